@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "book/code_marks.hpp"
+#include "render/code_marks.hpp"
 #include "core/process.hpp"
 #include "github/pull_card.hpp"
 #include "github/review_markdown.hpp"
@@ -211,7 +211,7 @@ BENCHMARK(BM_ReviewMarkdown100KB)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCodeMarks100KB(benchmark::State& state) {
   const auto text = hundred_kb_message();
-  for (auto _ : state) benchmark::DoNotOptimize(zenip::book::read_code_marks(text));
+  for (auto _ : state) benchmark::DoNotOptimize(zenip::render::read_code_marks(text));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadCodeMarks100KB)->Unit(benchmark::kMillisecond);

@@ -21,6 +21,8 @@
 //                         disk) with the journal on, beside the same while full saves
 //                         (checkpoints) of the store run once a second, as the saver
 //                         runs them, and one after another; p50 and p99 in microseconds
+//   BM_Replies            1,000 replies of 1 KB to one conversation beside 1,000
+//                         replies spread over 1,000 (below)
 // Goals: the lock held at most 50 ms per save; a commit's p99 during checkpoints
 // within 2 times of its p99 without them; load and save at least as fast as
 // Boost.JSON on the same bytes (bytes per second side by side).
@@ -39,6 +41,7 @@
 #include <string>
 
 #include "core/json.hpp"
+#include "core/record.hpp"
 #include "core/time.hpp"
 #include "model/event_comment.hpp"
 #include "server/state/commit.hpp"
@@ -193,11 +196,13 @@ void BM_BoostParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BoostParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The store alone: saving and the journal reach no feature, so the states here are made
+// without them.
+std::unique_ptr<Features, FeaturesDeleter> no_features(const ServerState&) { return {}; }
+
 std::shared_ptr<ServerState> saving_state() {
   auto home = std::filesystem::temp_directory_path() / ("zenip-bench-store-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
-  // The store alone: saving reaches no feature, so the state is made without them.
-  auto no_features = [](const ServerState&) { return std::unique_ptr<Features, FeaturesDeleter>(); };
   return std::make_shared<ServerState>(home / "state.json", fixture().store, no_features);
 }
 
@@ -275,5 +280,81 @@ BENCHMARK_CAPTURE(BM_CommitAnswer, checkpoint_every_second, std::chrono::millise
     ->Iterations(6000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CommitAnswer, checkpoints_back_to_back, std::chrono::milliseconds(0))
     ->Iterations(6000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Replies to conversations, each answered once its journal group is on disk, with no
+// full save meanwhile (the journal's size limit out of reach): `one_thread` gives all
+// 1,000 replies of 1 KB to one conversation, `spread` one each to 1,000 of them. Ten
+// rounds, each on a fresh store. Counters: the journal's bytes over the replies' own
+// JSON, and the answer's p99 over the first 50 replies of each round and over the
+// last 50 (microseconds) and the one over the other. Goal: at most 2 bytes a byte, and
+// the last replies' p99 within 1.5 times the first's, in both.
+void BM_Replies(benchmark::State& state, bool one_thread) {
+  constexpr int replies = 1000;
+  constexpr int rounds = 10;
+  constexpr int edge = 50;
+  ::setenv("ZENIP_JOURNAL_LIMIT_MIB", "1000000", 1);
+  std::vector<double> first;
+  std::vector<double> last;
+  double journal_bytes = 0;
+  double reply_bytes = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round) {
+      auto home = std::filesystem::temp_directory_path() / ("zenip-bench-replies-" + std::to_string(::getpid()));
+      std::filesystem::create_directories(home);
+      Store store;
+      for (int c = 0; c < replies; ++c) {
+        model::Comment thread;
+        thread.id = "c" + std::to_string(c + 1);
+        thread.document_id = "d1";
+        thread.body = "Could this paragraph say which version of the tool it needs?";
+        thread.created_at = thread.updated_at = at(c);
+        store.comments.push_back(std::move(thread));
+      }
+      store.counters.comment = replies;
+      {
+        auto server = std::make_shared<ServerState>(home / "state.json", std::move(store), no_features);
+        server->start_journal();
+        server->saver_running = true;
+        const std::uint64_t start_bytes = server->journal()->size();
+        for (int r = 0; r < replies; ++r) {
+          model::Reply reply;
+          reply.id = "r" + std::to_string(r + 1);
+          reply.author = r % 2 ? model::Author::user : model::Author::agent;
+          reply.body = std::string(1000, static_cast<char>('a' + r % 26));
+          reply.created_at = at(replies + r);
+          reply_bytes += static_cast<double>(record::to_compact(reply).size());
+          const auto start = std::chrono::steady_clock::now();
+          commit_state_events(*server, [&](Store& s, ChangeList& changes) {
+            auto& thread = s.comments[one_thread ? s.comments.size() - 1 : static_cast<std::size_t>(r)];
+            thread.replies.push_back(reply);
+            thread.updated_at = reply.created_at;
+            thread.revision = static_cast<std::uint64_t>(r);
+            thread.status = r % 2 ? model::CommentStatus::open : model::CommentStatus::pending;
+            s.counters.reply = static_cast<std::uint64_t>(r + 1);
+            changes.thread_changed(thread.id);
+          });
+          server->journal()->wait_durable_blocking(server->commits.load());
+          const double took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+          if (r < edge) first.push_back(took);
+          if (r >= replies - edge) last.push_back(took);
+        }
+        journal_bytes += static_cast<double>(server->journal()->size() - start_bytes);
+      }
+      std::filesystem::remove_all(home);
+    }
+  }
+  auto p99 = [](std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() * 99 / 100];
+  };
+  const double first_p99 = p99(first);
+  const double last_p99 = p99(last);
+  state.counters["bytes_per_reply_byte"] = journal_bytes / reply_bytes;
+  state.counters["first_p99_us"] = first_p99;
+  state.counters["last_p99_us"] = last_p99;
+  state.counters["last_over_first"] = last_p99 / first_p99;
+}
+BENCHMARK_CAPTURE(BM_Replies, one_thread, true)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Replies, spread, false)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

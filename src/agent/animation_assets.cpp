@@ -142,10 +142,10 @@ std::optional<std::string> AnimationAssetCache::read(std::string_view agent, std
     if (auto it = found_.find(key); it != found_.end()) return it->second;
   }
   std::optional<std::string> asset;
-  if (agent == "codex") {
-    asset = read_codex_animation(codex_archive, stem);
-  } else if (agent == "claude") {
-    asset = read_claude_animation(claude_assets, stem);
+  if (agent == "codex" && places_.codex_archive) {
+    asset = read_codex_animation(*places_.codex_archive, stem);
+  } else if (agent == "claude" && places_.claude_assets) {
+    asset = read_claude_animation(*places_.claude_assets, stem);
   }
   std::lock_guard lock(mutex_);
   found_[key] = asset;

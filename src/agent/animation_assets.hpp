@@ -11,12 +11,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace zenip::agent {
-
-// Where the apps keep them (their macOS install places; elsewhere nothing is found).
-inline constexpr std::string_view codex_archive = "/Applications/Codex.app/Contents/Resources/app.asar";
-inline constexpr std::string_view claude_assets = "/Applications/Claude.app/Contents/Resources/ion-dist/assets/v1";
 
 // The archive's header is read whole and an asset's bytes too: outside input, so both
 // lengths are capped before anything is allocated.
@@ -35,13 +32,25 @@ std::optional<std::string> read_codex_animation(const std::filesystem::path& arc
 // bytes export `mainSparkSheets`. Nothing otherwise.
 std::optional<std::string> read_claude_animation(const std::filesystem::path& folder, std::string_view stem);
 
+// Where the makers' desktop apps keep their animations. Those apps are made for the
+// other platform only: Linux installs neither, so by default there is no place, every
+// answer is nothing and the pages draw their own animations.
+struct AnimationPlaces {
+  std::optional<std::filesystem::path> codex_archive;  // the app's app.asar
+  std::optional<std::filesystem::path> claude_assets;  // the app's folder of asset modules
+};
+
 // Each agent and stem looked up once per server run; the answer (bytes or nothing) kept.
 class AnimationAssetCache {
  public:
-  // "claude" or "codex" with the fixed places above; any other agent: nothing.
+  AnimationAssetCache() = default;
+  explicit AnimationAssetCache(AnimationPlaces places) : places_(std::move(places)) {}
+
+  // "claude" or "codex" from its place; any other agent, or one without a place: nothing.
   std::optional<std::string> read(std::string_view agent, std::string_view stem);
 
  private:
+  const AnimationPlaces places_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::optional<std::string>> found_;
 };

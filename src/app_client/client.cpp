@@ -250,14 +250,12 @@ std::optional<std::filesystem::path> app_cli_path() {
   return std::nullopt;
 }
 
-void run_applescript(std::string_view script, const std::vector<std::string>&) {
+[[noreturn]] void refuse_administrator_step(std::string_view step) {
   if (desktop_disabled()) {
-    open_desktop_log("administrator: " + std::string(script));
+    open_desktop_log("administrator: " + std::string(step));
     throw Error("desktop actions are off");
   }
-  // Linux has no script runner: the step fails as a missing program does, and nothing
-  // runs with administrator rights.
-  throw Error("osascript: command not found");
+  throw Error(std::string(no_administrator_rights));
 }
 
 }  // namespace zenip::app_client

@@ -60,9 +60,12 @@ bool app_binary_in_bundle(const std::filesystem::path& path);
 // bundle, else the one the running app names. Never fails.
 std::optional<std::filesystem::path> app_cli_path();
 
-// Runs a desktop script with administrator rights. Linux has no script runner: fails
-// with "desktop actions are off" when those are off, else as a missing program does
-// ("osascript: command not found"), running nothing.
-void run_applescript(std::string_view script, const std::vector<std::string>& args);
+// A step that would need administrator rights. Nothing here runs a command with
+// them: while desktop actions are off the step is noted in the desktop log
+// ("administrator: <step>") and fails with "desktop actions are off"; otherwise it
+// fails as a step whose program is missing does, with `no_administrator_rights`.
+// Nothing runs either way.
+inline constexpr std::string_view no_administrator_rights = "no program here runs a command with administrator rights";
+[[noreturn]] void refuse_administrator_step(std::string_view step);
 
 }  // namespace zenip::app_client

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "markdown/front_matter.hpp"
+#include "markdown/yaml_scalar.hpp"
 #include "model/page_property.hpp"
 
 namespace zenip::book {
@@ -31,14 +32,10 @@ std::string set_front_matter_order_number(std::string_view text, std::int64_t nu
 // One block line without a line ending: "key: value", "key: [a, b]" or "key:".
 std::string front_matter_line(std::string_view key, const model::PropertyValue& value);
 
-// Whether a text reads back as itself when written without quotes.
-bool is_plain_yaml_scalar(std::string_view text);
-
-// A decimal integer written the one canonical way: "-" optional, no leading zero.
-bool is_canonical_integer(std::string_view text);
-
-// The text in double quotes with \t, \n, \" and \\ escaped.
-std::string yaml_double_quoted(std::string_view text);
+// The YAML scalars of markdown/yaml_scalar.hpp, by the names the book uses.
+using markdown::is_canonical_integer;
+using markdown::is_plain_yaml_scalar;
+using markdown::yaml_double_quoted;
 
 // Items of a flow list: bare when plain and free of "[]{},", else double-quoted.
 std::vector<std::string> format_flow_items(const std::vector<std::string>& items);

@@ -9,23 +9,9 @@
 namespace zenip::browser {
 namespace {
 
-constexpr std::array<std::string_view, 5> app_programs = {
-    "Google Chrome.app/Contents/MacOS/Google Chrome",
-    "Chromium.app/Contents/MacOS/Chromium",
-    "Microsoft Edge.app/Contents/MacOS/Microsoft Edge",
-    "Brave Browser.app/Contents/MacOS/Brave Browser",
-    "Google Chrome Canary.app/Contents/MacOS/Google Chrome Canary",
-};
-
 constexpr std::array<std::string_view, 6> path_programs = {
     "google-chrome", "google-chrome-stable", "chromium", "chromium-browser", "microsoft-edge", "brave-browser",
 };
-
-std::vector<std::filesystem::path> application_folders() {
-  std::vector<std::filesystem::path> folders{"/Applications"};
-  if (const char* home = std::getenv("HOME")) folders.push_back(std::filesystem::path(home) / "Applications");
-  return folders;
-}
 
 // PATH split at ":"; an empty entry is the working folder, as the shell has it.
 std::vector<std::filesystem::path> search_folders(std::string_view path) {
@@ -51,11 +37,6 @@ std::optional<std::filesystem::path> existing_file(const std::filesystem::path& 
 
 std::optional<std::filesystem::path> find_browser(const std::optional<std::filesystem::path>& explicit_path) {
   if (explicit_path) return explicit_path;
-  for (const auto& folder : application_folders()) {
-    for (std::string_view program : app_programs) {
-      if (auto found = existing_file(folder / program)) return found;
-    }
-  }
   const char* path = std::getenv("PATH");
   if (path == nullptr) return std::nullopt;
   const auto folders = search_folders(path);

@@ -12,9 +12,8 @@ namespace zenip::browser {
 std::optional<std::filesystem::path> existing_file(const std::filesystem::path& path);
 
 // An explicit path is returned unchecked (the drawing reports a missing program).
-// Otherwise the application folders ("/Applications", then "Applications" under HOME)
-// win over PATH; within them the folder order wins over the program order; on PATH the
-// name order wins over the folder order.
+// Otherwise the browser's program on PATH, the name order winning over the folder
+// order. (The other platform's application bundles are not looked for.)
 std::optional<std::filesystem::path> find_browser(const std::optional<std::filesystem::path>& explicit_path);
 
 }  // namespace zenip::browser

@@ -57,7 +57,7 @@ bool runs_without_server(const PluginCommand& command) { return std::holds_alter
 
 void run_plugin_new(const plugin::New& created) {
   auto result = zenip::plugin::scaffold_plugin(created.dir, created.id, created.fence);
-  std::cout << zenip::book::write_scaffold_result(result) << "\n";
+  std::cout << zenip::plugin::write_scaffold_result(result) << "\n";
 }
 
 void run_plugin(client::ServerConnection& connection, const PluginCommand& command) {

@@ -6,7 +6,7 @@
 #include "cli/print.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "format/validate.hpp"
+#include "validate/validate.hpp"
 #include "model/document_params.hpp"
 #include "model/methods.hpp"
 
@@ -23,7 +23,7 @@ Error does_not_render(std::string message, const book::Validation& validation) {
 
 book::Validation validate_target(const std::filesystem::path& path, const std::optional<std::string>& format,
                                  client::ServerConnection* connection) {
-  if (connection == nullptr) return format::validate_path(format::diagram_formats(), path, format);
+  if (connection == nullptr) return validate::validate_path(format::diagram_formats(), path, format);
   model::ValidateParams params{.path = arms::absolute_text(path), .format = format};
   json::value answer = client::send_request(*connection, methods::diagram_validate.name, record::to_value(params));
   return book::read_validation(answer);

@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "cli/request.hpp"
+#include "client/request.hpp"
 #include "client/absolute.hpp"
 #include "client/background.hpp"
 #include "client/socket_file.hpp"
@@ -167,9 +167,9 @@ json::value read_reply(ServerConnection& connection, std::string_view id) {
 
 json::value send_request(ServerConnection& connection, std::string_view method, json::value params) {
   absolutize_path_params(method, params);
-  cli::Request request{connection.next_id(), std::string(method), std::move(params)};
+  Request request{connection.next_id(), std::string(method), std::move(params)};
   std::string line;
-  cli::write_request_json(request, line);
+  write_request_json(request, line);
   line += '\n';
   with_context("writing to the zenip socket", [&] { connection.write_all(line); });
   return read_reply(connection, request.id);

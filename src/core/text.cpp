@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -352,6 +353,65 @@ bool is_letter_or_digit(char32_t c) {
       return true;
     default: return false;
   }
+}
+
+namespace {
+
+// Calls fn(code point, bytes) for each character; a byte that is no UTF-8 comes as
+// U+FFFD with its one byte.
+template <class Fn>
+void each_char(std::string_view text, Fn&& fn) {
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  auto size = static_cast<utf8proc_ssize_t>(text.size());
+  utf8proc_ssize_t at = 0;
+  while (at < size) {
+    if (bytes[at] < 0x80) {  // ASCII needs no decoding
+      fn(static_cast<char32_t>(bytes[at]), text.substr(static_cast<std::size_t>(at), 1));
+      ++at;
+      continue;
+    }
+    utf8proc_int32_t code = 0;
+    utf8proc_ssize_t length = utf8proc_iterate(bytes + at, size - at, &code);
+    if (length <= 0) {
+      fn(char32_t{0xFFFD}, text.substr(static_cast<std::size_t>(at), 1));
+      ++at;
+      continue;
+    }
+    fn(static_cast<char32_t>(code), text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)));
+    at += length;
+  }
+}
+
+void append_code_point(std::string& out, char32_t c) {
+  std::array<utf8proc_uint8_t, 4> encoded{};
+  utf8proc_ssize_t written = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), encoded.data());
+  out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(written));
+}
+
+void append_lower(std::string& out, char32_t c, std::string_view bytes) {
+  if (c < 0x80) {
+    out += text::ascii_lower(static_cast<char>(c));
+  } else if (c == 0x130) {
+    out += "i\xCC\x87";  // the one letter whose lower case is two characters
+  } else if (c == 0xFFFD && bytes != "\xEF\xBF\xBD") {
+    out.append(bytes);
+  } else {
+    append_code_point(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
+  }
+}
+
+}  // namespace
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string lower_case_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  each_char(text, [&](char32_t c, std::string_view bytes) { append_lower(out, c, bytes); });
+  return out;
 }
 
 }  // namespace zenip::text

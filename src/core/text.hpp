@@ -87,4 +87,10 @@ std::size_t utf8_char(std::string_view text, char32_t& code);
 // Letters and digits of any script (general categories L and N).
 bool is_letter_or_digit(char32_t c);
 
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+
+// The text in lower case (Unicode); bytes that are no UTF-8 stay as they are.
+std::string lower_case_text(std::string_view text);
+
 }  // namespace zenip::text

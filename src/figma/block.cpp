@@ -15,7 +15,7 @@
 #include "figma/loader.hpp"
 #include "figma/local_files.hpp"
 #include "figma/tokens.hpp"
-#include "figma/url.hpp"
+#include "integrations/figma_url.hpp"
 #include "settings/home.hpp"
 
 namespace zenip::figma {
@@ -195,7 +195,7 @@ json::value optional_text(const std::optional<std::string>& text) { return text 
 
 json::value node_value(const FigmaBlock& block, std::vector<Diagnostic>& node_warnings) {
   if (!block.node) return nullptr;
-  auto link = parse_figma_url(*block.node);
+  auto link = integrations::parse_figma_url(*block.node);
   if (!link) {
     node_warnings.push_back(block_warning("`node:` is no link to a Figma node"));
     return nullptr;

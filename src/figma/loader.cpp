@@ -8,7 +8,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
-#include "figma/url.hpp"
+#include "integrations/figma_url.hpp"
 #include "settings/home.hpp"
 
 namespace zenip::figma {
@@ -102,7 +102,7 @@ std::string not_pulled_text(std::string_view key) {
 }
 
 std::expected<std::shared_ptr<const FigmaFile>, std::string> load_figma_settings(std::string_view key) {
-  if (!is_folder_key(key)) return std::unexpected(not_pulled_text(key));
+  if (!integrations::is_folder_key(key)) return std::unexpected(not_pulled_text(key));
   auto folder = figma_file_folder(key);
   if (!folder) return std::unexpected(folder.error());
   const FileStamps stamps = figma_file_stamps(*folder);

@@ -10,7 +10,7 @@
 #include "figma/rest.hpp"
 #include "figma/settings_files.hpp"
 #include "figma/styles.hpp"
-#include "figma/url.hpp"
+#include "integrations/figma_url.hpp"
 #include "format/chars.hpp"
 #include "settings/edit.hpp"
 
@@ -63,8 +63,8 @@ std::optional<std::string> file_name_of(FigmaClient& client, std::string_view fi
 }
 
 std::string key_of(std::string_view argument) {
-  auto link = parse_figma_url(argument);
-  if (!link || !is_folder_key(link->key)) {
+  auto link = integrations::parse_figma_url(argument);
+  if (!link || !integrations::is_folder_key(link->key)) {
     throw Error("`" + std::string(argument) + "` is no Figma file key or link");
   }
   return link->key;

@@ -40,19 +40,4 @@ const Flag* find_flag(std::string_view name) {
   return nullptr;
 }
 
-std::span<const settings::SettingSpec> flag_settings() {
-  static const std::vector<settings::SettingSpec> rows = [] {
-    std::vector<settings::SettingSpec> built;
-    for (const auto& flag : flags()) {
-      settings::SettingSpec spec;
-      spec.kind = settings::SettingKind::boolean;
-      spec.key = fmt::format("flags.{}", flag.name);
-      spec.default_value = flag.default_value;
-      built.push_back(std::move(spec));
-    }
-    return built;
-  }();
-  return rows;
-}
-
 }  // namespace zenip::flags

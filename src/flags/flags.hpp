@@ -1,14 +1,14 @@
 #pragma once
 // Feature flags: the catalogue of unfinished or optional features, with the titles
 // and descriptions the settings page shows and their defaults. Whether a flag is on
-// is the ordinary boolean setting `flags.<name>` (settings::flag_enabled).
+// is the ordinary boolean setting `flags.<name>` (settings::flag_enabled); their
+// settings rows are the settings catalogue's (settings::flag_settings).
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/settings_results.hpp"
-#include "settings/catalogue.hpp"
 
 namespace zenip::flags {
 
@@ -23,10 +23,6 @@ std::span<const Flag> flags();
 
 // The flag named exactly `name`, or nullptr.
 const Flag* find_flag(std::string_view name);
-
-// One bool settings row per flag, in catalogue order: key "flags.<name>", the
-// flag's default, no choices, notice, environment variable or gate.
-std::span<const settings::SettingSpec> flag_settings();
 
 // Reads a catalogue text strictly: an array of objects with exactly the keys name,
 // title, description and default (or arrays of the four values in that order),

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "book/book_paths.hpp"
+#include "core/lexical_path.hpp"
 #include "core/error.hpp"
 #include "git/choice.hpp"
 #include "git/queries.hpp"
@@ -32,7 +32,7 @@ std::optional<std::filesystem::path> repository_root_of(const std::filesystem::p
 
 std::optional<std::filesystem::path> book_repository_root(const std::filesystem::path& book_dir,
                                                           const std::optional<std::string>& repo) {
-  return repository_root_of(repo ? book::normalize_lexically(book_dir / *repo) : book_dir);
+  return repository_root_of(repo ? zenip::fs::normalize_lexically(book_dir / *repo) : book_dir);
 }
 
 std::optional<std::filesystem::path> link_repository_root(const std::optional<std::string>& link_repository,

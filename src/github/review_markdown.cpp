@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "book/code_marks.hpp"
+#include "render/code_marks.hpp"
 #include "core/text.hpp"
 #include "format/chars.hpp"
 
@@ -237,7 +237,7 @@ FenceInfo parse_fence_info(std::string_view info) {
   std::size_t end = 0;
   while (end < info.size() && !format::is_white_space(format::first_char(info.substr(end)))) ++end;
   parsed.lang = std::string(info.substr(0, end));
-  auto options = book::parse_fence_options(info.substr(end));
+  auto options = render::parse_fence_options(info.substr(end));
   parsed.words = std::move(options.words);
   parsed.options = std::move(options.options);
   return parsed;
@@ -301,7 +301,7 @@ ReviewMarkdown review_markdown(std::string_view text, const MarkdownContext& con
   MarkdownWriter writer(context);
   writer.markdown.reserve(text.size() + text.size() / 4);
   auto number = static_cast<std::uint32_t>(context.reference_places.size());
-  for (const auto& block : book::read_code_marks(text)) {
+  for (const auto& block : render::read_code_marks(text)) {
     for (auto mark : block.marks) writer.mark_places.emplace_back(++number, "line " + std::to_string(mark));
   }
   std::vector<std::string_view> lines;

@@ -7,15 +7,12 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
-#include "ide/icon.hpp"
 #include "ide/linux_editors.hpp"
 
 namespace zenip::ide {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-constexpr std::chrono::seconds tool_time_limit{20};
 
 bool equals_ascii_case(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -59,58 +56,6 @@ std::vector<EditorChoice> candidates(std::string_view kind, const config::Editor
 bool is_folder(const stdfs::path& path) {
   std::error_code error;
   return stdfs::is_directory(path, error);
-}
-
-bool has_app_extension(const stdfs::path& path) { return path.extension() == ".app"; }
-
-std::vector<stdfs::path> app_candidates_in(const stdfs::path& folder) {
-  std::vector<stdfs::path> found;
-  std::error_code error;
-  for (stdfs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const stdfs::path& entry = it->path();
-    if (has_app_extension(entry)) {
-      found.push_back(entry);
-    } else if (is_folder(entry)) {
-      std::error_code inner_error;
-      for (stdfs::directory_iterator in(entry, inner_error); !inner_error && in != end; in.increment(inner_error)) {
-        if (has_app_extension(in->path())) found.push_back(in->path());
-      }
-    }
-  }
-  return found;
-}
-
-std::vector<stdfs::path> mdfind_candidates(std::string_view bundle) {
-  std::string query = "kMDItemCFBundleIdentifier == '";
-  for (char c : bundle) {
-    if (c != '\'') query += c;
-  }
-  query += "'";
-  process::Command command;
-  command.argv = {"mdfind", query};
-  command.stderr_mode = process::Output::null;
-  command.timeout = tool_time_limit;
-  std::vector<stdfs::path> found;
-  try {
-    process::Result result = process::run(command);
-    if (!result.success()) return found;
-    std::string_view output = result.stdout_text;
-    while (!output.empty()) {
-      std::size_t end = output.find('\n');
-      std::string_view line = output.substr(0, end);
-      if (!line.empty() && is_folder(stdfs::path(line))) found.emplace_back(line);
-      if (end == std::string_view::npos) break;
-      output.remove_prefix(end + 1);
-    }
-  } catch (const Error&) {
-  }
-  return found;
-}
-
-std::optional<std::string> string_member(const json::object& object, std::string_view key) {
-  const auto* value = object.if_contains(key);
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  return std::string(value->get_string());
 }
 
 std::optional<stdfs::path> first_code_on_path() {
@@ -235,40 +180,12 @@ EditorChoice resolve_editor(std::string_view text) {
   return EditorChoice{std::string(text), std::string(text), std::nullopt};
 }
 
-std::optional<InfoPlist> read_info_plist(const stdfs::path& app) {
-  process::Command command;
-  command.argv = {"plutil", "-convert", "json", "-o", "-", (app / "Contents" / "Info.plist").string()};
-  command.stderr_mode = process::Output::null;
-  command.timeout = tool_time_limit;
-  try {
-    process::Result result = process::run(command);
-    if (!result.success()) return std::nullopt;
-    json::value plist = json::parse(result.stdout_text);
-    if (!plist.is_object()) return std::nullopt;
-    return InfoPlist{string_member(plist.get_object(), "CFBundleIdentifier"),
-                     string_member(plist.get_object(), "CFBundleIconFile")};
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<stdfs::path> find_app(const integrations::AppLookup& lookup, std::string_view bundle) {
-  std::vector<stdfs::path> found;
-  if (!lookup.app_folders) {
-    if (const LinuxEditor* editor = linux_editor_of_bundle(bundle)) {
-      if (auto program = find_linux_editor(*editor)) return program;
-    }
-    found = mdfind_candidates(bundle);
-  } else {
-    for (const auto& folder : *lookup.app_folders) {
-      for (auto& candidate : app_candidates_in(folder)) {
-        auto plist = read_info_plist(candidate);
-        if (plist && plist->bundle == bundle) found.push_back(std::move(candidate));
-      }
-    }
-  }
-  if (found.empty()) return std::nullopt;
-  return *std::min_element(found.begin(), found.end());
+// Linux has an editor as its command or desktop entry. Application bundles, in the
+// lookup's folders or the system's index, are the other platform's: here nothing
+// reads them, so they find nothing, as where that platform's finder is missing.
+std::optional<stdfs::path> find_app(const integrations::AppLookup&, std::string_view bundle) {
+  if (const LinuxEditor* editor = linux_editor_of_bundle(bundle)) return find_linux_editor(*editor);
+  return std::nullopt;
 }
 
 EditorInfo editor_info(const integrations::AppLookup& lookup, std::string_view kind,
@@ -285,12 +202,10 @@ EditorInfo editor_info(const integrations::AppLookup& lookup, std::string_view k
       continue;
     }
     EditorInfo info{candidate.name, candidate.bundle, candidate.app, std::nullopt, std::nullopt};
-    const bool bundle_folder = is_folder(*info.app);
-    if (!info.bundle && bundle_folder) {
-      if (auto plist = read_info_plist(*info.app)) info.bundle = plist->bundle;
-    }
     if (first.name != candidate.name) info.instead_of = first.name;
-    info.icon = bundle_folder ? app_icon(lookup.icon_folder, *info.app) : linux_editor_icon(info.bundle, *info.app);
+    // An application bundle named in the settings has no property list or icon that
+    // anything here reads: it keeps the bundle it was named with, and no icon.
+    if (!is_folder(*info.app)) info.icon = linux_editor_icon(info.bundle, *info.app);
     return info;
   }
   return EditorInfo{first.name, first.bundle, std::nullopt, std::nullopt, std::nullopt};
@@ -308,15 +223,9 @@ process::Command editor_open_command(const EditorInfo& info, const stdfs::path& 
     if (line) target += ":" + std::to_string(*line);
     command.argv = {code.string(), root.string(), "-g", target};
   } else {
-    command.argv = {"open"};
-    if (info.bundle) {
-      command.argv.insert(command.argv.end(), {"-nb", *info.bundle});
-    } else {
-      command.argv.insert(command.argv.end(), {"-na", info.app->string()});
-    }
-    command.argv.insert(command.argv.end(), {"--args", root.string()});
-    if (line) command.argv.insert(command.argv.end(), {"--line", std::to_string(*line)});
-    command.argv.push_back(file.string());
+    // Any other application bundle is started by the other platform's opener of
+    // bundles, which Linux lacks: it fails as that program's start does.
+    throw Error("starting open", Error("open: command not found"));
   }
   command.cwd = root;
   command.env["PWD"] = root.string();
@@ -336,9 +245,6 @@ void open_in_editor(const EditorInfo& info, const stdfs::path& root, const stdfs
 
 process::Result run_checked(const process::Command& command) {
   const std::string program = command.argv.empty() ? std::string() : command.argv.front();
-  // This platform's `open` is not the desktop's opener (on Debian it starts a program
-  // on a new virtual terminal): it counts as missing, like mdfind, plutil and sips.
-  if (program == "open") throw Error("starting open", Error("open: command not found"));
   process::Result result;
   try {
     result = process::run(command);

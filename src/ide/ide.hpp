@@ -3,11 +3,10 @@
 // settings' wishes), where its application lies, its icon for the web pages, and the
 // command that opens a file in it at a line.
 //
-// On Linux an editor is its command on PATH or its `.desktop` entry, opened with its
-// own arguments, its icon from the icon theme (linux_editors.hpp). Applications in the
-// folders of ZENIP_APP_DIRS, or found through mdfind, follow the macOS conventions
-// (bundles described by Info.plist read with plutil, icons made with sips, started
-// with open); where those programs are missing nothing is found that way.
+// An editor is its command on PATH or its `.desktop` entry, opened with its own
+// arguments, its icon from the icon theme (linux_editors.hpp). The other platform's
+// application bundles are not read here: none is found, none gives a property list
+// or an icon, and one named in the settings fails to start as a missing program does.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -65,20 +64,15 @@ EditorChoice resolve_editor(std::string_view text);
 EditorInfo editor_info(const integrations::AppLookup& lookup, std::string_view kind,
                        const config::EditorsConfig& editors);
 
-// An installed application with this bundle identifier: in the folders of the lookup
-// when it has some (the first by path); else the known editor's Linux command or
-// desktop entry; else what mdfind finds.
+// The installed editor with this bundle identifier: the known editor's Linux command
+// or desktop entry; nothing for any other identifier.
 std::optional<std::filesystem::path> find_app(const integrations::AppLookup& lookup, std::string_view bundle);
 
-struct InfoPlist {
-  std::optional<std::string> bundle;  // CFBundleIdentifier
-  std::optional<std::string> icon;    // CFBundleIconFile
-};
-std::optional<InfoPlist> read_info_plist(const std::filesystem::path& app);
-
 // The command that opens `file` of the project at `root` (at `line`), run in the
-// root: a Linux program or desktop entry with the editor's own line arguments, else the
-// macOS forms. Fails with "<name> is not installed" when the editor has no application.
+// root: a Linux program or desktop entry with the editor's own line arguments; for VS
+// Code's bundle the `code` on PATH (else the one inside the bundle). Fails with
+// "<name> is not installed" when the editor has no application, and for any other
+// bundle with "starting open" over "open: command not found", starting nothing.
 process::Command editor_open_command(const EditorInfo& info, const std::filesystem::path& root,
                                      const std::filesystem::path& file, std::optional<std::uint64_t> line);
 

@@ -7,7 +7,7 @@
 #include "core/fs.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
-#include "ide/icon.hpp"
+#include "core/base64.hpp"
 
 namespace zenip::ide {
 namespace {
@@ -111,7 +111,7 @@ std::optional<stdfs::path> theme_icon_file(const std::string& name) {
 
 std::optional<std::string> png_data_url(const stdfs::path& picture) {
   try {
-    return "data:image/png;base64," + base64(fs::read_file(picture));
+    return "data:image/png;base64," + base64::encode(fs::read_file(picture));
   } catch (const Error&) {
     return std::nullopt;
   }

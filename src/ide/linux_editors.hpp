@@ -3,7 +3,7 @@
 // freedesktop.org `.desktop` entry in the applications folders of XDG_DATA_HOME and
 // XDG_DATA_DIRS, each opened at a line with that editor's own arguments, and its icon
 // from the hicolor icon theme (or the entry's own picture). The macOS bundles of
-// ide.hpp stay as they are; this is what the same editors are here.
+// ide.hpp are not read here; this is what the same editors are.
 #include <filesystem>
 #include <optional>
 #include <string>

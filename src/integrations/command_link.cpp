@@ -27,16 +27,11 @@ bool make_link(const std::filesystem::path& place, const std::filesystem::path& 
   return !error;
 }
 
+// The link where only an administrator may write: refused, as nothing here takes
+// those rights (app_client::refuse_administrator_step).
 LinkOutcome make_link_as_administrator(const std::filesystem::path& place, const std::filesystem::path& program) {
-  std::string parent = place.has_parent_path() ? place.parent_path().string() : "/";
-  // The three paths arrive as arguments and are quoted for the shell inside the
-  // script, so no path can add a command of its own.
-  constexpr std::string_view script =
-      "do shell script \"mkdir -p \" & quoted form of (item 1 of argv) & \" && ln -sfn \" & "
-      "quoted form of (item 2 of argv) & \" \" & quoted form of (item 3 of argv) with administrator privileges";
   try {
-    app_client::run_applescript(script, {parent, program.string(), place.string()});
-    return link::Linked{place};
+    app_client::refuse_administrator_step("ln -sfn " + program.string() + " " + place.string());
   } catch (const Error& error) {
     return link::Denied{error.message()};
   }

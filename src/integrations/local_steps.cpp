@@ -9,7 +9,6 @@
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
-#include "ide/ide.hpp"
 #include "integrations/find_program.hpp"
 #include "settings/catalogue.hpp"
 #include "integrations/neighbours.hpp"
@@ -75,18 +74,10 @@ CheckResult herdr_panes(std::string_view, std::string_view step, const CheckInpu
   return by_success(step, run_check_program(program->string(), {"pane", "list"}), "offline");
 }
 
+// Superwhisper is an application of the other platform, found there through its
+// index of applications; Linux has neither, so the step finds it missing, as where
+// that index is.
 CheckResult superwhisper_installed(std::string_view, std::string_view step, const CheckInputs&) {
-  auto run = run_check_program("mdfind", {"kMDItemCFBundleIdentifier == 'com.superduper.superwhisper'"});
-  if (run.success) {
-    std::string_view rest = run.output;
-    while (!rest.empty()) {
-      std::size_t end = rest.find('\n');
-      std::string_view line = rest.substr(0, end);
-      if (line.ends_with(".app")) return step_ok(step, std::string(line));
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
-    }
-  }
   return step_failed(step, "missing", "");
 }
 
@@ -191,12 +182,10 @@ CheckResult superwhisper_recent(std::string_view, std::string_view step, const C
 }
 
 CheckResult editors_find(std::string_view, std::string_view step, const CheckInputs&) {
-  const auto& find_application = check_neighbours().find_application;
-  if (!find_application) return step_failed(step, "none", not_available("the editors' application lookup"));
-  auto lookup = integrations::app_lookup(stdfs::temp_directory_path());
+  const auto& installed_ides = check_neighbours().installed_ides;
+  if (!installed_ides) return step_failed(step, "none", not_available("the editors' application lookup"));
   std::string out;
-  for (const auto& [name, bundle_id] : ide::jetbrains_editors()) {
-    if (!find_application(lookup, bundle_id)) continue;
+  for (const auto& name : installed_ides(integrations::app_lookup(stdfs::temp_directory_path()))) {
     if (!out.empty()) out += '\n';
     out += name;
   }

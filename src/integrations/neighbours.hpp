@@ -29,8 +29,9 @@ struct CheckNeighbours {
   std::function<std::vector<SkillInstallRow>(std::uint32_t count, bool force)> install_skill;
   // Removes the agent skill's files; fails when one cannot be removed.
   std::function<void()> remove_skill;
-  // Whether an application with this bundle identifier is found by the lookup.
-  std::function<bool(const integrations::AppLookup& lookup, std::string_view bundle_id)> find_application;
+  // The names of the JetBrains IDEs the editors' lookup finds installed, in the
+  // editors' order.
+  std::function<std::vector<std::string>(const integrations::AppLookup& lookup)> installed_ides;
   // Sends a request to the Jev service with the key; gives its answers or fails.
   std::function<json::object(const std::string& key, const json::value& request)> call_jev;
   // Superwhisper's recordings folder; nothing when that integration is off.

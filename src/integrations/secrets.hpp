@@ -1,8 +1,9 @@
 #pragma once
 // The secrets of integrations (API keys and tokens): an environment variable wins,
-// else the keychain. The keychain is the macOS tool `security`, or, when
-// ZENIP_KEYCHAIN_DIR is set, a folder of files readable by their owner only, one per
-// secret. A secret never goes on a command line or into a message.
+// else the keychain: the folder ZENIP_KEYCHAIN_DIR, of files readable by their owner
+// only, one per secret. Without it the keychain is the other platform's tool, which
+// Linux lacks: nothing is read, and storing or deleting fails as its start does. A
+// secret never goes on a command line or into a message.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,31 +24,14 @@ std::string keychain_service_name(std::string_view integration);
 // The stored secret, trimmed; nothing for any failure or an empty value.
 std::optional<std::string> keychain_read(std::string_view service);
 
-// Stores the secret (trimmed) under the service name, replacing an earlier one, and
-// reads it back to make sure. Fails with "the secret is empty", "the secret holds a
-// line break", "writing the secret", "starting security", "security
-// add-generic-password ...", "security stored ..., but reading it back ...", or
-// "security stored ... for account ..., but reading ... back gives another key".
+// Stores the secret (trimmed) under the service name, replacing an earlier one. Fails
+// with "the secret is empty", "the secret holds a line break", "the keychain item name
+// ... is no file name", "writing the secret", or without the folder "starting
+// security: No such file or directory".
 void keychain_store(std::string_view service, std::string_view secret);
 
-// Removes the item. With the file store a failure is ignored; with `security`, "no
-// such item" counts as done. Fails with "starting security" or "security
-// delete-generic-password ...".
+// Removes the item; a failure to remove its file is ignored. Without the folder, fails
+// as storing does.
 void keychain_delete(std::string_view service);
-
-// ---- pieces of the protocol with `security` ----
-
-// In double quotes, each backslash doubled and each double quote escaped.
-std::string quote_for_security(std::string_view value);
-// Pairs of hexadecimal digits (either case) as bytes; nothing for an odd count or a
-// character that is no digit.
-std::optional<std::string> decode_hex(std::string_view digits);
-// The account of an existing item from the output of `find-generic-password -s
-// <service>`: its `"acct"<blob>=` line, quoted or in hexadecimal. Nothing when the
-// line is missing or empty, or the account holds a line break.
-std::optional<std::string> stored_account(std::string_view item_description);
-// "exited with {code}: {standard error}", the secret shown as "…" and white space
-// squeezed; "exited with {code} without a message" when standard error is blank.
-std::string exit_summary(int code, std::string_view stderr_bytes, std::string_view secret);
 
 }  // namespace zenip::integrations

@@ -6,7 +6,7 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
-#include "figma/url.hpp"
+#include "integrations/figma_url.hpp"
 #include "integrations/curl_probe.hpp"
 #include "integrations/figma_checks.hpp"
 #include "integrations/neighbours.hpp"
@@ -124,15 +124,15 @@ CheckResult figma_file(std::string_view, std::string_view step, const CheckInput
     }
     return step_ok(step, "skipped");
   }
-  auto link = figma::parse_figma_url(*typed);
-  if (!link || !figma::is_folder_key(link->key)) return step_failed(step, "nokey", *typed + ": no Figma file key or link");
+  auto link = parse_figma_url(*typed);
+  if (!link || !is_folder_key(link->key)) return step_failed(step, "nokey", *typed + ": no Figma file key or link");
   return check_figma_file(step, probe_and_remember("/files/" + link->key + "?depth=1"));
 }
 
 CheckResult figma_variables(std::string_view, std::string_view step, const CheckInputs& inputs) {
   auto typed = check_input(inputs, "file");
-  auto link = typed ? figma::parse_figma_url(*typed) : std::nullopt;
-  if (!link || !figma::is_folder_key(link->key)) return step_ok(step, "no file to try, skipped");
+  auto link = typed ? parse_figma_url(*typed) : std::nullopt;
+  if (!link || !is_folder_key(link->key)) return step_ok(step, "no file to try, skipped");
   return check_figma_variables(step, probe_and_remember("/files/" + link->key + "/variables/local"));
 }
 

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/error.hpp"
@@ -114,6 +115,48 @@ const FetchNetwork& open_web() {
       system_resolve,
       [](const IpAddress& address, std::uint16_t) { return is_public_address(address); },
   };
+  return network;
+}
+
+namespace {
+
+// ZENIP_LINK_HOSTS read: each named host and its address; pairs that do not read are left out.
+std::vector<std::pair<std::string, IpAddress>> led_hosts() {
+  std::vector<std::pair<std::string, IpAddress>> hosts;
+  const char* raw = std::getenv("ZENIP_LINK_HOSTS");
+  std::string_view rest = raw ? raw : "";
+  while (!rest.empty()) {
+    auto comma = rest.find(',');
+    std::string_view pair = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    auto equals = pair.find('=');
+    if (equals == std::string_view::npos || equals == 0) continue;
+    if (auto address = read_ip_address(pair.substr(equals + 1))) hosts.emplace_back(std::string(pair.substr(0, equals)), *address);
+  }
+  return hosts;
+}
+
+}  // namespace
+
+const FetchNetwork& preview_network() {
+  static const FetchNetwork network = [] {
+    auto hosts = led_hosts();
+    if (hosts.empty()) return open_web();
+    return FetchNetwork{
+        [hosts](const std::string& host) {
+          for (const auto& [name, address] : hosts) {
+            if (name == host) return std::vector{address};
+          }
+          return system_resolve(host);
+        },
+        [hosts](const IpAddress& address, std::uint16_t) {
+          for (const auto& led : hosts) {
+            if (led.second == address) return true;
+          }
+          return is_public_address(address);
+        },
+    };
+  }();
   return network;
 }
 

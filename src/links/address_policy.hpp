@@ -44,4 +44,10 @@ struct FetchNetwork {
 // The system's resolver and the open-web policy.
 const FetchNetwork& open_web();
 
+// The network the server's previews use: the open web, unless ZENIP_LINK_HOSTS names
+// hosts ("name=address,name=address") that are then led to those addresses, which
+// alone of the non-public ones may be reached, the way tests put an outside host on
+// 127.0.0.1. Read once.
+const FetchNetwork& preview_network();
+
 }  // namespace zenip::links

@@ -3,7 +3,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
-#include "figma/url.hpp"
+#include "integrations/figma_url.hpp"
 #include "links/address_policy.hpp"
 #include "settings/settings.hpp"
 
@@ -73,7 +73,7 @@ std::optional<LinkKind> figma_kind(std::string_view link) {
   if (!rest.starts_with(figma_host) || rest.substr(figma_host.size()).substr(0, 1) != "/") return std::nullopt;
   rest.remove_prefix(figma_host.size() + 1);
   std::string handed = "https://" + std::string(figma_host) + "/" + std::string(rest);
-  auto parsed = figma::parse_figma_url(handed);
+  auto parsed = integrations::parse_figma_url(handed);
   if (!parsed) return std::nullopt;
   if (parsed->key.empty() || !all_of(parsed->key, ascii_alnum)) return std::nullopt;
   FigmaLink kind{parsed->key, figma_node_of(rest)};

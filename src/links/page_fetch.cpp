@@ -7,6 +7,8 @@
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -19,6 +21,15 @@
 
 namespace zenip::links {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One preview's time on other hosts, over every hop: a host that accepts and never
+// answers costs this much, and no more however often it sends on.
+constexpr std::chrono::milliseconds whole_fetch_limit{20'000};
+
+// Raised by stop_fetches: a transfer begun under an older count gives up.
+std::atomic<std::uint64_t> fetch_era{0};
 
 // Figma hands out pictures from its storage hosts; they are let through by host,
 // over https only, and their addresses are still checked like every other.
@@ -74,7 +85,12 @@ struct Exchange {
   const FetchNetwork* network = nullptr;
   std::uint16_t port = 0;
   bool refused_socket = false;
+  std::uint64_t era = 0;
 };
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Exchange*>(user)->era == fetch_era.load() ? 0 : 1;
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
@@ -193,13 +209,17 @@ std::string user_agent() { return std::string("Mozilla/5.0 (compatible; zenip/")
 
 // One GET, to the checked address only.
 std::expected<Exchange, std::string> request_once(const std::string& current, const Target& target, std::size_t limit,
-                                                  const FetchNetwork& network) {
+                                                  const FetchNetwork& network, Clock::time_point deadline,
+                                                  std::uint64_t era) {
   CurlHandle curl;
   if (!curl.handle) return std::unexpected(current + ": the HTTP client could not start");
   Exchange exchange;
   exchange.limit = limit;
   exchange.network = &network;
   exchange.port = target.port;
+  exchange.era = era;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return std::unexpected(current + ": no answer in " + std::to_string(whole_fetch_limit.count() / 1000) + " seconds");
   std::string literal = ip_text(target.address);
   if (!read_ip_address(target.host)) {
     std::string pin = target.host + ":" + std::to_string(target.port) + ":" + literal;
@@ -216,8 +236,11 @@ std::expected<Exchange, std::string> request_once(const std::string& current, co
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_NOPROXY, "*");  // a proxy would connect where we did not check
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 10'000L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 20'000L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(10'000L, long(left)));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left));
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
@@ -231,6 +254,7 @@ std::expected<Exchange, std::string> request_once(const std::string& current, co
   bool stopped_by_us = code == CURLE_WRITE_ERROR && (exchange.cut || exchange.too_large ||
                                                      exchange.status < 200 || exchange.status > 299);
   if (exchange.refused_socket) return std::unexpected(current + " is not on the open web");
+  if (code == CURLE_ABORTED_BY_CALLBACK) return std::unexpected(current + ": the server is stopping");
   if (code != CURLE_OK && !stopped_by_us) {
     std::string reason = error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(code));
     return std::unexpected(current + ": " + reason);
@@ -255,6 +279,8 @@ std::expected<FetchedPage, std::string> fetch_link_preview(std::string_view addr
   init_curl_once();
   std::string first(address);
   std::string current = first;
+  const auto deadline = Clock::now() + whole_fetch_limit;
+  const auto era = fetch_era.load();
   for (int hops = 0;; ) {
     if (hops > most_redirects) {
       return std::unexpected(first + " sent on more than " + std::to_string(most_redirects) + " times");
@@ -262,7 +288,7 @@ std::expected<FetchedPage, std::string> fetch_link_preview(std::string_view addr
     ++hops;
     auto target = check_hop(current, network);
     if (!target) return std::unexpected(target.error());
-    auto exchange = request_once(current, *target, limit, network);
+    auto exchange = request_once(current, *target, limit, network, deadline, era);
     if (!exchange) return std::unexpected(exchange.error());
     unsigned status = exchange->status;
     if (status >= 300 && status <= 399) {
@@ -285,5 +311,7 @@ std::expected<FetchedPage, std::string> fetch_link_preview(std::string_view addr
     return std::unexpected(current + " answered " + std::to_string(status) + (phrase.empty() ? "" : " " + phrase));
   }
 }
+
+void stop_fetches() { fetch_era.fetch_add(1); }
 
 }  // namespace zenip::links

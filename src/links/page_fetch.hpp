@@ -1,8 +1,8 @@
 #pragma once
 // Fetching one address of the open web for a preview: zenip's own user agent, time
-// limits, redirects followed by hand with the address check of every hop
-// (address_policy.hpp), and a limit on the body. Blocks; the server runs it on its
-// blocking pool.
+// limits (20 seconds for the whole fetch, redirects and all), redirects followed by
+// hand with the address check of every hop (address_policy.hpp), and a limit on the
+// body. Blocks; the server runs it on its pool for work on other hosts.
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -28,5 +28,9 @@ inline constexpr int most_redirects = 5;
 // with the transfer's own error.
 std::expected<FetchedPage, std::string> fetch_link_preview(std::string_view address, std::size_t limit,
                                                            const FetchNetwork& network = open_web());
+
+// Makes every fetch running now give up soon ("{}: the server is stopping"), so that a
+// stopping server does not wait on hosts that never answer. Later fetches run as usual.
+void stop_fetches();
 
 }  // namespace zenip::links

@@ -4,7 +4,7 @@
 // it, its parameter record and its result record. The server's dispatcher takes its
 // rows against these entries and refuses any other (a test finds the two lists
 // equal); the command line names the method of a request by its entry and builds its
-// parameters as the entry's record (cli/request.hpp, checked when it compiles); the
+// parameters as the entry's record (cli/request_params.hpp, checked when it compiles); the
 // human-only rules read `caller`; the pages' types are generated from the records
 // (tools/web_types.cpp).
 //

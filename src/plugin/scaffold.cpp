@@ -43,10 +43,10 @@ std::filesystem::path absolute_folder(const std::filesystem::path& dir) {
 
 }  // namespace
 
-book::ScaffoldResult scaffold_plugin(const std::filesystem::path& dir, const std::optional<std::string>& id,
+ScaffoldResult scaffold_plugin(const std::filesystem::path& dir, const std::optional<std::string>& id,
                                      const std::optional<std::string>& fence) {
   refuse_filled_folder(dir);
-  book::ScaffoldResult result;
+  ScaffoldResult result;
   result.id = id ? *id : default_plugin_id(dir);
   result.fence = fence ? *fence : result.id;
   fs::create_dirs(dir);
@@ -64,7 +64,7 @@ book::ScaffoldResult scaffold_plugin(const std::filesystem::path& dir, const std
   auto manifest = read_plugin_manifest(dir);
   if (!manifest) throw Error(manifest.error());
   result.dir = absolute_folder(dir);
-  result.next = book::scaffold_next_hint(result.fence);
+  result.next = scaffold_next_hint(result.fence);
   return result;
 }
 

@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "book/plugin_answer.hpp"
+#include "plugin/plugin_answer.hpp"
 
 namespace zenip::plugin {
 
 // The id defaults to the folder's name in lower case, the fence to the id. Fails with
 // "<dir> exists and is not empty", the listing's or the writing's error ("creating
 // <dir>", "writing <file>"), or the manifest reader's message (the files stay).
-book::ScaffoldResult scaffold_plugin(const std::filesystem::path& dir, const std::optional<std::string>& id,
+ScaffoldResult scaffold_plugin(const std::filesystem::path& dir, const std::optional<std::string>& id,
                                      const std::optional<std::string>& fence);
 
 }  // namespace zenip::plugin

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "book/front_matter_edit.hpp"
+#include "markdown/yaml_scalar.hpp"
 #include "questions/questions_block.hpp"
 #include "questions/yaml.hpp"
 
@@ -64,7 +64,7 @@ class LineEdits {
 };
 
 std::string yaml_value(std::string_view text) {
-  return book::is_plain_yaml_scalar(text) ? std::string(text) : book::yaml_double_quoted(text);
+  return markdown::is_plain_yaml_scalar(text) ? std::string(text) : markdown::yaml_double_quoted(text);
 }
 
 std::string spaces(std::size_t count) { return std::string(count, ' '); }
@@ -163,8 +163,8 @@ void rewrite_question(LineEdits& edits, const YamlItem& item, const model::Block
 }  // namespace
 
 std::string flow_list_item(std::string_view text) {
-  bool plain = book::is_plain_yaml_scalar(text) && text.find_first_of("[]{},") == std::string_view::npos;
-  return plain ? std::string(text) : book::yaml_double_quoted(text);
+  bool plain = markdown::is_plain_yaml_scalar(text) && text.find_first_of("[]{},") == std::string_view::npos;
+  return plain ? std::string(text) : markdown::yaml_double_quoted(text);
 }
 
 std::string answer_words(const model::BlockQuestion& question, const model::Answer& answer) {

@@ -3,9 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "book/front_matter_edit.hpp"
+#include "markdown/yaml_scalar.hpp"
 #include "core/text.hpp"
-#include "render/slug.hpp"
 
 namespace zenip::questions {
 namespace {
@@ -19,7 +18,7 @@ struct ToolOption {
 };
 
 std::string scalar(std::string_view text) {
-  return book::is_plain_yaml_scalar(text) ? std::string(text) : book::yaml_double_quoted(text);
+  return markdown::is_plain_yaml_scalar(text) ? std::string(text) : markdown::yaml_double_quoted(text);
 }
 
 const json::value* member(const json::value& value, std::string_view key) {
@@ -97,7 +96,7 @@ void write_question(std::vector<std::string>& lines, const json::value& question
 }  // namespace
 
 std::string header_slug(std::string_view header) {
-  const std::string lower = render::lower_case_text(text::trim(header));
+  const std::string lower = text::lower_case_text(text::trim(header));
   std::string slug;
   std::string_view rest = lower;
   while (!rest.empty()) {

@@ -5,7 +5,6 @@
 
 #include "markdown/front_matter.hpp"
 #include "core/text.hpp"
-#include "render/slug.hpp"
 
 namespace zenip::questions {
 
@@ -76,7 +75,7 @@ bool is_block_scalar_head(std::string_view v) {
   for (std::size_t at = 1; at < v.size();) {
     char32_t c = 0;
     at += text::utf8_char(v.substr(at), c);
-    if (c != '+' && c != '-' && !render::is_white_space(c)) return false;
+    if (c != '+' && c != '-' && !text::is_white_space(c)) return false;
   }
   return true;
 }

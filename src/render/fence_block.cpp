@@ -1,6 +1,6 @@
 #include "render/fence_block.hpp"
 
-#include "book/code_marks.hpp"
+#include "render/code_marks.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 #include "format/svg/svg.hpp"
@@ -103,7 +103,7 @@ std::vector<std::pair<std::string, std::string>> fence_attributes(std::string_vi
   if (space >= info.size()) return pairs;
   // The options are read as the code marks read them, so a bare word such as `diff`
   // before `source=` stays a word of its own and never becomes part of a key.
-  for (auto& [key, value] : book::parse_fence_options(info.substr(space + 1)).options) {
+  for (auto& [key, value] : parse_fence_options(info.substr(space + 1)).options) {
     if ((key == "title" || key == "source") && !value.empty()) pairs.emplace_back(std::move(key), std::move(value));
   }
   return pairs;
@@ -113,7 +113,7 @@ std::vector<std::pair<std::string, std::string>> fence_attributes(std::string_vi
 // line (`source`), the marked lines, the notes on tokens (as JSON) and `diff`.
 void append_line_options(std::string_view info, std::vector<std::pair<std::string, std::string>>& pairs) {
   if (info.empty() || !has_options_room(info)) return;
-  auto blocks = book::read_code_marks("```" + std::string(info) + "\n```\n");
+  auto blocks = read_code_marks("```" + std::string(info) + "\n```\n");
   if (blocks.empty()) return;
   const auto& block = blocks.front();
   if (block.marks.empty() && block.notes.empty() && !block.diff) return;

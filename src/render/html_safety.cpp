@@ -245,7 +245,39 @@ std::optional<TagToken> read_tag(std::string_view html, std::size_t at, bool& ra
   }
 }
 
+// The declarations of a style that say a thing's size, place and spacing (a picture's
+// `width:50%`, `display:block;margin:0 auto` to centre it, `float:right`); colours,
+// fonts, positions, and every value holding a function, a quote, an escape or a
+// comment (`url(...)`, `expression(...)`) are left out. Empty when none is kept.
+std::string kept_style(std::string_view style) {
+  static constexpr std::string_view properties[] = {
+      "width", "height", "max-width", "max-height", "min-width", "min-height", "text-align", "float", "clear",
+      "vertical-align", "display", "margin", "margin-left", "margin-right", "margin-top", "margin-bottom",
+      "padding", "padding-left", "padding-right", "padding-top", "padding-bottom"};
+  std::string out;
+  while (!style.empty()) {
+    auto semicolon = style.find(';');
+    std::string_view declaration = style.substr(0, semicolon);
+    style = semicolon == std::string_view::npos ? std::string_view{} : style.substr(semicolon + 1);
+    auto colon = declaration.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string property = lowered(text::trim(declaration.substr(0, colon)));
+    std::string_view value = text::trim(declaration.substr(colon + 1));
+    if (value.empty() || std::find(std::begin(properties), std::end(properties), property) == std::end(properties)) continue;
+    bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+      return ascii_alpha(c) || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '%' || c == '-' || c == ',';
+    });
+    if (!plain) continue;
+    if (!out.empty()) out += "; ";
+    out += property;
+    out += ": ";
+    out.append(value);
+  }
+  return out;
+}
+
 bool keep_attribute(std::string_view element, const Attribute& attr) {
+  if (attr.name == "style") return false;  // written anew, with only what kept_style keeps
   if (attr.name.starts_with("on") || !allowed_attribute(attr.name)) return false;
   if (attr.name == "srcset") {
     // Every candidate is a picture's address and is judged as one.
@@ -532,6 +564,10 @@ void append_safe_html(std::string& out, std::string_view html) {
       out += '<';
       out.append(tag->name);
       for (const auto& a : tag->attributes) {
+        if (a.name == "style") {
+          std::string style = kept_style(a.value);
+          if (!style.empty()) out += " style=\"" + style + "\"";
+        }
         if (!keep_attribute(name, a)) continue;
         out += ' ';
         out.append(a.source);
@@ -540,6 +576,30 @@ void append_safe_html(std::string& out, std::string_view html) {
     }
     i = after;
   }
+}
+
+std::vector<std::string> html_ids(std::string_view html) {
+  std::vector<std::string> ids;
+  for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    if (html.substr(at, 2) == "<!") {
+      // A comment's tags are no elements.
+      auto end = declaration_end(html, at);
+      if (!end) break;
+      at = *end - 1;
+      continue;
+    }
+    bool ran_off = false;
+    auto tag = read_tag(html, at, ran_off);
+    if (!tag || tag->end_tag) continue;
+    std::string name = lowered(tag->name);
+    if (!allowed_element(name)) continue;
+    for (const auto& attr : tag->attributes) {
+      if (attr.value.empty() || !(attr.name == "id" || (attr.name == "name" && name == "a"))) continue;
+      ids.emplace_back(attr.value);
+    }
+    at += tag->length - 1;
+  }
+  return ids;
 }
 
 }  // namespace zenip::render

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zenip::render {
 
@@ -34,6 +35,10 @@ using PictureAddressMap = std::function<std::optional<std::string>(std::string_v
 // Markdown pictures of the page are; none when nothing changed. Runs before
 // append_safe_html, which still judges every address.
 std::optional<std::string> map_picture_addresses(std::string_view html, const PictureAddressMap& map);
+
+// The ids a browser would reach as `#fragment` in raw HTML as the allow-list writes it:
+// the `id` of every kept element and the `name` of every kept `a`, in order, as written.
+std::vector<std::string> html_ids(std::string_view html);
 
 // Whether an attribute of a heading (given by the page's `{key=value}`) may be written.
 bool is_safe_heading_attribute(std::string_view name);

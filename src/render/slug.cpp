@@ -3,7 +3,6 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <array>
 
 #include "core/text.hpp"
 
@@ -36,37 +35,7 @@ void each_code_point(std::string_view text, Fn&& fn) {
   }
 }
 
-void append_code_point(std::string& out, char32_t c) {
-  std::array<utf8proc_uint8_t, 4> encoded{};
-  utf8proc_ssize_t written = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), encoded.data());
-  out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(written));
-}
-
-void append_lower(std::string& out, char32_t c, std::string_view bytes) {
-  if (c < 0x80) {
-    out += text::ascii_lower(static_cast<char>(c));
-  } else if (c == 0x130) {
-    out += "i\xCC\x87";  // the one letter whose lower case is two characters
-  } else if (c == 0xFFFD && bytes != "\xEF\xBF\xBD") {
-    out.append(bytes);
-  } else {
-    append_code_point(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
-  }
-}
-
 }  // namespace
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string lower_case_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  each_code_point(text, [&](char32_t c, std::string_view bytes) { append_lower(out, c, bytes); });
-  return out;
-}
 
 std::vector<std::string_view> split_words(std::string_view text) {
   std::vector<std::string_view> words;

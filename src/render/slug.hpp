@@ -6,13 +6,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/text.hpp"
+
 namespace zenip::render {
 
-// Unicode White_Space.
-bool is_white_space(char32_t c);
-
-// The text in lower case (Unicode); bytes that are no UTF-8 stay as they are.
-std::string lower_case_text(std::string_view text);
+// Unicode white space and lower case (core/text.hpp), by the names the renderer uses.
+using text::is_white_space;
+using text::lower_case_text;
 
 // The words of a text split at Unicode white space.
 std::vector<std::string_view> split_words(std::string_view text);

@@ -1,4 +1,5 @@
 #include "search/index.hpp"
+#include "search/label_text.hpp"
 
 #include <algorithm>
 #include <variant>
@@ -75,7 +76,8 @@ PageEntry build_page_entry(const model::PageView& page) {
   entry.folded.shrink();
   for (const auto& diagram : page.diagrams) {
     for (const auto& node : diagram.outline.nodes) {
-      std::string label = text::trim(node.label).empty() ? node.key : node.label;
+      std::string label = label_text(node.label);
+      if (label.empty()) label = node.key;
       std::string folded = fold_text(label);
       entry.nodes.push_back({diagram.id, diagram.title, node.key, std::move(label), std::move(folded)});
     }

@@ -14,7 +14,9 @@ std::optional<std::filesystem::path> home_of(const std::filesystem::path& state_
 }  // namespace
 
 Features::Features(const ServerState& state)
-    : desktop_app_key(new_app_key(home_of(state.state_path))), http_store(state.http_dir) {}
+    : desktop_app_key(new_app_key(home_of(state.state_path))), http_store(state.http_dir) {
+  links::forget_on_integration_change(integration_changes, link_lookups);
+}
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "github/gh_runner.hpp"
 #include "integrations/check.hpp"
 #include "requests/runner_store.hpp"
-#include "server/agents/unmatched_hooks.hpp"
+#include "server/permissions/unmatched_hooks.hpp"
 #include "server/app_key.hpp"
 #include "server/control/catalog.hpp"
 #include "server/dictation/dictionary_builds.hpp"
@@ -40,11 +40,12 @@
 #include "server/permissions/watches.hpp"
 #include "server/pushes/held_pushes.hpp"
 #include "server/search/search_cache.hpp"
+#include "server/settings/integration_changes.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/waits/check_ins.hpp"
 #include "server/waits/status_cache.hpp"
 #include "server/watches/checked_books.hpp"
-#include "server/watches/recent_writes.hpp"
+#include "server/documents/recent_writes.hpp"
 
 namespace zenip::server {
 
@@ -67,7 +68,7 @@ class Features {
   permissions::PermissionWatches permission_watches;
   // The last agent tool hook tied to no attached agent, for `status`; its own lock.
   UnmatchedHooks unmatched_hooks;
-  // The files written lately and by whom (watches/recent_writes.hpp): who changed a
+  // The files written lately and by whom (documents/recent_writes.hpp): who changed a
   // watched file; its own lock, never held with the state lock.
   RecentWrites recent_writes;
   // What the last watch check of each book compared against (watches/checked_books.hpp).
@@ -108,7 +109,10 @@ class Features {
   PendingComments pending_comments;
   // The commits of the refs a comment on GitHub links to (github/gh_runner.hpp).
   github::RefCommits ref_commits;
-  // Link previews kept and looked up (links/link_lookups.hpp).
+  // Who hears of an integration switched on or off (settings/integration_changes.hpp).
+  IntegrationChanges integration_changes;
+  // Link previews kept and looked up (links/link_lookups.hpp); forgotten on each
+  // integration change.
   links::LinkLookups link_lookups;
   // The repositories the human opened through branch links (peek/code_roots.hpp).
   peek::OpenedRepositories opened_repositories;

@@ -1,5 +1,7 @@
 #include "settings/catalogue.hpp"
 
+#include <fmt/format.h>
+
 #include "flags/flags.hpp"
 
 namespace zenip::settings {
@@ -176,10 +178,26 @@ const SettingSpec* setting_spec(std::string_view key) {
   for (const auto& spec : builtin_settings()) {
     if (spec.key == key) return &spec;
   }
-  for (const auto& spec : flags::flag_settings()) {
+  for (const auto& spec : flag_settings()) {
     if (spec.key == key) return &spec;
   }
   return nullptr;
 }
+
+std::span<const SettingSpec> flag_settings() {
+  static const std::vector<SettingSpec> rows = [] {
+    std::vector<SettingSpec> built;
+    for (const auto& flag : flags::flags()) {
+      SettingSpec spec;
+      spec.kind = SettingKind::boolean;
+      spec.key = fmt::format("flags.{}", flag.name);
+      spec.default_value = flag.default_value;
+      built.push_back(std::move(spec));
+    }
+    return built;
+  }();
+  return rows;
+}
+
 
 }  // namespace zenip::settings

@@ -53,8 +53,12 @@ struct SettingSpec {
 inline constexpr std::uint64_t bounded_integer_max = 100;
 
 // The built-in rows, in listing order. The flag rows follow them in every listing
-// (flags::flag_settings).
+// (flag_settings).
 std::span<const SettingSpec> builtin_settings();
+
+// One bool settings row per feature flag, in the flags' order: key "flags.<name>", the
+// flag's default, no choices, notice, environment variable or gate.
+std::span<const SettingSpec> flag_settings();
 
 // The row whose key equals `key` byte for byte: built-in rows first, then flag rows.
 const SettingSpec* setting_spec(std::string_view key);

@@ -206,7 +206,7 @@ std::vector<ResolvedSetting> list_settings() {
     settings.push_back(resolve_setting(spec, table));
   };
   for (const auto& spec : builtin_settings()) add(spec);
-  for (const auto& spec : flags::flag_settings()) add(spec);
+  for (const auto& spec : settings::flag_settings()) add(spec);
   if (const toml::Value* agents = table.find("agents"); agents && agents->kind() == toml::Kind::table) {
     for (const auto& entry : agents->as_table()) {
       const toml::Value* command = entry.value.find("command");

@@ -102,6 +102,19 @@ TEST(ClaudeAnimation, TheModuleThatExportsTheSpriteSheets) {
   EXPECT_EQ(read_claude_animation(dir / "missing", "spark"), std::nullopt);
 }
 
+// Without places (as on Linux, where neither app is made) every agent answers nothing;
+// with a place the answer is read once and kept.
+TEST(AnimationAssetCache, ReadsOnlyFromItsPlacesAndKeepsTheAnswer) {
+  TempDir dir;
+  write_text(dir / "assets" / "sheets.js", "const e=1;export{e as mainSparkSheets}");
+  EXPECT_EQ(AnimationAssetCache().read("claude", "spark"), std::nullopt);
+  AnimationAssetCache cache(AnimationPlaces{std::nullopt, dir / "assets"});
+  EXPECT_EQ(cache.read("claude", "spark"), "const e=1;export{e as mainSparkSheets}");
+  EXPECT_EQ(cache.read("codex", "spark"), std::nullopt);
+  std::filesystem::remove_all(dir / "assets");
+  EXPECT_EQ(cache.read("claude", "spark"), "const e=1;export{e as mainSparkSheets}");
+}
+
 TEST(AssetStem, DropsEveryTrailingJs) {
   EXPECT_EQ(asset_stem("spark.js"), "spark");
   EXPECT_EQ(asset_stem("spark.js.js"), "spark");

@@ -2,8 +2,8 @@
 // the validation summary line and the answer of a new plugin.
 #include <gtest/gtest.h>
 
-#include "book/code_marks.hpp"
-#include "book/plugin_answer.hpp"
+#include "render/code_marks.hpp"
+#include "plugin/plugin_answer.hpp"
 #include "book/run_lookup.hpp"
 #include "book/summary_line.hpp"
 #include "core/error.hpp"
@@ -13,6 +13,14 @@
 
 namespace zenip::book::testing {
 namespace {
+
+using render::DiffLine;
+using render::DiffNumbering;
+using render::number_diff_lines;
+using render::parse_mark_list;
+using plugin::ScaffoldResult;
+using plugin::scaffold_next_hint;
+using plugin::write_scaffold_result;
 
 TEST(CodeMarks, MarkLists) {
   const std::vector<std::pair<std::string, std::vector<std::uint32_t>>> rows = {

@@ -41,14 +41,19 @@ TEST(FindBrowser, OnPathTheNameOrderWinsAndOnlyFilesCount) {
   EXPECT_EQ(find_browser(std::nullopt), std::nullopt);
 }
 
-TEST(FindBrowser, TheApplicationsFolderUnderHomeWinsOverPath) {
+// The other platform's application bundles are no browser here, under HOME or not:
+// the one on PATH is found, and without one nothing.
+TEST(FindBrowser, ApplicationBundlesAreNotLookedFor) {
   TempDir dir;
   write_program(dir / "Applications" / "Chromium.app" / "Contents" / "MacOS" / "Chromium", "#!/bin/sh\n");
-  write_program(dir / "Applications" / "Brave Browser.app" / "Contents" / "MacOS" / "Brave Browser", "#!/bin/sh\n");
   write_program(dir / "bin" / "chromium", "#!/bin/sh\n");
   ScopedEnv home("HOME", dir.path().string());
-  ScopedEnv path("PATH", (dir / "bin").string());
-  EXPECT_EQ(find_browser(std::nullopt), dir / "Applications" / "Chromium.app" / "Contents" / "MacOS" / "Chromium");
+  {
+    ScopedEnv path("PATH", (dir / "bin").string());
+    EXPECT_EQ(find_browser(std::nullopt), dir / "bin" / "chromium");
+  }
+  ScopedEnv path("PATH", (dir / "none").string());
+  EXPECT_EQ(find_browser(std::nullopt), std::nullopt);
 }
 
 TEST(ExistingFile, FilesOnlyLinksFollowed) {

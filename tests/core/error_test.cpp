@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/print.hpp"
-#include "cli/request.hpp"
+#include "client/request.hpp"
 #include "core/error.hpp"
 #include "core/json.hpp"
 
@@ -37,7 +37,7 @@ TEST(FailureOutput, ThreeForms) {
 
 TEST(RequestEnvelope, CompactInFieldOrder) {
   std::string buffer;
-  cli::write_request_json({"1", "status", json::object{}}, buffer);
+  client::write_request_json({"1", "status", json::object{}}, buffer);
   EXPECT_EQ(buffer, R"({"id":"1","method":"status","params":{}})");
 }
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "figma/block_text.hpp"
-#include "figma/url.hpp"
+#include "integrations/figma_url.hpp"
 
 namespace zenip::figma {
 namespace {
@@ -72,7 +72,7 @@ TEST(FigmaOutsideInput, RandomBodiesAndLinksReadWithoutFailing) {
     for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
     const auto block = parse_figma_block(text);
     for (const auto& choice : block.choices) ASSERT_GE(choice.line, 1u);
-    if (auto link = parse_figma_url(text); link && link->node_id) {
+    if (auto link = integrations::parse_figma_url(text); link && link->node_id) {
       ASSERT_EQ(link->node_id->find('-'), std::string::npos);
     }
   }

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "book/code_marks.hpp"
+#include "render/code_marks.hpp"
 #include "format/block_checks.hpp"
 #include "format/mermaid/checker.hpp"
 #include "format/outline.hpp"
@@ -73,13 +73,13 @@ TEST(ChecksFuzz, CodeFencesStayWithinTheText) {
     std::string text = random_text(random, tokens);
     std::size_t lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     std::uint32_t previous = 0;
-    for (const auto& block : book::read_code_marks(text)) {
+    for (const auto& block : render::read_code_marks(text)) {
       EXPECT_GT(block.line, previous);
       EXPECT_LE(block.line, lines);
       EXPECT_LE(block.lines.size(), lines - block.line + 1);
       previous = block.line;
     }
-    (void)book::parse_fence_options(text);
+    (void)render::parse_fence_options(text);
   }
 }
 

@@ -235,19 +235,6 @@ TEST_F(CheckFlowTest, KeychainStepPrefersTheKeyInputAndReportsStoreFailures) {
             step_failed("keychain", "keychain", "starting security: No such file or directory"));
 }
 
-TEST_F(CheckFlowTest, AKeychainThatRepeatsTheSecretInItsErrorShowsAnEllipsis) {
-  auto items = make_dir("items");
-  use_path({testing::fakes("checks-security")});
-  env_.set("FAKE_SECURITY_DIR", items.string());
-  env_.set("FAKE_SECURITY_FAIL", "1");
-  auto results = run_check_steps("slack", {{"token", " xoxb-123 "}});
-  ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[1], step_failed("keychain", "keychain",
-                                    "security add-generic-password exited with 1: could not store \u2026 for zenip-slack"));
-  EXPECT_EQ(compact(results).find("xoxb"), std::string::npos);
-  EXPECT_EQ(testing::read_text(items / "argv.log").find("xoxb"), std::string::npos);
-}
-
 TEST_F(CheckFlowTest, LinearSendsTheKeyAsItIs) {
   use_path({testing::fakes("checks-services")});
   env_.set("ZENIP_KEYCHAIN_DIR", (root_ / "keys").string());

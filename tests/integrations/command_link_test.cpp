@@ -90,8 +90,9 @@ TEST_F(CommandLink, DeniedWhenNeitherWayWorks) {
   EXPECT_EQ(link_outcome_message(outcome), "the link was not made: desktop actions are off");
 }
 
-// With desktop actions on, the privileged step is still refused: Linux has no script
-// runner, so nothing runs with administrator rights, even a program of that name.
+// With desktop actions on, the privileged step is still refused: nothing here runs a
+// command with administrator rights, even with the other platform's script runner on
+// PATH.
 TEST_F(CommandLink, NoScriptRunsWithAdministratorRights) {
   zenip::testing::write_text(dir() / "bin", "not a folder");
   const auto runner = dir() / "fakes" / "osascript";
@@ -101,7 +102,7 @@ TEST_F(CommandLink, NoScriptRunsWithAdministratorRights) {
   ScopedEnv path("PATH", (dir() / "fakes").string() + ":" + std::getenv("PATH"));
   LinkOutcome outcome = install_command_link_to(app_program);
   ASSERT_TRUE(std::holds_alternative<link::Denied>(outcome));
-  EXPECT_EQ(link_outcome_message(outcome), "the link was not made: osascript: command not found");
+  EXPECT_EQ(link_outcome_message(outcome), "the link was not made: no program here runs a command with administrator rights");
   EXPECT_FALSE(std::filesystem::exists(dir() / "fakes" / "osascript.log"));
 }
 

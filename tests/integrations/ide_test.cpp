@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/error.hpp"
-#include "ide/icon.hpp"
+#include "core/base64.hpp"
 #include "ide/ide.hpp"
 #include "ide/linux_editors.hpp"
 #include "support/eventually.hpp"
@@ -15,30 +15,30 @@ namespace {
 using zenip::testing::ScopedEnv;
 using zenip::testing::TempDir;
 
-const std::string macos_fakes = std::string(ZENIP_FAKES_DIR) + "/macos";
-
-// A fake application folder: bundles whose Info.plist holds JSON, which the
-// stand-in plutil prints as it is.
-class Apps {
+// A Linux desktop: programs on PATH, `.desktop` entries and the hicolor icon theme in
+// the XDG data folders, nothing else of the machine's own.
+class LinuxDesktop {
  public:
-  // `name`.app under the folder (or `sub`/`name`.app), with the icon "icon" when asked.
-  std::filesystem::path add(const std::string& name, const std::string& bundle, bool icon = false,
-                            const std::string& sub = "") {
-    std::filesystem::path app = dir_.path() / "Applications" / sub / (name + ".app");
-    std::string plist = "{\"CFBundleIdentifier\":\"" + bundle + "\"";
-    if (icon) plist += ",\"CFBundleIconFile\":\"icon\"";
-    zenip::testing::write_text(app / "Contents/Info.plist", plist + "}");
-    if (icon) zenip::testing::write_text(app / "Contents/Resources/icon.icns", "icns");
-    return app;
+  std::filesystem::path program(const std::string& name) {
+    zenip::testing::write_program(dir_ / "bin" / name, "#!/bin/sh\n");
+    return dir_ / "bin" / name;
   }
-  integrations::AppLookup lookup() const {
-    return {dir_ / "icons", std::vector<std::filesystem::path>{dir_ / "Applications"}};
+  std::filesystem::path entry(const std::string& id, const std::string& body) {
+    zenip::testing::write_text(dir_ / "data/applications" / id, body);
+    return dir_ / "data/applications" / id;
   }
-  const TempDir& dir() const { return dir_; }
+  std::filesystem::path theme_icon(const std::string& size, const std::string& name, const std::string& bytes) {
+    zenip::testing::write_text(dir_ / "share/icons/hicolor" / size / "apps" / (name + ".png"), bytes);
+    return dir_ / "share/icons/hicolor" / size / "apps" / (name + ".png");
+  }
+  std::filesystem::path path(const std::string& sub) const { return dir_ / sub; }
+  integrations::AppLookup lookup() const { return {dir_ / "icons", std::nullopt}; }
 
  private:
   TempDir dir_;
-  ScopedEnv path_{"PATH", macos_fakes + ":/usr/bin:/bin"};
+  ScopedEnv path_{"PATH", (dir_ / "bin").string()};
+  ScopedEnv data_home_{"XDG_DATA_HOME", (dir_ / "data").string()};
+  ScopedEnv data_dirs_{"XDG_DATA_DIRS", (dir_ / "share").string()};
 };
 
 TEST(ResolveEditor, Texts) {
@@ -90,6 +90,12 @@ std::string bundle_of(const std::string& name) {
   return name;
 }
 
+// The editor's Linux command, the first of its row.
+std::string command_of(const std::string& name) {
+  const LinuxEditor* editor = linux_editor_of_bundle(bundle_of(name));
+  return editor == nullptr ? std::string() : std::string(editor->commands.front());
+}
+
 TEST(EditorInfo, Choice) {
   config::EditorsConfig webstorm_default{std::nullopt, "WebStorm", {}};
   const std::vector<ChoiceCase> cases{
@@ -104,107 +110,89 @@ TEST(EditorInfo, Choice) {
        {std::nullopt, std::nullopt, {{"python", "Code"}}}, "VS Code", true, {}},
       {"kinds comes before the kind's own list", {"GoLand", "IntelliJ IDEA"}, "maven",
        {std::nullopt, "IntelliJ IDEA", {{"maven", "goland"}}}, "GoLand", true, {}},
-      {"kinds names an unknown bundle", {"org.example.Editor"}, "go",
-       {std::nullopt, std::nullopt, {{"go", "org.example.Editor"}}}, "org.example.Editor", true, {}},
+      // An identifier of no known editor names no command: nothing is found for it.
+      {"kinds names an unknown bundle", {"VS Code"}, "go",
+       {std::nullopt, std::nullopt, {{"go", "org.example.Editor"}}}, "VS Code", true, "org.example.Editor"},
       {"any kind falls back to VS Code's kin and Zed", {"Zed"}, "rust", {}, "Zed", true, "RustRover"},
       {"android", {"Android Studio", "IntelliJ IDEA"}, "android", {}, "Android Studio", true, {}},
       {"gradle prefers IntelliJ CE over Android Studio", {"IntelliJ IDEA CE", "Android Studio"}, "gradle", {},
        "IntelliJ IDEA CE", true, "IntelliJ IDEA"},
   };
   for (const auto& c : cases) {
-    Apps apps;
-    for (const auto& name : c.installed) apps.add(name, bundle_of(name), false, name == "GoLand" ? "JetBrains" : "");
-    EditorInfo info = editor_info(apps.lookup(), c.kind, c.editors);
+    LinuxDesktop desktop;
+    for (const auto& name : c.installed) desktop.program(command_of(name));
+    EditorInfo info = editor_info(desktop.lookup(), c.kind, c.editors);
     EXPECT_EQ(info.name, c.chosen) << c.name;
     EXPECT_EQ(info.bundle, bundle_of(c.chosen)) << c.name;
     EXPECT_EQ(info.app.has_value(), c.found) << c.name;
+    if (c.found) {
+      EXPECT_EQ(info.app, desktop.path("bin") / command_of(c.chosen)) << c.name;
+    }
     EXPECT_EQ(info.instead_of, c.instead_of) << c.name;
-    EXPECT_FALSE(info.icon) << c.name;  // no icon file in these bundles
+    EXPECT_FALSE(info.icon) << c.name;  // no icon in the theme
   }
 }
 
-TEST(EditorInfo, ApplicationPathFromTheSettings) {
-  Apps apps;
-  std::filesystem::path app = apps.add("Foo", "com.example.foo", true);
-  ScopedEnv home("HOME", apps.dir().path().string());
-  EditorInfo info = editor_info(apps.lookup(), "node", {std::nullopt, "~/Applications/Foo.app", {}});
+// An application bundle named in the settings is taken as it is: nothing reads its
+// property list or makes its icon, and opening it starts nothing.
+TEST(EditorInfo, ABundleFromTheSettingsIsTakenUnread) {
+  LinuxDesktop desktop;
+  const auto app = desktop.path("Applications/Foo.app");
+  zenip::testing::write_text(app / "Contents/Info.plist", R"({"CFBundleIdentifier":"com.example.foo","CFBundleIconFile":"icon"})");
+  zenip::testing::write_text(app / "Contents/Resources/icon.icns", "icns");
+  ScopedEnv home("HOME", desktop.path("").string());
+  EditorInfo info = editor_info(desktop.lookup(), "node", {std::nullopt, "~/Applications/Foo.app", {}});
   EXPECT_EQ(info.name, "Foo");
-  EXPECT_EQ(info.bundle, "com.example.foo");  // read from its Info.plist
+  EXPECT_FALSE(info.bundle);
   EXPECT_EQ(info.app, app);
   EXPECT_FALSE(info.instead_of);
-  EXPECT_EQ(editor_entry(info).icon, "data:image/png;base64," + base64("png 64 " + (app / "Contents/Resources/icon.icns").string()));
+  EXPECT_FALSE(info.icon);
+  EXPECT_FALSE(std::filesystem::exists(desktop.path("icons")));
 
   // A path that is no folder is passed over.
-  EditorInfo missing = editor_info(apps.lookup(), "node", {std::nullopt, "~/Applications/Gone.app", {}});
+  EditorInfo missing = editor_info(desktop.lookup(), "node", {std::nullopt, "~/Applications/Gone.app", {}});
   EXPECT_EQ(missing.name, "Gone");
   EXPECT_FALSE(missing.app);
   EXPECT_FALSE(missing.bundle);
 }
 
-TEST(EditorInfo, IconPicturesAreMadeOnceAndRemadeForANewerIcon) {
-  Apps apps;
-  std::filesystem::path app = apps.add("IntelliJ IDEA", "com.jetbrains.intellij", true);
-  ScopedEnv sips_log("FAKE_SIPS_LOG", (apps.dir() / "sips.log").string());
-  auto runs = [&] {
-    std::string log = zenip::testing::read_text(apps.dir() / "sips.log");
-    return std::count(log.begin(), log.end(), '\n');
-  };
-  EditorInfo info = editor_info(apps.lookup(), "maven", {});
-  ASSERT_TRUE(info.icon);
-  EXPECT_EQ(runs(), 2);
-  EXPECT_TRUE(std::filesystem::exists(apps.dir() / "icons/IntelliJ-IDEA-32.png"));
-  EXPECT_TRUE(std::filesystem::exists(apps.dir() / "icons/IntelliJ-IDEA-64.png"));
-  EXPECT_EQ(editor_info(apps.lookup(), "maven", {}).icon, info.icon);
-  EXPECT_EQ(runs(), 2);
-
-  auto icon = app / "Contents/Resources/icon.icns";
-  std::filesystem::last_write_time(icon, std::filesystem::last_write_time(icon) + std::chrono::hours(1));
-  editor_info(apps.lookup(), "maven", {});
-  EXPECT_EQ(runs(), 4);
-}
-
-TEST(FindApp, FoldersFirstByPathAndOnlyTheWantedBundle) {
-  Apps apps;
-  apps.add("Zeta", "com.example.x");
-  std::filesystem::path first = apps.add("Alpha", "com.example.x", false, "Tools");
-  apps.add("Other", "com.example.y");
-  zenip::testing::write_text(apps.dir() / "Applications/Broken.app/Contents/Info.plist", "not json");
-  EXPECT_EQ(find_app(apps.lookup(), "com.example.x"), first);
-  EXPECT_EQ(find_app(apps.lookup(), "com.example.z"), std::nullopt);
-  // Two levels down does not count.
-  apps.add("Deep", "com.example.deep", false, "a/b");
-  EXPECT_EQ(find_app(apps.lookup(), "com.example.deep"), std::nullopt);
-}
-
-TEST(FindApp, ThroughTheSystemIndex) {
-  Apps apps;
-  std::filesystem::path app = apps.add("Code", "com.microsoft.VSCode");
-  ScopedEnv log("FAKE_MDFIND_LOG", (apps.dir() / "mdfind.log").string());
-  ScopedEnv answer("FAKE_MDFIND_ANSWER", "/no/such.app\n" + app.string());
-  integrations::AppLookup lookup{apps.dir() / "icons", std::nullopt};
-  EXPECT_EQ(find_app(lookup, "com.it's.odd"), app);
-  EXPECT_EQ(zenip::testing::read_text(apps.dir() / "mdfind.log"), "kMDItemCFBundleIdentifier == 'com.its.odd'\n");
-
-  // Without mdfind (as on this platform) nothing is found.
-  ScopedEnv path("PATH", "/usr/bin:/bin");
-  EXPECT_EQ(find_app(lookup, "com.microsoft.VSCode"), std::nullopt);
-  EditorInfo info = editor_info(lookup, "python", {});
+// Bundles in the lookup's folders, and the other platform's index of them, find
+// nothing: neither is asked, even with programs of those names on PATH.
+TEST(FindApp, OnlyTheEditorsLinuxForms) {
+  LinuxDesktop desktop;
+  zenip::testing::write_text(desktop.path("Applications/Code.app/Contents/Info.plist"),
+                             R"({"CFBundleIdentifier":"com.microsoft.VSCode"})");
+  for (const char* program : {"mdfind", "plutil"}) {
+    zenip::testing::write_program(desktop.path("bin") / program,
+                                  "#!/bin/sh\necho " + desktop.path("Applications/Code.app").string() + "\ntouch '" +
+                                      desktop.path(std::string(program) + ".ran").string() + "'\n");
+  }
+  integrations::AppLookup with_folders{desktop.path("icons"), std::vector<std::filesystem::path>{desktop.path("Applications")}};
+  EXPECT_EQ(find_app(with_folders, "com.microsoft.VSCode"), std::nullopt);
+  EXPECT_EQ(find_app(desktop.lookup(), "com.microsoft.VSCode"), std::nullopt);
+  EXPECT_EQ(find_app(desktop.lookup(), "com.example.unknown"), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(desktop.path("mdfind.ran")));
+  EXPECT_FALSE(std::filesystem::exists(desktop.path("plutil.ran")));
+  EditorInfo info = editor_info(with_folders, "python", {});
   EXPECT_EQ(info.name, "PyCharm");
   EXPECT_EQ(info.bundle, "com.jetbrains.pycharm");
   EXPECT_FALSE(info.app);
+
+  const auto code = desktop.program("code");
+  EXPECT_EQ(find_app(with_folders, "com.microsoft.VSCode"), code);
 }
 
+// A bundle other than VS Code's fails as the missing opener of bundles does.
 TEST(OpenCommand, Forms) {
-  EditorInfo idea{"IntelliJ IDEA", "com.jetbrains.intellij", "/Apps/IntelliJ IDEA.app", std::nullopt, std::nullopt};
-  process::Command open = editor_open_command(idea, "/work/proj", "/work/proj/src/A.java", 12);
-  EXPECT_EQ(open.argv, (std::vector<std::string>{"open", "-nb", "com.jetbrains.intellij", "--args", "/work/proj",
-                                                 "--line", "12", "/work/proj/src/A.java"}));
-  EXPECT_EQ(open.cwd, std::filesystem::path("/work/proj"));
-  EXPECT_EQ(open.env.at("PWD"), "/work/proj");
-
-  EditorInfo foo{"Foo", std::nullopt, "/Apps/Foo.app", std::nullopt, std::nullopt};
-  EXPECT_EQ(editor_open_command(foo, "/p", "/p/f", std::nullopt).argv,
-            (std::vector<std::string>{"open", "-na", "/Apps/Foo.app", "--args", "/p", "/p/f"}));
+  for (const EditorInfo& bundle : {EditorInfo{"IntelliJ IDEA", "com.jetbrains.intellij", "/Apps/IntelliJ IDEA.app", {}, {}},
+                                   EditorInfo{"Foo", std::nullopt, "/Apps/Foo.app", {}, {}}}) {
+    try {
+      editor_open_command(bundle, "/work/proj", "/work/proj/src/A.java", 12);
+      ADD_FAILURE() << bundle.name;
+    } catch (const Error& error) {
+      EXPECT_EQ(error.chain(), (std::vector<std::string>{"starting open", "open: command not found"})) << bundle.name;
+    }
+  }
 
   TempDir dir;
   std::filesystem::create_directories(dir / "first/code");  // a folder named code does not count
@@ -251,43 +239,17 @@ TEST(RunChecked, Failures) {
     EXPECT_EQ(error.chain().at(0), "starting /no/such/editor");
   }
 
-  // The desktop opener is a macOS program; this platform's `open` is never started.
+  // The opener of bundles is the other platform's; this platform's `open` is never
+  // started for one.
   TempDir dir;
   zenip::testing::write_program(dir / "open", "#!/bin/sh\ntouch '" + (dir / "ran").string() + "'\n");
+  std::filesystem::create_directories(dir / "Foo.app");
   ScopedEnv path("PATH", dir.path().string());
-  process::Command open;
-  open.argv = {"open", "-na", "/Apps/Foo.app"};
-  EXPECT_THROW(run_checked(open), Error);
+  EXPECT_THROW(open_in_editor({"Foo", std::nullopt, dir / "Foo.app", {}, {}}, dir.path(), dir / "f", 1), Error);
   EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
 }
 
-// A Linux desktop: programs on PATH, `.desktop` entries and the hicolor icon theme in
-// the XDG data folders, nothing else of the machine's own.
-class LinuxDesktop {
- public:
-  std::filesystem::path program(const std::string& name) {
-    zenip::testing::write_program(dir_ / "bin" / name, "#!/bin/sh\n");
-    return dir_ / "bin" / name;
-  }
-  std::filesystem::path entry(const std::string& id, const std::string& body) {
-    zenip::testing::write_text(dir_ / "data/applications" / id, body);
-    return dir_ / "data/applications" / id;
-  }
-  std::filesystem::path theme_icon(const std::string& size, const std::string& name, const std::string& bytes) {
-    zenip::testing::write_text(dir_ / "share/icons/hicolor" / size / "apps" / (name + ".png"), bytes);
-    return dir_ / "share/icons/hicolor" / size / "apps" / (name + ".png");
-  }
-  std::filesystem::path path(const std::string& sub) const { return dir_ / sub; }
-  integrations::AppLookup lookup() const { return {dir_ / "icons", std::nullopt}; }
-
- private:
-  TempDir dir_;
-  ScopedEnv path_{"PATH", (dir_ / "bin").string()};
-  ScopedEnv data_home_{"XDG_DATA_HOME", (dir_ / "data").string()};
-  ScopedEnv data_dirs_{"XDG_DATA_DIRS", (dir_ / "share").string()};
-};
-
-std::string png_url(const std::string& bytes) { return "data:image/png;base64," + base64(bytes); }
+std::string png_url(const std::string& bytes) { return "data:image/png;base64," + base64::encode(bytes); }
 
 TEST(LinuxEditors, FoundByCommandOrDesktopEntry) {
   {
@@ -420,11 +382,11 @@ TEST(OpenInEditor, AJetBrainsLauncherIsLeftRunning) {
 }
 
 TEST(Base64, Padding) {
-  EXPECT_EQ(base64(""), "");
-  EXPECT_EQ(base64("f"), "Zg==");
-  EXPECT_EQ(base64("fo"), "Zm8=");
-  EXPECT_EQ(base64("foo"), "Zm9v");
-  EXPECT_EQ(base64("\xff\xfe\xfd\xfc"), "//79/A==");
+  EXPECT_EQ(base64::encode(""), "");
+  EXPECT_EQ(base64::encode("f"), "Zg==");
+  EXPECT_EQ(base64::encode("fo"), "Zm8=");
+  EXPECT_EQ(base64::encode("foo"), "Zm9v");
+  EXPECT_EQ(base64::encode("\xff\xfe\xfd\xfc"), "//79/A==");
 }
 
 }  // namespace

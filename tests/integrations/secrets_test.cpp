@@ -102,83 +102,23 @@ TEST_F(ChecksTest, PrefixNamesTheItems) {
   EXPECT_EQ(keychain_prefix(), "zenip");
 }
 
-TEST(SecurityProtocol, QuotesDecodesAndSummarises) {
-  EXPECT_EQ(quote_for_security(R"(a"b\c)"), R"("a\"b\\c")");
-  EXPECT_EQ(decode_hex("6A6576"), "jev");
-  EXPECT_EQ(decode_hex("6a65"), "je");
-  EXPECT_EQ(decode_hex("6A6"), std::nullopt);
-  EXPECT_EQ(decode_hex("6G"), std::nullopt);
-  EXPECT_EQ(exit_summary(1, "", "s3cret"), "exited with 1 without a message");
-  EXPECT_EQ(exit_summary(45, "  bad\n\n  s3cret  was   refused ", " s3cret "), "exited with 45: bad \u2026 was refused");
-}
-
-TEST(SecurityProtocol, StoredAccountComesFromTheFirstAccountLine) {
-  struct Case {
-    std::string description;
-    std::optional<std::string> account;
-  };
-  for (const auto& c : std::vector<Case>{
-           {"attributes:\n    \"acct\"<blob>=\"ana\"\n    \"acct\"<blob>=\"other\"\n", "ana"},
-           {"    \"acct\"<blob>=0x6A6576  \"jev\"\n", "jev"},
-           {"    \"acct\"<blob>=<NULL>\n", std::nullopt},
-           {"    \"acct\"<blob>=\n    \"acct\"<blob>=\"late\"\n", std::nullopt},
-           {"    \"acct\"<blob>=\"\"\n", std::nullopt},
-           {"    \"acct\"<blob>=\"\n", std::nullopt},
-           {"    \"acct\"<blob>=0x6A0A76  \"j\\nv\"\n", std::nullopt},  // a line break inside
-           {"    \"acct\"<blob>=0xZZ\n", std::nullopt},
-           {"    \"svce\"<blob>=\"zenip-jev\"\n", std::nullopt},
-       }) {
-    EXPECT_EQ(stored_account(c.description), c.account) << c.description;
-  }
-}
-
-class SecurityToolTest : public ChecksTest {
- protected:
-  void SetUp() override {
-    ChecksTest::SetUp();
-    items_ = make_dir("items");
-    env_.set("FAKE_SECURITY_DIR", items_.string());
-    use_path({testing::fakes("checks-security")});
-  }
-  stdfs::path items_;
-};
-
-TEST_F(SecurityToolTest, StoresThroughStandardInputAndReadsBack) {
-  std::string secret = R"(tok"with\odd)";
-  keychain_store("zenip-jev", "  " + secret + "  ");
-  EXPECT_EQ(testing::read_text(items_ / "zenip-jev"), secret);
-  EXPECT_EQ(testing::read_text(items_ / "zenip-jev.acct"), "jev");
-  EXPECT_EQ(keychain_read("zenip-jev"), secret);
-  // The secret went through standard input only.
-  EXPECT_EQ(testing::read_text(items_ / "argv.log").find("tok"), std::string::npos);
-}
-
-TEST_F(SecurityToolTest, AnExistingItemKeepsItsAccount) {
-  testing::write_text(items_ / "test-jev", "old");
-  testing::write_text(items_ / "test-jev.acctline", "\"acct\"<blob>=0x616E61  \"ana\"");
-  env_.set("ZENIP_KEYCHAIN_PREFIX", "test");
-  keychain_store("test-jev", "new");
-  EXPECT_EQ(testing::read_text(items_ / "test-jev.acct"), "ana");
-  testing::write_text(items_ / "test-jev.acctline", "\"acct\"<blob>=<NULL>");
-  keychain_store("test-jev", "newer");
-  EXPECT_EQ(testing::read_text(items_ / "test-jev.acct"), "jev");
-}
-
-TEST_F(SecurityToolTest, AFailureNeverShowsTheSecret) {
-  env_.set("FAKE_SECURITY_FAIL", "1");
-  EXPECT_EQ(store_error("zenip-slack", " xoxb-123 "),
-            "security add-generic-password exited with 1: could not store \u2026 for zenip-slack");
-}
-
-TEST_F(SecurityToolTest, MissingItemsReadAsNothingAndDeleteCountsAsDone) {
-  EXPECT_EQ(keychain_read("zenip-figma"), std::nullopt);
-  EXPECT_NO_THROW(keychain_delete("zenip-figma"));
-}
-
+// Without the folder the keychain is the other platform's tool: nothing runs, even a
+// program of its name on PATH.
 TEST_F(ChecksTest, WithoutTheKeychainToolReadsGiveNothingAndStoringFailsToStart) {
+  const auto bin = make_dir("bin");
+  testing::write_text(bin / "security", "#!/bin/sh\necho stored > \"$0.ran\"\necho s3cret\n");
+  stdfs::permissions(bin / "security", stdfs::perms::owner_all);
+  use_path({bin.string()});
   EXPECT_EQ(keychain_read("zenip-jev"), std::nullopt);
   EXPECT_EQ(read_integration_secret("figma"), std::nullopt);
   EXPECT_EQ(store_error("zenip-jev", "abc"), "starting security: No such file or directory");
+  try {
+    keychain_delete("zenip-jev");
+    ADD_FAILURE() << "deleting without the folder succeeded";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message(), "starting security: No such file or directory");
+  }
+  EXPECT_FALSE(stdfs::exists(bin / "security.ran"));
 }
 
 }  // namespace

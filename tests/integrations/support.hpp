@@ -48,8 +48,7 @@ class ChecksTest : public settings::testing::HomeTest {
     for (const char* name : {"ZENIP_JEV_KEY", "FIGMA_TOKEN", "FIGMA_API_KEY", "ZENIP_KEYCHAIN_DIR",
                              "ZENIP_KEYCHAIN_PREFIX", "ZENIP_CLAUDE", "HERDR_PANE_ID", "HERDR_ENV",
                              "MAX_THINKING_TOKENS", "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
-                             "ALL_PROXY", "all_proxy", "FAKE_CURL_LOG", "FAKE_CURL_HOLD", "FAKE_CURL_MEET", "FAKE_CURL_MEET_WAIT",
-                             "FAKE_SECURITY_DIR", "FAKE_SECURITY_FAIL"}) {
+                             "ALL_PROXY", "all_proxy", "FAKE_CURL_LOG", "FAKE_CURL_HOLD", "FAKE_CURL_MEET", "FAKE_CURL_MEET_WAIT"}) {
       env_.unset(name);
     }
     use_path({});

@@ -6,6 +6,12 @@
 #include "core/error.hpp"
 #include "links/page_fetch.hpp"
 #include "links/page_server.hpp"
+#include "support/loopback_http.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace zenip::links {
 namespace {
@@ -124,6 +130,41 @@ TEST_F(PageFetch, AnUnknownNameIsTheTransfersError) {
   auto got = fetch_link_preview("http://nobody.example.test/", page_limit, network);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "http://nobody.example.test/: nobody.example.test is unknown here");
+}
+
+// A host that takes the request and never answers holds a fetch only until the server
+// stops: stop_fetches ends it.
+TEST(PageFetchStopping, AFetchWaitingOnASilentHostEndsWhenTheServerStops) {
+  std::mutex mutex;
+  std::condition_variable asked;
+  bool arrived = false;
+  zenip::testing::LoopbackHttp silent([&](const zenip::testing::LoopbackRequest&, zenip::testing::LoopbackReply& reply) {
+    {
+      std::lock_guard guard(mutex);
+      arrived = true;
+    }
+    asked.notify_all();
+    while (!reply.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  FetchNetwork network{
+      [](const std::string&) { return std::vector{*read_ip_address("127.0.0.1")}; },
+      [&](const IpAddress& address, std::uint16_t port) {
+        return address == *read_ip_address("127.0.0.1") && port == silent.port();
+      },
+  };
+  const std::string address = "http://silent.example.test:" + std::to_string(silent.port()) + "/page";
+  std::expected<FetchedPage, std::string> got = std::unexpected("not yet");
+  std::thread fetch([&] { got = fetch_link_preview(address, page_limit, network); });
+  bool reached = false;
+  {
+    std::unique_lock lock(mutex);
+    reached = asked.wait_for(lock, std::chrono::seconds(15), [&] { return arrived; });
+  }
+  stop_fetches();
+  fetch.join();
+  ASSERT_TRUE(reached) << "waited for the request to reach the silent host";
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), address + ": the server is stopping");
 }
 
 }  // namespace

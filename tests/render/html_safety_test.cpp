@@ -121,5 +121,38 @@ TEST(HtmlSafety, PictureAddressesAreMapped) {
   for (const auto& [html, mapped] : cases) EXPECT_EQ(map_picture_addresses(html, map), mapped) << html;
 }
 
+TEST(HtmlSafety, StylesKeepOnlySizePlaceAndSpacing) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<img src=\"a.png\" style=\"width:50%\">", "<img src=\"a.png\" style=\"width: 50%\">"},
+      {"<img style='display:block; margin: 0 auto;' src=a.png>", "<img style=\"display: block; margin: 0 auto\" src=a.png>"},
+      {"<p style=\"TEXT-ALIGN:center;color:red\">x</p>", "<p style=\"text-align: center\">x</p>"},
+      {"<div style=\"width:url(x);background:url(https://e.com/a.png)\">x</div>", "<div>x</div>"},
+      {"<div style=\"width:expression(alert(1))\">x</div>", "<div>x</div>"},
+      {"<div style=\"width:&#x75;rl(x)\">x</div>", "<div>x</div>"},
+      {"<div style=\"width:50%\\;position:fixed\">x</div>", "<div>x</div>"},
+      {"<span style=\"float:right\" onclick=\"x()\">s</span>", "<span style=\"float: right\">s</span>"},
+  };
+  for (const auto& [in, out] : cases) {
+    std::string got;
+    append_safe_html(got, in);
+    EXPECT_EQ(got, out) << in;
+  }
+}
+
+TEST(HtmlSafety, IdsAreWhatTheBrowserReaches) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"<a id=\"glossary\"></a>", {"glossary"}},
+      {"<span id='mir_built'>x</span> and <a name=old>", {"mir_built", "old"}},
+      {"<DIV ID=\"Upper\">", {"Upper"}},
+      {"<span name=\"x\">", {}},               // a name reaches nothing but on an anchor
+      {"<script id=\"s\"></script>", {}},      // dropped from the page
+      {"<!-- <a id=\"hidden\"> -->", {}},      // a comment's tags are no elements
+      {"<a id=\"\">", {}},
+      {"<a title=\"id=no\" id=yes>", {"yes"}},
+      {"<a id=\"open", {}},
+  };
+  for (const auto& [html, ids] : cases) EXPECT_EQ(html_ids(html), ids) << html;
+}
+
 }  // namespace
 }  // namespace zenip::render

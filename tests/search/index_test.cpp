@@ -38,7 +38,7 @@ model::PageView page_view() {
   diagram.title = "Flow";
   model::OutlineNode start;
   start.key = "A";
-  start.label = "Start here";
+  start.label = "Start<br>here";
   model::OutlineNode blank;
   blank.key = "B";
   blank.label = " ";
@@ -55,6 +55,8 @@ TEST(PageEntry, HoldsTextBlocksNodesPropertiesAndStatus) {
   EXPECT_EQ(entry.blocks[0].key, "plan/1");
   EXPECT_TRUE(entry.blocks[1].heading);
   ASSERT_EQ(entry.nodes.size(), 2u);
+  EXPECT_EQ(entry.nodes[0].label, "Start here");  // shown as drawn, matched as words
+  EXPECT_EQ(entry.nodes[0].folded_label, "start here");
   EXPECT_EQ(entry.nodes[1].label, "B");
   EXPECT_EQ(entry.nodes[0].diagram_title, "Flow");
 }

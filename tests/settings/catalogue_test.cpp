@@ -66,7 +66,7 @@ TEST(Catalogue, FlagRowsFollowBuiltInRows) {
   EXPECT_TRUE(std::get<bool>(wait->default_value));
   EXPECT_FALSE(wait->env || wait->gate || wait->sends);
   EXPECT_FALSE(std::get<bool>(setting_spec("flags.focus_views")->default_value));
-  auto rows = flags::flag_settings();
+  auto rows = settings::flag_settings();
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0].key, "flags.see_through_floating");
   EXPECT_EQ(rows[5].key, "flags.resource_edit");

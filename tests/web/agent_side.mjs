@@ -6,7 +6,7 @@
 // Usage: node agent_side.mjs <web folder> <server url> <book id> <empty book id> <herdr scenario folder>
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, rpc } from "./browser.mjs";
+import { Observations, launch, rpc, openNarrowMenu } from "./browser.mjs";
 
 const [webFolder, url, book, emptyBook, scenario] = process.argv.slice(2);
 const seen = new Observations();
@@ -88,8 +88,9 @@ try {
     const context = await browser.newContext({ viewport: { width: 390, height: 800 } });
     const narrow = await context.newPage();
     await narrow.goto(`${url}/d/${emptyBook}`);
-    await narrow.waitForSelector('#session-head [data-step="start-agent"]', wait);
+    await narrow.waitForSelector('#session-head [data-step="start-agent"]', { ...wait, state: "attached" });
     const hidden = await narrow.$eval(".agent-panel", (node) => node.hidden);
+    await openNarrowMenu(narrow);
     await narrow.click('#session-head [data-step="start-agent"]');
     await narrow.waitForSelector('.agent-start[data-first="true"]:not([hidden])', wait);
     const kinds = await narrow.$$eval(".agent-start-product option", (nodes) => nodes.map((node) => node.textContent));

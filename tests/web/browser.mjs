@@ -128,6 +128,24 @@ export const traceCalls = (context) =>
     };
   });
 
+// Lets go the answer that window.zenipHold held back, once it has come: the page may
+// show what it sent before the server answers, so under load the answer can still be
+// on its way when the test is ready to let it go. What it let go is forgotten, so a
+// later hold waits for an answer of its own.
+export const releaseHeld = async (page, method) => {
+  try {
+    await page.waitForFunction(() => typeof window.zenipRelease === "function", null, { timeout: 30000 });
+  } catch (error) {
+    throw new Error(`waiting for the held answer of ${method}: ${error.message}`);
+  }
+  await page.evaluate(() => {
+    const release = window.zenipRelease;
+    window.zenipRelease = undefined;
+    window.zenipDelivered = undefined;
+    release();
+  });
+};
+
 // The number of the newest event the server has sent, to wait for what comes after it.
 export const eventCursor = async (page) => (await rpc(page, "status", {})).cursor;
 
@@ -195,4 +213,11 @@ export async function screenshotBothThemes(page, path) {
     await page.screenshot({ path: `${path}${scheme === "dark" ? "-dark" : ""}.png` });
   }
   await page.emulateMedia({ colorScheme: "light" });
+}
+
+// On a phone the session's steps, the page's menu and "Add property" fold behind
+// "Menu": opens it when it is shown and closed, as a reader would before a step there.
+export async function openNarrowMenu(page) {
+  const button = page.locator(".narrow-menu-button");
+  if ((await button.isVisible()) && (await button.getAttribute("aria-expanded")) !== "true") await button.click();
 }

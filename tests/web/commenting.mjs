@@ -5,7 +5,7 @@
 import { spawnSync } from "node:child_process";
 import { appendFileSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, traceCalls } from "./browser.mjs";
+import { Observations, launch, ready, rpc, traceCalls, releaseHeld } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home, picture, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
@@ -366,7 +366,7 @@ try {
   await seen.step("another_opened_while_one_starts", async () => {
     await startHeld("Started while another opens.");
     await ensureOpen("c1");
-    await page.evaluate(() => window.zenipRelease());
+    await releaseHeld(page, "comment.add");
     await page.waitForSelector(".zc-new-thread", { state: "detached", timeout: 30000 });
     return { open: await page.$$eval(".zc-thread.zc-open", (nodes) => nodes.map((node) => node.dataset.thread)) };
   });
@@ -377,7 +377,7 @@ try {
   await seen.step("another_begun_while_one_starts", async () => {
     await startHeld("Started while another begins.");
     await beginOn("The river", "Begun meanwhile.");
-    await page.evaluate(() => window.zenipRelease());
+    await releaseHeld(page, "comment.add");
     await page.waitForFunction(() => window.zenipDelivered === "comment.add", null, { timeout: 30000 });
     return page.evaluate(() => ({
       place: document.querySelector(".zc-new-thread .zc-new-place")?.textContent ?? null,

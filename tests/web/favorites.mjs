@@ -2,7 +2,7 @@
 // and 390 px: the human stars an open conversation, it stands under Favorites in the
 // page list by its name, and its row opens it.
 // Usage: node favorites.mjs <web folder> <server url> <book id>
-import { Observations, launch, openAt, ready, rpc, traceCalls } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc, traceCalls, releaseHeld } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
 const seen = new Observations();
@@ -52,7 +52,7 @@ try {
     await page.evaluate(() => (window.zenipHold = undefined));
     await page.click(star);
     await page.waitForSelector(`${star}[aria-pressed="true"]`);
-    await page.evaluate(() => window.zenipRelease());
+    await releaseHeld(page, "document.get");
     await page.waitForFunction(() => window.zenipDelivered === "document.get");
     const pressed = await page.getAttribute(star, "aria-pressed");
     await context.close();

@@ -6,7 +6,7 @@
 // Usage: node moved_pages.mjs <web folder> <server url> <book id at 1400> <at 900> <at 390>
 //        <book folder at 1400> <at 900> <at 390>
 import { unlinkSync } from "node:fs";
-import { Observations, drawnAfterChange, eventCursor, launch, pathOf, ready, rpc, traceChannel } from "./browser.mjs";
+import { Observations, drawnAfterChange, eventCursor, launch, pathOf, ready, rpc, traceChannel, openNarrowMenu } from "./browser.mjs";
 
 const [webFolder, url, ...rest] = process.argv.slice(2);
 const books = rest.slice(0, 3);
@@ -56,6 +56,7 @@ try {
 
       // The page moved into another folder from its own menu.
       let since = await eventCursor(page);
+      await openNarrowMenu(page);
       await page.click('.page-menu [data-step="Move…"]');
       await page.click('.move-dialog [data-move-to="reference"]');
       await ready(page, "reference/usage");

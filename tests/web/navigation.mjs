@@ -6,7 +6,7 @@
 //   node navigation.mjs <web folder> <server url> <book id> <book folder>
 import { existsSync, readFileSync, appendFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, traceCalls, until } from "./browser.mjs";
+import { Observations, launch, ready, rpc, traceCalls, releaseHeld, until } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
@@ -225,7 +225,7 @@ try {
       const slot = document.querySelector("#page");
       return `${slot.dataset.state} ${slot.dataset.page}`;
     });
-    await page.evaluate(() => window.zenipRelease());
+    await releaseHeld(page, "page.title");
     await named("the page did not follow its new name", () => ready(page, "notes"));
     return { kept, file: readFileSync(file("notes.md"), "utf8").split("\n")[0] };
   });

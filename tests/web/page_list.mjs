@@ -7,7 +7,7 @@
 //   node page_list.mjs <web folder> <server url> <book id> <config file> <book folder> <screenshot folder>
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, pathOf, ready, rpc, traceCalls, traceChannel, until } from "./browser.mjs";
+import { Observations, launch, openNarrowMenu, pathOf, ready, rpc, traceCalls, releaseHeld, traceChannel, until } from "./browser.mjs";
 
 const [webFolder, url, book, config, folder, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -76,6 +76,7 @@ try {
   await seen.step("property_added", async () => {
     await page.goto(`${url}/d/${book}/p/plain`);
     await ready(page, "plain");
+    await openNarrowMenu(page);
     await page.click(".page-properties .property-add");
     await page.fill(".property-new-name", "Status");
     const offered = await page.$eval(".property-new-value", (input) => [...input.list.options].map((option) => option.value));
@@ -196,7 +197,7 @@ try {
       await rpc(page, "page.archive", { document: book, page: errand });
       await page.waitForSelector(`#page[data-state="failed"][data-page="${errand}"]`, { timeout: 30000 });
       const said = await page.textContent("#page .failure");
-      await page.evaluate(() => window.zenipRelease());
+      await releaseHeld(page, "document.get");
       await page.waitForFunction(() => window.zenipDelivered === "document.get", null, { timeout: 30000 });
       // Whatever the older answer set going has been answered.
       await page.waitForFunction(() => window.zenipOnTheWay === 0, null, { timeout: 30000 });

@@ -40,14 +40,10 @@ TEST(SearchAndPeekInTheBrowser, FindOpenAndPeek) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   TempDir work;
   zenip::testing::GitEnvironment git_env(work / "git-home");
-  // The editor: VS Code found in an application folder, a stand-in `code` recording
-  // its arguments.
-  write_text(work / "apps/Visual Studio Code.app/Contents/Info.plist",
-             R"({"CFBundleIdentifier":"com.microsoft.VSCode"})");
+  // The editor: VS Code as a stand-in `code` on PATH, recording its arguments.
   zenip::testing::write_program(work / "bin/code",
                                "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (work / "code.args").string() + "\"\n");
-  ScopedEnv path("PATH", (work / "bin").string() + ":" + std::string(ZENIP_FAKES_DIR) + "/macos:/usr/bin:/bin");
-  ScopedEnv apps("ZENIP_APP_DIRS", (work / "apps").string());
+  ScopedEnv path("PATH", (work / "bin").string() + ":/usr/bin:/bin");
 
   WebServer server;
   write_text(server.home() / "config.toml", "[editors]\nenabled = true\ndefault = \"VS Code\"\n");

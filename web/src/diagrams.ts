@@ -4,6 +4,7 @@
 // it already had at once and keeps its height. An invalid diagram shows Mermaid's own
 // error and the line it names; an SVG file is shown as the picture it is, through an
 // image, so none of its scripts run.
+import { keepLabelsReadable } from "./diagram_contrast";
 import { el } from "./dom";
 import { panZoom } from "./panzoom";
 
@@ -102,6 +103,19 @@ export async function mermaidSvg(source: string): Promise<string> {
   }
 }
 
+// Mermaid's SVG fills the column and shrinks without end; it is given its own width
+// instead, shrunk to fit the column only down to three quarters of it, where its words
+// are still about 12 px high: a wider diagram scrolls in its frame.
+const leastScale = 0.75;
+function keepReadableSize(svg: Element): void {
+  const width = svg.getAttribute("viewBox")?.trim().split(/[\s,]+/)[2];
+  const natural = Number(width);
+  if (!(svg instanceof SVGSVGElement) || !Number.isFinite(natural) || natural <= 0) return;
+  svg.style.maxWidth = "none";
+  svg.style.flex = "none";
+  svg.style.width = `clamp(${Math.round(natural * leastScale)}px, 100%, ${Math.round(natural)}px)`;
+}
+
 async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<void> {
   let svg: string;
   try {
@@ -117,7 +131,9 @@ async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<
     place.dataset["state"] = "error";
     return;
   }
+  keepReadableSize(node);
   place.replaceChildren(panZoom(node));
+  keepLabelsReadable(node);
   place.dataset["state"] = "drawn";
 }
 

@@ -12,8 +12,14 @@ export interface Routing {
 
 export function scrollToHash(): void {
   const id = decodeURIComponent(window.location.hash.slice(1));
-  // A block's place is its key, which the block carries as `data-block`.
-  const target = id === "" ? null : (document.getElementById(id) ?? document.querySelector(`#page [data-block="${CSS.escape(id)}"]`));
+  // A block's place is its key, which the block carries as `data-block`; a page's own
+  // HTML may name a place the old way, `<a name>`.
+  const target =
+    id === ""
+      ? null
+      : (document.getElementById(id) ??
+        document.querySelector(`#page [data-block="${CSS.escape(id)}"]`) ??
+        document.querySelector(`#page a[name="${CSS.escape(id)}"]`));
   if (target !== null) target.scrollIntoView();
   else window.scrollTo(0, 0);
 }

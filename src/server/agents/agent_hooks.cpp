@@ -12,7 +12,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/events.hpp"
 #include "server/conversations/thread_store.hpp"
-#include "server/watches/recent_writes.hpp"
+#include "server/documents/recent_writes.hpp"
 
 namespace zenip::server {
 namespace {

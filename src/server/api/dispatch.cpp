@@ -10,7 +10,6 @@
 #include "core/log.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/families.hpp"
-#include "server/links/link_lookups.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/journal.hpp"
 #include "server/state/server_state.hpp"
@@ -90,7 +89,6 @@ async::Task<DispatchResult> dispatch_method(Call call) {
       const std::uint64_t commits_after = call.state->commits.load(std::memory_order_acquire);
       if (commits_after > commits_before) wait_for = commits_after;
     }
-    links::forget_links_after(*call.state, call.method, call.params);
     // A request that committed answers once its commit is on disk: what the caller is
     // told was taken survives a crash; when it cannot be written, the answer says so.
     // (A commit of another request in the meantime costs at most the same group's wait.)

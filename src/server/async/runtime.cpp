@@ -20,10 +20,13 @@ namespace zenip::server::async {
 namespace asio = boost::asio;
 
 struct Runtime::Impl {
-  explicit Impl(unsigned blocking_threads) : blocking(std::max(1u, blocking_threads)) {}
+  explicit Impl(unsigned blocking_threads) : blocking(std::max(1u, blocking_threads)), outside(outside_threads) {}
+  // Enough for the previews of a page or two to wait side by side; more of them queue.
+  static constexpr unsigned outside_threads = 8;
   asio::io_context context;
   asio::executor_work_guard<asio::io_context::executor_type> keep_running = asio::make_work_guard(context);
   asio::thread_pool blocking;
+  asio::thread_pool outside;
   std::vector<std::thread> io_threads;
 };
 
@@ -37,6 +40,7 @@ Runtime::~Runtime() {
   stop();
   for (auto& thread : impl_->io_threads) thread.join();
   impl_->blocking.join();
+  impl_->outside.join();
 }
 
 asio::io_context& Runtime::context() { return impl_->context; }
@@ -72,10 +76,12 @@ asio::awaitable<void> on_pool(asio::thread_pool& pool, std::function<void()> wor
 
 }  // namespace detail
 
-Task<void> Runtime::run_blocking(std::function<void()> work) {
+namespace {
+
+Task<void> run_on(asio::thread_pool& pool, std::function<void()> work) {
   auto failure = std::make_shared<std::exception_ptr>();
   auto home = co_await asio::this_coro::executor;
-  co_await detail::on_pool(impl_->blocking, std::move(work), failure);
+  co_await detail::on_pool(pool, std::move(work), failure);
   // The spawned work completes on the pool's thread; the caller goes on on its own.
   co_await asio::post(home, asio::use_awaitable);
   if (!*failure) co_return;
@@ -87,6 +93,12 @@ Task<void> Runtime::run_blocking(std::function<void()> work) {
     throw Error("internal error: " + current_error().message());
   }
 }
+
+}  // namespace
+
+Task<void> Runtime::run_blocking(std::function<void()> work) { return run_on(impl_->blocking, std::move(work)); }
+
+Task<void> Runtime::run_outside(std::function<void()> work) { return run_on(impl_->outside, std::move(work)); }
 
 void Runtime::stop() {
   impl_->keep_running.reset();

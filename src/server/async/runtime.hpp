@@ -1,7 +1,9 @@
 #pragma once
 // The server's runtime: one io_context run by a small pool of threads for the
-// coroutines of handlers, and a separate pool of threads for blocking work (files,
-// git, child processes), which must never run on the I/O threads.
+// coroutines of handlers, a separate pool of threads for blocking work (files,
+// git, child processes), which must never run on the I/O threads, and a pool of its
+// own for work that waits on other hosts (link previews): a host that is slow or
+// never answers holds up only other such work, never a file read, a save or a call.
 //
 // An exception escaping a spawned task or blocking work never takes the process
 // down: a task's is logged; blocking work's comes back to the awaiting coroutine as a
@@ -34,6 +36,8 @@ class Runtime {
   // Runs `work` on the blocking pool and resumes the caller on its own executor when it
   // is done. Its exception is rethrown as a zenip::Error.
   Task<void> run_blocking(std::function<void()> work);
+  // The same on the pool for work that waits on other hosts.
+  Task<void> run_outside(std::function<void()> work);
   // Ends the I/O threads' loop; blocking work in progress finishes.
   void stop();
 

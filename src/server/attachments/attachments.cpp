@@ -11,7 +11,7 @@
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "format/chars.hpp"
-#include "server/http/content_type.hpp"
+#include "core/content_type.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 
@@ -102,10 +102,10 @@ std::string attachment_file_name(std::string_view bytes, std::string_view cleane
 }
 
 std::string attachment_media_type(std::string_view cleaned_name, const std::optional<std::string>& given) {
-  if (given && !given->empty() && *given != http::octet_stream_type) return *given;
+  if (given && !given->empty() && *given != content_type::octet_stream_type) return *given;
   auto dot = cleaned_name.rfind('.');
-  if (dot == std::string_view::npos) return std::string(http::octet_stream_type);
-  return std::string(http::guess_content_type(cleaned_name));
+  if (dot == std::string_view::npos) return std::string(content_type::octet_stream_type);
+  return std::string(content_type::guess_content_type(cleaned_name));
 }
 
 model::Attachment add_attachment(ServerState& state, std::string_view name, const std::optional<std::string>& mime,

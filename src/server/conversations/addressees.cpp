@@ -5,7 +5,7 @@
 
 #include "core/error.hpp"
 #include "model/session.hpp"
-#include "server/agents/acting_agent.hpp"
+#include "server/sessions/acting_agent.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "server/conversations/mentions.hpp"
 #include "server/state/server_state.hpp"

@@ -24,7 +24,7 @@
 #include "server/conversations/message_view_parts.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/figma/figma_blocks.hpp"
-#include "server/questions/page_blocks.hpp"
+#include "questions/rendered_blocks.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -426,7 +426,7 @@ void check_block_on_page(ServerState& state, const model::Document& document, co
   for (const auto& found : page->blocks) {
     if (found.key == block.block || found.id == block.block) return;
   }
-  if (questions_block_key_by_id(*page, block.block)) return;
+  if (questions::questions_block_key_by_id(*page, block.block)) return;
   constexpr std::size_t listed = 24;
   std::vector<std::string_view> keys;
   for (const auto& found : page->blocks) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "book/code_marks.hpp"
+#include "render/code_marks.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "format/chars.hpp"
@@ -37,7 +37,7 @@ std::uint32_t highest_reference(const std::vector<model::Reference>& refs) {
 model::MarkedMessage marked_message(const std::vector<model::Reference>& refs, std::string_view body) {
   model::MarkedMessage message;
   for (const auto& ref : refs) message.references.push_back(ref.n);
-  for (const auto& block : book::read_code_marks(body)) message.blocks.push_back({block.lang, block.marks});
+  for (const auto& block : render::read_code_marks(body)) message.blocks.push_back({block.lang, block.marks});
   return message;
 }
 
@@ -62,7 +62,7 @@ struct MessageQuestions {
 
 std::vector<MessageQuestions> message_questions(std::string_view message) {
   std::vector<MessageQuestions> found;
-  for (const auto& code : book::read_code_marks(message)) {
+  for (const auto& code : render::read_code_marks(message)) {
     if (code.lang != "questions") continue;
     std::string text;
     for (const auto& line : code.lines) text += line + "\n";

@@ -8,6 +8,7 @@
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
+#include "server/settings/integration_changes.hpp"
 #include "server/settings/settings_events.hpp"
 #include "settings/migrate.hpp"
 
@@ -29,6 +30,8 @@ async::Task<json::value> transition_finish(api::Call& call) {
   auto state = call.state;
   json::value answer = co_await api::answer_on_pool(call, api::FailureCode::invalid_request, [&]() -> json::value {
     zenip::settings::finish_transition();
+    // The new form of the settings can switch integrations on or off.
+    integration_changes(*state).announce();
     broadcast_settings_changed(*state);
     return api::write_entry_result<methods::transition_finish>(model::TransitionFinished{});
   });

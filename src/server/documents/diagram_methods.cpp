@@ -9,7 +9,7 @@
 #include <string>
 
 #include "book/validation.hpp"
-#include "format/validate.hpp"
+#include "validate/validate.hpp"
 #include "model/document_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
@@ -29,7 +29,7 @@ async::Task<json::value> diagram_validate(Call& call) {
   std::optional<std::string> format = std::move(params.format);
   // Named, not a temporary inside the co_await: GCC 12 would destroy that twice.
   std::function<json::value()> work = [state, path, format] {
-    return write_entry_result<methods::diagram_validate>(format::validate_path(state->formats, path, format));
+    return write_entry_result<methods::diagram_validate>(validate::validate_path(state->formats, path, format));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }

@@ -21,7 +21,7 @@
 #include "server/documents/pages_migration.hpp"
 #include "server/features.hpp"
 #include "server/sessions/sessions.hpp"
-#include "server/sessions/unread_dot.hpp"
+#include "server/waits/unread_dot.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"

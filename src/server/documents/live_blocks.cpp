@@ -11,10 +11,10 @@
 #include "server/documents/embed_fill.hpp"
 #include "server/figma/figma_blocks.hpp"
 #include "server/github/pull_blocks.hpp"
-#include "server/http_runner/http_block_fill.hpp"
-#include "server/plugins/plugin_blocks.hpp"
+#include "server/documents/http_block_fill.hpp"
+#include "server/documents/plugin_blocks.hpp"
 #include "server/queues/queue_block.hpp"
-#include "server/questions/drafts.hpp"
+#include "server/documents/questions_blocks.hpp"
 #include "server/state/lookups.hpp"
 #include "settings/home.hpp"
 

@@ -6,7 +6,7 @@
 #include "book/block_refs.hpp"
 #include "book/book_cache.hpp"
 #include "core/text.hpp"
-#include "format/validate.hpp"
+#include "validate/validate.hpp"
 #include "render/html_writer.hpp"
 #include "render/view_block.hpp"
 #include "server/conversations/message_block_update.hpp"
@@ -15,7 +15,7 @@
 #include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/figma/figma_blocks.hpp"
-#include "server/http_runner/http_block_fill.hpp"
+#include "server/documents/http_block_fill.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
@@ -58,7 +58,7 @@ FoundMessage message_by_id(ServerState& state, std::string_view thread_id, std::
 std::optional<std::string> live_plugin_of(std::string_view info) {
   std::string word(info);
   for (char& c : word) c = text::ascii_lower(c);
-  for (const auto& plugin : format::built_in_block_plugins()) {
+  for (const auto& plugin : validate::built_in_block_plugins()) {
     if (std::find(plugin.fences.begin(), plugin.fences.end(), word) == plugin.fences.end()) continue;
     if (plugin.plugin == "questions") return std::nullopt;
     return plugin.plugin;

@@ -11,7 +11,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
-#include "format/validate.hpp"
+#include "validate/validate.hpp"
 #include "render/block_pass.hpp"
 #include "render/rendering_memo.hpp"
 #include "render/view_block.hpp"
@@ -109,7 +109,7 @@ std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
 book::BookLoadInputs server_book_inputs(ServerState& state) {
   book::BookLoadInputs inputs;
   inputs.formats = &state.formats;
-  inputs.block_plugins = format::built_in_block_plugins();
+  inputs.block_plugins = validate::built_in_block_plugins();
   inputs.plugin_generation = &state.plugins->generation();
   inputs.register_plugins = [registry = state.plugins](const std::vector<std::filesystem::path>& folders,
                                                        std::vector<model::Diagnostic>& problems) {
@@ -133,7 +133,7 @@ struct BookRenderShared {
 namespace {
 
 BookRenderShared shared_of(const book::Book& book) {
-  return {book.page_lookups, book::with_book_plugins(format::built_in_block_plugins(), book.outline.plugins)};
+  return {book.page_lookups, book::with_book_plugins(validate::built_in_block_plugins(), book.outline.plugins)};
 }
 
 model::PageView render_with(const book::Book& book, model::PageEntry page, std::string_view document_id,
@@ -250,7 +250,7 @@ std::vector<model::PageBlock> render_message_text(const book::Book* book, std::s
   source.root = folder;
   source.document = std::string(document_id);
   source.lookups = &lookups;
-  source.block_plugins = format::built_in_block_plugins();
+  source.block_plugins = validate::built_in_block_plugins();
   source.front_matter = false;
   source.raw_html_as_text = true;
   return render::read_columns(source).blocks;

@@ -46,10 +46,9 @@ std::vector<model::StartPlace> handle_start_places();
 std::filesystem::path handle_start_create(const std::string& place, const std::string& name);
 
 // The folder the human picked, or nothing when cancelled: ZENIP_CHOOSE_FOLDER when set
-// ("" is a cancel); else the system's folder dialog: `osascript` on macOS; on Linux the
-// desktop portal's chooser where the session bus offers it, else `zenity`. Fails with
-// "desktop actions are off", "starting osascript: …" (or zenity) or "the dialog gave
-// no folder". Blocking.
+// ("" is a cancel); else the desktop portal's folder chooser where the session bus
+// offers it, else `zenity`'s. Fails with "desktop actions are off", "starting zenity:
+// …" or "the dialog gave no folder". Blocking.
 std::optional<std::string> choose_start_folder();
 
 // The folder's name as a session name: lower case, letters and digits kept, every run

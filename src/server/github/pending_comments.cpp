@@ -25,7 +25,7 @@
 #include "server/conversations/message_references.hpp"
 #include "server/conversations/reply.hpp"
 #include "server/features.hpp"
-#include "server/github/github_reviews.hpp"
+#include "server/reviews/github_reviews.hpp"
 #include "server/reviews/reviews.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"

@@ -4,7 +4,7 @@
 #include "core/record.hpp"
 #include "server/conversations/thread_store.hpp"
 #include "server/herdr/herdr_run.hpp"
-#include "server/pushes/push_state.hpp"
+#include "server/sessions/gone_panes.hpp"
 #include "server/sessions/agent_panes.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/commit.hpp"
@@ -45,7 +45,7 @@ std::variant<model::AgentIdentity, TransportFailure> agent_status_from_transport
   HerdrRun run = run_herdr_command({"agent", "get", pane}, probe_time_limit);
   if (run.end != RunEnd::answered) {
     TransportFailure failure = run_failure(run, "the transport would not say");
-    if (failure.gone) pushes::remove_agent_of_gone_pane(state, session_id, pane);
+    if (failure.gone) remove_agent_of_gone_pane(state, session_id, pane);
     return failure;
   }
   json::value answer;

@@ -52,7 +52,8 @@ constexpr auto use_nothrow = asio::as_tuple(asio::use_awaitable);
 constexpr const char* http_log_target = "zenip::server::http";
 
 // How long a connection may take to send a request's head (and, kept alive, to start
-// its next request): ZENIP_HEADER_WAIT_MS, 30 seconds unless set.
+// its next request), and how long each read of its body may wait for a byte:
+// ZENIP_HEADER_WAIT_MS, 30 seconds unless set.
 std::chrono::milliseconds header_wait() {
   if (const char* text = std::getenv("ZENIP_HEADER_WAIT_MS"); text != nullptr && *text != '\0') {
     char* end = nullptr;
@@ -60,6 +61,24 @@ std::chrono::milliseconds header_wait() {
     if (end != nullptr && *end == '\0' && value > 0) return std::chrono::milliseconds(value);
   }
   return std::chrono::seconds(30);
+}
+
+// How long a page's channel may stay silent, pings included, before it counts as gone:
+// ZENIP_CHANNEL_IDLE_MS, 60 seconds unless set. A ping goes out after half of it.
+std::chrono::milliseconds channel_idle() {
+  if (const char* text = std::getenv("ZENIP_CHANNEL_IDLE_MS"); text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    long long value = std::strtoll(text, &end, 10);
+    if (end != nullptr && *end == '\0' && value > 0) return std::chrono::milliseconds(value);
+  }
+  return std::chrono::seconds(60);
+}
+
+websocket::stream_base::timeout channel_timeouts() {
+  websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+  timeouts.idle_timeout = channel_idle();
+  timeouts.keep_alive_pings = true;
+  return timeouts;
 }
 
 // Half the descriptors the process may open go to HTTP connections (within 16 and
@@ -258,6 +277,22 @@ beast::error_code take_buffered_body(Parser& parser, beast::flat_buffer& buffer)
   return {};
 }
 
+// Reads the rest of a request's body; each read must bring something within `wait`
+// (the stream closes itself otherwise), so a client that stops sending its body frees
+// the connection while a large upload that keeps coming is read to its end.
+asio::awaitable<beast::error_code> read_body(Stream& stream, beast::flat_buffer& buffer, Parser& parser,
+                                            std::chrono::milliseconds wait) {
+  beast::error_code error;
+  while (!error && !parser.is_done()) {
+    stream.expires_after(wait);
+    auto [read_error, size] = co_await bhttp::async_read_some(stream, buffer, parser, use_nothrow);
+    (void)size;
+    error = read_error;
+  }
+  stream.expires_never();
+  co_return error;
+}
+
 HttpResponse body_refusal(const FrontDoor& door, const beast::error_code& error) {
   return error == bhttp::error::body_limit ? door.too_large() : text_response(400, "the request body could not be read");
 }
@@ -265,6 +300,7 @@ HttpResponse body_refusal(const FrontDoor& door, const beast::error_code& error)
 struct ConnectionContext {
   std::shared_ptr<const FrontDoor> door;
   std::shared_ptr<OpenConnections> open;
+  std::chrono::milliseconds wait;  // for a request's head, and for each read of its body
 };
 
 // How often the listener looks for connections past their head's deadline: a quarter
@@ -343,8 +379,8 @@ asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext con
         (void)continue_size;
         if (continue_error) break;
       }
-      auto [body_error, body_size] = co_await bhttp::async_read(stream, buffer, parser, use_nothrow);
-      (void)body_size;
+      beast::error_code body_error = co_await read_body(stream, buffer, parser, context.wait);
+      if (body_error == beast::error::timeout) co_return;  // the stream closed itself
       if (body_error) {
         HttpResponse refusal = body_refusal(*door, body_error);
         co_await write_response(stream, std::move(refusal), head_only, version, false);
@@ -359,6 +395,10 @@ asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext con
       bool is_app = *response.upgrade_is_app;
       entry->stream = nullptr;  // the channel owns it now; it counts as busy until it ends
       auto page = std::make_shared<BeastPageSocket>(std::move(stream));
+      // A page's channel idles by design: no deadline of the HTTP requests' own, a
+      // ping after half the idle time instead, and closed when the peer answers nothing.
+      beast::get_lowest_layer(page->ws()).expires_never();
+      page->ws().set_option(channel_timeouts());
       auto [accept_error] = co_await page->ws().async_accept(parser.release(), use_nothrow);
       if (accept_error) co_return;
       auto state = door->state_handle();
@@ -419,7 +459,7 @@ std::uint16_t HttpListener::port() const {
 
 void HttpListener::serve(std::shared_ptr<const FrontDoor> door) {
   auto accept_loop = [](std::shared_ptr<Impl> impl, std::shared_ptr<const FrontDoor> door) -> asio::awaitable<void> {
-    ConnectionContext context{door, impl->open};
+    ConnectionContext context{door, impl->open, header_wait()};
     zenip::server::socket::AcceptFailures failures(http_log_target);
     for (;;) {
       auto [error, socket] = co_await impl->acceptor.async_accept(asio::make_strand(impl->runtime.context()),

@@ -8,7 +8,7 @@
 
 #include "core/text.hpp"
 #include "server/async/runtime.hpp"
-#include "server/http/content_type.hpp"
+#include "core/content_type.hpp"
 
 namespace zenip::server::http {
 
@@ -51,7 +51,7 @@ std::function<void()> read_bytes(const std::filesystem::path& path, const PartOf
 HttpResponse file_went_away() { return text_response(404, "the file went away"); }
 
 void add_file_headers(HttpResponse& response, const std::filesystem::path& path) {
-  std::string type(guess_content_type(path.string()));
+  std::string type(content_type::guess_content_type(path.string()));
   std::string policy(file_security_policy(type));
   response.add_header("content-type", std::move(type));
   response.add_header("cache-control", "no-cache");

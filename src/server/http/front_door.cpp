@@ -2,7 +2,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "server/figma/font_route.hpp"
+#include "server/http/font_route.hpp"
 #include "server/http/agent_assets.hpp"
 #include "server/http/attachment_file.hpp"
 #include "server/http/plugin_files.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "server/http/content_type.hpp"
+#include "core/content_type.hpp"
 
 namespace zenip::server::http {
 
@@ -20,7 +20,7 @@ std::optional<std::string_view> find_web_asset(WebAssetTable table, std::string_
 
 HttpResponse web_asset_response(std::string_view path, std::string_view bytes) {
   HttpResponse response;
-  response.add_header("content-type", std::string(guess_content_type(path)));
+  response.add_header("content-type", std::string(content_type::guess_content_type(path)));
   response.add_header("cache-control", path.ends_with(".html") ? "no-cache" : "public, max-age=31536000, immutable");
   response.body = std::string(bytes);
   return response;

@@ -26,6 +26,7 @@
 #include "core/fs.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
+#include "links/page_fetch.hpp"
 #include "model/runtime.hpp"
 #include "server/dictation/dictionary_builds.hpp"
 #include "server/reviews/review_watcher.hpp"
@@ -284,6 +285,8 @@ void run_server(const RunOptions& options) {
     serving_failed = current_error();
   }
 
+  // Previews waiting on hosts that never answer would hold the runtime's end.
+  zenip::links::stop_fetches();
   save_store_at_shutdown(*state);
   remove_quietly(socket_file);
   remove_quietly(home / "runtime.json");

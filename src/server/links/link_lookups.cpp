@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "links/address_policy.hpp"
 #include "links/link_kind.hpp"
-#include "model/methods.hpp"
 #include "server/async/runtime.hpp"
 #include "server/async/signal.hpp"
 #include "server/features.hpp"
+#include "server/settings/integration_changes.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::links {
@@ -109,7 +110,7 @@ async::Task<void> lookup_task(std::shared_ptr<LinkLookups::State> state, std::st
         result->error = got.error();
       }
     };
-    co_await runtime->run_blocking(std::move(work));
+    co_await runtime->run_outside(std::move(work));
   } catch (const Error& error) {
     *result = {};
     result->error = error.message();
@@ -119,7 +120,7 @@ async::Task<void> lookup_task(std::shared_ptr<LinkLookups::State> state, std::st
 
 }  // namespace
 
-LinkLookups::LinkLookups() : state_(std::make_shared<State>()) {}
+LinkLookups::LinkLookups() : state_(std::make_shared<State>()) { context.network = &zenip::links::preview_network(); }
 LinkLookups::~LinkLookups() = default;
 
 std::optional<model::UnfurlResult> LinkLookups::cached(const std::string& url) {
@@ -176,15 +177,8 @@ async::Task<std::optional<model::UnfurlResult>> LinkLookups::wait(std::shared_pt
 
 LinkLookups& link_lookups(ServerState& state) { return state.features().link_lookups; }
 
-void forget_links_after(ServerState& state, std::string_view method, const json::value& params) {
-  bool forget = method == methods::integration_disable.name || method == methods::transition_finish.name;
-  if (method == methods::integration_enable.name) {
-    const json::value* id = nullptr;
-    if (const auto* object = params.if_object()) id = object->if_contains("id");
-    if (const auto* array = params.if_array(); array && !array->empty()) id = &array->front();
-    forget = id && (*id == json::value("github") || *id == json::value("jira"));
-  }
-  if (forget) link_lookups(state).forget_all();
+void forget_on_integration_change(IntegrationChanges& changes, LinkLookups& lookups) {
+  changes.listen([&lookups] { lookups.forget_all(); });
 }
 
 std::chrono::milliseconds lookup_answer_wait() {

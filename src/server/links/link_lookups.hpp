@@ -22,6 +22,7 @@
 #include "server/async/task.hpp"
 
 namespace zenip::server {
+class IntegrationChanges;
 class ServerState;
 namespace async {
 class Runtime;
@@ -58,10 +59,9 @@ class LinkLookups {
 // The server's (a member of its Features).
 LinkLookups& link_lookups(ServerState& state);
 
-// Empties the cache after a method that changes which links may be looked up:
-// integration.disable, integration.enable of github or jira, transition.finish; so
-// answers given under the old switches are not served again.
-void forget_links_after(ServerState& state, std::string_view method, const json::value& params);
+// Empties the lookups' cache after every change of an integration's switch, however
+// it was made: answers given under the old switches are not served again.
+void forget_on_integration_change(IntegrationChanges& changes, LinkLookups& lookups);
 
 // How long one call waits for an answer: ZENIP_LOOKUP_ANSWER_MS (digits after an
 // optional "+"), else 10 seconds. Read on every call.

@@ -24,6 +24,7 @@
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/herdr_waits.hpp"
 #include "server/pushes/push_state.hpp"
+#include "server/sessions/gone_panes.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/server_state.hpp"
@@ -83,7 +84,7 @@ void ask_about_pane(ServerState& state, const std::string& program, const std::p
   if (!herdr::read_transport_failure(run.errors, "the transport would not say").gone) return;
   const bool missed_before =
       std::find(ticks.previous_misses.begin(), ticks.previous_misses.end(), pair) != ticks.previous_misses.end();
-  if (missed_before) pushes::remove_agent_of_gone_pane(state, session_id, pane);
+  if (missed_before) remove_agent_of_gone_pane(state, session_id, pane);
   misses.push_back(pair);
 }
 

@@ -12,7 +12,7 @@
 #include "model/permission_params.hpp"
 #include "model/permission_results.hpp"
 #include "server/api/answer.hpp"
-#include "server/agents/unmatched_hooks.hpp"
+#include "server/permissions/unmatched_hooks.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/permissions/requests.hpp"

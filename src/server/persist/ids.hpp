@@ -5,7 +5,7 @@
 // same save, and a restart continues from the saved counter.
 #include <string>
 
-#include "server/state/store.hpp"
+#include "server/persist/store.hpp"
 
 namespace zenip::server::persist {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/error.hpp"
+#include "server/persist/record_patch.hpp"
 
 namespace zenip::server::persist {
 
@@ -17,12 +18,21 @@ template <class T>
 const Struct& describe_changes(std::string_view name) {
   static const Struct s = structure(name, {
       field<&RecordChanges<T>::set>("set", defaulted, omit_empty),
+      field<&RecordChanges<T>::edit>("edit", defaulted, omit_empty),
       field<&RecordChanges<T>::removed>("removed", defaulted, omit_empty),
   });
   return s;
 }
 
 }  // namespace
+
+const Struct& describe(Tag<RecordEdit>) {
+  static const Struct s = structure("RecordEdit", {
+      field<&RecordEdit::id>("id"),
+      field<&RecordEdit::changes>("changes"),
+  });
+  return s;
+}
 
 const Struct& describe(Tag<RecordChanges<model::Session>>) { return describe_changes<model::Session>("SessionChanges"); }
 const Struct& describe(Tag<RecordChanges<model::Document>>) {
@@ -41,6 +51,7 @@ const Struct& describe(Tag<JournalEntry>) {
       field<&JournalEntry::drafts>("drafts", omit_absent),
       field<&JournalEntry::questions_seen>("questions_seen", omit_absent),
       field<&JournalEntry::github_drafts>("github_drafts", omit_absent),
+      field<&JournalEntry::lists>("lists", omit_empty),
       field<&JournalEntry::events>("events", defaulted, omit_empty),
       field<&JournalEntry::cursor>("cursor"),
       field<&JournalEntry::counters>("counters"),
@@ -71,6 +82,24 @@ bool keeps_order(const std::vector<T>& before, const std::vector<T>& now, const 
   return true;
 }
 
+// A record of `now` that differs from its namesake in `before` (null when new).
+template <class T>
+struct Changed {
+  const T* before = nullptr;
+  const T* now = nullptr;
+};
+
+// `now`'s record as changes: an edit when it was there before, else the record whole.
+template <class T>
+void add_changed(RecordChanges<T>& changes, const Changed<T>& changed) {
+  if (changed.before == nullptr) {
+    changes.set.push_back(*changed.now);
+    return;
+  }
+  json::value patch = diff_record(*changed.before, *changed.now);
+  if (!patch.is_null()) changes.edit.push_back({changed.now->id, std::move(patch)});
+}
+
 // Every record of `now` that differs from its namesake in `before`, and the ids gone;
 // nothing when the order changed otherwise (the caller writes the whole collection).
 template <class T>
@@ -79,14 +108,14 @@ std::optional<RecordChanges<T>> compare_records(const std::vector<T>& before, co
   std::size_t common = std::min(before.size(), now.size());
   std::size_t i = 0;
   while (i < common && before[i].id == now[i].id) {
-    if (!(before[i] == now[i])) changes.set.push_back(now[i]);
+    if (!(before[i] == now[i])) add_changed(changes, {&before[i], &now[i]});
     ++i;
   }
   if (i == before.size()) {  // the usual case: edits in place, records added at the end
-    for (; i < now.size(); ++i) changes.set.push_back(now[i]);
+    for (; i < now.size(); ++i) add_changed(changes, {nullptr, &now[i]});
     return changes;
   }
-  changes.set.clear();
+  changes = {};
   std::unordered_map<std::string_view, const T*> previous;
   for (const auto& record : before) previous.emplace(record.id, &record);
   std::unordered_set<std::string_view> present;
@@ -101,37 +130,58 @@ std::optional<RecordChanges<T>> compare_records(const std::vector<T>& before, co
   if (!keeps_order(before, now, gone)) return std::nullopt;
   for (const auto& record : now) {
     auto it = previous.find(record.id);
-    if (it == previous.end() || !(*it->second == record)) changes.set.push_back(record);
+    if (it == previous.end()) {
+      add_changed(changes, {nullptr, &record});
+    } else if (!(*it->second == record)) {
+      add_changed(changes, {it->second, &record});
+    }
   }
   return changes;
 }
 
-// The named threads as they stand now (in the store's order) and those gone.
-RecordChanges<model::Comment> named_threads(const std::vector<model::Comment>& now,
+// The named threads found in `threads`, by index, looked for from the end (the named
+// threads are mostly the newest) until all are found.
+std::unordered_map<std::string_view, std::size_t> find_threads(const std::vector<model::Comment>& threads,
+                                                               const std::unordered_set<std::string_view>& wanted) {
+  std::unordered_map<std::string_view, std::size_t> found;
+  for (std::size_t i = threads.size(); i-- > 0 && found.size() < wanted.size();) {
+    if (wanted.contains(threads[i].id)) found.emplace(threads[i].id, i);
+  }
+  return found;
+}
+
+// The named threads: those edited as their patches, those added whole (in the store's
+// order), and those gone.
+RecordChanges<model::Comment> named_threads(const std::vector<model::Comment>& before,
+                                            const std::vector<model::Comment>& now,
                                             const std::vector<std::string>& names) {
   RecordChanges<model::Comment> changes;
   std::unordered_set<std::string_view> wanted(names.begin(), names.end());
-  std::vector<std::size_t> found;
-  // The named threads are mostly the newest: look from the end and stop once all are found.
-  for (std::size_t i = now.size(); i-- > 0 && found.size() < wanted.size();) {
-    if (wanted.contains(now[i].id)) found.push_back(i);
+  const auto in_now = find_threads(now, wanted);
+  const auto in_before = find_threads(before, wanted);
+  std::vector<std::size_t> added;
+  for (const auto& [name, at] : in_now) {
+    auto was = in_before.find(name);
+    if (was == in_before.end()) {
+      added.push_back(at);
+    } else {
+      add_changed(changes, {&before[was->second], &now[at]});
+    }
   }
-  std::sort(found.begin(), found.end());
-  std::unordered_set<std::string_view> seen;
-  for (std::size_t i : found) {
-    changes.set.push_back(now[i]);
-    seen.insert(now[i].id);
-  }
+  std::sort(added.begin(), added.end());
+  for (std::size_t at : added) changes.set.push_back(now[at]);
   for (std::string_view name : wanted) {
-    if (!seen.contains(name)) changes.removed.emplace_back(name);
+    if (!in_now.contains(name)) changes.removed.emplace_back(name);
   }
   std::sort(changes.removed.begin(), changes.removed.end());
+  std::sort(changes.edit.begin(), changes.edit.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
   return changes;
 }
 
 template <class T>
-void compare_whole(std::optional<std::vector<T>>& out, const std::vector<T>& before, const std::vector<T>& now) {
-  if (!(before == now)) out = now;
+void compare_list(json::object& lists, std::string_view key, const std::vector<T>& before, const std::vector<T>& now) {
+  json::value patch = diff_list(before, now);
+  if (!patch.is_null()) lists[key] = std::move(patch);
 }
 
 template <class T>
@@ -152,31 +202,53 @@ void compare_keyed(std::optional<RecordChanges<T>>& out, std::optional<std::vect
 
 // ---- applying
 
+// Where each record stands, by id, when many are looked for; else none.
+template <class T>
+std::unordered_map<std::string_view, std::size_t> index_when_many(const std::vector<T>& records, std::size_t lookups) {
+  std::unordered_map<std::string_view, std::size_t> at;
+  if (lookups > 8) {
+    at.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) at.emplace(records[i].id, i);
+  }
+  return at;
+}
+
+template <class T>
+std::size_t position_of(const std::vector<T>& records, const std::unordered_map<std::string_view, std::size_t>& at,
+                        std::string_view id, std::size_t end) {
+  if (!at.empty()) {
+    auto it = at.find(id);
+    return it == at.end() ? end : it->second;
+  }
+  for (std::size_t i = end; i-- > 0;) {
+    if (records[i].id == id) return i;
+  }
+  return end;
+}
+
 template <class T>
 void apply_changes(std::vector<T>& records, RecordChanges<T>&& changes) {
   if (!changes.removed.empty()) {
     std::unordered_set<std::string_view> gone(changes.removed.begin(), changes.removed.end());
     std::erase_if(records, [&](const T& record) { return gone.contains(record.id); });
   }
-  if (changes.set.empty()) return;
-  const std::size_t before = records.size();
-  std::unordered_map<std::string_view, std::size_t> at;
-  if (changes.set.size() > 8) {
-    at.reserve(before);
-    for (std::size_t i = 0; i < before; ++i) at.emplace(records[i].id, i);
-  }
-  for (auto& record : changes.set) {
-    std::size_t found = before;
-    if (!at.empty()) {
-      if (auto it = at.find(record.id); it != at.end()) found = it->second;
-    } else {
-      for (std::size_t i = before; i-- > 0;) {
-        if (records[i].id == record.id) {
-          found = i;
-          break;
-        }
+  if (!changes.edit.empty()) {
+    const auto at = index_when_many(records, changes.edit.size());
+    for (const RecordEdit& edit : changes.edit) {
+      const std::size_t found = position_of(records, at, edit.id, records.size());
+      if (found == records.size()) throw Error("the record edited, " + edit.id + ", is not there");
+      try {
+        apply_record(records[found], edit.changes);
+      } catch (const Error& error) {
+        throw Error("applying the changes of " + edit.id, error);
       }
     }
+  }
+  if (changes.set.empty()) return;
+  const std::size_t before = records.size();
+  const auto at = index_when_many(records, changes.set.size());
+  for (auto& record : changes.set) {
+    const std::size_t found = position_of(records, at, record.id, before);
     if (found < before) {
       records[found] = std::move(record);
     } else {
@@ -188,6 +260,17 @@ void apply_changes(std::vector<T>& records, RecordChanges<T>&& changes) {
 template <class T>
 void take_whole(std::vector<T>& into, std::optional<std::vector<T>>& from) {
   if (from) into = std::move(*from);
+}
+
+template <class T>
+void apply_list_of(std::vector<T>& into, const json::object& lists, std::string_view key) {
+  if (const json::value* patch = lists.if_contains(key)) {
+    try {
+      apply_list(into, *patch);
+    } catch (const Error& error) {
+      throw Error("applying the changes of the " + std::string(key), error);
+    }
+  }
 }
 
 void check_events(const Store& store, const std::vector<model::Event>& events) {
@@ -212,12 +295,14 @@ JournalEntry diff_stores(const Store& before, const Store& now, std::uint64_t co
   if (all_threads) {
     compare_keyed(entry.threads, &entry.comments, before.comments, now.comments);
   } else if (!threads.empty()) {
-    entry.threads = named_threads(now.comments, threads);
+    entry.threads = named_threads(before.comments, now.comments, threads);
   }
-  compare_whole(entry.attachments, before.attachments, now.attachments);
-  compare_whole(entry.drafts, before.drafts, now.drafts);
-  compare_whole(entry.questions_seen, before.questions_seen, now.questions_seen);
-  compare_whole(entry.github_drafts, before.github_drafts, now.github_drafts);
+  json::object lists;
+  compare_list(lists, "attachments", before.attachments, now.attachments);
+  compare_list(lists, "drafts", before.drafts, now.drafts);
+  compare_list(lists, "questions_seen", before.questions_seen, now.questions_seen);
+  compare_list(lists, "github_drafts", before.github_drafts, now.github_drafts);
+  if (!lists.empty()) entry.lists = std::move(lists);
   const std::uint64_t last = before.events.empty() ? 0 : before.events.back().seq;
   auto first_new = now.events.end();
   while (first_new != now.events.begin() && std::prev(first_new)->seq > last) --first_new;
@@ -234,6 +319,7 @@ JournalEntry diff_stores(const Store& before, const Store& now, std::uint64_t co
 
 void apply_entry(Store& store, JournalEntry&& entry) {
   check_events(store, entry.events);
+  if (!entry.lists.is_null() && !entry.lists.is_object()) throw Error("the lists' changes are an object");
   if (entry.sessions) apply_changes(store.sessions, std::move(*entry.sessions));
   if (entry.documents) apply_changes(store.documents, std::move(*entry.documents));
   take_whole(store.comments, entry.comments);
@@ -242,8 +328,15 @@ void apply_entry(Store& store, JournalEntry&& entry) {
   take_whole(store.drafts, entry.drafts);
   take_whole(store.questions_seen, entry.questions_seen);
   take_whole(store.github_drafts, entry.github_drafts);
+  if (entry.lists.is_object()) {
+    const json::object& lists = entry.lists.get_object();
+    apply_list_of(store.attachments, lists, "attachments");
+    apply_list_of(store.drafts, lists, "drafts");
+    apply_list_of(store.questions_seen, lists, "questions_seen");
+    apply_list_of(store.github_drafts, lists, "github_drafts");
+  }
   for (auto& event : entry.events) store.events.push_back(std::move(event));
-  while (store.events.size() > event_log_limit) store.events.pop_front();
+  trim_event_log(store);
   store.cursor = entry.cursor;
   store.counters = entry.counters;
   store.handed_back_at = entry.handed_back_at;

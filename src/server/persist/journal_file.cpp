@@ -157,7 +157,7 @@ std::string frame(std::string_view payload) {
 }
 
 std::string journal_start(std::optional<std::uint64_t> follows) {
-  return frame(to_compact(JournalHeader{1, follows}));
+  return frame(to_compact(JournalHeader{journal_format, follows}));
 }
 
 std::string mark_frame(std::uint64_t state_hash, std::uint64_t commit) {
@@ -193,6 +193,23 @@ void set_aside(const std::filesystem::path& path, Replay& replay, std::size_t of
              path.string(), replay.damage, offset, replay.applied, replay.kept_aside->string());
 }
 
+// Applies one whole frame's entry unless state.json holds it already (commit up to
+// `from`); a mark raises the commit number alone.
+void apply_frame(std::string_view payload, std::uint64_t from, Store& store, Replay& replay) {
+  // Commits go on from the last number the journal holds, so that appends after
+  // the replay never pass for ones a mark says state.json holds.
+  if (is_mark(payload)) {
+    replay.commit = std::max(replay.commit, from_text<JournalMark>(payload).commit);
+    return;
+  }
+  JournalEntry entry = from_text<JournalEntry>(payload);
+  const std::uint64_t commit = entry.commit;
+  replay.commit = std::max(replay.commit, commit);
+  if (commit <= from) return;
+  apply_entry(store, std::move(entry));
+  ++replay.applied;
+}
+
 }  // namespace
 
 Replay replay_journal(const std::filesystem::path& store_file, Store& store) {
@@ -208,7 +225,9 @@ Replay replay_journal(const std::filesystem::path& store_file, Store& store) {
   try {
     if (frames.whole.empty()) throw Error(frames.damage.value_or("it has no header"));
     header = from_text<JournalHeader>(frames.whole.front().payload);
-    if (header.journal != 1) throw Error("it is of format " + std::to_string(header.journal) + ", not 1");
+    if (header.journal < 1 || header.journal > journal_format) {
+      throw Error("it is of format " + std::to_string(header.journal) + ", not 1 to " + std::to_string(journal_format));
+    }
     from = follows_from(header, frames.whole, state);
   } catch (const Error& error) {
     set_aside(path, replay, 0, "its header cannot be read (" + error.message() + ")");
@@ -221,23 +240,18 @@ Replay replay_journal(const std::filesystem::path& store_file, Store& store) {
     return replay;
   }
 
+  // An entry of edits can fail half applied: the store then goes back to the file's,
+  // and the entries before it are applied again.
+  std::optional<Store> loaded;
+  if (frames.whole.size() > 1) loaded = store;
   for (std::size_t i = 1; i < frames.whole.size(); ++i) {
-    const Frame& frame = frames.whole[i];
     try {
-      // Commits go on from the last number the journal holds, so that appends after
-      // the replay never pass for ones a mark says state.json holds.
-      if (is_mark(frame.payload)) {
-        replay.commit = std::max(replay.commit, from_text<JournalMark>(frame.payload).commit);
-        continue;
-      }
-      JournalEntry entry = from_text<JournalEntry>(frame.payload);
-      const std::uint64_t commit = entry.commit;
-      replay.commit = std::max(replay.commit, commit);
-      if (commit <= *from) continue;  // state.json holds it already
-      apply_entry(store, std::move(entry));
-      ++replay.applied;
+      apply_frame(frames.whole[i].payload, *from, store, replay);
     } catch (const Error& error) {
-      set_aside(path, replay, frame.offset, "the entry cannot be applied (" + error.message() + ")");
+      set_aside(path, replay, frames.whole[i].offset, "the entry cannot be applied (" + error.message() + ")");
+      store = std::move(*loaded);
+      Replay again;
+      for (std::size_t j = 1; j < i; ++j) apply_frame(frames.whole[j].payload, *from, store, again);
       return replay;
     }
   }

@@ -27,7 +27,7 @@
 #include <string_view>
 
 #include "core/record.hpp"
-#include "server/state/store.hpp"
+#include "server/persist/store.hpp"
 
 namespace zenip::server::persist {
 
@@ -35,8 +35,13 @@ inline constexpr std::string_view journal_file_name = "state.journal";
 
 std::filesystem::path journal_path(const std::filesystem::path& store);
 
+// The entries' format: 2 writes a record edited as the patch of what changed in it; 1
+// wrote it whole. Both are read; a binary that knows 1 alone keeps a journal of 2
+// aside rather than applying the records it would take for whole.
+inline constexpr std::uint32_t journal_format = 2;
+
 struct JournalHeader {
-  std::uint32_t journal = 1;            // the format
+  std::uint32_t journal = journal_format;
   std::optional<std::uint64_t> follows;  // the hash of state.json's bytes; none: no file
   bool operator==(const JournalHeader&) const = default;
 };
@@ -76,7 +81,8 @@ struct Replay {
 };
 
 // Replays the journal beside `store_file` onto `store` (as loaded from that file):
-// nothing when there is none. Logs what it dropped and what it kept aside; fails only
+// nothing when there is none. An entry that cannot be applied leaves `store` as the
+// entries before it left it. Logs what it dropped and what it kept aside; fails only
 // when a damaged journal cannot be kept aside (nothing is written then).
 Replay replay_journal(const std::filesystem::path& store_file, Store& store);
 

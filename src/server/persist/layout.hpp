@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "server/state/store.hpp"
+#include "server/persist/store.hpp"
 
 namespace zenip::server::persist {
 

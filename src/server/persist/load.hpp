@@ -11,7 +11,7 @@
 // parser's line and column), "converting the threads of <path>", "writing <backup>".
 #include <filesystem>
 
-#include "server/state/store.hpp"
+#include "server/persist/store.hpp"
 
 namespace zenip::server::persist {
 

@@ -17,7 +17,7 @@
 
 #include "core/json.hpp"
 #include "core/record_track.hpp"
-#include "server/state/store.hpp"
+#include "server/persist/store.hpp"
 
 namespace zenip::server::persist {
 

@@ -7,7 +7,7 @@
 #include "model/agent.hpp"
 #include "model/comment.hpp"
 #include "model/session.hpp"
-#include "server/state/store.hpp"
+#include "server/persist/store.hpp"
 
 namespace zenip::server::persist {
 

@@ -8,7 +8,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/plugins/plugin_blocks.hpp"
+#include "server/documents/plugin_blocks.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"

@@ -8,7 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
-#include "server/agents/acting_agent.hpp"
+#include "server/sessions/acting_agent.hpp"
 #include "server/agents/agent_register.hpp"
 #include "server/conversations/thread_store.hpp"
 #include "server/progress/run_thread.hpp"

@@ -11,6 +11,7 @@
 #include "server/herdr/herdr_run.hpp"
 #include "server/pushes/herdr_waits.hpp"
 #include "server/pushes/push_state.hpp"
+#include "server/sessions/gone_panes.hpp"
 #include "server/pushes/push_text.hpp"
 #include "server/pushes/recipients.hpp"
 #include "server/state/lookups.hpp"

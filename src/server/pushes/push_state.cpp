@@ -15,7 +15,6 @@
 namespace zenip::server::pushes {
 namespace {
 
-constexpr std::string_view pushes_target = "zenip::pushes";
 constexpr std::uint32_t failures_that_retire = 3;
 
 // The channel of the active agent of that name, inside a held store.
@@ -86,27 +85,6 @@ void mark_agent_briefed(ServerState& state, std::string_view session_id, std::st
     refresh_session_lead(*session);
     queue_session_event(changes, *session);
   });
-}
-
-void remove_agent_of_gone_pane(ServerState& state, std::string_view session_id, std::string_view pane) {
-  std::vector<std::string> names;
-  {
-    auto store = state.lock_store();
-    const model::Session* session = session_in_store(*store, session_id);
-    if (session == nullptr) return;
-    for (const auto& c : session->collaborators) {
-      if (!c.left_at && collaborator_pane_key(c) == pane) names.push_back(c.name);
-    }
-  }
-  for (const auto& name : names) {
-    log::info(pushes_target, "{} left session {}, its pane {} is gone", name, session_id, pane);
-    commit_state_events(state, [&](Store& store, ChangeList& changes) {
-      model::Session* session = session_in_store(store, session_id);
-      if (session == nullptr || !active_collaborator(*session, name)) return;
-      retire_into(store, changes, *session, name, server_now());
-      queue_session_event(changes, *session);
-    });
-  }
 }
 
 bool note_keys_sent_to_agent(ServerState& state, std::string_view session_id, std::string_view name, bool on) {

@@ -36,10 +36,6 @@ void note_push_waits(ServerState& state, std::string_view session_id, std::strin
 void mark_agent_briefed(ServerState& state, std::string_view session_id, std::string_view name,
                         const std::optional<std::string>& skill);
 
-// Retires the session's agents that work in that pane (identity pane, else channel
-// target), each with a log line "<name> left session <id>, its pane <pane> is gone".
-void remove_agent_of_gone_pane(ServerState& state, std::string_view session_id, std::string_view pane);
-
 // Sets (on) or clears (off) the agent's `stopped` mark; gives whether it was set.
 // Saves when it changed; no event.
 bool note_keys_sent_to_agent(ServerState& state, std::string_view session_id, std::string_view name, bool on);

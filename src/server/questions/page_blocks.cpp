@@ -7,6 +7,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "questions/rendered_blocks.hpp"
 #include "questions/questions_block.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -17,9 +18,7 @@
 namespace zenip::server {
 namespace {
 
-bool is_questions_block(const model::PageBlock& block) {
-  return block.plugin && block.plugin->plugin == "questions" && block.plugin->lang == "questions";
-}
+using questions::is_questions_block;
 
 bool names_page(std::string_view body, std::string_view page) {
   return body.find(fmt::format("]({}.md", page)) != std::string_view::npos ||
@@ -101,16 +100,6 @@ model::PageView render_book_page(ServerState& state, const model::Document& docu
 
 std::filesystem::path page_file(const model::PageView& view) {
   return view.entry.file ? *view.entry.file : view.entry.path;
-}
-
-std::optional<std::string> questions_block_key_by_id(const model::PageView& view, std::string_view name) {
-  for (const auto& block : view.blocks) {
-    if (!is_questions_block(block)) continue;
-    auto read = questions::read_questions_block(block.plugin->source);
-    const std::string& match = read.id ? *read.id : block.key;
-    if (match == name) return block.key;
-  }
-  return std::nullopt;
 }
 
 std::optional<std::string> page_questions_block_text(const model::PageView& view, std::string_view name) {

@@ -25,10 +25,6 @@ model::PageView render_book_page(ServerState& state, const model::Document& docu
 // The file a rendered page shows (a linked page's target, else its own file).
 std::filesystem::path page_file(const model::PageView& view);
 
-// The key of the first questions block of the page whose id, or key when it has none,
-// equals `name`; none when there is none.
-std::optional<std::string> questions_block_key_by_id(const model::PageView& view, std::string_view name);
-
 // The text of the first questions block of the page whose key or id is `name`.
 std::optional<std::string> page_questions_block_text(const model::PageView& view, std::string_view name);
 

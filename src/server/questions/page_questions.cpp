@@ -10,6 +10,7 @@
 #include "questions/answers.hpp"
 #include "questions/questions_block.hpp"
 #include "server/questions/message_questions.hpp"
+#include "questions/rendered_blocks.hpp"
 #include "server/questions/page_blocks.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -77,7 +78,7 @@ model::QuestionsSendResult handle_questions_send(ServerState& state, const model
 
   // The block is found by its id, else by the key the human's page knew it by.
   auto view = rendered_or_none(state, document, params.page);
-  std::optional<std::string> found = view ? questions_block_key_by_id(*view, block_id) : std::nullopt;
+  std::optional<std::string> found = view ? questions::questions_block_key_by_id(*view, block_id) : std::nullopt;
   const std::string block_key = found.value_or(params.block);
   WrittenBlock written = write_block_into_page(state, document, params.page, block_key, params.base, answered->text);
 

@@ -12,7 +12,7 @@
 #include "server/questions/message_questions.hpp"
 #include "server/questions/open_questions.hpp"
 #include "server/questions/page_questions.hpp"
-#include "server/agents/unmatched_hooks.hpp"
+#include "server/permissions/unmatched_hooks.hpp"
 #include "server/questions/place.hpp"
 #include "questions/questions_json.hpp"
 #include "server/state/server_state.hpp"

@@ -9,7 +9,7 @@
 #include "git/choice.hpp"
 #include "git/missing.hpp"
 #include "git/queries.hpp"
-#include "server/github/github_reviews.hpp"
+#include "server/reviews/github_reviews.hpp"
 #include "review/cache.hpp"
 #include "review/open_review.hpp"
 #include "review/pull.hpp"

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
-#include "server/agents/acting_agent.hpp"
+#include "server/sessions/acting_agent.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/events.hpp"

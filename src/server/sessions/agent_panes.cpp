@@ -8,7 +8,7 @@
 #include "server/herdr/agent_status.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/herdr/terminal_app.hpp"
-#include "server/pushes/push_state.hpp"
+#include "server/sessions/gone_panes.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 
@@ -75,7 +75,7 @@ model::RevealResult reveal_agent(ServerState& state, std::string_view session_id
   const herdr::HerdrRun run = herdr::run_herdr_command({"agent", "focus", pane}, herdr::probe_time_limit);
   if (run.end != herdr::RunEnd::answered) {
     herdr::TransportFailure failure = herdr::run_failure(run, "could not focus the agent");
-    if (failure.gone) pushes::remove_agent_of_gone_pane(state, session_id, pane);
+    if (failure.gone) remove_agent_of_gone_pane(state, session_id, pane);
     return reveal_failed(std::move(failure.message));
   }
   // The terminal application herdr runs in is kept in the agent's identity; the window

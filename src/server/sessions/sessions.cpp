@@ -11,7 +11,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
-#include "server/sessions/unread_dot.hpp"
+#include "server/waits/unread_dot.hpp"
 #include "server/waits/conversation_status.hpp"
 #include "server/waits/wait_flag.hpp"
 #include "settings/settings.hpp"

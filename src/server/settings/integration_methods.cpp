@@ -19,6 +19,7 @@
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
 #include "server/features.hpp"
+#include "server/settings/integration_changes.hpp"
 #include "server/state/server_state.hpp"
 #include "server/settings/setting_consent.hpp"
 #include "server/settings/settings_events.hpp"
@@ -34,11 +35,12 @@ namespace {
 
 model::IntegrationsAnswer integrations_answer() { return {integrations::integration_entries()}; }
 
-// Link previews keep no cache in this server yet, so there is none to forget when
-// GitHub or Jira changes.
+// Both forms, the agent's and the settings page's, tell the keepers of answers given
+// under the old switches (link previews) that the switches changed.
 model::IntegrationsAnswer apply_enable(ServerState& state, const model::EnableParams& params) {
   integrations::enable_integration(params.id, params.features,
                                integrations::IntegrationInputs(params.inputs.begin(), params.inputs.end()));
+  integration_changes(state).announce();
   broadcast_settings_changed(state);
   return integrations_answer();
 }
@@ -76,6 +78,7 @@ async::Task<json::value> checked_enable(Call& call) {
 
 model::IntegrationsAnswer apply_disable(ServerState& state, const model::DisableParams& params) {
   integrations::disable_integration(params.id);
+  integration_changes(state).announce();
   broadcast_settings_changed(state);
   return integrations_answer();
 }

@@ -5,7 +5,7 @@
 // JournalMarks) and names the threads it edited; the commit then wakes the writer
 // and goes on. The writer, on a thread of its own, takes what all commits since its
 // last pass changed (one short hold of the state lock: the collections compared with
-// its own copy of the store, the named threads copied), appends it as one entry to
+// its own copy of the store, the named threads' changes taken), appends it as one entry to
 // state.journal and makes it durable with one fdatasync for the whole group. Only
 // then are the commits of the group durable: an answer to a request that committed
 // waits for that (wait_durable), events are broadcast at once as before.

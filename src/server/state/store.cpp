@@ -1,58 +1,49 @@
 #include "server/state/store.hpp"
 
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "model/event_comment.hpp"
+
 namespace zenip::server {
 
-using namespace zenip::record;
+namespace {
 
-const Struct& describe(Tag<Counters>) {
-  static const Struct s = structure("Counters", {
-      field<&Counters::session>("session", defaulted),
-      field<&Counters::document>("document", defaulted),
-      field<&Counters::comment>("comment", defaulted),
-      field<&Counters::reply>("reply", defaulted),
-      field<&Counters::attachment>("attachment", defaulted),
-      field<&Counters::permission>("permission", defaulted),
-      field<&Counters::watch>("watch", defaulted),
-  });
-  return s;
+// The parts of a conversation that grow with it: the logged copy holds none of them.
+struct LentParts {
+  std::vector<model::Reply> replies;
+  std::vector<model::Notice> notices;
+};
+
+void swap_parts(model::Comment& comment, LentParts& parts) {
+  std::swap(comment.replies, parts.replies);
+  std::swap(comment.notices, parts.notices);
 }
 
-const Struct& describe(Tag<OldLinks>) {
-  static const Struct s = structure("OldLinks", {
-      field<&OldLinks::comment>("comment"),
-      field<&OldLinks::reply>("reply"),
-  });
-  return s;
-}
+}  // namespace
 
-// Written in this order; the drafts, the seen blocks and the GitHub drafts only when
-// there are some, the hand-back time and the old links only when set. A fresh Store
-// has its layout marks set and the old links at zero; a file without those keys
-// predates them, so there they read as false and none.
-const Struct& describe(Tag<Store>) {
-  static const Struct s = structure("Store", {
-      field<&Store::sessions>("sessions", defaulted),
-      field<&Store::documents>("documents", defaulted),
-      field<&Store::comments>("comments", defaulted),
-      field<&Store::attachments>("attachments", defaulted),
-      field<&Store::drafts>("drafts", defaulted, omit_empty),
-      field<&Store::questions_seen>("questions_seen", defaulted, omit_empty),
-      field<&Store::github_drafts>("github_drafts", defaulted, omit_empty),
-      field<&Store::events>("events", defaulted),
-      field<&Store::cursor>("cursor", defaulted),
-      field<&Store::counters>("counters", defaulted),
-      field<&Store::handed_back_at>("handed_back_at", omit_absent),
-      field<&Store::read_tracking>("read_tracking", defaulted, absent_empty),
-      field<&Store::conversations>("conversations", defaulted, absent_empty),
-      field<&Store::compact_log>("compact_log", defaulted, absent_empty),
-      field<&Store::old_links>("old_links", omit_absent, absent_empty),
-  });
-  return s;
-}
-
-void push_event(Store& store, const model::Event& event) {
-  store.events.push_back(model::logged_copy(event));
-  while (store.events.size() > event_log_limit) store.events.pop_front();
+void push_event(Store& store, model::Event& event) {
+  model::Comment* comment = std::visit(
+      [](auto& payload) -> model::Comment* {
+        if constexpr (requires { payload.comment; }) {
+          static_assert(std::is_same_v<std::remove_cvref_t<decltype(payload.comment)>, zenip::Held<model::Comment>>);
+          return &*payload.comment;
+        } else {
+          return nullptr;
+        }
+      },
+      event.payload);
+  LentParts parts;
+  if (comment != nullptr) swap_parts(*comment, parts);
+  try {
+    store.events.push_back(model::logged_copy(event));
+  } catch (...) {
+    if (comment != nullptr) swap_parts(*comment, parts);
+    throw;
+  }
+  if (comment != nullptr) swap_parts(*comment, parts);
+  trim_event_log(store);
 }
 
 }  // namespace zenip::server

@@ -16,7 +16,7 @@
 #include "server/questions/page_blocks.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
-#include "server/watches/recent_writes.hpp"
+#include "server/documents/recent_writes.hpp"
 #include "waits/clock_time.hpp"
 #include "waits/condition_form.hpp"
 #include "waits/process_end.hpp"

@@ -19,7 +19,7 @@
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
-#include "server/watches/recent_writes.hpp"
+#include "server/documents/recent_writes.hpp"
 #include "server/watches/watch_snapshot.hpp"
 #include "server/watches/watch_targets.hpp"
 #include "server/watches/watches.hpp"

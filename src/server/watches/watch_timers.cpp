@@ -14,7 +14,7 @@
 #include "server/async/runtime.hpp"
 #include "server/documents/file_watch.hpp"
 #include "server/state/server_state.hpp"
-#include "server/watches/recent_writes.hpp"
+#include "server/documents/recent_writes.hpp"
 #include "server/watches/watch_check.hpp"
 #include "server/async/signal.hpp"
 #include "server/async/broadcast.hpp"

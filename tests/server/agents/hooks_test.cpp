@@ -11,7 +11,7 @@
 #include "server/agents/agent_register.hpp"
 #include "server/agents/roster_fixture.hpp"
 #include "server/features.hpp"
-#include "server/watches/recent_writes.hpp"
+#include "server/documents/recent_writes.hpp"
 
 namespace zenip::server::testing {
 namespace {

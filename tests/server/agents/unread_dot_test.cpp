@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "server/sessions/unread_dot.hpp"
+#include "server/waits/unread_dot.hpp"
 
 namespace zenip::server {
 namespace {

@@ -9,7 +9,7 @@
 #include "book/book_load.hpp"
 #include "book/branch_links.hpp"
 #include "format/format.hpp"
-#include "format/validate.hpp"
+#include "validate/validate.hpp"
 #include "render/rendering_memo.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "support/scoped.hpp"
@@ -44,7 +44,7 @@ class PageAnswer : public ::testing::Test {
   book::BookLoadInputs inputs(std::optional<std::string> page) const {
     book::BookLoadInputs made;
     made.formats = &formats_;
-    made.block_plugins = format::built_in_block_plugins();
+    made.block_plugins = validate::built_in_block_plugins();
     if (page) made.answer = book::BookLoadInputs::AnswerPage{"d1", *page};
     return made;
   }
@@ -71,7 +71,7 @@ TEST_F(PageAnswer, ThePageLoadedForItsAnswerIsTheRenderingOfItsOwn) {
   source.document = "d1";
   source.lookups = &book.page_lookups->links;
   source.formats = &formats_;
-  source.block_plugins = book::with_book_plugins(format::built_in_block_plugins(), book.outline.plugins);
+  source.block_plugins = book::with_book_plugins(validate::built_in_block_plugins(), book.outline.plugins);
   auto kept = render::take_kept_rendering(source, book::branch_checks_of(book));
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->blocks, expected.blocks);

@@ -5,7 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <variant>
 
-#include "server/http/content_type.hpp"
+#include "core/content_type.hpp"
 #include "server/http/file_response.hpp"
 #include "server/http/guard.hpp"
 #include "server/http/response_head.hpp"
@@ -200,7 +200,7 @@ TEST(ContentType, ByTheLastExtension) {
       {"bad\xff.png", "application/octet-stream"}, {"song.m4a", "audio/m4a"},
       {"f.otf", "application/font-sfnt"},
   };
-  for (const auto& [name, type] : cases) EXPECT_EQ(guess_content_type(name), type) << name;
+  for (const auto& [name, type] : cases) EXPECT_EQ(content_type::guess_content_type(name), type) << name;
 }
 
 const data::EmbeddedFile fake_assets[] = {

@@ -211,3 +211,43 @@ TEST(LinkUnfurl, SwitchingAnIntegrationForgetsTheKeptAnswers) {
 
 }  // namespace
 }  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+std::size_t workitem_views(const TempDir& dir) {
+  std::size_t count = 0;
+  for (auto line : text::split_lines(read_text(dir / "calls.log"), text::LineEnds::final_feed_ends)) {
+    if (line.starts_with("acli\tjira\tworkitem\tview")) ++count;
+  }
+  return count;
+}
+
+// The settings page switches through settings.integration.*: its switch must reach
+// the kept previews as the agent's integration.* does.
+TEST(LinkUnfurl, TheSettingsPagesSwitchForgetsAJiraCard) {
+  const std::string jira_on = "migrated = 1\n[jira]\nenabled = true\n";
+  const std::string issue_link = "https://acme.atlassian.net/browse/ABC-1";
+  TempDir calls;
+  SettingsServer server(link_env(calls));
+  write_text(server.home / "config.toml", jira_on);
+  auto card = unfurl(server, issue_link);
+  ASSERT_EQ(outcome(card).first, "ok") << json::to_compact(card);
+  ASSERT_TRUE(card.at("result").as_object().contains("card")) << json::to_compact(card);
+  ASSERT_EQ(workitem_views(calls), 1u);
+
+  auto off = server.page_call("settings.integration.disable", json::object{{"id", "jira"}});
+  ASSERT_EQ(outcome(off).first, "ok") << json::to_compact(off);
+  auto after = unfurl(server, issue_link);
+  EXPECT_FALSE(after.as_object().contains("result") && after.at("result").as_object().contains("card")) << json::to_compact(after);
+
+  // Back on (written by hand, as the agent's setup does): the card is looked up anew,
+  // not served from before the switch.
+  write_text(server.home / "config.toml", jira_on);
+  auto again = unfurl(server, issue_link);
+  ASSERT_EQ(outcome(again).first, "ok") << json::to_compact(again);
+  EXPECT_EQ(workitem_views(calls), 2u);
+}
+
+}  // namespace
+}  // namespace zenip::testing

@@ -196,19 +196,16 @@ TEST_F(Peek, EditorsOffAnswerPlainly) {
   EXPECT_EQ(error.at("message"), "the editors are off; set them up under Settings › Editors");
 }
 
-// With the editors on, VS Code found in an application folder and a stand-in `code`
-// on PATH that records its arguments.
+// With the editors on, VS Code found as a stand-in `code` on PATH that records its
+// arguments.
 class Editor : public Peek {
  protected:
   std::map<std::string, std::string> extra_env() override {
-    const stdfs::path apps = git_.dir / "apps";
-    write_text(apps / "Visual Studio Code.app/Contents/Info.plist", R"({"CFBundleIdentifier":"com.microsoft.VSCode"})");
     const stdfs::path bin = git_.dir / "bin";
     write_text(bin / "code", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (git_.dir / "code.args").string() + "\"\n");
     stdfs::permissions(bin / "code", stdfs::perms::owner_all);
     const stdfs::path home = git_.dir / "conversation-home";
-    return {{"PATH", bin.string() + ":" + std::string(ZENIP_FAKES_DIR) + "/macos:/usr/bin:/bin"},
-            {"ZENIP_APP_DIRS", apps.string()}};
+    return {{"PATH", bin.string() + ":/usr/bin:/bin"}};
   }
   void enable_editors() {
     write_text(server_->home() / "config.toml", "[editors]\nenabled = true\ndefault = \"VS Code\"\n");

@@ -125,8 +125,9 @@ TEST(JournalEntry, OnlyTheNamedThreadsAreWritten) {
   after.comments[2].body = "edited too";
   JournalEntry entry = diff_stores(before, after, 1, {"c3"}, false);
   ASSERT_TRUE(entry.threads.has_value());
-  ASSERT_EQ(entry.threads->set.size(), 1u);
-  EXPECT_EQ(entry.threads->set[0].id, "c3");
+  EXPECT_TRUE(entry.threads->set.empty());
+  ASSERT_EQ(entry.threads->edit.size(), 1u);
+  EXPECT_EQ(entry.threads->edit[0].id, "c3");
   EXPECT_FALSE(entry.sessions.has_value());
   EXPECT_FALSE(entry.comments.has_value());
 }
@@ -285,7 +286,7 @@ TEST(JournalReplay, EveryKindOfDamageKeepsTheJournalAsideAndNamesWhereItStarts) 
        [](const JournalHome&) { return std::size_t{0}; }},
       {"a header of a later format",
        [](std::string& t, const JournalHome& h) {
-         t = frame(record::to_compact(JournalHeader{2, state_hash(fs::read_file(h.state))})) + t.substr(h.header_end);
+         t = frame(record::to_compact(JournalHeader{journal_format + 1, state_hash(fs::read_file(h.state))})) + t.substr(h.header_end);
        },
        0, [](const JournalHome&) { return std::size_t{0}; }},
       {"a header naming no state.json beside one",

@@ -13,6 +13,7 @@
 #include "server/pushes/herdr_waits.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/pushes/push_fixture.hpp"
+#include "server/sessions/gone_panes.hpp"
 
 namespace zenip::server::testing {
 namespace {
@@ -270,7 +271,7 @@ TEST_F(Deliver, WhatWaitedForAnAgentThatLeftIsDropped) {
   zenip::testing::write_text(driver.home() / "config.toml", "[herdr]\nenabled = false\n");
   pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
   EXPECT_EQ(driver.state->features().waiting_for_herdr.count("s1", "agent"), 1u);
-  pushes::remove_agent_of_gone_pane(*driver.state, "s1", "w1:p1");
+  remove_agent_of_gone_pane(*driver.state, "s1", "w1:p1");
   pushes::send_what_waited_for_herdr(*driver.state);
   EXPECT_EQ(driver.state->features().waiting_for_herdr.count("s1", "agent"), 0u);
   EXPECT_TRUE(herdr_calls().empty());

@@ -22,6 +22,7 @@
 
 #include "core/json.hpp"
 #include "server/socket/local_socket.hpp"
+#include "support/beast_client.hpp"
 #include "server/socket/socket_file.hpp"
 #include "support/eventually.hpp"
 #include "support/server_harness.hpp"
@@ -208,6 +209,66 @@ TEST(Pressure, AHalfHeaderIsClosedAtItsDeadline) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);  // its own deadline, not the usual 30 s
   // A whole request within the deadline is answered.
   EXPECT_EQ(http_status_call(http), "HTTP/1.1 200 OK\r");
+}
+
+TEST(Pressure, AHalfBodyIsClosedAtItsDeadline) {
+  TempDir dir;
+  auto home = dir / "home";
+  ServerProcess server(home, {{"ZENIP_HEADER_WAIT_MS", "2000"}});
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+  const std::uint16_t http = http_port_in(home);
+  LineClient half(http);
+  half.send("POST /api/rpc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(http) +
+            "\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"method\":");
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(half.closed_by_server(60s));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+  EXPECT_EQ(http_status_call(http), "HTTP/1.1 200 OK\r");
+}
+
+// The pages' channel idles by design: past the requests' deadline, and past its own
+// idle time while the page answers its pings, it still carries the next event; a page
+// that answers nothing (gone without a word) is closed after its idle time.
+TEST(Pressure, AnIdleChannelOutlivesTheRequestsDeadline) {
+  TempDir dir;
+  auto home = dir / "home";
+  ServerProcess server(home, {{"ZENIP_HEADER_WAIT_MS", "2000"}, {"ZENIP_CHANNEL_IDLE_MS", "800"}});
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+  const std::uint16_t http = http_port_in(home);
+  server::http::testing::PageClient page(http);
+  ASSERT_EQ(json::parse(page.read()).at("type").as_string(), "hello");
+  server::http::testing::PageClient silent(http);
+  ASSERT_EQ(json::parse(silent.read()).at("type").as_string(), "hello");
+  // The page reads on (answering pings as a browser does) while nothing comes.
+  std::string next;
+  std::thread reader([&] {
+    try {
+      next = page.read();
+    } catch (const std::exception& error) {
+      next = std::string("closed: ") + error.what();
+    }
+  });
+  // A half header opened with the channel is closed at the deadline; then one sweep more.
+  LineClient half(http);
+  half.send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(http) + "\r\nAccept: te");
+  EXPECT_TRUE(half.closed_by_server(60s));
+  LineClient after(http);
+  after.send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(http) + "\r\nAccept: te");
+  EXPECT_TRUE(after.closed_by_server(60s));
+  EXPECT_TRUE(LineClient::to(home).call("session.create", json::object{{"name", "late"}}).as_object().contains("result"));
+  reader.join();
+  ASSERT_FALSE(next.starts_with("closed")) << next;
+  EXPECT_EQ(json::parse(next).at("type").as_string(), "event") << next;
+  // The silent page, which read nothing for longer than twice its idle time, was closed
+  // before the event came: it reads the end (within its 10 s limit), no event.
+  const auto silent_from = std::chrono::steady_clock::now();
+  std::string silent_got;
+  try {
+    silent_got = silent.read();
+  } catch (const std::exception&) {
+  }
+  EXPECT_EQ(silent_got, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - silent_from, 5s) << "the silent page was not closed";
 }
 
 TEST(Pressure, AStaleSocketFileWithAFreeLockIsReplacedAtOnce) {

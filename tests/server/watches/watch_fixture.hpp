@@ -8,7 +8,7 @@
 
 #include "model/event.hpp"
 #include "server/agents/roster_fixture.hpp"
-#include "server/watches/recent_writes.hpp"
+#include "server/documents/recent_writes.hpp"
 #include "server/watches/watch_check.hpp"
 #include "server/watches/watches.hpp"
 

@@ -2,7 +2,6 @@
 // navigation: a dot in the agent's colour and its name, the note as the title. The
 // navigation is drawn again as the book changes, so the marks follow its links.
 import { el } from "../dom";
-import { viewAgentsChanged } from "../views/view_facts";
 
 export interface ActivityMark {
   document: string;
@@ -16,14 +15,15 @@ export class ActivityMarks {
   private marks: ActivityMark[] = [];
   private readonly observer = new MutationObserver(() => this.apply());
 
-  constructor() {
+  // `changed` hears each new set of marks (the views show which agents are on a page).
+  constructor(private readonly changed: (marks: ActivityMark[]) => void) {
     this.observer.observe(document.body, { childList: true, subtree: true });
   }
 
   set(marks: ActivityMark[]): void {
     this.marks = marks;
     this.apply();
-    viewAgentsChanged(marks);
+    this.changed(marks);
   }
 
   private apply(): void {

@@ -9,6 +9,7 @@ import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { foldingHeading } from "../float_dock";
 import { ActivityMarks } from "./activity_marks";
+import { viewAgentsChanged } from "../views/view_facts";
 import { agentAnimation } from "./animation";
 import { drawControls } from "./controls";
 import { drawStartForm } from "./start_form";
@@ -101,7 +102,7 @@ export class AgentPanel {
   private session: string | undefined;
   private screenOf: string | undefined;
   private drawing = 0;
-  private readonly marks = new ActivityMarks();
+  private readonly marks = new ActivityMarks(viewAgentsChanged);
   private readonly heading = foldingHeading(this.root, "agents", "Agents");
   private readonly start = drawStartForm(() => ({
     session: this.session,

@@ -387,7 +387,7 @@ class Conversations {
     if (node !== null) return this.choosers.get(node)?.();
     const said = messageBlockAt(target);
     if (said !== undefined) return said;
-    const block = target.closest<HTMLElement>("article.page .page-content > [data-block]");
+    const block = target.closest<HTMLElement>("article.page .page-content > [data-block], article.page .page-content > .block-html-run [data-block]");
     if (block === null) return undefined;
     const kind = /block-(\S+)/.exec(block.className)?.[1] ?? "block";
     return this.spotHere({ type: "block", block: block.dataset["block"] ?? "" }, `this ${kind}`);
@@ -508,6 +508,7 @@ class Conversations {
         isFavorite: (id) => this.favorites.includes(`#${id}`),
         showPlace: (page, block, diagram) => this.showPlace(page, block, diagram),
         playMoment: (moment) => this.playMoment(moment),
+        pick: () => this.pickPlace(),
       });
       this.views.set(thread.id, view);
     } else view.update(thread);
@@ -640,7 +641,8 @@ class Conversations {
   // ---- the page's places
 
   private decorateBlocks(article: HTMLElement): void {
-    for (const block of article.querySelectorAll<HTMLElement>(".page-content > [data-block]")) {
+    // The blocks of a run of the page's own HTML stand inside its first (html_runs.ts).
+    for (const block of article.querySelectorAll<HTMLElement>(".page-content > [data-block], .page-content > .block-html-run [data-block]")) {
       const key = block.dataset["block"] ?? "";
       const kind = /block-(\S+)/.exec(block.className)?.[1] ?? "block";
       const margin = el("button", { type: "button", class: "ui-button zc-margin", "aria-label": `Comment on this ${kind}` });
@@ -782,6 +784,16 @@ class Conversations {
       }
     }, true);
     let pressed: { target: Element; x: number; y: number } | undefined;
+    // A finger has no hover: the block it taps shows its "+" as a target a finger can
+    // take, and the words it selects offer their steps as soon as they are chosen.
+    let touching = false;
+    document.addEventListener("pointerdown", (event) => {
+      touching = event.pointerType === "touch";
+      if (!touching || !(event.target instanceof Element) || event.target.closest(".zc-margin") !== null) return;
+      const block = event.target.closest("article.page [data-block]");
+      for (const other of document.querySelectorAll("article.page [data-touched]")) if (other !== block) delete (other as HTMLElement).dataset["touched"];
+      if (block instanceof HTMLElement && block.querySelector(":scope > .zc-margin") !== null) block.dataset["touched"] = "";
+    }, true);
     document.addEventListener("pointerdown", (event) => {
       const target = event.target instanceof Element ? event.target : null;
       // A diagram whose nodes are being renamed takes its clicks for that.
@@ -805,6 +817,7 @@ class Conversations {
     };
     document.addEventListener("selectionchange", () => {
       if (blockOf(window.getSelection()?.anchorNode ?? null) === null) this.selectionButton.hidden = true;
+      else if (touching) window.setTimeout(placeButton, 0);
     });
     document.addEventListener("mouseup", () => window.setTimeout(placeButton, 0));
     document.addEventListener("keyup", (event) => {

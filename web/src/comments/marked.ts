@@ -2,7 +2,7 @@
 // regions of it so that an agent sees the marks without the page: the picture drawn
 // at its own size, each region framed (a point ringed), uploaded as a PNG under the
 // picture's name with "-marked.png" in place of its extension.
-import type { Attachment, Region } from "./threads";
+import type { Attachment, Region } from "../generated/records";
 import { upload } from "./upload";
 
 export function markedName(source: string): string {

@@ -12,8 +12,7 @@ import { figmaBlockNode } from "../views/figma_block";
 import { embedBlockNode, viewBlockNode } from "../views/live_blocks";
 import { mountProgressBlocks } from "../views/progress_block";
 import { pullBlockNode } from "../github/pull_card";
-import { pluginBlockNode } from "../plugins/plugin_block";
-import { builtinKinds } from "../views/page";
+import { builtinKinds, pluginBlockNode } from "../plugins/plugin_block";
 import type { LiveMessageBlock } from "../generated/records";
 
 // A live block with its filled record as the pages' PluginRender, which the blocks of

@@ -6,7 +6,6 @@ import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { Composer } from "./composer";
 import type { PickedPlace } from "./composer";
-import { pick } from "./pick";
 import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Asked, Message, PageTitle, Thread } from "./threads";
@@ -51,6 +50,8 @@ export interface ThreadActions {
   showPlace(page: string, block: string | undefined, diagram?: string): void;
   // Plays a page's recording from a moment a message points at.
   playMoment(moment: Moment): void;
+  // Points at a place for the open reply (the composer's pick button).
+  pick(): void;
 }
 
 export function authorName(message: Message): string {
@@ -311,7 +312,7 @@ export class ThreadView {
         this.actions.changed(answer);
       },
       dictation: () => ({ document: this.thread.document_id, conversation: id }),
-      onPick: () => pick(),
+      onPick: () => this.actions.pick(),
       agents: () => presentAgents(),
     });
     this.body.append(this.suggestions, this.composer.root);

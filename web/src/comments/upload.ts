@@ -1,7 +1,7 @@
 // Attaching a file to a message: its bytes go as they are to POST /api/attachments with
 // its name in the query; the answer's `result` is the stored attachment. XHR, not
 // fetch, because the human watches the upload's progress.
-import type { Attachment } from "./threads";
+import type { Attachment } from "../generated/records";
 
 export interface UploadProgress {
   loaded: number;

@@ -55,13 +55,50 @@ export function forgetLinkKinds(): void {
   lookedUp.clear();
 }
 
-// Asks until the answer is no longer pending; none for a link the server does not look up.
-export async function unfurlLink(url: string, fresh = false): Promise<UnfurlResult | null> {
+// At most this many previews are asked at once. A browser keeps only a few
+// connections to the server, and an answer may be held back while a slow host is
+// looked up: more such calls would leave a page's own calls (its text, a save, a
+// message) waiting behind them. A preview may arrive late; the page never waits.
+const previewsAtOnce = 2;
+let previewsAsked = 0;
+const previewQueue: (() => void)[] = [];
+
+// Runs `ask` once a place among the calls is free; `wanted` says, when its turn comes,
+// whether it is still worth asking (a link of a page left behind is not).
+function inTurn<T>(ask: () => Promise<T>, wanted: () => boolean, skipped: T): Promise<T> {
+  return new Promise<T>((done, failed) => {
+    const turn = (): void => {
+      if (!wanted()) {
+        done(skipped);
+        nextTurn();
+        return;
+      }
+      previewsAsked += 1;
+      ask().then(done, failed).finally(() => {
+        previewsAsked -= 1;
+        nextTurn();
+      });
+    };
+    previewQueue.push(turn);
+    nextTurn();
+  });
+}
+
+function nextTurn(): void {
+  while (previewsAsked < previewsAtOnce && previewQueue.length > 0) previewQueue.shift()?.();
+}
+
+const stillPending: UnfurlResult = { pending: true };
+
+// Asks until the answer is no longer pending, each round in its turn; none for a link
+// the server does not look up. `wanted` false drops the asking (pending stays).
+export async function unfurlLink(url: string, fresh = false, wanted: () => boolean = () => true): Promise<UnfurlResult | null> {
   if (!(await looksUp(url))) return null;
   let ask_fresh = fresh;
   for (let round = 0; round < 30; round += 1) {
     try {
-      const answer = await call("link.unfurl", { url, fresh: ask_fresh });
+      const answer = await inTurn(() => call("link.unfurl", { url, fresh: ask_fresh }), wanted, stillPending);
+      if (!wanted()) return stillPending;
       ask_fresh = false;
       if (answer.pending !== true) return answer;
     } catch (error) {
@@ -150,8 +187,18 @@ export function chipLink(link: HTMLAnchorElement): void {
   const show = (fresh: boolean): void => {
     link.dataset["chip"] = "pending";
     link.classList.add("link-chip");
-    unfurlLink(url, fresh).then(
-      (result) => settle(link, url, result, () => show(true)),
+    // A link no longer on the page (the reader moved on) asks no more; drawn again, it
+    // is a new element and asks afresh.
+    unfurlLink(url, fresh, () => link.isConnected).then(
+      (result) => {
+        if (result?.pending === true) {
+          // Put back as it was, so that drawn in again it is chipped again.
+          delete link.dataset["chip"];
+          link.classList.remove("link-chip");
+          return;
+        }
+        settle(link, url, result, () => show(true));
+      },
       () => settle(link, url, null, () => show(true)),
     );
   };

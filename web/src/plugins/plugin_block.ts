@@ -15,6 +15,10 @@ interface BrowserHalf {
   mount(host: HTMLElement, block: unknown, api: PluginApi): { update?(next: unknown): void } | undefined;
 }
 
+// The block kinds the pages or the server draw themselves; every other plugin block is
+// a plugin's own.
+export const builtinKinds = new Set(["mermaid", "figma", "github", "http", "questions", "view", "setup", "queue", "progress", "embed", "glossary"]);
+
 export interface PluginApi {
   comment(part: string): void;
   number(comment: string): number | undefined;

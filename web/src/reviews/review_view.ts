@@ -134,6 +134,8 @@ interface Selection {
   side: "new" | "old";
   first: number;
   last: number;
+  // The line the human clicked first, from which a Shift-click extends.
+  from: number;
 }
 
 // The chosen lines as a file and an anchor, at the commit whose lines they are.
@@ -212,7 +214,7 @@ function reopenComposer(scope: Scope, state: Mounted, focused: boolean): void {
     (item) => item.dataset["path"] === was.file.path && item.dataset["side"] === was.side && item.dataset["line"] === String(was.last),
   );
   if (file === undefined || row === undefined) return;
-  composer(scope, state, { file, side: was.side, first: was.first, last: was.last }, row, was.text);
+  composer(scope, state, { file, side: was.side, first: was.first, last: was.last, from: was.from }, row, was.text);
   if (focused) was.text.focus();
 }
 
@@ -296,14 +298,18 @@ function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
   const details = el("details", { class: "review-file", "data-path": file.path }, summary);
   details.open = file.generated !== true && file.large !== true;
   const places = placesOf(scope, state.part, file.path);
-  let anchorRow: { line: number; side: "new" | "old" } | undefined;
   const select = (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement): void => {
     const line = side === "new" ? row.new : row.old;
     if (line == null) return;
-    const first = extend && anchorRow !== undefined && anchorRow.side === side ? Math.min(anchorRow.line, line) : line;
-    const last = extend && anchorRow !== undefined && anchorRow.side === side ? Math.max(anchorRow.line, line) : line;
-    if (!extend) anchorRow = { line, side };
-    composer(scope, state, { file, side, first, last }, node);
+    // A Shift-click extends from the line the open composer started at. That line is
+    // kept with the composer, which outlives the review being drawn again: an event
+    // that redraws the review between the two clicks must not lose the first one.
+    const open = composing;
+    const from =
+      extend && open !== undefined && open.document === state.document && open.page === state.page && open.file.path === file.path && open.side === side
+        ? open.from
+        : line;
+    composer(scope, state, { file, side, first: Math.min(from, line), last: Math.max(from, line), from }, node);
   };
   for (const hunk of file.hunks) {
     const body = el("div", { class: "review-hunk" });

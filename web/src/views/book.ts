@@ -98,6 +98,14 @@ export class BookScreen {
     "Pages",
   );
 
+  // A phone's one menu: the session's steps, the page's menu and "Add property" fold
+  // behind it, so that the page's text starts near the top of the screen.
+  private readonly menuButton = el(
+    "button",
+    { type: "button", class: "ui-button narrow-menu-button", "aria-expanded": "false", "aria-label": "The session's and the page's steps" },
+    "Menu",
+  );
+
   // The page steps reach the book, the shown page and the navigation through this.
   readonly steps: StepHost;
 
@@ -117,7 +125,16 @@ export class BookScreen {
     const head = el("div", { class: "nav-drawer-head" }, el("h2", { class: "nav-drawer-title" }, "Pages"), close);
     const veil = el("div", { class: "nav-veil", "aria-hidden": "true" });
     veil.addEventListener("click", () => this.setDrawer(false));
-    this.root = el("div", { class: "book-screen" }, this.navButton, head, this.navSlot, this.pageSlot, this.tocSlot, veil);
+    const narrowBar = el("div", { class: "narrow-bar" }, this.navButton, this.menuButton);
+    this.root = el("div", { class: "book-screen" }, narrowBar, head, this.navSlot, this.pageSlot, this.tocSlot, veil);
+    // The menu stays as the reader left it from page to page of the window.
+    this.menuButton.setAttribute("aria-expanded", String(window.document.documentElement.dataset["narrowMenu"] === "open"));
+    this.menuButton.addEventListener("click", () => {
+      const open = window.document.documentElement.dataset["narrowMenu"] !== "open";
+      if (open) window.document.documentElement.dataset["narrowMenu"] = "open";
+      else delete window.document.documentElement.dataset["narrowMenu"];
+      this.menuButton.setAttribute("aria-expanded", String(open));
+    });
     this.steps = {
       document,
       book: () => this.book,
@@ -221,7 +238,7 @@ export class BookScreen {
     drawLigatures(drawn.node);
     this.applyFolds();
     // After "+" the new page's title takes the typing, in view of the drawer's reader too.
-    if (offerTitleTyping(drawn.node, this.steps, page.id)) this.setDrawer(false);
+    if (offerTitleTyping(drawn.node, this.steps, page.id, () => undoNewPage(this.steps))) this.setDrawer(false);
     this.pageSlot.dataset["page"] = page.id;
     this.pageSlot.dataset["state"] = "ready";
     this.toc = drawToc(page.toc);

@@ -19,12 +19,13 @@ import { queueBlockNode } from "../queues/queue_block";
 import { setupBlockNode } from "../tour/setup_block";
 import { httpCardNode } from "../requests/http_card";
 import { embedBlockNode, viewBlockNode } from "./live_blocks";
-import { pluginBlockNode } from "../plugins/plugin_block";
+import { builtinKinds, pluginBlockNode } from "../plugins/plugin_block";
 import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPageOfSelection, unlinkPage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 import { movePageTo } from "./move_dialog";
 import { placeSelectionBar, selectionBar } from "../selection_bar";
 import { setGuardedHtml } from "../pictures";
+import { joinHtmlRuns } from "./html_runs";
 
 function propertyText(value: unknown): string {
   if (Array.isArray(value)) return value.map(propertyText).join(", ");
@@ -67,10 +68,6 @@ export function figureSlug(path: string): string {
     .replace(/[^a-z0-9]+/g, "-")
     .replace(/^-+|-+$/g, "");
 }
-
-// The block kinds the pages or the server draw themselves; every other plugin block is
-// a plugin's own.
-export const builtinKinds = new Set(["mermaid", "figma", "github", "http", "questions", "view", "setup", "queue", "progress", "embed", "glossary"]);
 
 function blockNode(
   block: PageBlock,
@@ -153,6 +150,13 @@ function blockNode(
   return node;
 }
 
+// The joined HTML of a run of blocks (html_runs.ts), dressed as a block's own.
+function fillHtml(node: HTMLElement, html: string): void {
+  setGuardedHtml(node, html);
+  dressLinks(node);
+  chipLinks(node);
+}
+
 // Each task list's progress beside the heading of its section.
 function markChecklists(content: HTMLElement, page: PageView): void {
   for (const list of page.checklists ?? []) {
@@ -177,7 +181,8 @@ export function drawPage(page: PageView): DrawnPage {
   const diagrams = new Map(page.diagrams.map((diagram) => [diagram.id, diagram]));
   const later: (() => Promise<void>)[] = [];
   const marks: MarkNumbers = { next: 1 };
-  const content = el("div", { class: "page-content" }, ...page.blocks.map((block) => blockNode(block, page, diagrams, later, marks)));
+  const nodes = page.blocks.map((block) => blockNode(block, page, diagrams, later, marks));
+  const content = el("div", { class: "page-content" }, ...joinHtmlRuns(page.blocks, nodes, fillHtml));
   linkMarkReferences(content, marks.next - 1);
   markChecklists(content, page);
   // The properties stand under the page's title.

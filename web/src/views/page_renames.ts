@@ -6,7 +6,7 @@
 // even asked for by its old key meanwhile; a page's own step may keep its key (a new
 // title), so that page is still asked for.
 import type { PageResult } from "../generated/records";
-import type { StepHost } from "./page_steps";
+import type { StepHost } from "./step_notice";
 
 const renaming = new Set<string>();
 const movingFolders = new Set<string>();

@@ -3,57 +3,15 @@
 // Restore and Delete… in the Archive group; "Link a file…". Each step calls one page
 // method; a step that can be taken back offers "Undo" for 30 seconds. The pages learn
 // of the files that changed through the channel and draw the book again.
-import { call, MethodError } from "../api";
+import { call } from "../api";
 import type { PageFacts } from "../api";
-import type { BookOutline } from "../generated/records";
 import { el } from "../dom";
+import { attempt, notice } from "./step_notice";
+import type { StepHost } from "./step_notice";
 import { typeTitleOf } from "./title_typing";
 
-// How long "Undo" stays on offer after a step; the server keeps its record as long.
-export const undoMs = 30_000;
-
-export interface StepHost {
-  readonly document: string;
-  book(): BookOutline | undefined;
-  // The document's favourites in their order.
-  favorites(): string[];
-  currentPage(): string | undefined;
-  // Shows a page of the open document.
-  showPage(page: string | undefined): void;
-  // Fetches the book and the shown page again: the archive's files change where the
-  // file watcher does not look.
-  refresh(): void;
-}
-
-function failureText(error: unknown): string {
-  if (error instanceof MethodError) return error.message;
-  return error instanceof Error ? error.message : String(error);
-}
-
-// One line at the bottom of the window: a message, and "Undo" while it is on offer.
-export function notice(text: string, undo?: () => Promise<void>, ms = undoMs): void {
-  document.querySelector(".step-notice")?.remove();
-  const bar = el("div", { class: "step-notice", role: "status" }, el("span", {}, text));
-  if (undo !== undefined) {
-    const button = el("button", { type: "button", class: "ui-button step-undo" }, "Undo");
-    button.addEventListener("click", () => {
-      bar.remove();
-      undo().catch((error: unknown) => notice(failureText(error)));
-    });
-    bar.appendChild(button);
-  }
-  document.body.appendChild(bar);
-  window.setTimeout(() => bar.remove(), ms);
-}
-
-export async function attempt<T>(step: () => Promise<T>): Promise<T | undefined> {
-  try {
-    return await step();
-  } catch (error) {
-    notice(failureText(error));
-    return undefined;
-  }
-}
+export { attempt, notice, undoMs } from "./step_notice";
+export type { StepHost } from "./step_notice";
 
 // The page made last by "+", until the human edits it or goes elsewhere: the undo key
 // takes it back.

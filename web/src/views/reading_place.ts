@@ -51,7 +51,8 @@ function topEdge(): number {
 }
 
 function blocksOf(article: HTMLElement): HTMLElement[] {
-  return Array.from(article.querySelectorAll<HTMLElement>(".page-content > [data-block]"));
+  // The blocks of a run of the page's own HTML stand inside its first (html_runs.ts).
+  return Array.from(article.querySelectorAll<HTMLElement>(".page-content > [data-block], .page-content > .block-html-run [data-block]"));
 }
 
 // The first block whose bottom lies below the top edge, and the share of it above the edge.

@@ -4,9 +4,9 @@
 // any typing still takes the new page back. The page is drawn again when the book
 // changes (the new file, an agent's write): what was typed survives that.
 import { call } from "../api";
-import { attempt, undoNewPage } from "./page_steps";
 import { renamePage } from "./page_renames";
-import type { StepHost } from "./page_steps";
+import { attempt } from "./step_notice";
+import type { StepHost } from "./step_notice";
 
 interface Typing {
   document: string;
@@ -32,8 +32,8 @@ function selectAll(heading: HTMLElement, collapseToEnd: boolean): void {
 }
 
 // On a page just drawn: the heading ready for typing when "+" made this page; answers
-// whether it is.
-export function offerTitleTyping(article: HTMLElement, host: StepHost, page: string): boolean {
+// whether it is. `takeBack` is the undo key's step before any typing.
+export function offerTitleTyping(article: HTMLElement, host: StepHost, page: string, takeBack: () => void): boolean {
   const typing = wanted;
   if (typing === undefined || typing.document !== host.document || typing.page !== page) {
     if (typing !== undefined && typing.document === host.document) wanted = undefined;
@@ -71,7 +71,7 @@ export function offerTitleTyping(article: HTMLElement, host: StepHost, page: str
       event.preventDefault();
       settled = true;
       wanted = undefined;
-      undoNewPage(host);
+      takeBack();
       return;
     }
     if (event.key === "Enter") finish(true);

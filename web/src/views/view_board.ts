@@ -4,30 +4,15 @@
 // cards with the title, the shown properties, the task progress, the open
 // conversations and the agent at work; a column limit whose "N more" opens the board as
 // a list beside the page; cards dragged between columns and places.
-import { pathOf } from "../address";
 import { el } from "../dom";
-import { valueChip } from "./view_chips";
 import { cardFactSlots } from "./view_facts";
-import { boardGrouping, defaultCard, isDone, propertyNamed, same, shownProperties, shownValues, toneOf, viewKey } from "./view_model";
+import { boardGrouping, defaultCard, toneOf, viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewProperty, ViewRow } from "./view_model";
 import { enableMoves, moveRow, rowsWithValue } from "./view_moves";
 import { justMade, newPageButtons } from "./view_new";
+import { emptyText, pageLink, rowChips } from "./view_rows";
 import { boardDrawnAgain, openSideList } from "./view_side";
 import "./view_board.css";
-
-export const emptyText = (filtering: boolean): string => (filtering ? "No pages match the filter." : "No pages match this view.");
-
-export function pageLink(row: ViewRow, document: string): HTMLElement {
-  return el("a", { class: "view-page", href: pathOf({ kind: "document", document, page: row.id }) }, row.title === "" ? "Untitled" : row.title);
-}
-
-// The chips of a row's shown properties, the grouping property and progress aside.
-export function rowChips(row: ViewRow, data: ViewData, grouping: string | undefined): HTMLElement[] {
-  const done = isDone(data, row);
-  return shownProperties(data)
-    .filter((name) => (grouping === undefined || !same(name, grouping)) && !same(name, "progress"))
-    .flatMap((name) => shownValues(data, row, name).map((value) => valueChip(value, propertyNamed(data, name)?.kind ?? "text", done)));
-}
 
 function card(row: ViewRow, data: ViewData, grouping: string, document: string): HTMLElement {
   const facts = rowChips(row, data, grouping);

@@ -4,7 +4,7 @@
 // between groups and places (in a flat list, to another place), and each group offers
 // "+ New".
 import { el } from "../dom";
-import { emptyText, pageLink, rowChips } from "./view_board";
+import { emptyText, pageLink, rowChips } from "./view_rows";
 import { doneProperty, doneValue, listGrouping, toneOf, valuesOf, viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewProperty, ViewRow } from "./view_model";
 import { enableMoves, moveRow, rowsWithValue } from "./view_moves";

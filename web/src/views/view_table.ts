@@ -3,7 +3,7 @@
 // writes every column's width anew, and a click on a head sorts by it (ascending,
 // descending, back to rank), both into the block's YAML. "+ New" below it makes a page.
 import { el } from "../dom";
-import { emptyText, pageLink } from "./view_board";
+import { emptyText, pageLink } from "./view_rows";
 import { valueChip } from "./view_chips";
 import { isDone, propertyNamed, same, shownProperties, shownValues } from "./view_model";
 import type { ViewData, ViewHost, ViewRow } from "./view_model";

@@ -1,0 +1,75 @@
+// A book whose pages hold thirty links to an outside host that accepts and never
+// answers, read with link previews on, in a real browser against a real `zenip server
+// run` that is led to that host on 127.0.0.1: the pages show and move while every
+// preview is unanswered, and a preview that comes later is drawn where its link is.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "support/loopback_http.hpp"
+#include "support/scoped.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+// Thirty links to the silent host, each its own address, after a paragraph of text.
+std::string page_text(const std::string& title, const std::string& silent, const std::string& first_link) {
+  std::string text = "# " + title + "\n\n" + title + " starts here.\n\n" + first_link;
+  for (int n = 0; n < 30; ++n) text += "- <" + silent + "/" + title + "/" + std::to_string(n) + ">\n";
+  return text;
+}
+
+TEST(SlowPreviewsInTheBrowser, PagesShowAndMoveWhileEveryPreviewIsUnanswered) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  const zenip::testing::TempDir flags;
+  const auto release = flags.path() / "release-late";
+  // Holds every request until the test ends; /late is answered once the script says.
+  zenip::testing::LoopbackHttp host([&](const zenip::testing::LoopbackRequest& request, zenip::testing::LoopbackReply& reply) {
+    const bool late = request.target() == "/late";
+    while (!reply.stopping() && !(late && std::filesystem::exists(release))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (late && !reply.stopping()) {
+      reply.send(zenip::testing::http_answer(200, "Content-Type: text/html\r\n",
+                                             "<html><head><title>The late page</title></head><body></body></html>"));
+    }
+  });
+  const std::string port = std::to_string(host.port());
+  // Previews wait on the host for longer than the script runs: no answer is given to
+  // the pages by the server's own time limit while they are watched.
+  const std::map<std::string, std::optional<std::string>> env = {
+      {"ZENIP_LINK_HOSTS", "silent.example.com=127.0.0.1,late.example.com=127.0.0.1"},
+      {"ZENIP_LOOKUP_ANSWER_MS", "120000"}};
+  WebServer server(env);
+  std::ofstream(server.home() / "config.toml") << "migrated = 1\n";
+  const auto book_folder = server.folder("previews");
+  std::filesystem::create_directories(book_folder);
+  const std::string silent = "http://silent.example.com:" + port;
+  const std::string late = "http://late.example.com:" + port + "/late";
+  std::ofstream(book_folder / "index.md") << page_text("Home", silent, "See <" + late + "> first.\n\n");
+  std::ofstream(book_folder / "two.md") << page_text("Two", silent, "");
+  std::ofstream(book_folder / "three.md") << page_text("Three", silent, "");
+  const std::string book = server.open(book_folder, "previews");
+  std::filesystem::create_directories(build_folder() / "screenshots");
+
+  auto seen = run_browser_script("slow_previews.mjs", {server.url, book, late, release.string(),
+                                                       (build_folder() / "screenshots").string()});
+  const std::string unanswered = R"({"text":true,"links":30,"answered":0,"asked":true})";
+  expect_steps(seen, {
+      {"first_page", R"({"text":true,"links":31,"answered":0,"asked":true})"},
+      {"late_preview_in_place", R"({"chip":"ready","text":"The late page","in_its_item":true})"},
+      {"move_to_two", unanswered},
+      {"move_to_three", unanswered},
+      {"at_most_two_asked_at_once", "2"},
+  });
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
