@@ -17,6 +17,11 @@ const Struct& describe(Tag<StatusAnswer>) {
   return s;
 }
 
+const Struct& describe(Tag<AppKeyResult>) {
+  static const Struct s = structure("AppKeyResult", {field<&AppKeyResult::key>("key")});
+  return s;
+}
+
 const Struct& describe(Tag<StopResult>) {
   static const Struct s = structure("StopResult", {field<&StopResult::stopping>("stopping")});
   return s;
@@ -60,6 +65,7 @@ const Struct& describe(Tag<EventsWaitResult>) {
 
 ZENIP_CODEC_MADE_HERE(zenip::model::StatusAnswer);
 ZENIP_CODEC_MADE_HERE(zenip::model::StopResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::AppKeyResult);
 ZENIP_CODEC_MADE_HERE(zenip::model::UiUrlResult);
 ZENIP_CODEC_MADE_HERE(zenip::model::ShowResult);
 ZENIP_CODEC_MADE_HERE(zenip::model::ClockResult);

@@ -34,6 +34,13 @@ struct StopResult {
 };
 const record::Struct& describe(record::Tag<StopResult>);
 
+// `app.key`: the key the desktop app proves itself with (server/app_key.hpp).
+struct AppKeyResult {
+  std::string key;
+  bool operator==(const AppKeyResult&) const = default;
+};
+const record::Struct& describe(record::Tag<AppKeyResult>);
+
 // `ui.url`.
 struct UiUrlResult {
   std::string url;
@@ -75,6 +82,7 @@ const record::Struct& describe(record::Tag<EventsWaitResult>);
 // Their codecs are made in model/server_results.cpp alone.
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StatusAnswer);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StopResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AppKeyResult);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UiUrlResult);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ShowResult);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ClockResult);
