@@ -151,7 +151,6 @@ const std::set<std::string> allowed_pairs = {
     "server/conversations <-> server/documents",
     "server/conversations <-> server/sessions",
     "server/conversations <-> server/waits",
-    "server/documents <-> server/github",
     "server/documents <-> server/waits",
     "server/folders <-> server/pages",
     "server/herdr <-> server/sessions",

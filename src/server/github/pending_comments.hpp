@@ -21,7 +21,7 @@
 #include "model/github_results.hpp"
 #include "model/question.hpp"
 #include "model/review_params.hpp"
-#include "server/documents/review_pages.hpp"
+#include "server/review_pages/review_pages.hpp"
 
 namespace zenip::server {
 

@@ -18,7 +18,7 @@
 #include "github/pull_ref.hpp"
 #include "model/comment.hpp"
 #include "model/extension_question.hpp"
-#include "server/documents/review_pages.hpp"
+#include "server/review_pages/review_pages.hpp"
 
 namespace zenip::server {
 

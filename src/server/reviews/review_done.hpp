@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "github/pull_ref.hpp"
-#include "server/documents/review_pages.hpp"
+#include "server/review_pages/review_pages.hpp"
 
 namespace zenip::server {
 

@@ -21,7 +21,7 @@
 #include "model/reference.hpp"
 #include "review/open_review.hpp"
 #include "review/place_threads.hpp"
-#include "server/documents/review_pages.hpp"
+#include "server/review_pages/review_pages.hpp"
 
 namespace zenip::server {
 

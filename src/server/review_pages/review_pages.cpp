@@ -1,9 +1,8 @@
-#include "server/documents/review_pages.hpp"
+#include "server/review_pages/review_pages.hpp"
 
 #include <cstdlib>
 
 #include "core/text.hpp"
-#include "server/conversations/message_rules.hpp"
 
 namespace zenip::server {
 
@@ -17,7 +16,7 @@ std::optional<std::string> page_property_text(const std::vector<model::PropertyE
     } else if (const auto& list = std::get<std::vector<std::string>>(property.value); !list.empty()) {
       value = list.front();
     }
-    std::string clean = trimmed(value);
+    std::string clean(text::trim(value));
     if (clean.empty()) return std::nullopt;
     return clean;
   }
