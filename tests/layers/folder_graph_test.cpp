@@ -146,7 +146,6 @@ const fs::path source_root = fs::path(ZENIP_SOURCE_DIR) / "src";
 // broken must leave it (the test says so), and no pair joins it. None at the top level.
 const std::set<std::string> allowed_pairs = {
     // The features' pairs still to break.
-    "server/agents <-> server/pushes",
     "server/agents <-> server/sessions",
     "server/conversations <-> server/documents",
     "server/conversations <-> server/sessions",

@@ -1,6 +1,6 @@
 // The agent family: the register of a session's agents (add, list, remove, assign),
-// passing a message on (forward), reading an agent's pane (screen), and what agent
-// tools' hooks report (hook, unanswered). Each reads its record and runs its operation
+// reading an agent's pane (screen), and what agent tools' hooks report (hook,
+// unanswered); passing a message on (forward) is a delivery, its row is the pushes'. Each reads its record and runs its operation
 // on the blocking pool; finding the session answers `not_found`, the operation's own
 // failures the code its row names.
 #include <boost/asio/awaitable.hpp>
@@ -13,7 +13,6 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/permissions/requests.hpp"
-#include "server/pushes/forward.hpp"
 #include "server/state/server_state.hpp"
 #include "server/sessions/sessions.hpp"
 
@@ -85,15 +84,6 @@ async::Task<json::value> agent_assign(Call& call) {
   });
 }
 
-async::Task<json::value> agent_forward(Call& call) {
-  auto params = read_params<model::ForwardParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
-    ForwardResult forward = handle_agent_forward(*state, params.comment, params.to, params.caller);
-    return write_entry_result<methods::agent_forward>(pushes::deliver_forward(*state, forward));
-  });
-}
-
 async::Task<json::value> agent_screen_method(Call& call) {
   auto params = read_params<model::ScreenParams>(call.params);
   auto state = call.state;
@@ -128,7 +118,6 @@ void add_agent_methods(MethodTable& table) {
   table.add(methods::agent_list, agent_list);
   table.add(methods::agent_remove, agent_remove);
   table.add(methods::agent_assign, agent_assign);
-  table.add(methods::agent_forward, agent_forward);
   table.add(methods::agent_screen, agent_screen_method);
   table.add(methods::agent_hook, agent_hook_method);
   table.add(methods::agent_unanswered, agent_unanswered);
