@@ -152,7 +152,6 @@ const std::set<std::string> allowed_pairs = {
     "server/conversations <-> server/waits",
     "server/documents <-> server/waits",
     "server/folders <-> server/pages",
-    "server/herdr <-> server/sessions",
 };
 
 // The pairs found that the list does not allow, and a failure for each listed pair no

@@ -10,7 +10,7 @@
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
 #include "server/api/pool_method.hpp"
-#include "server/herdr/agent_status.hpp"
+#include "server/sessions/agent_status.hpp"
 #include "server/sessions/agent_panes.hpp"
 #include "server/sessions/sessions.hpp"
 #include "server/state/server_state.hpp"
@@ -82,7 +82,7 @@ void add_session_methods(MethodTable& table) {
   table.add(methods::session_auto_resolve, setting_method<methods::session_auto_resolve>([](ServerState& state, const model::SwitchParams& p) {
               return handle_session_auto_resolve(state, p.target, p.on);
             }));
-  table.add(methods::session_probe, agent_reach_method<methods::session_probe>(herdr::probe_answer));
+  table.add(methods::session_probe, agent_reach_method<methods::session_probe>(probe_answer));
   table.add(methods::session_reveal, agent_reach_method<methods::session_reveal>(reveal_agent));
   table.add(methods::session_close, setting_method<methods::session_close>([](ServerState& state, const model::TargetParams& p) {
               return handle_session_close(state, p.target);

@@ -14,13 +14,11 @@
 #include "server/herdr/transport_failure.hpp"
 
 namespace zenip::server {
-class ServerState;
-}
 
-namespace zenip::server::herdr {
+class ServerState;
 
 // The refreshed identity, or why herdr could not tell. Without a name: the lead.
-std::variant<model::AgentIdentity, TransportFailure> agent_status_from_transport(
+std::variant<model::AgentIdentity, herdr::TransportFailure> agent_status_from_transport(
     ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
 
 // The `session.probe` answer: the agent's identity and reachable, or not reachable,
@@ -31,4 +29,4 @@ model::ProbeResult probe_answer(ServerState& state, std::string_view session_id,
 void update_agent_identity(ServerState& state, std::string_view session_id, std::string_view name,
                            const model::AgentIdentity& identity);
 
-}  // namespace zenip::server::herdr
+}  // namespace zenip::server

@@ -1,4 +1,4 @@
-#include "server/herdr/agent_status.hpp"
+#include "server/sessions/agent_status.hpp"
 
 #include "core/error.hpp"
 #include "core/record.hpp"
@@ -10,7 +10,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/events.hpp"
 
-namespace zenip::server::herdr {
+namespace zenip::server {
 namespace {
 
 const json::value* pointer_in(const json::value& value, std::string_view pointer) {
@@ -36,15 +36,15 @@ model::AgentIdentity refreshed(model::AgentIdentity identity, const json::object
 
 }  // namespace
 
-std::variant<model::AgentIdentity, TransportFailure> agent_status_from_transport(
+std::variant<model::AgentIdentity, herdr::TransportFailure> agent_status_from_transport(
     ServerState& state, std::string_view session_id, const std::optional<std::string>& name) {
   auto reached = reaching_collaborator(state, session_id, name);
-  if (!reached) return TransportFailure{"no such agent is attached to this session"};
+  if (!reached) return herdr::TransportFailure{"no such agent is attached to this session"};
   const model::AgentIdentity& identity = reached->channel.agent;
   const std::string pane = identity.pane.value_or(reached->channel.target);
-  HerdrRun run = run_herdr_command({"agent", "get", pane}, probe_time_limit);
-  if (run.end != RunEnd::answered) {
-    TransportFailure failure = run_failure(run, "the transport would not say");
+  herdr::HerdrRun run = herdr::run_herdr_command({"agent", "get", pane}, herdr::probe_time_limit);
+  if (run.end != herdr::RunEnd::answered) {
+    herdr::TransportFailure failure = herdr::run_failure(run, "the transport would not say");
     if (failure.gone) remove_agent_of_gone_pane(state, session_id, pane);
     return failure;
   }
@@ -52,10 +52,10 @@ std::variant<model::AgentIdentity, TransportFailure> agent_status_from_transport
   try {
     answer = json::parse(run.output);
   } catch (const Error& error) {
-    return TransportFailure{error.message()};
+    return herdr::TransportFailure{error.message()};
   }
   const json::value* agent = pointer_in(answer, "/result/agent");
-  if (agent == nullptr || !agent->is_object()) return TransportFailure{"the transport answered without an agent"};
+  if (agent == nullptr || !agent->is_object()) return herdr::TransportFailure{"the transport answered without an agent"};
   model::AgentIdentity fresh = refreshed(identity, agent->get_object());
   update_agent_identity(state, session_id, reached->name, fresh);
   return fresh;
@@ -69,7 +69,7 @@ model::ProbeResult probe_answer(ServerState& state, std::string_view session_id,
     answer.reachable = true;
     return answer;
   }
-  auto& failure = std::get<TransportFailure>(status);
+  auto& failure = std::get<herdr::TransportFailure>(status);
   answer.gone = failure.gone;
   answer.error = std::move(failure.message);
   return answer;
@@ -90,4 +90,4 @@ void update_agent_identity(ServerState& state, std::string_view session_id, std:
   });
 }
 
-}  // namespace zenip::server::herdr
+}  // namespace zenip::server
