@@ -1,6 +1,6 @@
 #pragma once
 // The server state of reviews: a review is a page of a book whose front matter names
-// a branch or a pull request (documents/review_pages.hpp); nothing else about it is
+// a branch or a pull request (review_pages/review_pages.hpp); nothing else about it is
 // stored. These operations read the review of a named page, complete its computed
 // review (review/open_review.hpp) with what only the state knows (the conversations
 // on its lines, the pending GitHub drafts), read its files, and write its `Reviewed`
