@@ -146,11 +146,11 @@ const fs::path source_root = fs::path(ZENIP_SOURCE_DIR) / "src";
 // broken must leave it (the test says so), and no pair joins it. None at the top level.
 const std::set<std::string> allowed_pairs = {
     // The features' pairs still to break.
-    "server/agents <-> server/sessions",
+    "server/agent_feature <-> server/sessions",
     "server/conversations <-> server/documents",
     "server/conversations <-> server/sessions",
-    "server/conversations <-> server/waits",
-    "server/documents <-> server/waits",
+    "server/conversations <-> server/waits_feature",
+    "server/documents <-> server/waits_feature",
     "server/folders <-> server/pages",
 };
 

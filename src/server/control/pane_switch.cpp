@@ -14,7 +14,7 @@
 #include "core/json.hpp"
 #include "core/text.hpp"
 #include "core/log.hpp"
-#include "server/agents/agent_settings.hpp"
+#include "server/agent_feature/agent_settings.hpp"
 #include "server/control/capabilities.hpp"
 #include "server/control/catalog.hpp"
 #include "server/control/screen_readers.hpp"

@@ -8,7 +8,7 @@
 #include "server/api/families.hpp"
 #include "server/documents/embed_fill.hpp"
 #include "server/documents/live_blocks.hpp"
-#include "server/figma/figma_blocks.hpp"
+#include "server/figma_feature/figma_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 

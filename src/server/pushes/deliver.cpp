@@ -6,7 +6,7 @@
 #include "agent/herdr_availability.hpp"
 #include "agent/herdr_run.hpp"
 #include "core/log.hpp"
-#include "server/agents/agent_register.hpp"
+#include "server/agent_feature/agent_register.hpp"
 #include "server/features.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/pushes/herdr_waits.hpp"

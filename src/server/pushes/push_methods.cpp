@@ -12,7 +12,7 @@
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
 #include "server/api/answer.hpp"
-#include "server/agents/agent_threads.hpp"
+#include "server/agent_feature/agent_threads.hpp"
 #include "server/async/runtime.hpp"
 #include "server/pushes/compose.hpp"
 #include "server/pushes/forward.hpp"

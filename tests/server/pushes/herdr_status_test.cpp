@@ -5,7 +5,7 @@
 #include "core/record.hpp"
 
 #include "core/json.hpp"
-#include "server/agents/agent_threads.hpp"
+#include "server/agent_feature/agent_threads.hpp"
 #include "server/sessions/agent_status.hpp"
 #include "server/herdr/transport_failure.hpp"
 #include "agent/claude_transcript.hpp"
