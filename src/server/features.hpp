@@ -18,6 +18,11 @@
 #include <mutex>
 
 #include "agent/animation_assets.hpp"
+#include "agent/herdr_run.hpp"
+#include "core/trash.hpp"
+#include "git/status_report.hpp"
+#include "github/gh_runner.hpp"
+#include "integrations/check.hpp"
 #include "requests/runner_store.hpp"
 #include "server/permissions/unmatched_hooks.hpp"
 #include "server/app_key.hpp"
@@ -97,10 +102,13 @@ class Features {
   // state lock.
   LastStatuses last_statuses;
   StatusCache status_cache;
-  // The pull request cards fetched through gh (github/pull_cache.hpp), and the
+  // The pull request cards fetched through gh, with the local clones that say whether
+  // a card's head moved (github/pull_cache.hpp), and the
   // comments on their way to GitHub (github/pending_comments.hpp).
   PullCache pull_cards;
   PendingComments pending_comments;
+  // The commits of the refs a comment on GitHub links to (github/gh_runner.hpp).
+  github::RefCommits ref_commits;
   // Who hears of an integration switched on or off (settings/integration_changes.hpp).
   IntegrationChanges integration_changes;
   // Link previews kept and looked up (links/link_lookups.hpp); forgotten on each
@@ -116,6 +124,15 @@ class Features {
   // The last event written for the pages, shared by every page's socket
   // (http/page_channel.hpp).
   http::LastEventText last_event_text;
+  // One lock per herdr pane, held while a key sequence goes into it (agent/herdr_run.hpp).
+  agent::PaneLocks pane_locks;
+  // One lock per integration, held while its checks run (integrations/check.hpp).
+  integrations::IntegrationLocks integration_locks;
+  // Where the next search for a free name in the Trash starts (core/trash.hpp).
+  fs::TrashNames trash_names;
+  // The `--version` answers of the git programs the settings page shows
+  // (git/status_report.hpp).
+  git::VersionAnswers git_versions;
   // The agents' animation files, read once (agent/animation_assets.hpp).
   agent::AnimationAssetCache animation_assets;
   // The progress sweeps run, for the daily clean-up of old logs (progress/progress_watchdog.cpp).

@@ -18,7 +18,6 @@
 #include "server/api/families.hpp"
 #include "server/dictation/book_terms.hpp"
 #include "server/dictation/rule_questions.hpp"
-#include "server/dictation/transition_methods.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -188,7 +187,6 @@ void add_dictation_methods(MethodTable& table) {
        {&methods::dictionary_list, &methods::dictionary_add, &methods::dictionary_edit, &methods::dictionary_delete}) {
     table.add(*method, dictionary_method);
   }
-  server::dictation::add_transition_methods(table);
 }
 
 }  // namespace zenip::server::api

@@ -1,4 +1,4 @@
-#include "server/dictation/transition_methods.hpp"
+#include "server/api/families.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

@@ -196,7 +196,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target, b
     }
     for (const model::Comment* thread : threads) {
       if (is_book && thread_is_archive_only(*thread)) continue;
-      view.comments.push_back(*thread);
+      view.comments.push_back(model::ListedComment{*thread, std::nullopt});
     }
     view.handed_back_at = last_handed_back_at(*store, document);
     // Read with the threads: a page lays the events after this cursor over them, and

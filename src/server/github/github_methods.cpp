@@ -82,7 +82,8 @@ async::Task<json::value> github_head(Call& call) {
   auto pull = pull_request_of_link(params.url);
   auto folders = co_await folders_for(call, params.document);
   std::optional<std::string> head;
-  std::function<void()> work = [&] { head = github::local_branch_head(pull.repo, params.branch, folders); };
+  auto state = call.state;
+  std::function<void()> work = [&] { head = state->features().pull_cards.clones.branch_head(pull.repo, params.branch, folders); };
   co_await call.runtime->run_blocking(std::move(work));
   co_return write_entry_result<methods::github_head>(model::GithubHead{std::move(head)});
 }

@@ -57,16 +57,9 @@ std::string github_thread_line(std::uint32_t n, const model::GithubThread& threa
   return fmt::format("  on GitHub at ref [{}]{}: {}", n, thread.resolved ? ", resolved" : "", comments);
 }
 
-// The cached threads of a repository; one the cache holds in another shape is left out.
+// The cached threads of a repository.
 std::vector<model::GithubThread> cached_threads(const review::ReviewCache& cache, const std::filesystem::path& root) {
-  std::vector<model::GithubThread> threads;
-  for (const auto& value : cache.review_cache_lookup(root)) {
-    try {
-      threads.push_back(record::from_value<model::GithubThread>(value));
-    } catch (const Error&) {
-    }
-  }
-  return threads;
+  return cache.review_cache_lookup(root);
 }
 
 }  // namespace

@@ -182,10 +182,11 @@ CommentText github_comment_markdown(ServerState& state, const OpenPullReview& op
       return false;
     }
   };
-  context.commit_of_ref = [repo = open.pull.repo, branch = open.review.branch, commit](
+  context.commit_of_ref = [repo = open.pull.repo, branch = open.review.branch, commit,
+                           commits = &state.features().ref_commits](
                               std::string_view asked, std::string_view ref) -> std::optional<std::string> {
     if (asked == repo && branch && ref == *branch) return commit;
-    return github::github_commit_of_ref(asked, ref);
+    return commits->commit_of(asked, ref);
   };
   return {github::review_markdown(text, context), commit};
 }
@@ -246,11 +247,7 @@ void refresh_review_threads(ServerState& state, const OpenPullReview& open, std:
                             const std::optional<std::vector<model::GithubThread>>& known) {
   try {
     const auto diff = review_diff_state(state, open.document_id, page);
-    std::vector<json::value> threads;
-    for (const auto& thread : known ? *known : github::fetch_review_threads(open.pull)) {
-      threads.push_back(record::to_value(thread));
-    }
-    state.reviews->store_github_threads(diff.scope->root, std::move(threads));
+    state.reviews->store_github_threads(diff.scope->root, known ? *known : github::fetch_review_threads(open.pull));
   } catch (const Error&) {
     // The cached threads are refreshed by the next review.diff.
   }

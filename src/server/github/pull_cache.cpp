@@ -108,11 +108,11 @@ async::Task<model::PullStatus> fetch_through_cache(PullCache& cache, async::Runt
   if (kept) {
     // Every asker queued behind a fetch passes here in turn, holding the slot: ask the
     // blocking pool only when git has to answer.
-    if (auto known = github::local_branch_head_without_git(pull.repo, kept->card.head, folders)) {
+    if (auto known = cache.clones.branch_head_without_git(pull.repo, kept->card.head, folders)) {
       current_head = std::move(*known);
     } else {
       // Named, not built inside the co_await: GCC 12 destroys such a temporary twice.
-      std::function<void()> look = [&] { current_head = github::local_branch_head(pull.repo, kept->card.head, folders); };
+      std::function<void()> look = [&] { current_head = cache.clones.branch_head(pull.repo, kept->card.head, folders); };
       co_await runtime.run_blocking(std::move(look));
     }
     if (young_enough(*kept, max_age) && kept->local_head == current_head) {
@@ -124,7 +124,7 @@ async::Task<model::PullStatus> fetch_through_cache(PullCache& cache, async::Runt
   std::function<void()> fetch = [&] {
     card = fetch_card(pull);
     local_head = kept && kept->card.head == card.head ? current_head
-                                                      : github::local_branch_head(pull.repo, card.head, folders);
+                                                      : cache.clones.branch_head(pull.repo, card.head, folders);
   };
   co_await runtime.run_blocking(std::move(fetch));
   PullCacheEntry entry{std::move(card), std::move(local_head), Clock::now()};
@@ -157,7 +157,7 @@ std::optional<model::PullStatus> cached_pull_status(PullCache& cache, std::chron
     if (!kept || !young_enough(*kept, max_age)) return std::nullopt;
     status = github::pull_status_from_entry(kept->card, kept->local_head, kept->fetched_at);
   }
-  if (github::local_branch_head(pull.repo, status->head, folders) != status->local_head) return std::nullopt;
+  if (cache.clones.branch_head(pull.repo, status->head, folders) != status->local_head) return std::nullopt;
   return status;
 }
 

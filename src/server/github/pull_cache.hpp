@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "github/local_clones.hpp"
 #include "github/pull_ref.hpp"
 #include "model/pull_request.hpp"
 #include "server/async/task.hpp"
@@ -37,6 +38,8 @@ struct PullSlot;
 struct PullCache {
   std::mutex mutex;
   std::map<std::pair<std::string, std::uint64_t>, std::shared_ptr<PullSlot>> slots;
+  // The local clones of the cards' repositories, which say whether a card's head moved.
+  github::LocalClones clones;
   // Empties the cache (tests).
   void forget_all();
 };

@@ -11,9 +11,9 @@ namespace zenip::server {
 
 bool refresh_github_threads(ServerState& state, const std::filesystem::path& root, const github::PullRef& pull) {
   if (!github::github_on()) return false;
-  std::vector<json::value> threads;
+  std::vector<model::GithubThread> threads;
   try {
-    for (const auto& thread : github::fetch_review_threads(pull)) threads.push_back(record::to_value(thread));
+    threads = github::fetch_review_threads(pull);
   } catch (const Error&) {
     return false;  // shown again after the next refresh that reaches GitHub
   }

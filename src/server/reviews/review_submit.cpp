@@ -117,12 +117,14 @@ model::CommentResult handle_review_submit_page(ServerState& state, const model::
     std::optional<model::Reply> summary;
     if (existing && !intro.empty()) summary = make_user_reply("r" + std::to_string(++counters.reply), intro, now, to);
     std::vector<std::string> messages;
+    std::map<std::string, std::string> moved;
     std::vector<model::Reply> replies;
     for (auto& comment : pending) {
       auto reply = make_user_reply("r" + std::to_string(++counters.reply), comment.body, now, to);
       reply.attachments = comment.attachments;
       reply.refs = comment.refs;
       messages.push_back(reply.id);
+      moved[comment.id] = reply.id;
       replies.push_back(std::move(reply));
     }
     model::Comment made;
@@ -145,6 +147,7 @@ model::CommentResult handle_review_submit_page(ServerState& state, const model::
         made.refs = first->refs;
         made.attachments = first->attachments;
         messages.insert(messages.begin(), made.id);
+        moved[first->id] = made.id;
       }
       target = &made;
     } else {
@@ -173,6 +176,7 @@ model::CommentResult handle_review_submit_page(ServerState& state, const model::
     event.messages = messages;
     if (summary) event.summary_message = summary->id;
     event.head = head;
+    event.moved = std::move(moved);
     changes.push(document->session_id, document->id, std::move(event));
     return result;
   });

@@ -17,6 +17,7 @@
 
 #include "core/json.hpp"
 #include "model/comment.hpp"
+#include "model/github_thread.hpp"
 #include "model/reference.hpp"
 #include "review/open_review.hpp"
 #include "review/place_threads.hpp"
@@ -44,7 +45,7 @@ struct DiffState {
   std::shared_ptr<const model::ReviewScope> scope;
   std::vector<model::ReviewThreadPlace> threads;
   std::vector<model::GithubDraft> drafts;
-  std::vector<json::value> github_threads;
+  std::vector<model::GithubThread> github_threads;
   bool no_git = false;
 };
 DiffState review_diff_state(ServerState& state, std::string_view document, std::string_view page);

@@ -15,7 +15,7 @@ void add_search_methods(MethodTable& table) {
     auto params = read_params<model::SearchParams>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                      [&] { return write_result(search::run_search(*state, params)); });
+                                      [&] { return write_entry_result<methods::search>(search::run_search(*state, params)); });
   });
 }
 

@@ -18,7 +18,9 @@
 #include "server/api/pool_method.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "server/features.hpp"
 #include "server/settings/integration_changes.hpp"
+#include "server/state/server_state.hpp"
 #include "server/settings/setting_consent.hpp"
 #include "server/settings/settings_events.hpp"
 #include "integrations/integration_switch.hpp"
@@ -45,11 +47,11 @@ model::IntegrationsAnswer apply_enable(ServerState& state, const model::EnablePa
 
 // An agent's form: the checks must all pass (on the pool), and the human must allow
 // what sends data away (a wait for their decision) before anything changes.
-void run_enable_checks(const model::EnableParams& params) {
+void run_enable_checks(ServerState& state, const model::EnableParams& params) {
   integrations::CheckInputs inputs(params.inputs.begin(), params.inputs.end());
   std::vector<integrations::CheckResult> results;
   {
-    auto lock = integrations::lock_integration(params.id);
+    auto lock = state.features().integration_locks.lock(params.id);
     results = integrations::run_check_steps(params.id, inputs);
   }
   for (const auto& result : results) {
@@ -64,7 +66,7 @@ async::Task<json::value> checked_enable(Call& call) {
   auto state = call.state;
   std::optional<std::string> party;
   co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    run_enable_checks(params);
+    run_enable_checks(*state, params);
     party = integrations::integration_sends_to(params.id);
     return json::value();
   });
@@ -102,8 +104,8 @@ async::Task<json::value> integration_detect(Call& call) {
                                     [] { return write_entry_result<methods::integration_detect>(detect_report()); });
 }
 
-model::CheckAnswer integration_check(ServerState&, const model::IntegrationCheckParams& params) {
-  return integrations::integration_check(params);
+model::CheckAnswer integration_check(ServerState& state, const model::IntegrationCheckParams& params) {
+  return integrations::integration_check(state.features().integration_locks, params);
 }
 
 }  // namespace

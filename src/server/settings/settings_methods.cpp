@@ -17,6 +17,8 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "server/features.hpp"
+#include "server/state/server_state.hpp"
 #include "server/settings/setting_consent.hpp"
 #include "server/settings/settings_events.hpp"
 #include "settings/change.hpp"
@@ -56,7 +58,7 @@ std::optional<std::string> config_path_text() {
   }
 }
 
-model::SettingsOverview settings_overview() {
+model::SettingsOverview settings_overview(ServerState& state) {
   config::Config config = settings::load_config();
   model::SettingsOverview out;
   out.settings = settings::list_settings();
@@ -65,7 +67,7 @@ model::SettingsOverview settings_overview() {
   out.offers = integrations::agent_offers();
   out.pending = settings::predates_settings_migration();
   out.path = config_path_text();
-  out.git = git::git_status_report();
+  out.git = git::git_status_report(state.features().git_versions);
   return out;
 }
 
@@ -144,8 +146,9 @@ async::Task<json::value> config_get(Call& call) {
 }
 
 async::Task<json::value> config_list(Call& call) {
+  auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [] { return write_entry_result<methods::config_list>(settings_overview()); });
+                                    [&] { return write_entry_result<methods::config_list>(settings_overview(*state)); });
 }
 
 async::Task<json::value> config_agents(Call& call) {

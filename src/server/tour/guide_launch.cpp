@@ -61,13 +61,13 @@ std::string create_workspace(const AgentLaunch& launch, const SplitEnv& env) {
   return *pane;
 }
 
-model::GuideStart start_in_herdr(const AgentLaunch& launch) {
+model::GuideStart start_in_herdr(agent::PaneLocks& panes, const AgentLaunch& launch) {
   const SplitEnv env = split_env(agent::sandbox_env());
   const std::string pane = create_workspace(launch, env);
   agent::run_herdr({"agent", "start", launch.name, "--kind", launch.kind, "--pane", pane, "--timeout", "60000"},
                    env.secret);
   {
-    auto held = agent::lock_pane(pane);
+    auto held = panes.lock(pane);
     agent::run_herdr({"agent", "prompt", pane, launch.prompt(launch.session, true)});
   }
   return {launch.kind, "herdr", pane, std::nullopt};
@@ -144,11 +144,11 @@ void start_in_terminal(const AgentLaunch& launch) {
   open_terminal(script, env.secret);
 }
 
-model::GuideStart handle_guide_command(const AgentLaunch& launch) {
+model::GuideStart handle_guide_command(agent::PaneLocks& panes, const AgentLaunch& launch) {
   check_kind(launch.kind);
   std::string why_not_herdr;
   try {
-    return start_in_herdr(launch);
+    return start_in_herdr(panes, launch);
   } catch (...) {
     why_not_herdr = current_error().message();
   }

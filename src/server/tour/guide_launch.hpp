@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "agent/herdr_run.hpp"
 #include "core/json.hpp"
 #include "model/guide.hpp"
 
@@ -33,8 +34,8 @@ struct AgentLaunch {
 
 // Fails at once with "zenip cannot start <kind>, one of claude, opencode, codex" for
 // any other kind; a herdr failure only leads to the terminal, whose failure is the
-// error.
-model::GuideStart handle_guide_command(const AgentLaunch& launch);
+// error. `panes`: the server's pane locks (the prompt is typed holding its pane's).
+model::GuideStart handle_guide_command(agent::PaneLocks& panes, const AgentLaunch& launch);
 
 // Writes the script (mode 0700) and opens it in a terminal window; with the desktop
 // off, logs "open <name> <script>" to desktop.log instead.

@@ -15,6 +15,8 @@
 #include "git/branches.hpp"
 #include "server/api/answer.hpp"
 #include "server/documents/documents.hpp"
+#include "server/features.hpp"
+#include "server/state/server_state.hpp"
 #include "server/state/lookups.hpp"
 #include "server/tour/guide_launch.hpp"
 #include "tour/tour.hpp"
@@ -54,10 +56,11 @@ async::Task<json::value> tour_reset(Call& call) {
 async::Task<json::value> tour_guide(Call& call) {
   const auto params = read_params<model::GuideParams>(call.params);
   // Named: a temporary inside the co_await would be destroyed twice by GCC 12.
-  std::function<json::value()> work = [kind = params.agent]() -> json::value {
+  auto state = call.state;
+  std::function<json::value()> work = [state, kind = params.agent]() -> json::value {
     // The tour is set up before the kind is looked at: a refused kind leaves it there.
     const auto prepared = ::zenip::tour::prepare_tour();
-    return write_entry_result<methods::tour_guide>(tour::handle_guide_command(guide_launch(prepared.path, kind)));
+    return write_entry_result<methods::tour_guide>(tour::handle_guide_command(state->features().pane_locks, guide_launch(prepared.path, kind)));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
@@ -90,7 +93,7 @@ async::Task<json::value> document_start_agent(Call& call) {
                                return agent::agent_command_prompt(name, in_herdr);
                              },
                              "agent.command"};
-    return write_entry_result<methods::document_start_agent>(tour::handle_guide_command(launch));
+    return write_entry_result<methods::document_start_agent>(tour::handle_guide_command(state->features().pane_locks, launch));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }

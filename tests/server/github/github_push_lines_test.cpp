@@ -35,10 +35,8 @@ TEST(GithubReviewPushLines, ThreadsOnTheSameLinesAndSideOrOnTheWholeFile) {
   pending.body = "agreed";
   pending.pending = true;
   threads.back().comments.push_back(pending);
-  std::vector<json::value> values;
-  for (const auto& thread : threads) values.push_back(record::to_value(thread));
   review::ReviewCache cache;
-  cache.store_github_threads(root, values);
+  cache.store_github_threads(root, threads);
 
   struct Case {
     const char* name;

@@ -45,9 +45,7 @@ struct PullCacheWorld {
     stdfs::create_directories(clone);
     sh(clone, "git init -q -b main && echo a > f && git add f && git commit -q -m a");
     sh(clone, "git remote add origin https://github.com/acme/tool && git update-ref refs/remotes/origin/topic HEAD");
-    github::forget_local_clones();
   }
-  ~PullCacheWorld() { github::forget_local_clones(); }
 
   model::PullStatus fetch() {
     std::promise<model::PullStatus> out;

@@ -238,6 +238,27 @@ TEST_F(ProgressCommands, UnknownFormatsAndProgramsFailBeforeRunning) {
       << missing.stderr_text;
 }
 
+// A command that never started ends its run at once, failed with the reason, instead
+// of a run that shows as running until the server finds it lost.
+TEST_F(ProgressCommands, ACommandThatNeverStartedEndsItsRunAtOnce) {
+  auto missing = run({"progress", "run", "t2", "--", "nosuch-program-here"});
+  ASSERT_EQ(missing.exit_code, 1);
+  const std::string reason = "starting `nosuch-program-here`: No such file or directory";
+  // No waiting: when the command line returns, the run has ended.
+  json::object ended = shown("t2");
+  EXPECT_EQ(ended.at("state").as_string(), "failed") << json::to_compact(ended);
+  EXPECT_EQ(ended.at("message").as_string(), reason);
+  EXPECT_TRUE(ended.contains("ended_at"));
+  EXPECT_EQ(ended.at("steps").as_array().at(0).at("state").as_string(), "failed");
+  // The list the agent reads says the same.
+  auto listed = run({"progress", "show", "--session", "work", "--json"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.stderr_text;
+  auto runs = json::parse(listed.stdout_text).at("runs").as_array();
+  ASSERT_EQ(runs.size(), 1u) << listed.stdout_text;
+  EXPECT_EQ(runs[0].at("state").as_string(), "failed");
+  EXPECT_EQ(runs[0].at("message").as_string(), reason);
+}
+
 TEST_F(ProgressCommands, TheHumansStopEndsTheRun) {
   int pid = background({"progress", "run", "e2e", "--", "sh", "-c", "echo started; sleep 30"}, "stop.out");
   ASSERT_TRUE(wait_state("e2e", "running"));

@@ -53,7 +53,7 @@ class ReviewPushLines : public ::testing::Test {
 
 TEST_F(ReviewPushLines, TheVerdictTheCountAndEachCommentWithItsPlace) {
   model::BranchReviewSubmitted submitted{"review-x", model::Verdict::request_changes, "c5", {}, {"r2"}, std::nullopt,
-                                         "fedcba9876543210"};
+                                         "fedcba9876543210", {}};
   EXPECT_EQ(review_push_lines(*state, submitted),
             "- c5 review of page review-x at fedcba9 submitted: Request changes. Summary: Tidy the parser.\n"
             "  1 comment on lines, all in c5. Answer there, each with a reference to its lines: `zenip comment reply "
@@ -63,19 +63,19 @@ TEST_F(ReviewPushLines, TheVerdictTheCountAndEachCommentWithItsPlace) {
 
   // A summary that is only the verdict's heading says the verdict; comments in their own threads.
   model::BranchReviewSubmitted approved{"review-x", model::Verdict::approve, "c5", {"c6", "c404"}, {},
-                                        "r3",       std::nullopt};
+                                        "r3",       std::nullopt, {}};
   EXPECT_EQ(review_push_lines(*state, approved),
             "- c5 review of page review-x submitted: Approve. Summary: Approve.\n"
             "  2 comments on lines, answer each in its own thread:\n"
             "  - c6 the page: Rename it.");
 
-  model::BranchReviewSubmitted plain{"review-x", std::nullopt, "c5", {}, {}, std::nullopt, std::nullopt};
+  model::BranchReviewSubmitted plain{"review-x", std::nullopt, "c5", {}, {}, std::nullopt, std::nullopt, {}};
   EXPECT_EQ(review_push_lines(*state, plain), "- c5 review of page review-x:\n  No comments on lines.");
 }
 
 TEST_F(ReviewPushLines, NothingForAnUnknownConversationOrSummaryMessage) {
-  EXPECT_FALSE(review_push_lines(*state, model::BranchReviewSubmitted{"p", std::nullopt, "c404", {}, {}, {}, {}}));
-  EXPECT_FALSE(review_push_lines(*state, model::BranchReviewSubmitted{"p", std::nullopt, "c5", {}, {}, "r9", {}}));
+  EXPECT_FALSE(review_push_lines(*state, model::BranchReviewSubmitted{"p", std::nullopt, "c404", {}, {}, {}, {}, {}}));
+  EXPECT_FALSE(review_push_lines(*state, model::BranchReviewSubmitted{"p", std::nullopt, "c5", {}, {}, "r9", {}, {}}));
   EXPECT_FALSE(review_push_lines(*state, model::AgentDoneHere{"docs", "c5"}));
 }
 
