@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "server/agents/agent_hooks.hpp"
+#include "server/agent_feature/agent_hooks.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 #include "server/persist/file.hpp"

@@ -16,7 +16,7 @@
 #include "links/page_fetch.hpp"
 #include "server/async/runtime.hpp"
 #include "server/http/http_server.hpp"
-#include "server/links/link_lookups.hpp"
+#include "server/links_feature/link_lookups.hpp"
 #include "server/state/server_state.hpp"
 
 namespace {

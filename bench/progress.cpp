@@ -19,7 +19,7 @@
 
 #include "core/process.hpp"
 #include "model/progress_params.hpp"
-#include "server/progress/progress_runs.hpp"
+#include "server/progress_feature/progress_runs.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"

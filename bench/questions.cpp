@@ -18,8 +18,8 @@
 #include <string>
 
 #include "server/documents/documents.hpp"
-#include "server/questions/open_questions.hpp"
-#include "server/questions/page_questions.hpp"
+#include "server/questions_feature/open_questions.hpp"
+#include "server/questions_feature/page_questions.hpp"
 #include "server/state/server_state.hpp"
 #include "support/bench_book.hpp"
 #include "support/open_book.hpp"

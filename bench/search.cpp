@@ -32,8 +32,8 @@
 #include "search/fold.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"
-#include "server/search/run_search.hpp"
-#include "server/search/search_index.hpp"
+#include "server/search_feature/run_search.hpp"
+#include "server/search_feature/search_index.hpp"
 #include "server/state/server_state.hpp"
 #include "support/bench_book.hpp"
 

@@ -30,8 +30,8 @@
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
-#include "server/waits/check_ins.hpp"
-#include "server/waits/conversation_status.hpp"
+#include "server/waits_feature/check_ins.hpp"
+#include "server/waits_feature/conversation_status.hpp"
 
 namespace {
 

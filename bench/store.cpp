@@ -196,10 +196,14 @@ void BM_BoostParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BoostParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The store alone: saving and the journal reach no feature, so the states here are made
+// without them.
+std::unique_ptr<Features, FeaturesDeleter> no_features(const ServerState&) { return {}; }
+
 std::shared_ptr<ServerState> saving_state() {
   auto home = std::filesystem::temp_directory_path() / ("zenip-bench-store-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
-  return std::make_shared<ServerState>(home / "state.json", fixture().store);
+  return std::make_shared<ServerState>(home / "state.json", fixture().store, no_features);
 }
 
 // What save_store does under the state lock: the copy it writes from, into the copy of
@@ -308,7 +312,7 @@ void BM_Replies(benchmark::State& state, bool one_thread) {
       }
       store.counters.comment = replies;
       {
-        auto server = std::make_shared<ServerState>(home / "state.json", std::move(store));
+        auto server = std::make_shared<ServerState>(home / "state.json", std::move(store), no_features);
         server->start_journal();
         server->saver_running = true;
         const std::uint64_t start_bytes = server->journal()->size();

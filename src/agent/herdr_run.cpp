@@ -64,14 +64,11 @@ std::string read_pane_text_or_fail(const std::string& pane) {
   return *text;
 }
 
-std::unique_lock<std::mutex> lock_pane(const std::string& pane) {
-  // One lock per pane, kept for the server's life (panes are few).
-  static std::mutex table_lock;
-  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+std::unique_lock<std::mutex> PaneLocks::lock(const std::string& pane) {
   std::mutex* lock = nullptr;
   {
-    std::lock_guard guard(table_lock);
-    auto& slot = locks[pane];
+    std::lock_guard guard(table_lock_);
+    auto& slot = locks_[pane];
     if (!slot) slot = std::make_unique<std::mutex>();
     lock = slot.get();
   }

@@ -5,14 +5,16 @@
 // pause between keys): call them on the blocking pool.
 //
 // Keystrokes of two callers must not interleave in one pane (a push could land in an
-// open picker), so every key sequence holds the pane's lock for its whole length:
+// open picker), so every key sequence holds the pane's lock for its whole length (the
+// locks are the server's, server/features.hpp):
 //
-//   auto held = lock_pane(pane);
+//   auto held = state.features().pane_locks.lock(pane);
 //   send_keys_to_pane(pane, {"esc"});
 //   std::this_thread::sleep_for(800ms);
 //   send_keys_to_pane(pane, {"ctrl+u"});
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,7 +44,15 @@ void send_text_to_pane(const std::string& pane, const std::string& command, cons
 // What the pane shows now, or "herdr could not read the pane".
 std::string read_pane_text_or_fail(const std::string& pane);
 
-// Held while one caller sends a key sequence into `pane`.
-std::unique_lock<std::mutex> lock_pane(const std::string& pane);
+// One lock per pane, held while one caller sends a key sequence into it; kept for the
+// life of its server (panes are few).
+class PaneLocks {
+ public:
+  std::unique_lock<std::mutex> lock(const std::string& pane);
+
+ private:
+  std::mutex table_lock_;
+  std::map<std::string, std::unique_ptr<std::mutex>> locks_;  // never removed, so a lock stays put
+};
 
 }  // namespace zenip::agent

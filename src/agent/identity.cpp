@@ -36,6 +36,8 @@ model::AgentIdentity caller_identity() {
   return identity;
 }
 
+bool attach_inside_herdr() { return inside_herdr(); }
+
 std::expected<std::string, std::string> herdr_pane_for_attach() {
   if (!inside_herdr()) {
     return std::unexpected(

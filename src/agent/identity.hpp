@@ -16,6 +16,9 @@ namespace zenip::agent {
 // when `CLAUDE_CODE_SESSION_ID` is not empty. Never fails.
 model::AgentIdentity caller_identity();
 
+// Whether herdr runs the caller (`HERDR_ENV` exactly "1"): only then can pushes reach it.
+bool attach_inside_herdr();
+
 // The pane that `attach` without `--agent` pushes to, or why there is none.
 std::expected<std::string, std::string> herdr_pane_for_attach();
 

@@ -56,6 +56,9 @@ AttachArgs parse_attach_args(Matches& m) {
 
 namespace zenip::cli::arms {
 void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
+  // Outside herdr an agent may still attach, by an id of its own: it is then known to
+  // the hooks and shown to the human, but nothing can be pushed to it.
+  const bool pushed = ::zenip::agent::attach_inside_herdr();
   std::string pane;
   if (args.agent) {
     pane = *args.agent;
@@ -68,16 +71,18 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
   if (!info) throw Error(info.error());
   // What the command line knows of the agent, with what the agent says of itself.
   model::AgentIdentity identity = ::zenip::agent::detect_agent_identity(args.label, args.model, args.effort, *info);
-  const std::vector<std::string> hints = attach_hints(identity);
+  const std::vector<std::string> hints = pushed ? attach_hints(identity) : unpushed_attach_hints(identity, args.session);
   model::SessionAttachParams params{.target = args.session,
                                     .agent = pane,
                                     .transport = model::Transport::herdr,
                                     .kinds = args.kind,
                                     .agent_info = std::move(identity),
-                                    .name = args.name,
+                                    // The id given outside herdr is the only name the agent gave.
+                                    .name = args.name || pushed ? args.name : std::optional<std::string>(pane),
                                     .parent = args.parent,
                                     .thread = args.thread,
-                                    .task = args.task};
+                                    .task = args.task,
+                                    .no_pushes = !pushed};
   send_and_print(connection, methods::session_attach.name, record::to_value(params));
   // After the answer: the attach holds, these say what still keeps the human away.
   std::fflush(stdout);

@@ -50,6 +50,14 @@ void add_hints(const model::AgentIdentity& identity, std::vector<std::string>& h
   if (auto hooks = hooks_hint(identity)) hints.push_back(*hooks);
 }
 
+std::string unpushed_attach_line(const std::optional<std::string>& session) {
+  const std::string wait = session ? fmt::format("zenip wait --session {}", *session) : std::string("zenip wait");
+  return fmt::format(
+      "You run outside herdr, so zenip cannot push to you: wait for the human with `{}`, and wait again after every "
+      "answer.\n",
+      wait);
+}
+
 }  // namespace
 
 std::vector<std::string> attach_hints(const model::AgentIdentity& identity) {
@@ -58,6 +66,17 @@ std::vector<std::string> attach_hints(const model::AgentIdentity& identity) {
     add_hints(identity, hints);
   } catch (const Error&) {
     // A hint that cannot be worked out is left out: the attach itself holds.
+  }
+  return hints;
+}
+
+std::vector<std::string> unpushed_attach_hints(const model::AgentIdentity& identity,
+                                               const std::optional<std::string>& session) {
+  std::vector<std::string> hints{unpushed_attach_line(session)};
+  try {
+    if (auto hooks = hooks_hint(identity)) hints.push_back(*hooks);
+  } catch (const Error&) {
+    // as above: the attach holds
   }
   return hints;
 }

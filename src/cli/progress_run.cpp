@@ -138,7 +138,14 @@ class RunClient {
   int follow(std::optional<Error> unreachable) {
     announce(std::move(unreachable));
     if (run_ && run_->run.log) log_ = follow::RunLog::open(*run_->run.log, run_log_limit());
-    start_producers();
+    try {
+      start_producers();
+    } catch (const Error& failure) {
+      // A command that never started ends its run at once, with the reason, instead of
+      // leaving the human a run that shows as running until it is found lost.
+      if (run_) report_unstarted(failure.message());
+      throw;
+    }
     last_update_ = Clock::now() - heartbeat;
     auto next_tick = Clock::now();
     while (!finished_) {
@@ -432,6 +439,19 @@ class RunClient {
     }
     try {
       reporter_.send_retrying(methods::progress_end.name, end_params(state), loss);
+    } catch (const Error& failure) {
+      note("could not end the run, " + failure.message());
+    }
+  }
+
+  void report_unstarted(const std::string& reason) {
+    model::End end;
+    end.id = input_.id;
+    if (input_.step) end.step = run_->run.step;
+    end.state = model::RunState::failed;
+    end.message = reason;
+    try {
+      reporter_.send_with_timeout(methods::progress_end.name, model::with_who({run_->session, input_.caller, input_.as}, end));
     } catch (const Error& failure) {
       note("could not end the run, " + failure.message());
     }

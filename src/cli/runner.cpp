@@ -55,6 +55,13 @@ void print_status(const json::value& answer, bool as_json) {
   const auto* object = answer.if_object();
   const auto* hook = object ? object->if_contains("unmatched_hook") : nullptr;
   const auto* reason = hook && hook->is_object() ? hook->as_object().if_contains("reason") : nullptr;
+  const auto* unpushed = object ? object->if_contains("unpushed") : nullptr;
+  if (unpushed && unpushed->is_array()) {
+    for (const auto& agent : unpushed->as_array()) {
+      if (!agent.is_string()) continue;
+      text += padded_label("outside herdr") + std::string(agent.as_string()) + ": no pushes; wait with `zenip wait`\n";
+    }
+  }
   if (reason && reason->is_string()) text += padded_label("last hook") + std::string(reason->as_string()) + "\n";
   if (object) text += storage_lines(*object);
   write_stdout(text);

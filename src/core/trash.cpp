@@ -69,33 +69,18 @@ std::string candidate(const NameParts& parts, int n) {
   return name;
 }
 
-// The number after which the next search for a free name in the Trash starts, per
-// trashed name: a name trashed again and again (every "untitled" page undone) would
-// otherwise try each taken number once more, one look-up each, for ever longer. A name
-// given back meanwhile (the Trash emptied) is only skipped: any free name will do.
-class NameNumbers {
- public:
-  int first(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    auto found = next_.find(key);
-    return found == next_.end() ? 1 : found->second;
-  }
-  void taken(const std::string& key, int n) {
-    std::lock_guard lock(mutex_);
-    next_[key] = n + 1;
-  }
+}  // namespace
 
- private:
-  std::mutex mutex_;
-  std::unordered_map<std::string, int> next_;
-};
-
-NameNumbers& name_numbers() {
-  static NameNumbers numbers;
-  return numbers;
+int TrashNames::first(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto found = next_.find(key);
+  return found == next_.end() ? 1 : found->second;
 }
 
-}  // namespace
+void TrashNames::taken(const std::string& key, int n) {
+  std::lock_guard lock(mutex_);
+  next_[key] = n + 1;
+}
 
 std::filesystem::path trash_folder() {
   const auto root = trash_root();
@@ -127,7 +112,7 @@ std::filesystem::path trash_info_of(const std::filesystem::path& trashed) {
   return trashed.parent_path().parent_path() / "info" / (trashed.filename().string() + ".trashinfo");
 }
 
-std::filesystem::path move_to_trash(const std::filesystem::path& path) {
+std::filesystem::path move_to_trash(TrashNames& names, const std::filesystem::path& path) {
   const auto root = trash_folder();
   std::error_code error;
   const bool folder = std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
@@ -136,7 +121,7 @@ std::filesystem::path move_to_trash(const std::filesystem::path& path) {
   const std::string info =
       "[Trash Info]\nPath=" + trash_path_text(absolute) + "\nDeletionDate=" + local_deletion_date() + "\n";
   const std::string key = (root / "files" / candidate(parts, 1)).string();
-  for (int n = name_numbers().first(key);; ++n) {
+  for (int n = names.first(key);; ++n) {
     const std::string name = candidate(parts, n);
     const auto target = root / "files" / name;
     if (entry_exists(target)) continue;
@@ -148,7 +133,7 @@ std::filesystem::path move_to_trash(const std::filesystem::path& path) {
       if (!entry_exists(target)) ::unlink(info_file.c_str());
       throw;
     }
-    name_numbers().taken(key, n);
+    names.taken(key, n);
     return target;
   }
 }

@@ -13,8 +13,11 @@
 #include "core/error.hpp"
 #include "core/fd_io.hpp"
 #include "core/json.hpp"
+#include "core/record.hpp"
 #include "core/text.hpp"
 #include "desktop/paths.hpp"
+#include "model/methods.hpp"
+#include "model/server_results.hpp"
 
 namespace zenip::desktop {
 namespace {
@@ -66,9 +69,11 @@ std::expected<std::string, std::string> key_of_answer(const std::string& line) {
   }
   const json::object* object = answer.if_object();
   if (object == nullptr) return std::unexpected(std::string("the server handed out no key"));
-  if (const auto* result = object->if_contains("result"); result && result->is_object()) {
-    if (const auto* key = result->get_object().if_contains("key"); key && key->is_string()) {
-      return std::string(key->get_string());
+  if (const auto* result = object->if_contains("result")) {
+    try {
+      return record::from_value<model::AppKeyResult>(*result).key;
+    } catch (const Error&) {
+      // not the entry's record: no key
     }
   }
   if (const auto* error = object->if_contains("error"); error && error->is_object()) {
@@ -124,7 +129,8 @@ std::expected<std::string, std::string> fetch_app_key() {
   timeval limit{5, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-  if (int error = fs::send_all(fd, "{\"id\":\"key\",\"method\":\"app.key\",\"params\":{}}\n")) {
+  const json::object request{{"id", "key"}, {"method", methods::app_key.name}, {"params", json::object{}}};
+  if (int error = fs::send_all(fd, json::to_compact(request) + "\n")) {
     return std::unexpected(system_text(error));
   }
   auto line = read_answer_line(fd);

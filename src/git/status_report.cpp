@@ -13,21 +13,6 @@ namespace zenip::git {
 
 namespace {
 
-struct VersionEntry {
-  std::filesystem::file_time_type time;
-  std::string answer;
-};
-
-struct VersionCache {
-  std::mutex lock;
-  std::map<std::filesystem::path, VersionEntry> entries;
-};
-
-VersionCache& version_cache() {
-  static VersionCache cache;
-  return cache;
-}
-
 std::string shown_path(const std::filesystem::path& path) { return text::from_utf8_lossy(path.native()); }
 
 std::optional<std::string> shown_or_none(const std::optional<std::filesystem::path>& path) {
@@ -35,9 +20,10 @@ std::optional<std::string> shown_or_none(const std::optional<std::filesystem::pa
   return shown_path(*path);
 }
 
-std::optional<model::GitProgram> description_or_none(const std::optional<std::filesystem::path>& program) {
+std::optional<model::GitProgram> description_or_none(VersionAnswers& answers,
+                                                   const std::optional<std::filesystem::path>& program) {
   if (!program) return std::nullopt;
-  return describe_git_program(*program);
+  return describe_git_program(answers, *program);
 }
 
 model::GitState report_state(const GitSettings& settings, const std::optional<std::filesystem::path>& found) {
@@ -58,23 +44,22 @@ model::GitMode shown_mode(GitMode mode) {
 
 }  // namespace
 
-std::optional<model::GitProgram> describe_git_program(const std::filesystem::path& program) {
+std::optional<model::GitProgram> describe_git_program(VersionAnswers& answers, const std::filesystem::path& program) {
   std::error_code error;
   auto time = std::filesystem::last_write_time(program, error);
   if (error) return std::nullopt;
   std::string answer;
   {
-    auto& cache = version_cache();
     // Held while `--version` runs, so two descriptions at once ask one after the other;
     // the run has a time limit, so a stuck program cannot hold it for long.
-    std::lock_guard guard(cache.lock);
-    auto found = cache.entries.find(program);
-    if (found != cache.entries.end() && found->second.time == time) {
+    std::lock_guard guard(answers.lock);
+    auto found = answers.entries.find(program);
+    if (found != answers.entries.end() && found->second.time == time) {
       answer = found->second.answer;
     } else {
       auto line = git_version_line(program);
       if (!line) return std::nullopt;
-      cache.entries[program] = VersionEntry{time, *line};
+      answers.entries[program] = VersionAnswers::Entry{time, *line};
       answer = std::move(*line);
     }
   }
@@ -93,7 +78,7 @@ std::vector<std::filesystem::path> list_found_gits() {
   return out;
 }
 
-model::GitReport git_status_report() {
+model::GitReport git_status_report(VersionAnswers& answers) {
   forget_git_choice();
   auto choice = current_git();
   GitSettings settings = load_git_settings();
@@ -101,12 +86,12 @@ model::GitReport git_status_report() {
   model::GitReport report;
   report.state = report_state(settings, found);
   report.mode = shown_mode(choice->mode);
-  report.program = description_or_none(choice->writes);
-  report.found = description_or_none(found);
+  report.program = description_or_none(answers, choice->writes);
+  report.found = description_or_none(answers, found);
   report.chosen = shown_or_none(settings.path);
   report.reads_too = choice->mode == GitMode::system;
   for (const auto& program : list_found_gits()) {
-    if (auto description = describe_git_program(program)) report.candidates.push_back(std::move(*description));
+    if (auto description = describe_git_program(answers, program)) report.candidates.push_back(std::move(*description));
   }
   report.reads = shown_or_none(choice->reads);
   report.diffs = shown_or_none(choice->diffs);

@@ -5,7 +5,10 @@
 // answers are cached per program file and its modification time, so a report with
 // unchanged programs starts no git at all.
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/settings_results.hpp"
@@ -15,14 +18,25 @@ namespace zenip::git {
 // The Git project's download page, shown when no git was found.
 inline constexpr const char* git_install_address = "https://git-scm.com/download/linux";
 
+// The `--version` answers asked so far, by program file and its modification time;
+// kept by the one who reports (a server's features).
+struct VersionAnswers {
+  struct Entry {
+    std::filesystem::file_time_type time;
+    std::string answer;
+  };
+  std::mutex lock;
+  std::map<std::filesystem::path, Entry> entries;
+};
+
 // The program with its `--version` answer; none when the program cannot be asked.
-std::optional<model::GitProgram> describe_git_program(const std::filesystem::path& program);
+std::optional<model::GitProgram> describe_git_program(VersionAnswers& answers, const std::filesystem::path& program);
 
 // The programs that the candidates of a search without a chosen path yield, each once.
 std::vector<std::filesystem::path> list_found_gits();
 
 // The report. Forgets the cached choice first so it shows a choice worked out just
 // now. Never fails. Blocks.
-model::GitReport git_status_report();
+model::GitReport git_status_report(VersionAnswers& answers);
 
 }  // namespace zenip::git

@@ -79,21 +79,6 @@ bool is_commit_id(std::string_view text) {
   return true;
 }
 
-struct KeptCommit {
-  std::string commit;
-  std::chrono::steady_clock::time_point fetched_at;
-};
-
-struct CommitCache {
-  std::mutex mutex;
-  std::map<std::pair<std::string, std::string>, KeptCommit> entries;
-};
-
-CommitCache& commit_cache() {
-  static CommitCache cache;
-  return cache;
-}
-
 }  // namespace
 
 stdfs::path find_program_on_path(std::string_view name) {
@@ -182,17 +167,16 @@ std::vector<GraphqlField> pull_request_fields(const PullRef& pull) {
   };
 }
 
-std::optional<std::string> github_commit_of_ref(std::string_view repo, std::string_view ref) {
+std::optional<std::string> RefCommits::commit_of(std::string_view repo, std::string_view ref) {
   if (!is_plain_repository(repo) || !is_plain_ref_text(ref) || ref.find("..") != std::string_view::npos) {
     return std::nullopt;
   }
   if (!github_on()) return std::nullopt;
-  auto& cache = commit_cache();
   const auto key = std::make_pair(std::string(repo), std::string(ref));
   {
-    std::lock_guard lock(cache.mutex);
-    if (auto found = cache.entries.find(key);
-        found != cache.entries.end() && std::chrono::steady_clock::now() - found->second.fetched_at < std::chrono::seconds(60)) {
+    std::lock_guard lock(mutex_);
+    if (auto found = entries_.find(key);
+        found != entries_.end() && std::chrono::steady_clock::now() - found->second.fetched_at < std::chrono::seconds(60)) {
       return found->second.commit;
     }
   }
@@ -205,15 +189,9 @@ std::optional<std::string> github_commit_of_ref(std::string_view repo, std::stri
   if (!result.success()) return std::nullopt;
   std::string commit(text::trim(text::from_utf8_lossy(result.stdout_text)));
   if (!is_commit_id(commit)) return std::nullopt;
-  std::lock_guard lock(cache.mutex);
-  cache.entries[key] = KeptCommit{commit, std::chrono::steady_clock::now()};
+  std::lock_guard lock(mutex_);
+  entries_[key] = Kept{commit, std::chrono::steady_clock::now()};
   return commit;
-}
-
-void forget_commits_of_refs() {
-  auto& cache = commit_cache();
-  std::lock_guard lock(cache.mutex);
-  cache.entries.clear();
 }
 
 }  // namespace zenip::github

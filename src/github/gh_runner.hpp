@@ -10,9 +10,12 @@
 // All of it blocks the calling thread; the server calls it from its blocking pool.
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.hpp"
@@ -65,14 +68,23 @@ std::vector<GraphqlField> pull_request_fields(const PullRef& pull);
 // Splits "owner/name" at its first "/"; fails "`{}` names no repository".
 std::pair<std::string, std::string> split_repository(std::string_view repo);
 
-// The commit (40 hexadecimal digits) a ref names in a GitHub repository, kept 60
-// seconds per pair. None, without starting gh, while GitHub is off, for a repository
-// that is not owner/name of plain names, or for a ref that is not plain (begins with
-// "-", "." or "/", holds "..", a space or a character outside ASCII letters, digits,
-// "-", ".", "/", "_"); none also when gh fails or answers anything else.
-std::optional<std::string> github_commit_of_ref(std::string_view repo, std::string_view ref);
+// The commits refs name in GitHub repositories, as one server asked them.
+class RefCommits {
+ public:
+  // The commit (40 hexadecimal digits) a ref names in a GitHub repository, kept 60
+  // seconds per pair. None, without starting gh, while GitHub is off, for a repository
+  // that is not owner/name of plain names, or for a ref that is not plain (begins with
+  // "-", "." or "/", holds "..", a space or a character outside ASCII letters, digits,
+  // "-", ".", "/", "_"); none also when gh fails or answers anything else.
+  std::optional<std::string> commit_of(std::string_view repo, std::string_view ref);
 
-// Forgets the kept commits (tests).
-void forget_commits_of_refs();
+ private:
+  struct Kept {
+    std::string commit;
+    std::chrono::steady_clock::time_point fetched_at;
+  };
+  std::mutex mutex_;
+  std::map<std::pair<std::string, std::string>, Kept> entries_;
+};
 
 }  // namespace zenip::github

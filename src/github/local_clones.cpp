@@ -15,26 +15,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct CloneTable {
-  std::mutex mutex;
-  std::map<std::string, LocalClone> clones;
-};
-
-struct ScannedFolders {
-  std::mutex mutex;
-  std::set<stdfs::path> folders;
-};
-
-CloneTable& clone_table() {
-  static CloneTable table;
-  return table;
-}
-
-ScannedFolders& scanned_folders() {
-  static ScannedFolders set;
-  return set;
-}
-
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
   for (auto& c : out) {
@@ -43,18 +23,13 @@ std::string lower_ascii(std::string_view text) {
   return out;
 }
 
-struct ScannedRepository {
-  stdfs::path common_dir;
-  std::vector<git::Remote> remotes;
-};
-
-std::vector<ScannedRepository> scan_folders(const std::vector<stdfs::path>& folders) {
-  std::vector<ScannedRepository> found;
+std::vector<LocalClones::ScannedRepository> scan_folders(const std::vector<stdfs::path>& folders) {
+  std::vector<LocalClones::ScannedRepository> found;
   auto choice = git::current_git();
   for (const auto& folder : folders) {
     try {
       auto repository = git::repository_folders(*choice, folder);
-      ScannedRepository scanned{repository.common_dir, {}};
+      LocalClones::ScannedRepository scanned{repository.common_dir, {}};
       try {
         scanned.remotes = git::remotes(*choice, repository.common_dir);
       } catch (const Error&) {
@@ -66,18 +41,6 @@ std::vector<ScannedRepository> scan_folders(const std::vector<stdfs::path>& fold
     }
   }
   return found;
-}
-
-void add_scanned(const std::vector<ScannedRepository>& repositories) {
-  auto& table = clone_table();
-  std::lock_guard lock(table.mutex);
-  for (const auto& repository : repositories) {
-    for (const auto& remote : repository.remotes) {
-      if (auto name = github_repository_of_url(remote.url)) {
-        table.clones.try_emplace(*name, LocalClone{repository.common_dir, remote.name});
-      }
-    }
-  }
 }
 
 bool folder_is_directory(const stdfs::path& path) {
@@ -116,32 +79,41 @@ std::optional<std::string> github_repository_of_url(std::string_view url) {
   return lower_ascii(rest);
 }
 
-std::optional<LocalClone> find_local_clone(std::string_view repo_lower) {
-  auto& table = clone_table();
-  std::lock_guard lock(table.mutex);
-  auto found = table.clones.find(std::string(repo_lower));
-  if (found == table.clones.end()) return std::nullopt;
+void LocalClones::add_scanned(const std::vector<ScannedRepository>& repositories) {
+  std::lock_guard lock(clones_mutex_);
+  for (const auto& repository : repositories) {
+    for (const auto& remote : repository.remotes) {
+      if (auto name = github_repository_of_url(remote.url)) {
+        clones_.try_emplace(*name, LocalClone{repository.common_dir, remote.name});
+      }
+    }
+  }
+}
+
+std::optional<LocalClone> LocalClones::find(std::string_view repo_lower) {
+  std::lock_guard lock(clones_mutex_);
+  auto found = clones_.find(std::string(repo_lower));
+  if (found == clones_.end()) return std::nullopt;
   return found->second;
 }
 
-bool mark_folder_scanned(const stdfs::path& folder) {
-  auto& set = scanned_folders();
-  std::lock_guard lock(set.mutex);
-  return set.folders.insert(folder).second;
+bool LocalClones::mark_scanned(const stdfs::path& folder) {
+  std::lock_guard lock(scanned_mutex_);
+  return scanned_.insert(folder).second;
 }
 
-std::optional<std::string> local_branch_head(std::string_view repo, std::string_view branch,
-                                             const std::vector<stdfs::path>& folders) {
+std::optional<std::string> LocalClones::branch_head(std::string_view repo, std::string_view branch,
+                                                    const std::vector<stdfs::path>& folders) {
   if (branch.empty()) return std::nullopt;
   const auto key = lower_ascii(repo);
-  auto clone = find_local_clone(key);
+  auto clone = find(key);
   if (!clone) {
     std::vector<stdfs::path> fresh;
     for (const auto& folder : folders) {
-      if (mark_folder_scanned(folder)) fresh.push_back(folder);
+      if (mark_scanned(folder)) fresh.push_back(folder);
     }
     if (!fresh.empty()) add_scanned(scan_folders(fresh));
-    clone = find_local_clone(key);
+    clone = find(key);
     if (!clone) return std::nullopt;
   }
   const std::string ref = "refs/remotes/" + clone->remote + "/" + std::string(branch);
@@ -151,35 +123,23 @@ std::optional<std::string> local_branch_head(std::string_view repo, std::string_
     // Unknown ref or failed git: look whether the clone is still there.
   }
   if (!folder_is_directory(clone->folder)) {
-    auto& table = clone_table();
-    std::lock_guard lock(table.mutex);
-    table.clones.erase(key);
+    std::lock_guard lock(clones_mutex_);
+    clones_.erase(key);
   }
   return std::nullopt;
 }
 
-std::optional<std::optional<std::string>> local_branch_head_without_git(std::string_view repo, std::string_view branch,
-                                                                        const std::vector<stdfs::path>& folders) {
+std::optional<std::optional<std::string>> LocalClones::branch_head_without_git(std::string_view repo,
+                                                                               std::string_view branch,
+                                                                               const std::vector<stdfs::path>& folders) {
   const std::optional<std::string> none;
   if (branch.empty()) return none;
-  if (find_local_clone(lower_ascii(repo))) return std::nullopt;
-  auto& set = scanned_folders();
-  std::lock_guard lock(set.mutex);
+  if (find(lower_ascii(repo))) return std::nullopt;
+  std::lock_guard lock(scanned_mutex_);
   for (const auto& folder : folders) {
-    if (!set.folders.contains(folder)) return std::nullopt;
+    if (!scanned_.contains(folder)) return std::nullopt;
   }
   return none;
-}
-
-void forget_local_clones() {
-  {
-    auto& table = clone_table();
-    std::lock_guard lock(table.mutex);
-    table.clones.clear();
-  }
-  auto& set = scanned_folders();
-  std::lock_guard lock(set.mutex);
-  set.folders.clear();
 }
 
 }  // namespace zenip::github

@@ -1,17 +1,23 @@
 #pragma once
 // Local clones of GitHub repositories among the folders the server knows: which
 // commit the clone holds for a pull request's head branch, as last fetched from
-// GitHub. A process-wide table maps a repository (owner/name in lower case) to the
-// first clone found; each known folder is scanned once in the life of the process, so
-// a refresh costs one git call. Nothing here fails: every problem gives none.
+// GitHub. A server's table (its pull request cache's, server/github_feature/pull_cache.hpp)
+// maps a repository (owner/name in lower case) to the first clone found; each known
+// folder is scanned once in the life of the table, so a refresh costs one git call.
+// Nothing here fails: every problem gives none.
 //
 // Blocking (git runs); the server calls it from its blocking pool. The two locks are
 // held only for a lookup or an insert, never while git runs, and never together.
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "git/repository.hpp"
 
 namespace zenip::github {
 
@@ -25,23 +31,37 @@ struct LocalClone {
   bool operator==(const LocalClone&) const = default;
 };
 
-// The commit of refs/remotes/<remote>/<branch> in the local clone of `repo` (any
-// case), scanning the folders not scanned yet, in order; none for an empty branch, no
-// clone, or a ref git does not know. A clone whose folder is gone leaves the table.
-std::optional<std::string> local_branch_head(std::string_view repo, std::string_view branch,
-                                             const std::vector<std::filesystem::path>& folders);
+class LocalClones {
+ public:
+  // The commit of refs/remotes/<remote>/<branch> in the local clone of `repo` (any
+  // case), scanning the folders not scanned yet, in order; none for an empty branch,
+  // no clone, or a ref git does not know. A clone whose folder is gone leaves the table.
+  std::optional<std::string> branch_head(std::string_view repo, std::string_view branch,
+                                         const std::vector<std::filesystem::path>& folders);
 
-// What local_branch_head answers when that takes no git and no scan: none for an
-// empty branch, or when no clone of `repo` is known and every folder was scanned
-// already. Nothing when git or a scan has to answer. Never blocks on the disk.
-std::optional<std::optional<std::string>> local_branch_head_without_git(
-    std::string_view repo, std::string_view branch, const std::vector<std::filesystem::path>& folders);
+  // What branch_head answers when that takes no git and no scan: none for an empty
+  // branch, or when no clone of `repo` is known and every folder was scanned already.
+  // Nothing when git or a scan has to answer. Never blocks on the disk.
+  std::optional<std::optional<std::string>> branch_head_without_git(
+      std::string_view repo, std::string_view branch, const std::vector<std::filesystem::path>& folders);
 
-std::optional<LocalClone> find_local_clone(std::string_view repo_lower);
-// Adds the folder to the scanned set; whether it was new.
-bool mark_folder_scanned(const std::filesystem::path& folder);
+  std::optional<LocalClone> find(std::string_view repo_lower);
+  // Adds the folder to the scanned set; whether it was new.
+  bool mark_scanned(const std::filesystem::path& folder);
 
-// Empties the table and the scanned set (tests).
-void forget_local_clones();
+  // A repository a scan found, with its remotes.
+  struct ScannedRepository {
+    std::filesystem::path common_dir;
+    std::vector<git::Remote> remotes;
+  };
+
+ private:
+  void add_scanned(const std::vector<ScannedRepository>& repositories);
+
+  std::mutex clones_mutex_;
+  std::map<std::string, LocalClone> clones_;
+  std::mutex scanned_mutex_;
+  std::set<std::filesystem::path> scanned_;
+};
 
 }  // namespace zenip::github

@@ -2,18 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <string>
+
 #include "core/record.hpp"
 #include "hook/input.hpp"
 #include "hook/output.hpp"
 #include "hook/server_call.hpp"
+#include "model/question_params.hpp"
 #include "questions/tool_questions.hpp"
 
 namespace zenip::hook {
 namespace {
 
-json::value string_or_null(const json::object& input, std::string_view key) {
+std::optional<std::string> string_member(const json::object& input, std::string_view key) {
   const auto* value = input.if_contains(key);
-  return value && value->is_string() ? *value : json::value(nullptr);
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return std::string(value->get_string());
 }
 
 std::string trimmed_end(std::string_view text) {
@@ -63,10 +68,8 @@ void ask_question_hook() {
   const auto& object = input->as_object();
   const auto* tool = object.if_contains("tool_name");
   if (!tool || !tool->is_string() || tool->as_string() != "AskUserQuestion") return;
-  json::object params{{"caller", record::to_value(hook_caller())},
-                      {"session_id", string_or_null(object, "session_id")},
-                      {"agent_id", string_or_null(object, "agent_id")}};
-  auto answer = call_server("questions.place", params, Clock::now() + hook_request_limit);
+  const model::PlaceParams params{hook_caller(), string_member(object, "session_id"), string_member(object, "agent_id")};
+  auto answer = call_entry<methods::questions_place>(params, Clock::now() + hook_request_limit);
   if (answer.outcome != CallOutcome::answered) return;
   auto place = model::question_place(answer.result);
   if (!place) return;

@@ -9,6 +9,7 @@
 #include "hook/server_call.hpp"
 #include "hook/stop.hpp"
 #include "integrations/tool_summary.hpp"
+#include "model/agent_params.hpp"
 
 namespace zenip::hook {
 
@@ -21,8 +22,8 @@ json::value pointer_or_null(const json::value& input, std::string_view key) {
 }
 
 void send_agent_hook(std::string_view event, json::value input) {
-  json::object params{{"event", event}, {"input", std::move(input)}, {"caller", record::to_value(hook_caller())}};
-  call_server("agent.hook", params, Clock::now() + hook_request_limit);
+  call_entry<methods::agent_hook>(model::HookParams{std::string(event), std::move(input), hook_caller()},
+                                  Clock::now() + hook_request_limit);
 }
 
 void run_permission_event(std::string_view event) {

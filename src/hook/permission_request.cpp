@@ -152,13 +152,9 @@ std::optional<json::value> permission_request_hook(const json::value& input) {
   ask.tool = *tool;
   if (const auto* tool_input = fields.if_contains("tool_input")) ask.input = *tool_input;
   ask.options = permission_options(suggestions);
-  json::value params = record::to_value(ask);
-  // `summary` is the server's to work out: sent as absent, not null.
-  if (auto found = params.as_object().find("summary"); found != params.as_object().end()) {
-    params.as_object().stable_erase(found);
-  }
+  // `summary` is the server's to work out, and its record leaves it out while none;
   // session_id and agent_id travel as null when the input has none.
-  auto answer = permission_wait_deadline(params.as_object());
+  auto answer = permission_wait_deadline(ask);
   if (!answer) return std::nullopt;
   return permission_request_output(*answer, suggestions);
 }

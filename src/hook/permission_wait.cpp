@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/error.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "hook/input.hpp"
 #include "model/permission.hpp"
+#include "model/permission_params.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::hook {
@@ -49,16 +51,15 @@ int listen_for_interrupt() {
 }
 
 void send_permission_withdraw(const std::string& key) {
-  call_server("permission.withdraw", json::object{{"key", key}}, Clock::now() + withdraw_limit);
+  call_entry<methods::permission_withdraw>(model::WithdrawParams{key}, Clock::now() + withdraw_limit);
 }
 
-std::optional<PermissionAnswer> send_permission_ask(const json::object& request, Clock::time_point deadline,
-                                                    int interrupt_fd) {
+std::optional<PermissionAnswer> send_permission_ask(const model::PermissionAskParams& request,
+                                                    Clock::time_point deadline, int interrupt_fd) {
   bool connected_once = false;
-  const json::value params = request;
   for (;;) {
     if (Clock::now() >= deadline) return not_decided();
-    CallResult call = call_server("permission.ask", params, deadline, interrupt_fd);
+    CallResult call = call_entry<methods::permission_ask>(request, deadline, interrupt_fd);
     switch (call.outcome) {
       case CallOutcome::answered:
         return read_permission_decision(call.result);
@@ -67,8 +68,7 @@ std::optional<PermissionAnswer> send_permission_ask(const json::object& request,
       case CallOutcome::timed_out:
         return not_decided();
       case CallOutcome::interrupted: {
-        const auto* key = request.if_contains("key");
-        if (key != nullptr && key->is_string()) send_permission_withdraw(std::string(key->get_string()));
+        if (request.key) send_permission_withdraw(*request.key);
         return std::nullopt;
       }
       case CallOutcome::no_server:
@@ -80,8 +80,7 @@ std::optional<PermissionAnswer> send_permission_ask(const json::object& request,
     }
     const auto pause = std::min(deadline, Clock::now() + retry_pause);
     if (!sleep_until(pause, interrupt_fd)) {
-      const auto* key = request.if_contains("key");
-      if (key != nullptr && key->is_string()) send_permission_withdraw(std::string(key->get_string()));
+      if (request.key) send_permission_withdraw(*request.key);
       return std::nullopt;
     }
   }
@@ -157,7 +156,7 @@ std::optional<PermissionAnswer> read_permission_decision(const json::value& resu
   return answer;
 }
 
-std::optional<PermissionAnswer> permission_wait_deadline(const json::object& request) {
+std::optional<PermissionAnswer> permission_wait_deadline(const model::PermissionAskParams& request) {
   const auto deadline = permission_deadline(Clock::now(), permission_wait_secs());
   if (Clock::now() >= deadline) return not_decided();
   const int interrupt_fd = listen_for_interrupt();
@@ -167,9 +166,14 @@ std::optional<PermissionAnswer> permission_wait_deadline(const json::object& req
 
 std::optional<json::value> permission_ask_hook(const json::value& input) {
   if (!input.is_object()) return std::nullopt;
-  json::object request = input.get_object();
-  request["caller"] = record::to_value(hook_caller());
-  if (!request.contains("key")) request["key"] = permission_key();
+  model::PermissionAskParams request;
+  try {
+    request = record::from_value<model::PermissionAskParams>(input);
+  } catch (const Error&) {
+    return std::nullopt;  // as the server would refuse it: the agent's own prompt decides
+  }
+  request.caller = hook_caller();
+  if (!request.key) request.key = permission_key();
   auto answer = permission_wait_deadline(request);
   if (!answer) return std::nullopt;
   json::value message = nullptr;

@@ -14,6 +14,7 @@
 #include "core/json.hpp"
 #include "hook/server_call.hpp"
 #include "model/enums.hpp"
+#include "model/permission_params.hpp"
 
 namespace zenip::hook {
 
@@ -46,7 +47,7 @@ std::string permission_key();
 std::optional<PermissionAnswer> read_permission_decision(const json::value& result);
 
 // Waits for the decision on `request` (the `permission.ask` parameters).
-std::optional<PermissionAnswer> permission_wait_deadline(const json::object& request);
+std::optional<PermissionAnswer> permission_wait_deadline(const model::PermissionAskParams& request);
 
 // The OpenCode plugin's event: the input object with the caller set and a key added
 // when it has none; {"option","behavior","message"} once decided, else none.

@@ -5,8 +5,11 @@
 // Never starts a server and never reports anything: the caller decides.
 #include <chrono>
 #include <string_view>
+#include <type_traits>
 
 #include "core/json.hpp"
+#include "core/record.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::hook {
 
@@ -32,6 +35,15 @@ struct CallResult {
 // `interrupt_fd`: a descriptor that becomes readable on an interrupt, or -1.
 CallResult call_server(std::string_view method, const json::value& params, Clock::time_point deadline,
                        int interrupt_fd = -1);
+
+// The same for the method of catalogue entry `entry`, with its parameter record (its
+// header included by the caller):
+//   call_entry<methods::agent_unanswered>(model::UnansweredParams{...}, deadline);
+template <const auto& entry>
+CallResult call_entry(const typename std::remove_cvref_t<decltype(entry)>::Params& params, Clock::time_point deadline,
+                      int interrupt_fd = -1) {
+  return call_server(entry.name, record::to_value(params), deadline, interrupt_fd);
+}
 
 // Waits until the deadline; false when the interrupt came first.
 bool sleep_until(Clock::time_point deadline, int interrupt_fd);

@@ -9,6 +9,7 @@
 #include "hook/input.hpp"
 #include "hook/output.hpp"
 #include "hook/server_call.hpp"
+#include "model/agent_params.hpp"
 #include "model/decoded.hpp"
 #include "settings/settings.hpp"
 
@@ -66,9 +67,9 @@ void stop_hook() {
     if (active != nullptr && active->is_bool() && active->get_bool()) return;
   }
   const auto* session = fields ? fields->if_contains("session_id") : nullptr;
-  json::object params{{"caller", record::to_value(hook_caller())},
-                      {"session_id", session && session->is_string() ? *session : json::value(nullptr)}};
-  CallResult call = call_server("agent.unanswered", params, Clock::now() + hook_request_limit);
+  model::UnansweredParams params{hook_caller(), std::nullopt};
+  if (session && session->is_string()) params.session_id = std::string(session->get_string());
+  CallResult call = call_entry<methods::agent_unanswered>(params, Clock::now() + hook_request_limit);
   if (call.outcome != CallOutcome::answered) return;
   auto reason = stop_reason(call.result, settings::flag_enabled("wait_conditions"));
   if (!reason) return;

@@ -95,14 +95,11 @@ std::optional<Steps> check_steps(std::string_view id) {
   return std::nullopt;
 }
 
-IntegrationLock lock_integration(std::string_view id) {
-  static std::mutex table_mutex;
-  // Entries are never removed, so a mutex stays where it is while others are added.
-  static std::map<std::string, std::unique_ptr<std::mutex>, std::less<>> locks;
+IntegrationLock IntegrationLocks::lock(std::string_view id) {
   std::mutex* mutex = nullptr;
   {
-    std::lock_guard guard(table_mutex);
-    auto& entry = locks[std::string(id)];
+    std::lock_guard guard(table_mutex_);
+    auto& entry = locks_[std::string(id)];
     if (!entry) entry = std::make_unique<std::mutex>();
     mutex = entry.get();
   }
@@ -144,9 +141,9 @@ std::vector<CheckResult> run_check_steps(std::string_view id, const CheckInputs&
   return results;
 }
 
-model::CheckAnswer integration_check(const CheckParams& check) {
+model::CheckAnswer integration_check(IntegrationLocks& locks, const CheckParams& check) {
   CheckInputs inputs = check.inputs.value_or(CheckInputs{});
-  auto lock = lock_integration(check.id);
+  auto lock = locks.lock(check.id);
   model::CheckAnswer answer{check.id, {}};
   if (check.step) {
     answer.results.push_back(run_check_step(check.id, *check.step, inputs));
@@ -156,8 +153,8 @@ model::CheckAnswer integration_check(const CheckParams& check) {
   return answer;
 }
 
-json::value integration_check(const json::value& params) {
-  return record::to_value(integration_check(record::from_value<CheckParams>(params)));
+json::value integration_check(IntegrationLocks& locks, const json::value& params) {
+  return record::to_value(integration_check(locks, record::from_value<CheckParams>(params)));
 }
 
 }  // namespace zenip::integrations

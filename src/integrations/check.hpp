@@ -4,6 +4,7 @@
 // found to the next, and the lock that keeps two checks of one integration apart.
 // The steps themselves are in local_steps.cpp and service_steps.cpp.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -42,7 +43,16 @@ class IntegrationLock {
  private:
   std::unique_lock<std::mutex> lock_;
 };
-IntegrationLock lock_integration(std::string_view id);
+// The locks of one server's integrations (server/features.hpp), one per id.
+class IntegrationLocks {
+ public:
+  IntegrationLock lock(std::string_view id);
+
+ private:
+  std::mutex table_mutex_;
+  // Entries are never removed, so a mutex stays where it is while others are added.
+  std::map<std::string, std::unique_ptr<std::mutex>, std::less<>> locks_;
+};
 
 // Runs one step. Fails with "there is no integration {id}", "{id} has no step
 // {step}, it has {steps}", or the error a step itself ends in.
@@ -57,8 +67,8 @@ using CheckParams = model::IntegrationCheckParams;
 // The method `integration.check`: holds the integration's lock for the whole check
 // and answers the integration's id with the steps' results. Blocks while the steps'
 // programs and requests run; the server calls it on its blocking pool.
-model::CheckAnswer integration_check(const CheckParams& check);
+model::CheckAnswer integration_check(IntegrationLocks& locks, const CheckParams& check);
 // The same from the params as JSON, answered as JSON; fails with the reader's error.
-json::value integration_check(const json::value& params);
+json::value integration_check(IntegrationLocks& locks, const json::value& params);
 
 }  // namespace zenip::integrations

@@ -27,6 +27,9 @@ struct SessionAttachParams {
   std::optional<std::string> parent;
   std::optional<std::string> thread;
   std::optional<std::string> task;
+  // An attach from outside herdr: nothing can be pushed to the agent (it waits with
+  // `zenip wait`), so no channel is made of `agent`.
+  bool no_pushes = false;
   bool operator==(const SessionAttachParams&) const = default;
 };
 const record::Struct& describe(record::Tag<SessionAttachParams>);

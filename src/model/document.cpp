@@ -46,6 +46,19 @@ const Struct& describe(Tag<DocumentListEntry>) {
   return s;
 }
 
+const Struct& describe(Tag<ListedComment>) {
+  static const Struct s = structure("ListedComment", {
+      field<&ListedComment::entry>("entry", flatten),
+      field<&ListedComment::v>("v", omit_absent),
+  });
+  return s;
+}
+
+const Union& describe(Tag<CommentEntry>) {
+  static const Union u = untagged<CommentEntry>("CommentEntry");
+  return u;
+}
+
 const Struct& describe(Tag<DocumentView>) {
   using V = DocumentView;
   static const Struct s = structure("DocumentView", {
@@ -95,6 +108,8 @@ bool Document::operator==(const Document&) const = default;
 
 ZENIP_CODEC_MADE_HERE(zenip::model::Document);
 ZENIP_CODEC_MADE_HERE(zenip::model::DocumentListEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::ListedComment);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentEntry);
 ZENIP_CODEC_MADE_HERE(zenip::model::DocumentView);
 ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsDraft);
 ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsSeen);

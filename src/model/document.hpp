@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/record.hpp"
@@ -21,6 +22,7 @@
 #include "model/comment.hpp"
 #include "model/conversation_status.hpp"
 #include "model/diagram.hpp"
+#include "model/known_entry.hpp"
 #include "model/page.hpp"
 #include "model/question.hpp"
 #include "model/reading.hpp"
@@ -64,6 +66,18 @@ struct DocumentListEntry {
 };
 const record::Struct& describe(record::Tag<DocumentListEntry>);
 
+// A thread of a document's answer, with its fingerprint when the caller asked with
+// `known` (model/known_entry.hpp), else without.
+struct ListedComment {
+  Comment entry;
+  std::optional<std::string> v;
+  bool operator==(const ListedComment&) const = default;
+};
+const record::Struct& describe(record::Tag<ListedComment>);
+// The thread, or the stub of one the caller holds unchanged.
+using CommentEntry = std::variant<KnownEntry, ListedComment>;
+const record::Union& describe(record::Tag<CommentEntry>);
+
 // The answer of `document.get` and `document.open`: the document, then its content;
 // only written.
 struct DocumentView {
@@ -73,7 +87,7 @@ struct DocumentView {
   DiagramOutline outline;
   RenderOptions render;
   std::optional<BookOutline> book;  // for a book
-  std::vector<Comment> comments;
+  std::vector<CommentEntry> comments;
   std::optional<time::Timestamp> handed_back_at;
   // None: no statuses at all (the key is left out); an empty map is written `{}`.
   // Shared with the server's kept statuses, so an answer does not copy them.
@@ -112,6 +126,8 @@ const record::Struct& describe(record::Tag<QuestionsSeen>);
 // Their codecs are made in model/document.cpp alone.
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Document);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentListEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ListedComment);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentEntry);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentView);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsDraft);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsSeen);

@@ -14,6 +14,7 @@ const Struct& describe(Tag<BranchReviewSubmitted>) {
       field<&B::messages>("messages", defaulted, omit_empty),
       field<&B::summary_message>("summary_message", omit_absent),
       field<&B::head>("head", omit_absent),
+      field<&B::moved>("moved", defaulted, omit_empty),
   });
   return s;
 }

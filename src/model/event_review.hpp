@@ -3,6 +3,7 @@
 // reviewed, the work handed back to the agent, and a review page whose state changed
 // outside it. Each is a variant of EventPayload (model/event.hpp).
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct BranchReviewSubmitted {
   std::vector<std::string> messages;  // messages of the review's conversation holding line comments
   std::optional<std::string> summary_message;  // the reply with the summary, unless it is the first message
   std::optional<std::string> head;             // the head commit the review saw
+  // Each pending comment's id, which ends with the submission, with the id of the
+  // message it became: an agent that held the pending thread finds it again.
+  std::map<std::string, std::string> moved;
   bool operator==(const BranchReviewSubmitted&) const = default;
 };
 const record::Struct& describe(record::Tag<BranchReviewSubmitted>);

@@ -12,7 +12,7 @@ const Struct& describe(Tag<PermissionAskParams>) {
       field<&P::agent_id>("agent_id"),
       field<&P::key>("key"),
       field<&P::tool>("tool"),
-      field<&P::summary>("summary"),
+      field<&P::summary>("summary", omit_absent),  // the server works it out when none
       field<&P::input>("input", defaulted),
       field<&P::options>("options"),
   });

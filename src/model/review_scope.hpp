@@ -12,6 +12,7 @@
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "model/anchor.hpp"
+#include "model/github_thread.hpp"
 #include "model/question.hpp"
 #include "model/review_diff.hpp"
 
@@ -68,7 +69,7 @@ struct ReviewPull {
   std::optional<std::string> done;
   std::optional<PullBehind> behind;
   std::vector<GithubDraft> drafts;
-  std::vector<json::value> github_threads;
+  std::vector<GithubThread> github_threads;
   bool no_git = false;
   bool operator==(const ReviewPull&) const = default;
 };

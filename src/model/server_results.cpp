@@ -12,7 +12,13 @@ const Struct& describe(Tag<StatusAnswer>) {
       field<&S::not_saving>("not_saving", omit_absent),
       field<&S::state_file_not_replaced>("state_file_not_replaced", omit_absent),
       field<&S::journal_kept_aside>("journal_kept_aside", omit_absent),
+      field<&S::unpushed>("unpushed", defaulted, omit_empty),
   });
+  return s;
+}
+
+const Struct& describe(Tag<AppKeyResult>) {
+  static const Struct s = structure("AppKeyResult", {field<&AppKeyResult::key>("key")});
   return s;
 }
 
@@ -59,6 +65,7 @@ const Struct& describe(Tag<EventsWaitResult>) {
 
 ZENIP_CODEC_MADE_HERE(zenip::model::StatusAnswer);
 ZENIP_CODEC_MADE_HERE(zenip::model::StopResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::AppKeyResult);
 ZENIP_CODEC_MADE_HERE(zenip::model::UiUrlResult);
 ZENIP_CODEC_MADE_HERE(zenip::model::ShowResult);
 ZENIP_CODEC_MADE_HERE(zenip::model::ClockResult);

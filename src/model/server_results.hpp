@@ -21,6 +21,8 @@ struct StatusAnswer {
   std::optional<StorageTrouble> not_saving;
   std::optional<StorageTrouble> state_file_not_replaced;
   std::optional<KeptJournal> journal_kept_aside;
+  // The agents attached outside herdr, as "name (session)": nothing is pushed to them.
+  std::vector<std::string> unpushed;
   bool operator==(const StatusAnswer&) const = default;
 };
 const record::Struct& describe(record::Tag<StatusAnswer>);
@@ -31,6 +33,13 @@ struct StopResult {
   bool operator==(const StopResult&) const = default;
 };
 const record::Struct& describe(record::Tag<StopResult>);
+
+// `app.key`: the key the desktop app proves itself with (server/app_key.hpp).
+struct AppKeyResult {
+  std::string key;
+  bool operator==(const AppKeyResult&) const = default;
+};
+const record::Struct& describe(record::Tag<AppKeyResult>);
 
 // `ui.url`.
 struct UiUrlResult {
@@ -73,6 +82,7 @@ const record::Struct& describe(record::Tag<EventsWaitResult>);
 // Their codecs are made in model/server_results.cpp alone.
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StatusAnswer);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StopResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AppKeyResult);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UiUrlResult);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ShowResult);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ClockResult);

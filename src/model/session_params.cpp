@@ -70,9 +70,25 @@ const record::Struct& describe(record::Tag<SessionResult>) {
   return s;
 }
 
+const record::Struct& describe(record::Tag<ListedSession>) {
+  using namespace record;
+  static const Struct s = structure("ListedSession", {
+      field<&ListedSession::entry>("entry", flatten),
+      field<&ListedSession::v>("v", omit_absent),
+  });
+  return s;
+}
+
+const record::Union& describe(record::Tag<SessionEntry>) {
+  static const record::Union u = record::untagged<SessionEntry>("SessionEntry");
+  return u;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::SessionCreateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ListedSession);
+ZENIP_CODEC_MADE_HERE(zenip::model::SessionEntry);
 ZENIP_CODEC_MADE_HERE(zenip::model::SessionListParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::BriefParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::TitleParams);

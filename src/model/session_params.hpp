@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/record.hpp"
@@ -82,10 +83,25 @@ struct SessionResult {
 };
 const record::Struct& describe(record::Tag<SessionResult>);
 
+// A session of `session.list`'s answer, with its fingerprint when the caller asked with
+// `known` (model/known_entry.hpp; the fingerprint leaves out `cursor` and `listeners`,
+// which change without the session changing), else without.
+struct ListedSession {
+  SessionResult entry;
+  std::optional<std::string> v;
+  bool operator==(const ListedSession&) const = default;
+};
+const record::Struct& describe(record::Tag<ListedSession>);
+// The session, or the stub of one the caller holds unchanged.
+using SessionEntry = std::variant<KnownEntry, ListedSession>;
+const record::Union& describe(record::Tag<SessionEntry>);
+
 }  // namespace zenip::model
 
 // Their codecs are made in model/session_params.cpp alone.
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionCreateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ListedSession);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionEntry);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionListParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BriefParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TitleParams);

@@ -138,13 +138,13 @@ bool ReviewCache::pull_check_due(const std::filesystem::path& folder) {
   return true;
 }
 
-std::vector<json::value> ReviewCache::review_cache_lookup(const std::filesystem::path& folder) const {
+std::vector<model::GithubThread> ReviewCache::review_cache_lookup(const std::filesystem::path& folder) const {
   std::lock_guard guard(threads_lock_);
   auto found = github_threads_.find(folder);
-  return found == github_threads_.end() ? std::vector<json::value>{} : found->second;
+  return found == github_threads_.end() ? std::vector<model::GithubThread>{} : found->second;
 }
 
-bool ReviewCache::store_github_threads(const std::filesystem::path& folder, std::vector<json::value> threads) {
+bool ReviewCache::store_github_threads(const std::filesystem::path& folder, std::vector<model::GithubThread> threads) {
   std::lock_guard guard(threads_lock_);
   auto found = github_threads_.find(folder);
   if (found != github_threads_.end() && found->second == threads) return false;

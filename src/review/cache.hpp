@@ -84,8 +84,8 @@ class ReviewCache {
 
   bool pull_check_due(const std::filesystem::path& folder);
 
-  std::vector<json::value> review_cache_lookup(const std::filesystem::path& folder) const;
-  bool store_github_threads(const std::filesystem::path& folder, std::vector<json::value> threads);
+  std::vector<model::GithubThread> review_cache_lookup(const std::filesystem::path& folder) const;
+  bool store_github_threads(const std::filesystem::path& folder, std::vector<model::GithubThread> threads);
 
   bool mark_folder_without_git(const std::filesystem::path& folder, bool without);
   bool folder_without_git(const std::filesystem::path& folder) const;
@@ -115,7 +115,7 @@ class ReviewCache {
   std::map<std::filesystem::path, Clock::time_point> pull_checks_;
 
   mutable std::mutex threads_lock_;
-  std::map<std::filesystem::path, std::vector<json::value>> github_threads_;
+  std::map<std::filesystem::path, std::vector<model::GithubThread>> github_threads_;
 
   mutable std::mutex no_git_lock_;
   std::set<std::filesystem::path> without_git_;

@@ -115,9 +115,25 @@ std::optional<model::ReviewSince> since_reading(ReviewCache& cache, const git::G
   return model::ReviewSince{from, history->commits, history->files, history->leading.empty()};
 }
 
+// The review page's own file as the worktree lists it, relative to the top folder; empty
+// when it lies outside.
+std::string page_file_in_worktree(const std::filesystem::path& top, const std::filesystem::path& page) {
+  std::error_code error;
+  const auto canonical_top = std::filesystem::weakly_canonical(top, error);
+  if (error) return {};
+  const auto canonical_page = std::filesystem::weakly_canonical(page, error);
+  if (error) return {};
+  const auto relative = canonical_page.lexically_relative(canonical_top);
+  if (relative.empty() || *relative.begin() == "..") return {};
+  return relative.generic_string();
+}
+
+// What is not committed, without the review page itself: a page written into the work
+// tree it reviews is no change of the branch.
 std::optional<std::vector<model::DiffFile>> worktree_part(const git::GitChoice& choice,
                                                           const std::filesystem::path& top,
-                                                          const std::string& branch) {
+                                                          const std::string& branch,
+                                                          const std::filesystem::path& page_file) {
   std::string head;
   try {
     head = git::resolve_commit(choice, top, "HEAD");
@@ -125,7 +141,11 @@ std::optional<std::vector<model::DiffFile>> worktree_part(const git::GitChoice& 
     return std::nullopt;
   }
   if (head != branch) return std::nullopt;
-  return uncommitted_review_files(choice, top);
+  auto files = uncommitted_review_files(choice, top);
+  if (const std::string own = page_file_in_worktree(top, page_file); !own.empty()) {
+    std::erase_if(files, [&](const model::DiffFile& file) { return file.path == own; });
+  }
+  return files;
 }
 
 std::optional<model::ReviewPull> pull_part(const git::GitChoice& choice, const std::filesystem::path& top,
@@ -172,7 +192,7 @@ model::ReviewScope compute_scope(ReviewCache& cache, const git::GitChoice& choic
   auto history = branch_history(cache, choice, top, tips.base.sha, tips.branch.sha);
   model::ReviewScope scope;
   scope.since = since_reading(cache, choice, top, properties.reviewed, tips.branch.sha);
-  scope.uncommitted = worktree_part(choice, top, tips.branch.sha);
+  scope.uncommitted = worktree_part(choice, top, tips.branch.sha, properties.file);
   scope.kind = project_kind_of_folder(top);
   scope.pull = pull_part(choice, top, properties, tips.branch.sha);
   scope.root = top;

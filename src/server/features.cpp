@@ -18,10 +18,18 @@ Features::Features(const ServerState& state)
   links::forget_on_integration_change(integration_changes, link_lookups);
 }
 
-void FeaturesDeleter::operator()(Features* features) const noexcept { delete features; }
+namespace {
+
+void delete_features(Features* features) noexcept { delete features; }
 
 std::unique_ptr<Features, FeaturesDeleter> make_features(const ServerState& state) {
-  return std::unique_ptr<Features, FeaturesDeleter>(new Features(state));
+  return std::unique_ptr<Features, FeaturesDeleter>(new Features(state), FeaturesDeleter{delete_features});
+}
+
+}  // namespace
+
+std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path) {
+  return load_server_state(state_path, make_features);
 }
 
 }  // namespace zenip::server

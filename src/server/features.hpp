@@ -18,27 +18,32 @@
 #include <mutex>
 
 #include "agent/animation_assets.hpp"
+#include "agent/herdr_run.hpp"
+#include "core/trash.hpp"
+#include "git/status_report.hpp"
+#include "github/gh_runner.hpp"
+#include "integrations/check.hpp"
 #include "requests/runner_store.hpp"
 #include "server/permissions/unmatched_hooks.hpp"
 #include "server/app_key.hpp"
 #include "server/control/catalog.hpp"
-#include "server/dictation/dictionary_builds.hpp"
+#include "server/dictation_feature/dictionary_builds.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/resource_versions.hpp"
 #include "server/folders/folder_undo.hpp"
-#include "server/github/pending_comments.hpp"
-#include "server/github/pull_cache.hpp"
+#include "server/github_feature/pending_comments.hpp"
+#include "server/github_feature/pull_cache.hpp"
 #include "server/http/page_channel.hpp"
-#include "server/links/link_lookups.hpp"
+#include "server/links_feature/link_lookups.hpp"
 #include "server/pages/undo_tables.hpp"
 #include "server/peek/code_roots.hpp"
 #include "server/permissions/watches.hpp"
 #include "server/pushes/held_pushes.hpp"
-#include "server/search/search_cache.hpp"
-#include "server/settings/integration_changes.hpp"
+#include "server/search_feature/search_cache.hpp"
+#include "server/settings_feature/integration_changes.hpp"
 #include "server/tabs/tabs.hpp"
-#include "server/waits/check_ins.hpp"
-#include "server/waits/status_cache.hpp"
+#include "server/waits_feature/check_ins.hpp"
+#include "server/waits_feature/status_cache.hpp"
 #include "server/watches/checked_books.hpp"
 #include "server/documents/recent_writes.hpp"
 
@@ -75,7 +80,7 @@ class Features {
   // own lock, taken before the state lock.
   pushes::HeldPushes waiting_for_herdr;
   // The search indexes of the books and the folded texts of the conversations
-  // (search/search_cache.hpp): the conversation text lock, taken while the state lock
+  // (search_feature/search_cache.hpp): the conversation text lock, taken while the state lock
   // is held; the index lock, never held with the state lock.
   search::SearchCache search;
   // The HTTP request runner's store under http_dir (requests/runner_store.hpp): its
@@ -92,18 +97,21 @@ class Features {
   std::mutex pages_migration_lock;
   // The versions of settled resource files (documents/resource_versions.hpp).
   VersionTable resource_versions;
-  // The documents' statuses of the last check-in pass (waits/check_ins.hpp), and the
-  // conversations' statuses kept between passes (waits/status_cache.hpp), under the
+  // The documents' statuses of the last check-in pass (waits_feature/check_ins.hpp), and the
+  // conversations' statuses kept between passes (waits_feature/status_cache.hpp), under the
   // state lock.
   LastStatuses last_statuses;
   StatusCache status_cache;
-  // The pull request cards fetched through gh (github/pull_cache.hpp), and the
-  // comments on their way to GitHub (github/pending_comments.hpp).
+  // The pull request cards fetched through gh, with the local clones that say whether
+  // a card's head moved (github_feature/pull_cache.hpp), and the
+  // comments on their way to GitHub (github_feature/pending_comments.hpp).
   PullCache pull_cards;
   PendingComments pending_comments;
-  // Who hears of an integration switched on or off (settings/integration_changes.hpp).
+  // The commits of the refs a comment on GitHub links to (github/gh_runner.hpp).
+  github::RefCommits ref_commits;
+  // Who hears of an integration switched on or off (settings_feature/integration_changes.hpp).
   IntegrationChanges integration_changes;
-  // Link previews kept and looked up (links/link_lookups.hpp); forgotten on each
+  // Link previews kept and looked up (links_feature/link_lookups.hpp); forgotten on each
   // integration change.
   links::LinkLookups link_lookups;
   // The repositories the human opened through branch links (peek/code_roots.hpp).
@@ -111,14 +119,23 @@ class Features {
   // The agents, their models and modes as last read (control/catalog.hpp).
   control::CatalogState agent_catalog;
   // The dictionary builds, one at a time on a thread of their own
-  // (dictation/dictionary_builds.hpp).
+  // (dictation_feature/dictionary_builds.hpp).
   dictation::BuildQueue dictionary_builds;
   // The last event written for the pages, shared by every page's socket
   // (http/page_channel.hpp).
   http::LastEventText last_event_text;
+  // One lock per herdr pane, held while a key sequence goes into it (agent/herdr_run.hpp).
+  agent::PaneLocks pane_locks;
+  // One lock per integration, held while its checks run (integrations/check.hpp).
+  integrations::IntegrationLocks integration_locks;
+  // Where the next search for a free name in the Trash starts (core/trash.hpp).
+  fs::TrashNames trash_names;
+  // The `--version` answers of the git programs the settings page shows
+  // (git/status_report.hpp).
+  git::VersionAnswers git_versions;
   // The agents' animation files, read once (agent/animation_assets.hpp).
   agent::AnimationAssetCache animation_assets;
-  // The progress sweeps run, for the daily clean-up of old logs (progress/progress_watchdog.cpp).
+  // The progress sweeps run, for the daily clean-up of old logs (progress_feature/progress_watchdog.cpp).
   std::atomic<std::uint64_t> progress_sweeps{0};
 };
 

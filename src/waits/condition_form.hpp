@@ -2,7 +2,7 @@
 // The text of one wait condition, as an agent writes it after `--until`, read into
 // its form: which kind of thing it waits for and the words that name it. Nothing is
 // looked up here (no run, queue, repository or book); the server's conditions
-// (server/waits/conditions.hpp) resolve the names and check them.
+// (server/waits_feature/conditions.hpp) resolve the names and check them.
 //
 //   auto form = waits::read_condition_form("pr #212 merged", now);  // PullForm{"#212", merged}
 //

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "agent/animation_assets.hpp"
-#include "server/settings/settings_server.hpp"
+#include "server/settings_feature/settings_server.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::agent {

@@ -24,6 +24,7 @@ class Trash : public ::testing::Test {
  protected:
   stdfs::path trash() const { return dir_ / "home" / ".local" / "share" / "Trash"; }
   TempDir dir_;
+  TrashNames names_;
   ScopedEnv home_{"HOME", (dir_ / "home").string()};
   ScopedEnv data_{"XDG_DATA_HOME", nullptr};
 };
@@ -31,7 +32,7 @@ class Trash : public ::testing::Test {
 TEST_F(Trash, AFileGoesToFilesWithAnInfoFileSayingWhereItWas) {
   const auto file = dir_ / "book" / "plan old.md";
   write_text(file, "# Plan\n");
-  const auto trashed = move_to_trash(file);
+  const auto trashed = move_to_trash(names_, file);
   EXPECT_EQ(trashed, trash() / "files" / "plan old.md");
   EXPECT_FALSE(stdfs::exists(file));
   EXPECT_EQ(read_text(trashed), "# Plan\n");
@@ -48,7 +49,7 @@ TEST_F(Trash, TakenNamesCountOnFromTwo) {
   // A name an info file claims is taken too, even before its file arrived.
   write_text(trash() / "info" / "plan 3.md.trashinfo", "[Trash Info]\n");
   write_text(dir_ / "docs" / "plan.md", "c");
-  EXPECT_EQ(move_to_trash(dir_ / "docs" / "plan.md"), trash() / "files" / "plan 4.md");
+  EXPECT_EQ(move_to_trash(names_, dir_ / "docs" / "plan.md"), trash() / "files" / "plan 4.md");
 }
 
 // The same name trashed again and again goes on from its last number, and still never
@@ -58,13 +59,13 @@ TEST_F(Trash, ANameTrashedAgainTakesTheNextFreeNumber) {
   std::vector<std::string> names;
   for (int i = 0; i < 3; ++i) {
     write_text(page, "x");
-    names.push_back(move_to_trash(page).filename().string());
+    names.push_back(move_to_trash(names_, page).filename().string());
   }
   EXPECT_EQ(names, (std::vector<std::string>{"untitled.md", "untitled 2.md", "untitled 3.md"}));
   write_text(trash() / "info" / "untitled 4.md.trashinfo", "[Trash Info]\n");
   restore_from_trash(trash() / "files" / "untitled 2.md", dir_ / "docs" / "back.md");
   write_text(page, "y");
-  const auto trashed = move_to_trash(page);
+  const auto trashed = move_to_trash(names_, page);
   EXPECT_EQ(trashed.filename().string(), "untitled 5.md");
   EXPECT_EQ(read_text(trashed), "y");
   EXPECT_EQ(read_text(trash() / "files" / "untitled 3.md"), "x");
@@ -77,7 +78,7 @@ TEST_F(Trash, NamesWithoutAnExtensionAreNamedAsPages) {
   };
   for (const Case& c : {Case{"notes", "notes.md"}, Case{".env", ".env.md"}, Case{"a.", "a."}, Case{"x.txt", "x.txt"}}) {
     write_text(dir_ / c.name, "x");
-    EXPECT_EQ(move_to_trash(dir_ / c.name).filename().string(), c.trashed) << c.name;
+    EXPECT_EQ(move_to_trash(names_, dir_ / c.name).filename().string(), c.trashed) << c.name;
   }
 }
 
@@ -85,7 +86,7 @@ TEST_F(Trash, WithoutHomeNothingMoves) {
   ScopedEnv no_home("HOME", nullptr);
   write_text(dir_ / "plan.md", "x");
   try {
-    move_to_trash(dir_ / "plan.md");
+    move_to_trash(names_, dir_ / "plan.md");
     FAIL() << "moved";
   } catch (const Error& error) {
     EXPECT_EQ(error.message(), "HOME is not set");
@@ -96,19 +97,19 @@ TEST_F(Trash, WithoutHomeNothingMoves) {
 TEST_F(Trash, XdgDataHomeNamesTheTrashsFolder) {
   ScopedEnv data("XDG_DATA_HOME", (dir_ / "data").string());
   write_text(dir_ / "plan.md", "x");
-  EXPECT_EQ(move_to_trash(dir_ / "plan.md"), dir_ / "data" / "Trash" / "files" / "plan.md");
+  EXPECT_EQ(move_to_trash(names_, dir_ / "plan.md"), dir_ / "data" / "Trash" / "files" / "plan.md");
 }
 
 TEST_F(Trash, RestoringPutsTheFileBackAndForgetsItsInfo) {
   write_text(dir_ / "book" / "a.md", "x");
-  const auto trashed = move_to_trash(dir_ / "book" / "a.md");
+  const auto trashed = move_to_trash(names_, dir_ / "book" / "a.md");
   restore_from_trash(trashed, dir_ / "book" / "sub" / "a.md");
   EXPECT_EQ(read_text(dir_ / "book" / "sub" / "a.md"), "x");
   EXPECT_FALSE(stdfs::exists(trash_info_of(trashed)));
 }
 
 TEST_F(Trash, AFailedMoveGivesTheClaimedNameBack) {
-  EXPECT_THROW(move_to_trash(dir_ / "missing.md"), Error);
+  EXPECT_THROW(move_to_trash(names_, dir_ / "missing.md"), Error);
   EXPECT_FALSE(stdfs::exists(trash() / "info" / "missing.md.trashinfo"));
 }
 

@@ -131,7 +131,8 @@ TEST(GitChoice, ThreadsAfterAChangeShareOneNewChoice) {
 TEST(GitStatusReport, NoGitAnywhere) {
   ChoiceHome h;
   auto before = process::started_children();  // no program is started to look for one
-  EXPECT_EQ(json::to_compact(record::to_value(git::git_status_report())),
+  git::VersionAnswers answers;
+  EXPECT_EQ(json::to_compact(record::to_value(git::git_status_report(answers))),
             R"({"state":"none","mode":"auto","program":null,"found":null,"chosen":null,"reads_too":false,)"
             R"("candidates":[],"reads":null,"diffs":null,"writes":null,"install":"https://git-scm.com/download/linux"})");
   EXPECT_EQ(process::started_children(), before);
@@ -157,29 +158,30 @@ TEST(GitStatusReport, StatesOfTheChoice) {
   auto found = h.fake_git(h.bin, "git version 2.47.1.windows.2");
   ScopedEnv path("PATH", h.bin.string() + ":" + h.bin.string());
   const std::string described = R"({"path":")" + found.string() + R"(","version":"2.47.1","line":"git version 2.47.1.windows.2"})";
-  auto report = record::to_value(git::git_status_report());
+  git::VersionAnswers answers;
+  auto report = record::to_value(git::git_status_report(answers));
   EXPECT_EQ(report.at("state"), json::value("found"));
   EXPECT_EQ(json::to_compact(report.at("candidates")), "[" + described + "]");  // listed once
   EXPECT_EQ(json::to_compact(report.at("program")), described);
   h.config("[git]\nmode = \"system\"\n");
-  report = record::to_value(git::git_status_report());
+  report = record::to_value(git::git_status_report(answers));
   EXPECT_EQ(report.at("reads_too"), json::value(true));
   EXPECT_EQ(report.at("reads"), json::value(found.string()));
   EXPECT_EQ(report.at("writes"), json::value(found.string()));
   h.config("[git]\npath = \"" + (h.dir / "removed" / "git").string() + "\"\n");
-  report = record::to_value(git::git_status_report());
+  report = record::to_value(git::git_status_report(answers));
   EXPECT_EQ(report.at("state"), json::value("chosen_missing"));
   EXPECT_EQ(report.at("chosen"), json::value((h.dir / "removed" / "git").string()));
   EXPECT_EQ(json::to_compact(report.at("found")), described);
   h.config("[git]\nmode = \"builtin\"\n");
-  report = record::to_value(git::git_status_report());
+  report = record::to_value(git::git_status_report(answers));
   EXPECT_EQ(report.at("state"), json::value("builtin"));
   EXPECT_EQ(report.at("program"), json::value(nullptr));
   EXPECT_EQ(report.at("writes"), json::value(nullptr));
   EXPECT_EQ(json::to_compact(report.at("found")), described);
   // The answers are cached: an unchanged program is not asked again.
   auto before = process::started_children();
-  git::git_status_report();
+  git::git_status_report(answers);
   EXPECT_EQ(process::started_children(), before);
 }
 

@@ -60,7 +60,7 @@ TEST(GhGraphql, MissingGhCannotBeStarted) {
             "gh could not be started: No such file or directory");
   EXPECT_EQ(message_of_call([] { github::run_program_with_timeout(std::chrono::seconds(1), "gh", {"x"}); }),
             "gh could not be started: No such file or directory");
-  EXPECT_EQ(github::github_commit_of_ref("acme/tool", "main"), std::nullopt);
+  EXPECT_EQ(github::RefCommits().commit_of("acme/tool", "main"), std::nullopt);
 }
 
 TEST(GhProgram, TimeLimitAndFailureTexts) {
@@ -85,7 +85,7 @@ TEST(GhProgram, FoundOnPathFirst) {
 
 TEST(CommitOfRef, PlainTextsOnlyAndKeptAMinute) {
   GhFixture gh;
-  github::forget_commits_of_refs();
+  github::RefCommits commits;
   struct Case {
     std::string repo;
     std::string ref;
@@ -95,29 +95,28 @@ TEST(CommitOfRef, PlainTextsOnlyAndKeptAMinute) {
       {"acme/tool", "a b"},       {"acme/tool", "caf\xc3\xa9"}, {"acme/tool", ""},      {"acme", "main"},
       {"acme/../x", "main"},      {"acme/tool/x", "main"}, {"-acme/tool", "main"},      {"acme/tool?x", "main"},
   };
-  for (const auto& c : refused) EXPECT_EQ(github::github_commit_of_ref(c.repo, c.ref), std::nullopt) << c.repo << " " << c.ref;
+  for (const auto& c : refused) EXPECT_EQ(commits.commit_of(c.repo, c.ref), std::nullopt) << c.repo << " " << c.ref;
   EXPECT_TRUE(gh.calls().empty());
   const std::string commit(40, '2');
-  EXPECT_EQ(github::github_commit_of_ref("acme/tool", "feature/x_1.2"), commit);
-  EXPECT_EQ(github::github_commit_of_ref("acme/tool", "feature/x_1.2"), commit);
+  EXPECT_EQ(commits.commit_of("acme/tool", "feature/x_1.2"), commit);
+  EXPECT_EQ(commits.commit_of("acme/tool", "feature/x_1.2"), commit);
   EXPECT_EQ(gh.calls(), (std::vector<std::string>{"api\trepos/acme/tool/commits/feature/x_1.2\t--jq\t.sha"}));
 }
 
 TEST(CommitOfRef, NoneWhileGitHubIsOffOrTheAnswerIsNoCommit) {
   {
     GhFixture gh(/*github_on=*/false);
-    github::forget_commits_of_refs();
-    EXPECT_EQ(github::github_commit_of_ref("acme/tool", "main"), std::nullopt);
+    EXPECT_EQ(github::RefCommits().commit_of("acme/tool", "main"), std::nullopt);
     EXPECT_TRUE(gh.calls().empty());
   }
   GhFixture gh;
   const std::vector<std::string> answers = {std::string(39, 'a'), std::string(41, 'a'), std::string(39, 'a') + "g"};
   for (const auto& answer : answers) {
-    github::forget_commits_of_refs();
+    github::RefCommits commits;  // nothing kept
     fs::write_file_atomic(gh.dir / "fake-gh", "#!/bin/sh\necho " + answer + "\n", 0755);
     ScopedEnv path("PATH", gh.dir.path().string() + ":" + std::getenv("PATH"));
     std::filesystem::rename(gh.dir / "fake-gh", gh.dir / "gh");
-    EXPECT_EQ(github::github_commit_of_ref("acme/tool", "main"), std::nullopt) << answer;
+    EXPECT_EQ(commits.commit_of("acme/tool", "main"), std::nullopt) << answer;
   }
 }
 

@@ -57,33 +57,33 @@ struct Clones {
 
 TEST(LocalBranchHead, FirstFolderAndFirstRemoteWin) {
   Clones clones;
-  github::forget_local_clones();
+  github::LocalClones table;
   const auto plain = clones.dir / "plain";
   stdfs::create_directories(plain);
   const auto first = clones.clone("first", {{"upstream", "git@github.com:Acme/Tool.git"},
                                             {"origin", "https://github.com/acme/tool"}});
   const auto second = clones.clone("second", {{"origin", "https://github.com/acme/tool.git"}});
   const std::vector<stdfs::path> folders = {plain, clones.dir / "first", clones.dir / "second"};
-  EXPECT_EQ(github::local_branch_head("ACME/tool", "topic", folders), first);
-  EXPECT_EQ(github::find_local_clone("acme/tool"),
+  EXPECT_EQ(table.branch_head("ACME/tool", "topic", folders), first);
+  EXPECT_EQ(table.find("acme/tool"),
             (github::LocalClone{clones.dir / "first" / ".git", "upstream"}));
-  EXPECT_EQ(github::local_branch_head("acme/tool", "", folders), std::nullopt);
-  EXPECT_EQ(github::local_branch_head("acme/tool", "no-such-branch", folders), std::nullopt);
-  EXPECT_EQ(github::local_branch_head("acme/other", "topic", folders), std::nullopt);
+  EXPECT_EQ(table.branch_head("acme/tool", "", folders), std::nullopt);
+  EXPECT_EQ(table.branch_head("acme/tool", "no-such-branch", folders), std::nullopt);
+  EXPECT_EQ(table.branch_head("acme/other", "topic", folders), std::nullopt);
   EXPECT_NE(first, second);
 }
 
 TEST(LocalBranchHead, ADeletedCloneIsForgotten) {
   Clones clones;
-  github::forget_local_clones();
+  github::LocalClones table;
   const auto commit = clones.clone("gone", {{"origin", "https://github.com/acme/tool"}});
   const auto later = clones.clone("later", {{"origin", "https://github.com/acme/tool"}});
-  EXPECT_EQ(github::local_branch_head("acme/tool", "topic", {clones.dir / "gone"}), commit);
+  EXPECT_EQ(table.branch_head("acme/tool", "topic", {clones.dir / "gone"}), commit);
   stdfs::remove_all(clones.dir / "gone");
-  EXPECT_EQ(github::local_branch_head("acme/tool", "topic", {clones.dir / "gone"}), std::nullopt);
-  EXPECT_EQ(github::find_local_clone("acme/tool"), std::nullopt);
+  EXPECT_EQ(table.branch_head("acme/tool", "topic", {clones.dir / "gone"}), std::nullopt);
+  EXPECT_EQ(table.find("acme/tool"), std::nullopt);
   // Only a folder not scanned before can supply the clone again.
-  EXPECT_EQ(github::local_branch_head("acme/tool", "topic", {clones.dir / "gone", clones.dir / "later"}), later);
+  EXPECT_EQ(table.branch_head("acme/tool", "topic", {clones.dir / "gone", clones.dir / "later"}), later);
 }
 
 // The answer without git is "none" only where git could not answer otherwise: an
@@ -91,21 +91,21 @@ TEST(LocalBranchHead, ADeletedCloneIsForgotten) {
 // scanned yet, or a known clone, leaves it to git.
 TEST(LocalBranchHead, AnswerWithoutGitOnlyWhenNoGitCouldChangeIt) {
   Clones clones;
-  github::forget_local_clones();
+  github::LocalClones table;
   const auto commit = clones.clone("tool", {{"origin", "https://github.com/acme/tool"}});
   const auto plain = clones.dir / "plain";
   stdfs::create_directories(plain);
   const std::optional<std::optional<std::string>> none_known = std::optional<std::string>();
   const std::vector<stdfs::path> folders = {plain, clones.dir / "tool"};
-  EXPECT_EQ(github::local_branch_head_without_git("acme/tool", "", folders), none_known);
-  EXPECT_EQ(github::local_branch_head_without_git("acme/tool", "topic", folders), std::nullopt);
-  EXPECT_EQ(github::local_branch_head_without_git("acme/tool", "topic", {}), none_known);
-  EXPECT_EQ(github::local_branch_head("acme/other", "topic", {plain}), std::nullopt);
-  EXPECT_EQ(github::local_branch_head_without_git("acme/other", "topic", {plain}), none_known);
-  EXPECT_EQ(github::local_branch_head_without_git("acme/tool", "topic", folders), std::nullopt);  // tool not scanned
-  EXPECT_EQ(github::local_branch_head("acme/tool", "topic", folders), commit);
-  EXPECT_EQ(github::local_branch_head_without_git("ACME/tool", "topic", {}), std::nullopt);  // the clone is known
-  EXPECT_EQ(github::local_branch_head_without_git("acme/other", "topic", folders), none_known);
+  EXPECT_EQ(table.branch_head_without_git("acme/tool", "", folders), none_known);
+  EXPECT_EQ(table.branch_head_without_git("acme/tool", "topic", folders), std::nullopt);
+  EXPECT_EQ(table.branch_head_without_git("acme/tool", "topic", {}), none_known);
+  EXPECT_EQ(table.branch_head("acme/other", "topic", {plain}), std::nullopt);
+  EXPECT_EQ(table.branch_head_without_git("acme/other", "topic", {plain}), none_known);
+  EXPECT_EQ(table.branch_head_without_git("acme/tool", "topic", folders), std::nullopt);  // tool not scanned
+  EXPECT_EQ(table.branch_head("acme/tool", "topic", folders), commit);
+  EXPECT_EQ(table.branch_head_without_git("ACME/tool", "topic", {}), std::nullopt);  // the clone is known
+  EXPECT_EQ(table.branch_head_without_git("acme/other", "topic", folders), none_known);
 }
 
 TEST(RefreshIntervals, VariablesThenSettingThenDefault) {

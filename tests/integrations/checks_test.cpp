@@ -97,7 +97,8 @@ TEST_F(CheckFlowTest, GithubWithItsToolInstalledSignedInAndOnline) {
 
 TEST_F(CheckFlowTest, GithubWithoutItsToolStopsAtTheFirstStep) {
   env_.set("PATH", make_dir("empty").string());  // whatever this machine has installed
-  auto reply = integration_check(json::parse(R"({"id":"github","step":null})"));
+  IntegrationLocks locks;
+  auto reply = integration_check(locks, json::parse(R"({"id":"github","step":null})"));
   EXPECT_EQ(json::to_compact(reply),
             R"({"id":"github","results":[{"step":"installed","status":"failed","out":"gh: command not found","fail":"missing"}]})");
 }
@@ -199,7 +200,8 @@ TEST_F(CheckFlowTest, SlackTokenIsStoredOwnerOnlyAndNeverShown) {
   env_.set("ZENIP_KEYCHAIN_DIR", keys.string());
   auto log = root_ / "curl.log";
   env_.set("FAKE_CURL_LOG", log.string());
-  auto reply = integration_check(json::parse(R"({"id":"slack","inputs":{"token":" xoxb-good "}})"));
+  IntegrationLocks locks;
+  auto reply = integration_check(locks, json::parse(R"({"id":"slack","inputs":{"token":" xoxb-good "}})"));
   auto results = reply.at("results").as_array();
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(json::to_compact(results[1]),
@@ -329,8 +331,9 @@ TEST_F(CheckFlowTest, SkillWriteReportsTheFirstRow) {
 }
 
 TEST_F(CheckFlowTest, ParamsThatDoNotFitFailTheRequest) {
-  EXPECT_NE(error_of([] { integration_check(json::parse(R"({"step":"login"})")); }), "(no error)");
-  EXPECT_NE(error_of([] { integration_check(json::parse(R"({"id":"jira","inputs":{"site":5}})")); }), "(no error)");
+  IntegrationLocks locks;
+  EXPECT_NE(error_of([&] { integration_check(locks, json::parse(R"({"step":"login"})")); }), "(no error)");
+  EXPECT_NE(error_of([&] { integration_check(locks, json::parse(R"({"id":"jira","inputs":{"site":5}})")); }), "(no error)");
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ class IntegrationLockTest : public ChecksTest {
   // Runs both checks at once and gives each reply's compact text.
   std::pair<std::string, std::string> run_both(const char* first, const char* second) {
     std::string a, b;
-    std::thread one([&] { a = json::to_compact(integration_check(json::parse(first))); });
-    std::thread two([&] { b = json::to_compact(integration_check(json::parse(second))); });
+    IntegrationLocks locks;  // one server's
+    std::thread one([&] { a = json::to_compact(integration_check(locks, json::parse(first))); });
+    std::thread two([&] { b = json::to_compact(integration_check(locks, json::parse(second))); });
     one.join();
     two.join();
     return {a, b};

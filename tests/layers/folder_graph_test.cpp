@@ -146,15 +146,12 @@ const fs::path source_root = fs::path(ZENIP_SOURCE_DIR) / "src";
 // broken must leave it (the test says so), and no pair joins it. None at the top level.
 const std::set<std::string> allowed_pairs = {
     // The features' pairs still to break.
-    "server/agents <-> server/pushes",
-    "server/agents <-> server/sessions",
+    "server/agent_feature <-> server/sessions",
     "server/conversations <-> server/documents",
     "server/conversations <-> server/sessions",
-    "server/conversations <-> server/waits",
-    "server/documents <-> server/github",
-    "server/documents <-> server/waits",
+    "server/conversations <-> server/waits_feature",
+    "server/documents <-> server/waits_feature",
     "server/folders <-> server/pages",
-    "server/herdr <-> server/sessions",
 };
 
 // The pairs found that the list does not allow, and a failure for each listed pair no

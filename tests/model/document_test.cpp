@@ -223,7 +223,7 @@ DocumentView book_view() {
   v.document.format = "book";
   v.render.options = {{"theme", "dark"}};
   v.book = BookOutline{.title = "Notes", .root = "/home/ana/notes", .home = "index"};
-  v.comments = {document_comment()};
+  v.comments = {ListedComment{document_comment(), std::nullopt}};
   v.handed_back_at = at("2025-03-01T11:00:00Z");
   v.statuses = std::map<std::string, ConversationStatus>{
       {"c1", ConversationStatus{.state = ConversationState::waits_for_human,

@@ -75,7 +75,7 @@ TEST(EventPayloads, ConversationKinds) {
 TEST(EventPayloads, ReviewKinds) {
   check_payload<BranchReviewSubmitted>(
       {.name = "BranchReviewSubmitted",
-       .keys = {"page", "verdict", "summary", "comments", "messages", "summary_message", "head"},
+       .keys = {"page", "verdict", "summary", "comments", "messages", "summary_message", "head", "moved"},
        .required = {"page", "summary"},
        .array_required = {"page", "summary"},
        .nullable = {"verdict", "summary_message", "head"}});

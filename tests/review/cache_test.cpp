@@ -88,9 +88,17 @@ TEST(ReviewCache, PullChecksThreadsAndNoGitMarks) {
     EXPECT_TRUE(cache.pull_check_due("/r"));
   }
   EXPECT_TRUE(cache.store_github_threads("/r", {}));  // a first list is a change, even empty
-  EXPECT_TRUE(cache.store_github_threads("/r", {json::parse(R"({"id":"t","comments":[{"body":"a"}]})")}));
-  EXPECT_FALSE(cache.store_github_threads("/r", {json::parse(R"({"id":"t","comments":[{"body":"a"}]})")}));
-  EXPECT_TRUE(cache.store_github_threads("/r", {json::parse(R"({"id":"t","comments":[{"body":"b"}]})")}));
+  const auto thread = [](const char* body) {
+    model::GithubThread out;
+    out.id = "t";
+    model::GithubComment comment;
+    comment.body = body;
+    out.comments.push_back(comment);
+    return out;
+  };
+  EXPECT_TRUE(cache.store_github_threads("/r", {thread("a")}));
+  EXPECT_FALSE(cache.store_github_threads("/r", {thread("a")}));
+  EXPECT_TRUE(cache.store_github_threads("/r", {thread("b")}));
   EXPECT_EQ(cache.review_cache_lookup("/r").size(), 1u);
   EXPECT_TRUE(cache.mark_folder_without_git("/r", true));
   EXPECT_FALSE(cache.mark_folder_without_git("/r", true));

@@ -40,7 +40,7 @@ TEST(InstallSkill, InstallsThenFindsNothingToDo) {
   const auto folder = config.path() / "skills/zenip";
   EXPECT_TRUE(read_text(folder / "SKILL.md").starts_with("---\nname: zenip\n"));
   for (const auto& file : skill_files()) EXPECT_EQ(read_text(folder / file.name), file.text) << file.name;
-  EXPECT_EQ(skill_files().size(), 21u);
+  EXPECT_EQ(skill_files().size(), 22u);
   EXPECT_EQ(install(config.path()).out, line("Unchanged", config.path()));
 }
 

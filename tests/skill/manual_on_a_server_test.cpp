@@ -3,177 +3,10 @@
 // section describes; and what the manual says opening a file, the glossary, `wait`,
 // reference numbers, `detach`, `comment add --block`, the hooks and `config set` do is
 // what they do.
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <future>
-
-#include "core/json.hpp"
-#include "core/process.hpp"
-#include "git/fixture.hpp"
-#include "skill/skill.hpp"
-#include "skill/skill_markdown.hpp"
-#include "support/eventually.hpp"
-#include "support/server_harness.hpp"
-#include "support/scoped.hpp"
+#include "skill/manual_server.hpp"
 
 namespace zenip::skill {
 namespace {
-
-namespace fs = std::filesystem;
-using zenip::testing::eventually;
-using zenip::testing::LineClient;
-using zenip::testing::ServerProcess;
-using zenip::testing::TempDir;
-using zenip::testing::write_text;
-
-std::string manual_page(std::string_view name) {
-  for (const auto& file : skill_files()) {
-    if (file.name == name) return std::string(file.text);
-  }
-  ADD_FAILURE() << "the skill has no " << name;
-  return {};
-}
-
-// The section under `heading` (a whole heading line such as "## Glossary"), up to the
-// next heading of its level or above; headings inside fences count too, which the
-// manual's sections never hold.
-std::string section_of(const std::string& text, const std::string& heading) {
-  const auto start = text.find("\n" + heading + "\n");
-  if (start == std::string::npos) return {};
-  const std::size_t level = heading.find(' ');
-  std::size_t end = start + heading.size() + 2;
-  while ((end = text.find("\n#", end)) != std::string::npos) {
-    const std::size_t marks = text.find_first_not_of('#', end + 1) - (end + 1);
-    if (marks <= level && text[end + 1 + marks] == ' ') break;
-    ++end;
-  }
-  return text.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
-}
-
-// The text with every run of white space as one blank: the manual wraps its lines
-// anywhere, a statement is checked whatever the wrapping.
-std::string flowing(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : c;
-  }
-  return out;
-}
-
-bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-bool says(std::string_view page, std::string_view statement) {
-  for (const auto& file : skill_files()) {
-    if (file.name == page) return holds(flowing(file.text), flowing(statement));
-  }
-  return false;
-}
-
-std::string text_of(const json::value& value, std::string_view key) {
-  const auto* object = value.if_object();
-  const auto* member = object ? object->if_contains(key) : nullptr;
-  return member && member->is_string() ? std::string(member->as_string()) : std::string();
-}
-
-struct Ran {
-  std::optional<int> code;
-  std::string out, err;
-  json::value json() const {
-    try {
-      return json::parse(out);
-    } catch (...) {
-      ADD_FAILURE() << "no JSON: " << out << err;
-      return nullptr;
-    }
-  }
-};
-
-std::string said(const Ran& ran) { return ran.out + ran.err; }
-
-// A repository with the book docs/plan and a branch parser-split, and a server on a home
-// of its own that every command below reaches. Commands run as an agent of Claude Code
-// outside herdr: no herdr pane, the tool's session `tool-1`.
-class ManualOnAServer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    using zenip::testing::commit_at;
-    using zenip::testing::sh;
-    fs::create_directories(repo);
-    sh(repo, "git init -q -b main");
-    write_text(repo / "docs/plan/index.md",
-               "# Index\n\nThe reader turns bytes into tokens.\n\nIt skips tabs.\n\nErrors name their line.\n");
-    write_text(repo / "src/reader.cpp", "int read();\n");
-    sh(repo, "git add -A");
-    commit_at(repo, 1, "first");
-    sh(repo, "git checkout -q -b parser-split");
-    write_text(repo / "src/reader.cpp", "int read();\nint split();\n");
-    sh(repo, "git add -A");
-    commit_at(repo, 2, "split");
-    sh(repo, "git checkout -q main");
-    server = std::make_unique<ServerProcess>(home, std::map<std::string, std::string>{{"ZENIP_NO_BROWSER", "1"}},
-                                             std::vector<std::string>{"server", "run", "--port", "0"});
-    ASSERT_TRUE(server->wait_listening()) << server->log();
-    client.emplace(LineClient::to(home));
-  }
-
-  Ran zenip(const std::vector<std::string>& words, std::map<std::string, std::optional<std::string>> env = {},
-            std::string input = {}, const std::atomic<bool>* cancel = nullptr) {
-    process::Command command;
-    command.argv = {ZENIP_BINARY};
-    command.argv.insert(command.argv.end(), words.begin(), words.end());
-    command.env = {{"ZENIP_HOME", home.string()},      {"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"},
-                   {"HERDR_ENV", std::nullopt},        {"HERDR_PANE_ID", std::nullopt},
-                   {"CLAUDE_CODE_SESSION_ID", "tool-1"}, {"NO_COLOR", "1"}};
-    for (auto& [name, value] : env) command.env[name] = std::move(value);
-    command.cwd = repo;
-    if (!input.empty()) {
-      command.stdin_mode = process::Stdin::text;
-      command.stdin_text = std::move(input);
-    }
-    command.timeout = std::chrono::minutes(2);
-    command.cancel = cancel;
-    auto result = process::run(command);
-    return {result.exit_code, result.stdout_text, result.stderr_text};
-  }
-  Ran ok(const std::vector<std::string>& words, std::map<std::string, std::optional<std::string>> env = {}) {
-    Ran ran = zenip(words, std::move(env));
-    EXPECT_EQ(ran.code, 0) << "zenip " << fmt_words(words) << "\n" << said(ran);
-    return ran;
-  }
-  static std::string fmt_words(const std::vector<std::string>& words) {
-    std::string line;
-    for (const auto& word : words) line += word + " ";
-    return line;
-  }
-
-  // The human, through the server's methods: the result of a call that must not fail.
-  json::value human(std::string_view method, const json::value& params) {
-    json::value reply = client->call(method, params);
-    const auto* result = reply.as_object().if_contains("result");
-    if (result == nullptr) ADD_FAILURE() << method << ": " << json::to_compact(reply);
-    return result ? *result : json::value();
-  }
-  std::string human_thread(const std::string& body, const std::string& block = "index/1") {
-    auto added = human("comment.add", json::object{{"document", "d1"}, {"page", "index"}, {"body", body},
-                                                          {"author", "user"},
-                                                          {"anchor", json::object{{"type", "block"}, {"block", block}}}});
-    return text_of(added, "id");
-  }
-  void human_reply(const std::string& thread, const std::string& body) {
-    human("comment.reply", json::object{{"comment", thread}, {"body", body}, {"author", "user"}});
-  }
-  std::uint64_t cursor() { return human("status", nullptr).at("cursor").to_number<std::uint64_t>(); }
-  void open_book() { ok({"open", "docs/plan", "--session", "parser-work", "--no-open"}); }
-
-  TempDir dir;
-  zenip::testing::GitEnvironment git_env{dir / "user"};
-  fs::path repo = dir / "parser";
-  fs::path home = dir / "user" / "zenip";
-  std::unique_ptr<ServerProcess> server;
-  std::optional<LineClient> client;
-};
 
 TEST_F(ManualOnAServer, WorkingWithoutHerdrRunsAsWritten) {
   const std::string section = section_of(manual_page("SKILL.md"), "### Working without herdr");
@@ -422,6 +255,221 @@ TEST_F(ManualOnAServer, ConfigSetFromAnAgentZenipCannotTieIsRefused) {
   }));
   stop = true;
   asking.wait();
+}
+
+TEST_F(ManualOnAServer, BlockKeysComeFromTheHeadingsNotFromThePageId) {
+  EXPECT_FALSE(says("reference/conversations.md", "zenip does not check a `--block` key"));
+  for (const char* page : {"SKILL.md", "reference/conversations.md"}) {
+    EXPECT_TRUE(says(page, "`--page flow --block flow/2` is refused")) << page;
+    EXPECT_TRUE(says(page, "first heading is \"# Request flow\"")) << page;
+  }
+  // The page the manual speaks of: its id `flow`, its first heading "Request flow".
+  write_text(repo / "docs/plan/flow.md",
+             "# Request flow\n\nEntries expire after ten minutes.\n\nThe cache is local.\n\n## Errors\n\nErrors name "
+             "their line.\n");
+  open_book();
+  const auto shown = shown_with("reference/conversations.md", "flow");
+  ASSERT_GE(shown.size(), 2u);
+  for (const auto& command : shown) {
+    Ran ran = ok(command.words);
+    if (command.words.at(1) == "show") {
+      for (const char* key : {"\"request-flow/1\"", "\"request-flow/2\"", "\"errors/1\""}) {
+        EXPECT_TRUE(holds(ran.out, key)) << command.text << " lists no " << key;
+      }
+    }
+  }
+  Ran refused = zenip({"comment", "add", "d1", "Look.", "--page", "flow", "--block", "flow/2"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_TRUE(holds(refused.err, "page `flow` has no block `flow/2`; its blocks are request-flow, request-flow/1, "
+                                 "request-flow/2, errors, errors/1."))
+      << said(refused);
+}
+
+TEST_F(ManualOnAServer, TheReviewReplyShownPointsAtTheReviewPage) {
+  EXPECT_TRUE(says("reference/review.md", "`--page` alone makes no reference"));
+  open_book();
+  ok({"review", "open", "d1", "--branch", "parser-split", "--base", "main"});
+  const std::string thread = human_thread("Is the split ready?");  // its reference is [1]
+  const auto shown = shown_with("reference/review.md", "--page review-parser-split");
+  ASSERT_EQ(shown.size(), 1u);
+  auto answer = ok(with_ids(shown[0].words, {{"c12", thread}})).json();
+  const auto& reply = answer.at("replies").as_array().back();
+  ASSERT_EQ(reply.at("refs").as_array().size(), 1u) << json::to_compact(reply);
+  const auto& ref = reply.at("refs").at(0);
+  EXPECT_EQ(text_of(ref, "page"), "review-parser-split");
+  EXPECT_EQ(text_of(ref.at("anchor"), "block"), "review-parser-split");
+  EXPECT_EQ(ref.at("n"), 2) << "numbered after the thread's own reference";
+  // `--page` alone: no reference, and a bare [1] stays the thread's first.
+  auto bare = ok({"comment", "reply", thread, "See [1].", "--page", "review-parser-split"}).json();
+  const auto& plain = bare.at("replies").as_array().back();
+  EXPECT_FALSE(plain.as_object().contains("refs")) << json::to_compact(plain);
+  EXPECT_EQ(text_of(plain, "body"), "See [1].");
+  EXPECT_TRUE(says("reference/review.md", "links to the thread's first reference"));
+}
+
+TEST_F(ManualOnAServer, NumbersAThreadAlreadyUsedStayAsWrittenWithTheHintShown) {
+  open_book();
+  const std::string thread = human_thread("Why?");  // a thread that has used only [1]
+  write_text(dir / "more.json", R"([{"page": "index", "anchor": {"type": "block", "block": "index/1"}}])");
+  auto answer = ok({"comment", "reply", thread, "See [1], then [2].", "--page", "index", "--block", "index/2", "--refs",
+                    (dir / "more.json").string()})
+                    .json();
+  const auto& reply = answer.at("replies").as_array().back();
+  EXPECT_EQ(text_of(reply, "body"), "See [1], then [2].");
+  const std::string hint = text_of(answer, "hint");
+  EXPECT_EQ(hint, "[1] points at reference 1 of the conversation, your references are [2], [3]. zenip left the "
+                  "numbers as you wrote them.");
+  EXPECT_TRUE(says("reference/conversations.md", "the answer's `hint` says \"" + hint + "\""));
+  EXPECT_TRUE(says("SKILL.md", "the answer's `hint` says \"" + hint + "\""));
+}
+
+TEST_F(ManualOnAServer, AnAttachOutsideHerdrSaysItGetsNoPushes) {
+  open_book();
+  const auto shown = shown_with("SKILL.md", "zenip attach --session parser-work --agent parser-lead");
+  ASSERT_EQ(shown.size(), 1u);
+  Ran attached = ok(shown[0].words);
+  const auto answer = attached.json();
+  EXPECT_FALSE(answer.as_object().contains("notifier")) << json::to_compact(answer);
+  EXPECT_EQ(text_of(answer.at("collaborators").at(0), "name"), "parser-lead");
+  EXPECT_FALSE(answer.at("collaborators").at(0).as_object().contains("channel"));
+  const std::string told = attached.err.substr(0, attached.err.find('\n'));
+  EXPECT_TRUE(holds(told, "You run outside herdr")) << attached.err;
+  EXPECT_TRUE(says("SKILL.md", "says \"" + told + "\"")) << told;
+  const std::string status = ok({"status"}).out;
+  const auto at = status.find("outside herdr");
+  ASSERT_NE(at, std::string::npos) << status;
+  const std::string line = flowing(status.substr(at, status.find('\n', at) - at));
+  EXPECT_EQ(line, "outside herdr parser-lead (parser-work): no pushes; wait with `zenip wait`");
+  EXPECT_TRUE(says("SKILL.md", "lists you as \"" + line + "\""));
+  EXPECT_FALSE(holds(status, "herdr is off")) << status;
+}
+
+TEST_F(ManualOnAServer, ASubmissionTellsWhichMessageEachPendingCommentBecame) {
+  EXPECT_TRUE(says("reference/review.md", "`moved` maps each such id to the message it became"));
+  EXPECT_TRUE(says("SKILL.md", "The event's `moved` maps each old id to its new one"));
+  open_book();
+  ok({"review", "open", "d1", "--branch", "parser-split", "--base", "main"});
+  const std::string since = std::to_string(cursor());
+  std::vector<std::string> pending;
+  for (const char* body : {"Name the flag.", "Why split here?"}) {
+    auto added = human("comment.add", json::object{{"document", "d1"}, {"page", "review-parser-split"}, {"body", body},
+                                                   {"author", "user"}, {"pending", true}});
+    pending.push_back(text_of(added, "id"));
+  }
+  human("review.submit_page", json::object{{"document", "d1"}, {"page", "review-parser-split"}});
+  auto submitted =
+      ok({"wait", "--session", "parser-work", "--since", since, "--kind", "branch_review_submitted"}).json();
+  ASSERT_EQ(submitted.at("events").as_array().size(), 1u);
+  const auto& event = submitted.at("events").at(0);
+  const std::string conversation = text_of(event, "summary");
+  const auto& moved = event.at("moved").as_object();
+  ASSERT_EQ(moved.size(), pending.size()) << json::to_compact(event);
+  const std::string listed = json::to_compact(ok({"comment", "list", "--session", "parser-work"}).json());
+  for (const auto& old_id : pending) {
+    ASSERT_TRUE(moved.contains(old_id)) << old_id << ": " << json::to_compact(event);
+    const std::string now(moved.at(old_id).as_string());
+    // Each goes where the event says: the conversation itself or one of its messages.
+    const bool named = now == conversation || holds(json::to_compact(event.at("messages")), "\"" + now + "\"");
+    EXPECT_TRUE(named) << old_id << " -> " << now << ": " << json::to_compact(event);
+    EXPECT_TRUE(holds(listed, "\"id\":\"" + now + "\"")) << now;
+    EXPECT_FALSE(holds(listed, "\"id\":\"" + old_id + "\"")) << old_id << " still there";
+  }
+}
+
+TEST_F(ManualOnAServer, TheReviewPageIsNoUncommittedChangeOfTheBranch) {
+  EXPECT_TRUE(says("reference/review.md", "The page is a new file of the book: in the book's folder"));
+  EXPECT_TRUE(says("reference/review.md", "the review leaves its own page out of `uncommitted`"));
+  zenip::testing::sh(repo, "git checkout -q parser-split");
+  open_book();
+  auto opened = ok({"review", "open", "d1", "--branch", "parser-split", "--base", "main"}).json();
+  EXPECT_EQ(fs::path(text_of(opened, "path")).parent_path(), repo / "docs/plan");
+  write_text(repo / "src/reader.cpp", "int read();\nint split();\nint join();\n");
+  // The review sees the change of the work tree, and only that.
+  std::string uncommitted;
+  EXPECT_TRUE(eventually([&] {
+    auto shown = ok({"review", "show", "d1", "review-parser-split"}).json();
+    const auto* files = shown.as_object().if_contains("uncommitted");
+    uncommitted = files ? json::to_compact(*files) : "";
+    return holds(uncommitted, "src/reader.cpp");
+  })) << "the review never showed the uncommitted src/reader.cpp";
+  EXPECT_FALSE(holds(uncommitted, "review-parser-split.md")) << uncommitted;
+}
+
+// Every command the conversations page shows in its examples runs as written, in the
+// page's order, on a book like the one it speaks of: the ids of its examples (c12,
+// r40) are the ones the run made.
+TEST_F(ManualOnAServer, TheConversationsPageRunsAsWritten) {
+  write_text(repo / "docs/plan/reader.md",
+             "# Reader\n\nThe reader turns bytes into tokens.\n\nIt skips tabs.\n\nA bad token stops the run.\n\n"
+             "## Errors\n\nErrors name their line.\n");
+  write_text(repo / "docs/plan/design/parser.md", "# Parser\n\nIt reads tokens.\n");
+  write_text(repo / "docs/plan/flow.md", "# Request flow\n\nEntries expire.\n\nThe cache is local.\n");
+  std::string source;
+  for (int line = 1; line <= 100; ++line) source += "int line" + std::to_string(line) + ";\n";
+  write_text(repo / "src/reader.cpp", source);
+  write_text(repo / "build.log", "all passed\n");
+  open_book();
+  ok({"attach", "--session", "parser-work", "--agent", "parser-lead", "--name", "lead"});
+  ok({"agent", "add", "--session", "parser-work", "--name", "parser-tests", "--pane", "w1:p7"});
+  ok({"progress", "run", "e2e", "--session", "parser-work", "--", "true"});
+  // The thread the examples answer in is c12, on the page reader and the index.
+  std::string thread;
+  while (thread != "c12") {
+    thread = text_of(human("comment.add", json::object{{"document", "d1"}, {"page", "reader"}, {"body", "Why tabs?"},
+                                                       {"author", "user"}}),
+                     "id");
+  }
+  human("comment.context", json::object{{"comment", "c12"}, {"add", json::array{"index"}}});
+  std::map<std::string, std::string> ids;
+  std::size_t ran = 0;
+  for (const auto& shown : testing::shown_commands(manual_page("reference/conversations.md"))) {
+    // Shown in fences only: the code spans of the text are parts of commands.
+    if (!holds(manual_page("reference/conversations.md"), "\n" + shown.text + "\n")) continue;
+    // Closing questions blocks needs blocks to close: the questions page runs them.
+    if (shown.words.size() > 2 && shown.words[1] == "questions") continue;
+    Ran done = ok(with_ids(shown.words, ids));
+    ++ran;
+    // The first reply of the agent in c12 is the r40 of the examples after it.
+    if (shown.words[1] == "reply" && !ids.contains("r40")) ids["r40"] = text_of(done.json().at("replies").as_array().back(), "id");
+  }
+  EXPECT_GE(ran, 20u);
+}
+
+// Every command the review page shows for a branch review runs as written, in the
+// page's order: the ids and the commit of its examples (c12, c14, 4f2a9c1) are the ones
+// the run made. Pull requests need GitHub, waiting on one too: the GitHub tests try
+// those.
+TEST_F(ManualOnAServer, TheReviewPageRunsAsWrittenForABranch) {
+  using zenip::testing::commit_at;
+  using zenip::testing::sh;
+  std::string header, source;
+  for (int line = 1; line <= 20; ++line) header += "int h" + std::to_string(line) + "();\n";
+  for (int line = 1; line <= 100; ++line) source += "int line" + std::to_string(line) + ";\n";
+  write_text(repo / "src/reader.hpp", header);
+  sh(repo, "git add -A");
+  commit_at(repo, 3, "header");
+  sh(repo, "git checkout -q parser-split && git merge -q --no-edit main");
+  write_text(repo / "src/reader.cpp", source);
+  write_text(repo / "src/reader.hpp", header.substr(0, header.find("int h12")) + header.substr(header.find("int h13")));
+  sh(repo, "git add -A");
+  commit_at(repo, 4, "reader split");
+  sh(repo, "git checkout -q main");
+  sh(repo, "git worktree add -q ../parser-split parser-split");
+  const std::string head = sh(repo, "git rev-parse --short=7 parser-split").substr(0, 7);
+  write_text(repo / "docs/plan/reader.md", "# Reader\n\nThe reader turns bytes into tokens.\n");
+  open_book();
+  std::string thread;
+  while (thread != "c14") thread = human_thread("Is the reader right?");
+  const std::map<std::string, std::string> ids{{"4f2a9c1", head}};
+  std::size_t ran = 0;
+  const std::string page = manual_page("reference/review.md");
+  for (const auto& shown : testing::shown_commands(page)) {
+    if (!holds(page, "\n" + shown.text + "\n")) continue;  // fence lines only
+    if (holds(shown.text, "--pr ") || holds(shown.text, "--until ")) continue;
+    ok(with_ids(shown.words, ids));
+    ++ran;
+  }
+  EXPECT_GE(ran, 7u);
 }
 
 TEST_F(ManualOnAServer, TheReferencePagesLieWhereTheManualSays) {

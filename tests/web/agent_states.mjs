@@ -28,6 +28,9 @@ try {
       const box = await page.$eval(".agent-panel", (node) => node.getBoundingClientRect().toJSON());
       return {
         notifier: await page.textContent(".agent-notifier"),
+        // The count the box gives is the agents it lists as attached.
+        listed: (await page.$$(".agent-panel .agent")).length,
+        badge: await page.textContent(".agent-panel .float-heading button"),
         hover: (await page.getAttribute(row, "title"))?.includes("pane w1:p1") === true,
         fits: box.left >= 0 && box.right <= width + 0.5,
       };

@@ -33,7 +33,7 @@ TEST(AgentStatesInTheBrowser, NotifierIdentityAndLiveState) {
   auto seen = run_browser_script("agent_states.mjs", {server.url, book, scenario.string()});
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
-    expected.push_back({"panel_" + width, R"j({"notifier":"Agent attached (0)","hover":true,"fits":true})j"});
+    expected.push_back({"panel_" + width, R"j({"notifier":"Agent attached (1) · 0 pushes delivered","listed":1,"badge":"Agents (1)","hover":true,"fits":true})j"});
     expected.push_back({"live_" + width, R"j(["working","waiting on a dialog","done","idle","unknown","unknown"])j"});
     if (width == "1400") expected.push_back({"terminal", R"j({"focused":true,"terminal":null,"raised":false})j"});
   }

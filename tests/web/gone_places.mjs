@@ -4,7 +4,8 @@
 // second paragraph and gains two before the third, so the keys shift: the first
 // conversation's place is gone, and the thread (still listed) says what it was about
 // instead of marking the paragraph that now bears its key; the second's mark follows its
-// paragraph to where it went.
+// paragraph to where it went. A third conversation, on the first paragraph as a whole,
+// stays on it when the agent rewrites that paragraph in place: its key is still there.
 // Usage: node gone_places.mjs <web folder> <server url> <book id> <page file> <screenshot folder>
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -38,15 +39,20 @@ try {
     document: book, page: "moves", body: "Is this one right?", author: "user",
     anchor: { type: "block", block: keyOf("The third") },
   })).id;
+  const kept = (await rpc(page, "comment.add", {
+    document: book, page: "moves", body: "Say when it stays.", author: "user",
+    anchor: { type: "block", block: keyOf("First") },
+  })).id;
 
   await seen.step("before", async () => {
     await page.waitForSelector(`mark.zc-mark[data-thread="${words}"]`, { timeout: 30000 });
     await page.waitForSelector(`.zc-badge[data-thread="${whole}"]`, { timeout: 30000 });
-    return { words: await markedBlocks(page, words), whole: await markedBlocks(page, whole) };
+    await page.waitForSelector(`.zc-badge[data-thread="${kept}"]`, { timeout: 30000 });
+    return { words: await markedBlocks(page, words), whole: await markedBlocks(page, whole), kept: await markedBlocks(page, kept) };
   });
 
   const since = await eventCursor(page);
-  writeFileSync(file, "# Moves\n\nFirst paragraph stays.\n\nA new paragraph.\n\nAnother new one.\n\nThe third paragraph moves down.\n");
+  writeFileSync(file, "# Moves\n\nFirst paragraph, rewritten in place.\n\nA new paragraph.\n\nAnother new one.\n\nThe third paragraph moves down.\n");
   await drawnAfterChange(page, since);
   await context.close();
 
@@ -65,6 +71,8 @@ try {
         words: await markedBlocks(shown, words),
         whole: await markedBlocks(shown, whole),
         whole_gone: (await shown.$$(`.zc-thread[data-thread="${whole}"] .zc-gone-place`)).length,
+        kept: await markedBlocks(shown, kept),
+        kept_gone: (await shown.$$(`.zc-thread[data-thread="${kept}"] .zc-gone-place`)).length,
         fits: box.left >= 0 && box.right <= width + 0.5,
       };
     });

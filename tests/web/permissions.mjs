@@ -95,6 +95,14 @@ try {
   }
   const waiting = "#waiting-for-you .zp-request";
   const inThread = '.zc-thread[data-thread="c1"] .zp-request';
+  // A decided request leaves the thread's slot of open ones: its notice stands among the
+  // messages at the time it was decided (the time itself left off here).
+  const decisions = '.zc-thread[data-thread="c1"] .zc-messages > li.zc-notice[data-kind="permission"]';
+  const decisionLines = (on) => on.$$eval(decisions, (nodes) => nodes.map((node) => node.textContent.replace(/ · [^·]*$/, "")));
+  const decidedIn = async (on, count) => {
+    await on.waitForFunction((wanted) => document.querySelectorAll(wanted.decisions).length >= wanted.count, { decisions, count }, { timeout: 30000 });
+    return { cards_in_thread: (await on.$$(inThread)).length, notices: await decisionLines(on) };
+  };
 
   let hook;
   await seen.step("request_shown", async () => {
@@ -161,12 +169,11 @@ try {
     await other.waitForSelector(waiting, { timeout: 30000 });
     await page.click(`${waiting} .zp-option[data-option="once"]`);
     const done = await hook;
-    await other.waitForSelector(`${inThread}[data-state="decided"]`, { timeout: 30000 });
     return {
       printed: done.out,
       code: done.code,
       stderr: done.err,
-      other_page: await other.textContent(`${inThread} .zp-decided`),
+      other_page: await decidedIn(other, 1),
       waiting_hidden: await other.$eval("#waiting-for-you", (node) => node.hidden),
     };
   });
@@ -241,15 +248,16 @@ try {
         await page.click(`.zp-request[data-request="${id}"][data-state="open"]:visible .zp-main`);
         const answered = await Promise.race([asked, new Promise((done) => setTimeout(() => done(undefined), 30000))]);
         if (answered === undefined) throw new Error("the hook got no answer");
-        const card = `.zp-request[data-request="${id}"][data-state="decided"]:visible`;
-        await page.waitForSelector(card, { timeout: 30000 });
+        // The decision stays on the card of the waiting list until the human has read it.
+        const card = `#waiting-for-you .zp-request[data-request="${id}"][data-state="decided"]`;
+        await page.waitForSelector(card, { state: "attached", timeout: 30000 });
         const decided = await page.textContent(`${card} .zp-decided`);
         const listed = `#waiting-for-you .zp-request[data-request="${id}"] .zp-dismiss`;
         if (await page.isVisible(listed)) {
           await page.click(listed);
           await page.waitForSelector(listed, { state: "detached", timeout: 30000 });
         }
-        return { ...shown, decided };
+        return { ...shown, decided, in_thread: (await page.$$(`.zc-thread .zp-request[data-request="${id}"]`)).length };
       } finally {
         hook.kill();
       }
@@ -261,8 +269,8 @@ try {
     await ready(other, "index");
     await other.waitForSelector(".zc-toggle:not([hidden])", { timeout: 30000 });
     if (await other.$eval("#conversations", (panel) => panel.hidden)) await other.click(".zc-toggle");
-    await other.waitForSelector(`${inThread}[data-state="decided"]`, { timeout: 30000 });
-    return await other.$$eval(`${inThread} .zp-decided`, (nodes) => nodes.map((node) => node.textContent));
+    await other.waitForSelector(`${decisions}`, { state: "attached", timeout: 30000 });
+    return await decidedIn(other, 6);
   });
 } finally {
   await browser.close();

@@ -51,22 +51,48 @@ TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
                         R"j("in_thread":"Bash","heading":"Waiting for you (1)"})j"},
       {"allow_once", R"j({"printed":"{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",)j"
                      R"j(\"decision\":{\"behavior\":\"allow\"}}}\n","code":0,"stderr":"",)j"
-                     R"j("other_page":"Allowed by you (Allow once)","waiting_hidden":true})j"},
+                     R"j("other_page":{"cards_in_thread":0,"notices":["You allowed lead Bash npm test · Allow once"]},)j"
+                     R"j("waiting_hidden":true})j"},
       {"agent_reply_live", R"j(["Please run the tests","The tests pass."])j"},
       {"deny_with_message", R"j({"behavior":"deny","message":"Use the staging database instead"})j"},
       {"consent_looks_the_same", R"j({"tool":"zenip config set","summary":"github.enabled = true, sends to GitHub",)j"
                                  R"j("buttons":["Allow","Deny"],"code":1,"error":{"code":"permission_denied",)j"
                                  R"j("message":"the human did not allow github.enabled = true"}})j"},
-      {"card_at_1400", R"j({"fits":true,"reason":"Write the notes down","fields":["content"],"main":"Allow once","message_field":1,"decided":"Allowed by you (Allow once)"})j"},
-      {"card_at_900", R"j({"fits":true,"reason":"Write the notes down","fields":["content"],"main":"Allow once","message_field":1,"decided":"Allowed by you (Allow once)"})j"},
-      {"card_at_390", R"j({"fits":true,"reason":"Write the notes down","fields":["content"],"main":"Allow once","message_field":1,"decided":"Allowed by you (Allow once)"})j"},
-      {"reload_shows_decided", R"j(["Allowed by you (Allow once)","Denied by you (Deny)","Denied by you (Deny)",)j"
-                               R"j("Allowed by you (Allow once)","Allowed by you (Allow once)","Allowed by you (Allow once)"])j"},
+      {"card_at_1400", R"j({"fits":true,"reason":"Write the notes down","fields":["content"],"main":"Allow once","message_field":1,"decided":"Allowed by you (Allow once)","in_thread":0})j"},
+      {"card_at_900", R"j({"fits":true,"reason":"Write the notes down","fields":["content"],"main":"Allow once","message_field":1,"decided":"Allowed by you (Allow once)","in_thread":0})j"},
+      {"card_at_390", R"j({"fits":true,"reason":"Write the notes down","fields":["content"],"main":"Allow once","message_field":1,"decided":"Allowed by you (Allow once)","in_thread":0})j"},
+      // After a reload the decisions are the thread's notices, in the order they were made.
+      {"reload_shows_decided", R"j({"cards_in_thread":0,"notices":["You allowed lead Bash npm test · Allow once",)j"
+                               R"j("You denied lead Bash npm test: Use the staging database instead",)j"
+                               R"j("You denied lead zenip config set github.enabled = true, sends to GitHub · Deny",)j"
+                               R"j("You allowed lead Write /tmp/notes-1400.md · Allow once",)j"
+                               R"j("You allowed lead Write /tmp/notes-900.md · Allow once",)j"
+                               R"j("You allowed lead Write /tmp/notes-390.md · Allow once"]})j"},
   };
   for (const char* width : {"1400", "900", "390"}) {
     cases.push_back({std::string("main_in_the_thread_") + width,
                      R"j({"main":"Allow once","filled_with_the_accent":true,"others_differ":true,"as_in_the_list":true,)j"
                      R"j("deny_bordered_as_in_the_list":true})j"});
+  }
+  expect_steps(seen, cases);
+}
+
+// A decided request is no card above the thread's messages: from top to bottom the
+// screen shows the thread's entries in the order of their times, its decision among them.
+TEST(PermissionsInTheBrowser, ADecidedRequestStandsAtItsTimeInTheConversation) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto fixtures = std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "comments";
+  const auto book_folder = server.folder("plans");
+  std::filesystem::copy(fixtures / "book", book_folder, std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "plans");
+
+  auto seen = run_browser_script("permission_order.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
+                                                          (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const char* width : {"1400", "900", "390"}) {
+    cases.push_back({std::string("order_") + width,
+                     R"j(["message Please run the tests","joined","permission","message The tests pass.","left"])j"});
   }
   expect_steps(seen, cases);
 }

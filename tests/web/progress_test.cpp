@@ -1,5 +1,6 @@
 // The `progress` block in a real browser while a real `zenip progress run` follows a
-// script against a real server: live counts and failure, the log, and the human's stop.
+// script against a real server: live counts and failure, the log, and the human's stop;
+// and the block of a run whose command never started.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,31 @@ TEST(ProgressInTheBrowser, ABlockFollowsARunAndStopsIt) {
       {"log", R"j(["1  ::progress 1/2 first","2  ::fail broken","3  waiting"])j"},
       {"stopped", R"j({"state":"stopped","message":"stopped by the human","stop":"gone"})j"},
   });
+}
+
+// A command that never started: its run ends at once, failed with the reason, and the
+// block says so instead of showing a run that goes on.
+TEST(ProgressInTheBrowser, ACommandThatNeverStartedShowsItsRunFailed) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.fixture_book();
+  std::ofstream(book_folder / "runs.md") << "# Runs\n\n```progress\nid: t2\n```\n";
+  const std::string book = server.open(book_folder, "fixture");
+
+  process::Command runner;
+  runner.argv = {ZENIP_BINARY, "progress", "run", "t2", "--", "nosuch-program-here"};
+  runner.env["ZENIP_HOME"] = server.home().string();
+  runner.timeout = std::chrono::seconds(60);
+  const auto ran = process::run(runner);
+  ASSERT_EQ(ran.exit_code, 1) << ran.stderr_text;
+
+  auto seen = run_browser_script("progress_unstarted.mjs", {server.url, book});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    expected.push_back({"unstarted_" + width, R"j({"state":"failed","message":"starting `nosuch-program-here`: No such )j"
+                                              R"j(file or directory","stop":"gone","fits":true})j"});
+  }
+  expect_steps(seen, expected);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The status line's label, its one action and an agent following along with `zenip
-// wait`, in a real browser against a real `zenip server run`, at the three widths the
+// wait`, also between two of its waits, in a real browser against a real `zenip server run`, at the three widths the
 // pages are made for.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ TEST(StatusActionsInTheBrowser, LabelFollowerAndSetButton) {
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back({"no_agent_" + width, R"j({"label":"No agent","group":"quiet"})j"});
+    expected.push_back({"between_waits_" + width, R"j({"shown":[]})j"});
     expected.push_back({"following_" + width, R"j({"group":"working","labels":0,"back":true})j"});
     expected.push_back({"set_button_" + width, R"j({"label":"Set Ready at )j" + width + R"j(","badge":"Ready at )j" + width + R"j(",)j"
                                                R"j("group":"needs","property":"Ready at )j" + width + R"j(",)j"

@@ -2,7 +2,7 @@
 // with either `result` or `error` ({code, message}), each typed by the records the
 // server's catalogue names for it.
 import { appKey, forgetAppKey } from "./app_bridge";
-import type { DocumentView, Methods, PageView, SessionResult } from "./generated/records";
+import type { DocumentView, KnownEntry, Methods, PageView, SessionResult } from "./generated/records";
 // The records the pages read as the server writes them.
 export type { ArchivedFolder, BrowseEntry, Checklist, FolderFacts, GlossaryTerm, PageFacts, PluginPart, PropertyDeclaration, Reading, TaskCount, TaskItem, TocEntry } from "./generated/records";
 
@@ -78,7 +78,14 @@ async function numbered<M extends MethodName>(method: M, params: ParamsOf<M>): P
   return answer;
 }
 
-export const listSessions = (): Promise<SessionResult[]> => call("session.list");
+// The whole entries of a list answered to a caller that may name the entries it holds
+// (`known`): the pages never do, so no stub comes, and one would be left out rather
+// than drawn as an entry.
+export function wholeEntries<T extends object>(entries: readonly (KnownEntry | T)[]): T[] {
+  return entries.filter((entry): entry is T => !("same" in entry));
+}
+
+export const listSessions = (): Promise<SessionResult[]> => call("session.list").then(wholeEntries);
 export const getDocument = (id: string): Promise<DocumentView> => numbered("document.get", { target: id });
 export const getPage = (document: string, page: string | undefined): Promise<PageView> =>
   numbered("page.get", page === undefined ? { document, layers: true } : { document, page, archived: page.startsWith("archive/"), layers: true });

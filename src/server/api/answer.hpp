@@ -2,12 +2,13 @@
 // How a method's outcome becomes its answer. A handler fails by throwing a
 // zenip::Error; the dispatcher turns it into the reply's `error`:
 //   - an Error that carries an ErrorBody (api_error, api_error_text, not_found_error,
-//     read_params' "invalid_params", write_result's "internal") is answered as it is;
+//     read_params' "invalid_params", write_entry_result's "internal") is answered as it is;
 //   - any other Error is a failed change: `invalid_request` with the whole chain
 //     joined by ": " (`git_missing` when the failure says git is missing).
-// read_params and write_result are the frame around a typed handler: the record of
-// the method is read from the params (null reads as {}; objects by key, arrays by
-// position), and the handler's result record is written into a JSON value.
+// read_params and write_entry_result are the frame around a typed handler: the record
+// of the method is read from the params (null reads as {}; objects by key, arrays by
+// position), and the handler's result record is written into a JSON value, checked
+// when it compiles against the result record the method's catalogue entry names.
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -38,9 +39,11 @@ T read_params(const json::value& params) {
   }
 }
 
+namespace detail {
+
 // Writes a handler's result; failure: `internal` with the writer's text.
 template <class T>
-json::value write_result(const T& result) {
+json::value write_record(const T& result) {
   try {
     return record::to_value(result);
   } catch (const Error& error) {
@@ -50,7 +53,7 @@ json::value write_result(const T& result) {
 
 // The same written straight to compact text, for a method table row of add_written.
 template <class T>
-std::string write_result_text(const T& result) {
+std::string write_record_text(const T& result) {
   try {
     std::string text;
     text.reserve(512);  // most results: one allocation
@@ -61,20 +64,23 @@ std::string write_result_text(const T& result) {
   }
 }
 
-// The same for the method of catalogue entry `entry`: a handler that answers anything
+}  // namespace detail
+
+// A handler's result written for the method of catalogue entry `entry` (failure:
+// `internal` with the writer's text): a handler that answers anything
 // but the result record its entry names does not compile.
 //   return write_entry_result<methods::comment_title>(handle_comment_title(...));
 template <const auto& entry, class T>
 json::value write_entry_result(const T& result) {
   static_assert(std::is_same_v<T, typename std::remove_cvref_t<decltype(entry)>::Result>,
                 "the handler answers the result record its catalogue entry names");
-  return write_result(result);
+  return detail::write_record(result);
 }
 template <const auto& entry, class T>
 std::string write_entry_result_text(const T& result) {
   static_assert(std::is_same_v<T, typename std::remove_cvref_t<decltype(entry)>::Result>,
                 "the handler answers the result record its catalogue entry names");
-  return write_result_text(result);
+  return detail::write_record_text(result);
 }
 
 }  // namespace zenip::server::api

@@ -52,43 +52,11 @@ const MethodTable::Row* MethodTable::find(std::string_view name) const {
 const MethodTable& method_table() {
   static const MethodTable table = [] {
     MethodTable t;
-    add_server_methods(t);
-    add_clock_methods(t);
-    add_events_methods(t);
-    http::add_ui_methods(t);
-    add_session_methods(t);
-    add_document_methods(t);
-    add_page_read_methods(t);
-    add_resource_methods(t);
-    add_live_methods(t);
-    add_page_methods(t);
-    add_folder_methods(t);
-    add_start_methods(t);
-    add_settings_methods(t);
-    add_integration_methods(t);
-    add_plugin_methods(t);
-    add_diagram_methods(t);
-    add_saving_methods(t);
-    add_comment_methods(t);
-    add_attachment_methods(t);
-    add_permission_methods(t);
-    add_question_methods(t);
-    add_agent_methods(t);
-    add_agent_control_methods(t);
-    add_push_methods(t);
-    add_review_methods(t);
-    add_dictation_methods(t);
-    links::add_link_methods(t);
-    add_github_methods(t);
-    add_session_agent_methods(t);
-    add_progress_methods(t);
-    add_queue_methods(t);
-    add_watch_methods(t);
-    add_tour_methods(t);
-    add_search_methods(t);
-    add_peek_methods(t);
-    add_editor_methods(t);
-    add_http_runner_methods(t);
+#define ZENIP_FAMILY(family, space) space::add_##family##_methods(t);
+#define ZENIP_METHOD(name, ...)
+#include "model/methods.inc"
+#undef ZENIP_FAMILY
+#undef ZENIP_METHOD
     return t;
   }();
   return table;

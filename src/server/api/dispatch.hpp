@@ -22,12 +22,13 @@
 //   void add_clock_methods(MethodTable& table) {
 //     table.add_now(methods::clock_show, [](Call& call) { ... return json::value; });
 //     table.add(methods::events_wait, [](Call& call) -> async::Task<json::value> { ... });
-//     table.add_written(methods::status, [](Call& call) { return write_result_text(...); });
+//     table.add_written(methods::status, [](Call& call) { return write_entry_result_text<methods::status>(...); });
 //   }
-// named in families.hpp and called once from method_table() (dispatch.cpp). A
+// its family a ZENIP_FAMILY line of the catalogue's list (model/methods.inc), from
+// which families.hpp declares it and method_table() (dispatch.cpp) calls it. A
 // handler reads its record with read_params<T>(call.params) (answer.hpp), which
 // answers `invalid_params`; methods without parameters never look at them. It
-// returns its result written with write_result (or a JSON value it built) and fails
+// returns its result written with write_entry_result (or a JSON value it built) and fails
 // by throwing: api_error / not_found_error for its own codes, any other Error for
 // `invalid_request`. Handlers run concurrently on the I/O threads: blocking work goes
 // to call.runtime->run_blocking, and the state lock is never held across a co_await.
@@ -81,7 +82,7 @@ struct Call {
 
 using Handler = std::function<async::Task<json::value>(Call&)>;
 using ImmediateHandler = std::function<json::value(Call&)>;
-// An immediate handler that gives its result as compact JSON text (write_result_text).
+// An immediate handler that gives its result as compact JSON text (write_entry_result_text).
 using WrittenHandler = std::function<std::string(Call&)>;
 
 class MethodTable {

@@ -48,21 +48,4 @@ std::string entry_fingerprint(const json::object& entry, const std::vector<std::
   return text::hex16(text::siphash13(input));
 }
 
-void elide_known_entries(json::array& entries, const std::map<std::string, std::string>& known,
-                         const std::vector<std::string_view>& left_out) {
-  for (auto& entry : entries) {
-    if (!entry.is_object()) continue;
-    json::object& object = entry.as_object();
-    const json::value* id = object.if_contains("id");
-    if (id == nullptr || !id->is_string()) continue;
-    std::string fingerprint = entry_fingerprint(object, left_out);
-    auto held = known.find(std::string(id->as_string()));
-    if (held != known.end() && held->second == fingerprint) {
-      entry = json::object{{"id", *id}, {"v", fingerprint}, {"same", true}};
-    } else {
-      object["v"] = fingerprint;
-    }
-  }
-}
-
 }  // namespace zenip::server::api

@@ -9,11 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/record.hpp"
 #include "core/siphash.hpp"
 #include "model/agent.hpp"
+#include "model/known_entry.hpp"
 
 namespace zenip::server::api {
 
@@ -34,9 +37,27 @@ using text::siphash13;
 // compact value and 0xFF.
 std::string entry_fingerprint(const json::object& entry, const std::vector<std::string_view>& left_out);
 
-// For each entry that is an object with a string "id": the stub {"id", "v", "same": true}
-// when `known` holds that id with the entry's fingerprint, else "v" set to it.
-void elide_known_entries(json::array& entries, const std::map<std::string, std::string>& known,
-                         const std::vector<std::string_view>& left_out);
+// The known-entry rule of a list the caller asked with `known` (id to fingerprint):
+// each whole entry gets its fingerprint as "v", and one that `known` holds with that
+// fingerprint becomes the stub {"id", "v", "same": true} (model/known_entry.hpp).
+// `left_out`: the members the fingerprint leaves out.
+template <class Listed>
+void mark_known(std::vector<std::variant<model::KnownEntry, Listed>>& entries,
+                const std::map<std::string, std::string>& known, const std::vector<std::string_view>& left_out) {
+  for (auto& entry : entries) {
+    auto* listed = std::get_if<Listed>(&entry);
+    if (listed == nullptr) continue;
+    const json::value written = record::to_value(listed->entry);
+    const json::value* id = written.as_object().if_contains("id");
+    if (id == nullptr || !id->is_string()) continue;
+    std::string fingerprint = entry_fingerprint(written.as_object(), left_out);
+    auto held = known.find(std::string(id->as_string()));
+    if (held != known.end() && held->second == fingerprint) {
+      entry = model::KnownEntry{std::string(id->as_string()), std::move(fingerprint)};
+    } else {
+      listed->v = std::move(fingerprint);
+    }
+  }
+}
 
 }  // namespace zenip::server::api

@@ -42,7 +42,7 @@ Handler pool_record() {
   return [](Call& call) -> async::Task<json::value> {
     auto params = read_params<Params>(call.params);
     auto state = call.state;
-    co_return co_await answer_on_pool(call, code, [&] { return write_result(handler(*state, params)); });
+    co_return co_await answer_on_pool(call, code, [&] { return write_entry_result<entry>(handler(*state, params)); });
   };
 }
 

@@ -5,8 +5,8 @@
 #include "agent/herdr_run.hpp"
 #include "core/error.hpp"
 #include "model/setting_change.hpp"
-#include "server/agents/agent_register.hpp"
-#include "server/agents/agent_settings.hpp"
+#include "server/agent_feature/agent_register.hpp"
+#include "server/agent_feature/agent_settings.hpp"
 #include "server/control/capabilities.hpp"
 #include "server/control/catalog.hpp"
 #include "server/control/observed_settings.hpp"
@@ -36,7 +36,7 @@ model::ControlResult stop_agent(ServerState& state, const std::string& session_i
   const auto pane = agent_pane(agent);
   if (agent.role == model::Role::subagent || !agent.channel || !pane) throw Error(agent.name + " has no pane");
   {
-    auto held = agent::lock_pane(*pane);
+    auto held = state.features().pane_locks.lock(*pane);
     agent::send_keys_to_pane(*pane, {"esc"});
     switch (agent_tool_of(agent)) {
       case AgentTool::claude:

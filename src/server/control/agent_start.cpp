@@ -5,8 +5,8 @@
 #include "agent/herdr.hpp"
 #include "agent/herdr_run.hpp"
 #include "core/error.hpp"
-#include "server/agents/agent_register.hpp"
-#include "server/agents/agent_settings.hpp"
+#include "server/agent_feature/agent_register.hpp"
+#include "server/agent_feature/agent_settings.hpp"
 #include "server/control/agent_control.hpp"
 #include "server/control/capabilities.hpp"
 #include "server/control/catalog.hpp"
@@ -91,7 +91,7 @@ std::string start_agent(ServerState& state, const std::string& session_id, const
   model::AgentIdentity identity = agent::read_herdr_agent(pane, params.model, params.effort);
   handle_agent_add(state, session_id, AgentAdd{name, lead.agent, identity, std::nullopt, params.thread, std::nullopt});
   if (params.product == "opencode" && params.effort && *params.effort != "default") {
-    auto held = agent::lock_pane(pane);  // no push lands in the open picker
+    auto held = state.features().pane_locks.lock(pane);  // no push lands in the open picker
     agent::send_text_to_pane(pane, "/variants", *params.effort);
   }
   model::Settings settings{params.model, params.effort, std::nullopt};

@@ -5,7 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "model/control_params.hpp"
-#include "server/agents/agent_register.hpp"
+#include "server/agent_feature/agent_register.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"

@@ -14,7 +14,7 @@
 #include "core/json.hpp"
 #include "core/text.hpp"
 #include "core/log.hpp"
-#include "server/agents/agent_settings.hpp"
+#include "server/agent_feature/agent_settings.hpp"
 #include "server/control/capabilities.hpp"
 #include "server/control/catalog.hpp"
 #include "server/control/screen_readers.hpp"
@@ -387,7 +387,7 @@ SwitchOutcome switch_agent_setting(ServerState& state, const std::string& sessio
   const auto pane = agent_pane(agent);
   if (agent.role == model::Role::subagent || !agent.channel || !pane) return {std::nullopt, agent.name + " has no pane"};
   try {
-    auto held = agent::lock_pane(*pane);
+    auto held = state.features().pane_locks.lock(*pane);
     switch (agent_tool_of(agent)) {
       case AgentTool::opencode:
         switch_opencode(state.features().agent_catalog, *pane, requested);

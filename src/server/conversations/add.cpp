@@ -20,7 +20,7 @@
 #include "server/state/lookups.hpp"
 #include "server/conversations/message_parts.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/documents/review_pages.hpp"
+#include "server/review_pages/review_pages.hpp"
 #include "server/state/server_state.hpp"
 #include "server/conversations/thread_store.hpp"
 #include "server/persist/ids.hpp"

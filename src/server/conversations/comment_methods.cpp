@@ -113,7 +113,7 @@ void add_comment_methods(MethodTable& table) {
                   model::BlockSourceResult{handle_message_block_update(s, p)});
             }));
   table.add(methods::comment_list, comment_method<model::CommentListParams>(not_found, [](ServerState& s, const auto& p) {
-              return write_result(handle_comment_list(s, p));
+              return write_entry_result<methods::comment_list>(handle_comment_list(s, p));
             }));
   table.add(methods::comment_seen, comment_method<model::CommentSeenParams>(not_found, seen_answer));
   table.add(methods::comment_title, comment_method<model::CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
@@ -122,22 +122,22 @@ void add_comment_methods(MethodTable& table) {
   table.add(methods::comment_resolve, resolving_method<methods::comment_resolve>(true));
   table.add(methods::comment_reopen, resolving_method<methods::comment_reopen>(false));
   table.add(methods::comment_discard, comment_method<model::DiscardParams>(invalid_request, [](ServerState& s, const auto& p) {
-              return write_result(handle_comment_discard(s, p.comment));
+              return write_entry_result<methods::comment_discard>(handle_comment_discard(s, p.comment));
             }));
   table.add(methods::comment_export, comment_method<model::ExportParams>(not_found, [](ServerState& s, const auto& p) {
-              return write_result(handle_comment_export(s, p));
+              return write_entry_result<methods::comment_export>(handle_comment_export(s, p));
             }));
   table.add(methods::comment_favorite, comment_method<model::FavoriteParams>(not_found, [](ServerState& s, const auto& p) {
-              return write_result(handle_comment_favorite(s, p.comment, p.favorite));
+              return write_entry_result<methods::comment_favorite>(handle_comment_favorite(s, p.comment, p.favorite));
             }));
   table.add(methods::comment_context, comment_method<model::CommentContextParams>(invalid_request, [](ServerState& s, const auto& p) {
-              return write_result(handle_comment_context(s, p));
+              return write_entry_result<methods::comment_context>(handle_comment_context(s, p));
             }));
   table.add(methods::comment_check_ins, comment_method<model::CheckInsParams>(not_found, [](ServerState& s, const auto& p) {
-              return write_result(handle_comment_check_ins(s, p.target, p.on));
+              return write_entry_result<methods::comment_check_ins>(handle_comment_check_ins(s, p.target, p.on));
             }));
   table.add(methods::comment_auto_resolve, comment_method<model::AutoResolveParams>(not_found, [](ServerState& s, const auto& p) {
-              return write_result(handle_comment_auto_resolve(s, p.target, p.on));
+              return write_entry_result<methods::comment_auto_resolve>(handle_comment_auto_resolve(s, p.target, p.on));
             }));
 }
 

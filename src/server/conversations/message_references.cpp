@@ -23,7 +23,7 @@
 #include "server/state/errors.hpp"
 #include "server/conversations/message_view_parts.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/figma/figma_blocks.hpp"
+#include "server/figma_feature/figma_blocks.hpp"
 #include "questions/rendered_blocks.hpp"
 #include "server/state/server_state.hpp"
 

@@ -22,8 +22,8 @@
 #include "server/state/server_state.hpp"
 #include "server/conversations/thread_store.hpp"
 #include "server/persist/ids.hpp"
-#include "server/waits/conditions.hpp"
-#include "server/waits/wait_flag.hpp"
+#include "server/waits_feature/conditions.hpp"
+#include "server/waits_feature/wait_flag.hpp"
 #include "waits/wait_texts.hpp"
 
 namespace zenip::server {

@@ -8,7 +8,7 @@
 #include "model/page_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
-#include "server/agents/agent_page_writes.hpp"
+#include "server/agent_feature/agent_page_writes.hpp"
 #include "server/api/families.hpp"
 #include "server/api/pool_method.hpp"
 #include "server/api/frame.hpp"

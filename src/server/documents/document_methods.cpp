@@ -41,10 +41,9 @@ async::Task<json::value> document_get(Call& call) {
   auto params = read_params<model::DocumentGetParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
-    json::value view = write_result(document_view(*state, params.target, true));
-    json::value* comments = view.as_object().if_contains("comments");
-    if (params.known && comments && comments->is_array()) elide_known_entries(comments->as_array(), *params.known, {});
-    return view;
+    model::DocumentView view = document_view(*state, params.target, true);
+    if (params.known) mark_known(view.comments, *params.known, {});
+    return write_entry_result<methods::document_get>(view);
   });
 }
 

@@ -21,15 +21,15 @@
 #include "server/documents/pages_migration.hpp"
 #include "server/features.hpp"
 #include "server/sessions/sessions.hpp"
-#include "server/waits/unread_dot.hpp"
+#include "server/waits_feature/unread_dot.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
-#include "server/waits/conversation_status.hpp"
-#include "server/waits/status_cache.hpp"
-#include "server/waits/wait_flag.hpp"
+#include "server/waits_feature/conversation_status.hpp"
+#include "server/waits_feature/status_cache.hpp"
+#include "server/waits_feature/wait_flag.hpp"
 
 namespace zenip::server {
 
@@ -196,7 +196,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target, b
     }
     for (const model::Comment* thread : threads) {
       if (is_book && thread_is_archive_only(*thread)) continue;
-      view.comments.push_back(*thread);
+      view.comments.push_back(model::ListedComment{*thread, std::nullopt});
     }
     view.handed_back_at = last_handed_back_at(*store, document);
     // Read with the threads: a page lays the events after this cursor over them, and

@@ -8,7 +8,7 @@
 #include "server/api/families.hpp"
 #include "server/documents/embed_fill.hpp"
 #include "server/documents/live_blocks.hpp"
-#include "server/figma/figma_blocks.hpp"
+#include "server/figma_feature/figma_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 
@@ -20,13 +20,13 @@ async::Task<json::value> page_get(Call& call) {
   auto params = read_params<model::PageGetParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    if (params.archived && params.page) return write_result(get_archived_page(*state, params.document, *params.page));
+    if (params.archived && params.page) return write_entry_result<methods::page_get>(get_archived_page(*state, params.document, *params.page));
     auto view = get_book_page(*state, params.document, params.page);
     fill_live_blocks(*state, view);
     if (params.layers) {
       if (auto source = embed_source_of(*state, view.document_id)) attach_figma_layers(view, source->book->dir);
     }
-    return write_result(view);
+    return write_entry_result<methods::page_get>(view);
   });
 }
 

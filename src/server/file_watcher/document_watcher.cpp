@@ -1,6 +1,6 @@
 #include "server/file_watcher/document_watcher.hpp"
 
-#include "server/dictation/dictionary_builds.hpp"
+#include "server/dictation_feature/dictionary_builds.hpp"
 
 #include <algorithm>
 #include <boost/asio/awaitable.hpp>

@@ -127,7 +127,7 @@ model::FolderResult handle_folder_delete(ServerState& state, const model::Folder
   const auto dir = root / folder.id;
   stdfs::path trashed;
   try {
-    trashed = fs::move_to_trash(dir);
+    trashed = fs::move_to_trash(state.features().trash_names, dir);
   } catch (...) {
     if (writes) write_atomically(path, *before);
     throw;
@@ -186,13 +186,13 @@ model::FolderResult handle_folder_delete_archived(ServerState& state, const mode
   const auto stamp = stamp_folder_of(dir, root);
   std::vector<stdfs::path> own_keys;
   for (const auto* page : pages) own_keys.push_back(own_file_key(page->path));
-  std::vector<pages::TrashedFile> trashed{{fs::move_to_trash(dir), dir}};
+  std::vector<pages::TrashedFile> trashed{{fs::move_to_trash(state.features().trash_names, dir), dir}};
   move_folder_favorites(state, document.id, archived.id, std::nullopt);
   if (stamp) {
     const auto marker = *stamp / std::string(book::folder_marker_name);
     struct stat status {};
     if (::lstat(marker.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-      trashed.push_back({fs::move_to_trash(marker), marker});
+      trashed.push_back({fs::move_to_trash(state.features().trash_names, marker), marker});
       book::prune_archive_folders(marker, root);
     }
   }

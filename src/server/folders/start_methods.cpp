@@ -27,7 +27,7 @@ model::DocumentView open_started_folder(ServerState& state, const std::filesyste
 
 async::Task<json::value> start_places(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] {
-    return write_result(model::StartPlaces{handle_start_places()});
+    return write_entry_result<methods::start_places>(model::StartPlaces{handle_start_places()});
   });
 }
 

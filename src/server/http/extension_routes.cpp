@@ -12,8 +12,8 @@
 #include "links/link_images.hpp"
 #include "model/extension_question.hpp"
 #include "server/http/file_response.hpp"
-#include "server/links/extension_pairing.hpp"
-#include "server/reviews/github_questions.hpp"
+#include "server/links_feature/extension_pairing.hpp"
+#include "server/review_feature/github_questions.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::server::http {

@@ -3,7 +3,7 @@
 // and conversation) and GET /api/link-image/{name}, the pictures of link cards.
 //
 // The extension's routes sit behind the flag `github_extension` and the key the human
-// paired (server/links/extension_pairing.hpp); a body is read before the key is
+// paired (server/links_feature/extension_pairing.hpp); a body is read before the key is
 // looked at. Refusals are {"error": {"code", "message"}} with their status.
 #include "server/http/router.hpp"
 

@@ -41,6 +41,12 @@ void add_server_methods(MethodTable& table) {
     return write_entry_result<methods::formats_list>(format::formats_list(format::diagram_formats()));
   });
   table.add_now(methods::ui_url, ui_url);
+  // The key is the local socket's, which answers it before the table, only to the
+  // desktop app (socket/local_socket.cpp); to every other caller the method is not
+  // there, answered as a name the table lacks.
+  table.add_now(methods::app_key, [](Call&) -> json::value {
+    throw api_error_text("unknown_method", "unknown method `" + std::string(methods::app_key.name) + "`");
+  });
 }
 
 }  // namespace zenip::server::api

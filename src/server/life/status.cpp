@@ -98,7 +98,18 @@ StatusResult handle_status(ServerState& state) {
 }
 
 model::StatusAnswer status_answer(ServerState& state) {
-  model::StatusAnswer answer{handle_status(state), state.features().unmatched_hooks.last(), {}, {}, {}};
+  model::StatusAnswer answer{handle_status(state), state.features().unmatched_hooks.last(), {}, {}, {}, {}};
+  {
+    auto store = state.lock_store();
+    for (const auto& session : store->sessions) {
+      if (session.closed) continue;
+      for (const auto& c : session.collaborators) {
+        if (!c.left_at && !c.channel && c.role != model::Role::subagent && !c.agent.pane) {
+          answer.unpushed.push_back(c.name + " (" + session.name + ")");
+        }
+      }
+    }
+  }
   if (Journal* journal = state.journal()) {
     if (auto trouble = journal->append_trouble()) answer.not_saving = model::StorageTrouble{trouble->cause, trouble->since};
     if (auto trouble = journal->checkpoint_trouble()) {

@@ -63,7 +63,7 @@ std::string read_template_text(const stdfs::path& root, std::string_view name) {
 
 stdfs::path trash_page_file(ServerState& state, const stdfs::path& root, const stdfs::path& file) {
   const auto key = own_file_key(file);
-  const auto trashed = fs::move_to_trash(file);
+  const auto trashed = fs::move_to_trash(state.features().trash_names, file);
   record_own_file_change(state.features().own_writes, key, std::nullopt);
   book::prune_archive_folders(file, root);
   return trashed;

@@ -24,7 +24,7 @@ Handler page_method(Result (*operation)(ServerState&, const Params&)) {
   static_assert(std::is_same_v<Params, typename Entry::Params> && std::is_same_v<Result, typename Entry::Result>,
                 "a page operation takes and answers its entry's records");
   return pool_method<Params>(FailureCode::invalid_request, [operation](ServerState& state, const Params& params) {
-    return write_result(operation(state, params));
+    return write_entry_result<entry>(operation(state, params));
   });
 }
 

@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include "server/features.hpp"
-#include "server/github/github_push_lines.hpp"
+#include "server/github_feature/github_push_lines.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/done_here_line.hpp"
 #include "server/pushes/push_lines.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/pushes/recipients.hpp"
-#include "server/reviews/review_push_lines.hpp"
+#include "server/review_feature/review_push_lines.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"

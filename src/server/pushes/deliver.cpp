@@ -6,7 +6,7 @@
 #include "agent/herdr_availability.hpp"
 #include "agent/herdr_run.hpp"
 #include "core/log.hpp"
-#include "server/agents/agent_register.hpp"
+#include "server/agent_feature/agent_register.hpp"
 #include "server/features.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/pushes/herdr_waits.hpp"
@@ -75,7 +75,7 @@ PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_
   // One delivery to a pane at a time, and a push never lands between the keys agent
   // control is sending into it. Taken before the entries that waited for herdr, so
   // that they go out ahead of anything newer.
-  auto pane_held = agent::lock_pane(channel->target);
+  auto pane_held = state.features().pane_locks.lock(channel->target);
   entries = with_waiting_first(state, session_id, name, std::move(entries));
   entries = filter_push_entries(std::move(entries), *channel);
   if (entries.empty()) return {PushEnd::pushed, {}};

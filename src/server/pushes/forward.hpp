@@ -3,7 +3,7 @@
 // receiver's pane as one line saying who passed it on, and the answer tells whether it
 // arrived, was held back, or failed.
 #include "model/agent_results.hpp"
-#include "server/agents/agent_threads.hpp"
+#include "server/agent_feature/agent_threads.hpp"
 
 namespace zenip::server::pushes {
 

@@ -5,7 +5,7 @@
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "core/time.hpp"
-#include "server/progress/progress_runs.hpp"
+#include "server/progress_feature/progress_runs.hpp"
 #include "server/pushes/push_text.hpp"
 #include "server/state/clock.hpp"
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
-#include "server/agents/agent_names.hpp"
+#include "server/agent_feature/agent_names.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"

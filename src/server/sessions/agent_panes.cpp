@@ -5,7 +5,7 @@
 #include "agent/herdr.hpp"
 #include "app_client/client.hpp"
 #include "model/session.hpp"
-#include "server/herdr/agent_status.hpp"
+#include "server/sessions/agent_status.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/herdr/terminal_app.hpp"
 #include "server/sessions/gone_panes.hpp"
@@ -84,7 +84,7 @@ model::RevealResult reveal_agent(ServerState& state, std::string_view session_id
   if (auto app = herdr::find_terminal_app(agent::herdr_command())) {
     identity.terminal = app->terminal;
     identity.terminal_bundle = app->terminal_bundle;
-    herdr::update_agent_identity(state, session_id, reached->name, identity);
+    update_agent_identity(state, session_id, reached->name, identity);
   }
   const std::optional<std::string>& terminal = identity.terminal;
   if (app_client::desktop_disabled()) app_client::open_desktop_log("raise terminal " + terminal.value_or("unknown"));

@@ -2,7 +2,7 @@
 // Reaching an agent of a session through its terminal: which collaborator carries the
 // pushes to a named agent (a subagent is reached through the agent it works for), and
 // the answer of `session.reveal`, which asks herdr to focus the agent's pane (an agent
-// nobody answers to is told as such). `session.probe` is herdr/agent_status.hpp.
+// nobody answers to is told as such). `session.probe` is sessions/agent_status.hpp.
 #include <optional>
 #include <string>
 #include <string_view>

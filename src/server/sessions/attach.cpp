@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
-#include "server/agents/agent_names.hpp"
-#include "server/agents/agent_register.hpp"
+#include "server/agent_feature/agent_names.hpp"
+#include "server/agent_feature/agent_register.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
@@ -20,11 +20,32 @@ std::string caller_pane(const AttachRequest& attach) {
   return attach.channel.agent.pane.value_or(attach.channel.target);
 }
 
-model::Collaborator* own_attached(model::Session& session, const std::string& pane) {
+// An agent outside herdr has no pane key of its own: it is the agent its pane or its
+// agent tool's session finds, else the channel-less agent of the name it gives.
+model::Collaborator* own_unpushed(model::Session& session, const AttachRequest& attach) {
+  if (const auto* found = find_agent_collaborator(session, attach.channel.agent)) {
+    for (auto& c : session.collaborators) {
+      if (&c == found && c.role != model::Role::subagent) return &c;
+    }
+  }
+  if (!attach.name) return nullptr;
+  for (auto& c : session.collaborators) {
+    if (!c.left_at && c.role != model::Role::subagent && !c.channel && !c.agent.pane && c.name == *attach.name) return &c;
+  }
+  return nullptr;
+}
+
+model::Collaborator* own_attached(model::Session& session, const AttachRequest& attach, const std::string& pane) {
+  if (!attach.pushed) return own_unpushed(session, attach);
   for (auto& c : session.collaborators) {
     if (!c.left_at && c.role != model::Role::subagent && collaborator_pane_key(c) == pane) return &c;
   }
   return nullptr;
+}
+
+std::optional<model::Notifier> channel_of(const AttachRequest& attach) {
+  if (!attach.pushed) return std::nullopt;
+  return attach.channel;
 }
 
 model::Collaborator new_attached(const AttachRequest& attach, model::Role role, time::Timestamp now) {
@@ -33,7 +54,7 @@ model::Collaborator new_attached(const AttachRequest& attach, model::Role role, 
   c.role = role;
   c.parent = attach.parent;
   c.agent = attach.channel.agent;
-  c.channel = attach.channel;
+  c.channel = channel_of(attach);
   c.task = attach.task;
   c.thread = attach.thread;
   c.state = state_from_status(attach.channel.agent.status);
@@ -47,7 +68,7 @@ void update_attached(model::Session& session, model::Collaborator& c, const Atta
   c.role = role;
   c.parent = attach.parent;
   c.agent = attach.channel.agent;
-  c.channel = attach.channel;
+  c.channel = channel_of(attach);
   if (attach.task) c.task = attach.task;
   if (attach.thread) c.thread = attach.thread;
   if (attach.name && *attach.name != c.name) c.name = model::unique_collaborator_name(*attach.name, session.collaborators);
@@ -66,6 +87,7 @@ model::Notice joined_notice(std::string agent, time::Timestamp at) {
 
 AttachRequest attach_request(const model::SessionAttachParams& params, time::Timestamp now) {
   AttachRequest attach;
+  attach.pushed = !params.no_pushes;
   attach.channel.transport = params.transport;
   attach.channel.target = params.agent;
   attach.channel.kinds = params.kinds;
@@ -94,12 +116,12 @@ SessionResult handle_session_attach(ServerState& state, std::string_view session
     RetiredAgents retired;
     if (!attach.parent) {
       const model::Collaborator* lead = session_lead(*session);
-      if (lead != nullptr && collaborator_pane_key(*lead) != pane) {
-        retired = retire_collaborator(*session, std::string(lead->name), now);
-      }
+      const bool own_lead = attach.pushed ? lead != nullptr && collaborator_pane_key(*lead) == pane
+                                          : lead != nullptr && lead == own_attached(*session, attach, pane);
+      if (lead != nullptr && !own_lead) retired = retire_collaborator(*session, std::string(lead->name), now);
     }
     std::optional<std::string> added;
-    if (model::Collaborator* own = own_attached(*session, pane)) {
+    if (model::Collaborator* own = own_attached(*session, attach, pane)) {
       update_attached(*session, *own, attach, role);
     } else {
       added = add_collaborator(*session, new_attached(attach, role, now));

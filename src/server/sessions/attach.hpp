@@ -17,6 +17,9 @@ class ServerState;
 
 struct AttachRequest {
   model::Notifier channel;  // the new channel: target, kinds, identity, attached_at
+  // False for an agent outside herdr: it gets no channel (nothing is pushed to it) and
+  // is found again by its pane or agent tool session, else by its name.
+  bool pushed = true;
   std::optional<std::string> name;
   std::optional<std::string> parent;
   std::optional<std::string> thread;

@@ -10,7 +10,7 @@
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
 #include "server/api/pool_method.hpp"
-#include "server/herdr/agent_status.hpp"
+#include "server/sessions/agent_status.hpp"
 #include "server/sessions/agent_panes.hpp"
 #include "server/sessions/sessions.hpp"
 #include "server/state/server_state.hpp"
@@ -37,26 +37,30 @@ async::Task<json::value> session_get(Call& call) {
   auto params = read_params<model::TargetParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found,
-                                    [&] { return write_result(handle_session_get(*state, params.target)); });
+                                    [&] { return write_entry_result<methods::session_get>(handle_session_get(*state, params.target)); });
 }
 
 async::Task<json::value> session_list(Call& call) {
   auto params = read_params<model::SessionListParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
-    json::value list = write_result(handle_session_list(*state, params.include_closed));
-    if (params.known) elide_known_entries(list.as_array(), *params.known, {"cursor", "listeners"});
-    return list;
+    std::vector<model::SessionEntry> list;
+    for (auto& session : handle_session_list(*state, params.include_closed)) {
+      list.emplace_back(model::ListedSession{std::move(session), std::nullopt});
+    }
+    if (params.known) mark_known(list, *params.known, {"cursor", "listeners"});
+    return write_entry_result<methods::session_list>(list);
   });
 }
 
-template <class Params, class Change>
+// A setting of a session: its change on the pool, answering the session.
+template <const auto& entry, class Change>
 Handler setting_method(Change change) {
   return [change](Call& call) -> async::Task<json::value> {
-    auto params = read_params<Params>(call.params);
+    auto params = read_params<typename std::remove_cvref_t<decltype(entry)>::Params>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, FailureCode::not_found,
-                                      [&] { return write_result(change(*state, params)); });
+                                      [&] { return write_entry_result<entry>(change(*state, params)); });
   };
 }
 
@@ -66,21 +70,21 @@ void add_session_methods(MethodTable& table) {
   table.add(methods::session_create, pool_record<methods::session_create, handle_session_create>());
   table.add(methods::session_get, session_get);
   table.add(methods::session_list, session_list);
-  table.add(methods::session_brief, setting_method<model::BriefParams>([](ServerState& state, const model::BriefParams& p) {
+  table.add(methods::session_brief, setting_method<methods::session_brief>([](ServerState& state, const model::BriefParams& p) {
               return handle_session_brief(state, p.target, p.brief);
             }));
-  table.add(methods::session_title, setting_method<model::TitleParams>([](ServerState& state, const model::TitleParams& p) {
+  table.add(methods::session_title, setting_method<methods::session_title>([](ServerState& state, const model::TitleParams& p) {
               return handle_session_title(state, p.target, p.title);
             }));
-  table.add(methods::session_auto_send, setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
+  table.add(methods::session_auto_send, setting_method<methods::session_auto_send>([](ServerState& state, const model::SwitchParams& p) {
               return handle_session_auto_send(state, p.target, p.on);
             }));
-  table.add(methods::session_auto_resolve, setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
+  table.add(methods::session_auto_resolve, setting_method<methods::session_auto_resolve>([](ServerState& state, const model::SwitchParams& p) {
               return handle_session_auto_resolve(state, p.target, p.on);
             }));
-  table.add(methods::session_probe, agent_reach_method<methods::session_probe>(herdr::probe_answer));
+  table.add(methods::session_probe, agent_reach_method<methods::session_probe>(probe_answer));
   table.add(methods::session_reveal, agent_reach_method<methods::session_reveal>(reveal_agent));
-  table.add(methods::session_close, setting_method<model::TargetParams>([](ServerState& state, const model::TargetParams& p) {
+  table.add(methods::session_close, setting_method<methods::session_close>([](ServerState& state, const model::TargetParams& p) {
               return handle_session_close(state, p.target);
             }));
 }

@@ -23,6 +23,9 @@
 #include "core/log.hpp"
 #include "core/memory_trim.hpp"
 #include "core/text.hpp"
+#include "model/methods.hpp"
+#include "model/server_results.hpp"
+#include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/human_only.hpp"
 #include "server/api/rpc.hpp"
@@ -253,10 +256,10 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
     id = request.id;
     if (api::is_human_only_method(request.method, request.params) || api::refused_on_socket(request.method)) {
       answer = forbidden("only the human decides this, in the zenip app");
-    } else if (request.method == "app.key") {
-      answer = from_desktop_app
-                   ? api::DispatchResult(json::object{{"key", hand_out_app_key(state->features().desktop_app_key)}})
-                   : forbidden("only the zenip app gets the key");
+    } else if (methods::find_method(request.method) == &methods::app_key) {
+      answer = from_desktop_app ? api::DispatchResult(api::write_entry_result<methods::app_key>(
+                                      model::AppKeyResult{hand_out_app_key(state->features().desktop_app_key)}))
+                                : forbidden("only the zenip app gets the key");
     } else {
       // A named call: GCC 12 mishandles a braced temporary inside a co_await expression.
       api::Call call;
@@ -396,7 +399,8 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
       }
       if (is_blank_line(text)) continue;
       auto parsed = api::parse_request_line(text);
-      bool app_key = parsed && parsed->method == "app.key";
+      const methods::Method* entry = parsed ? methods::find_method(parsed->method) : nullptr;
+      bool app_key = entry == &methods::app_key;
       if (app_key && desktop_app == DesktopApp::unknown) {
         bool yes = false;
         co_await runtime->run_blocking(
@@ -406,7 +410,7 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
       // A waiting permission request ends with its connection; so does an event
       // wait, whose reply nobody would read and whose listener mark must go.
       std::shared_ptr<api::CallerGone> gone;
-      if (parsed && (parsed->method == "permission.ask" || parsed->method == "events.wait")) {
+      if (entry == &methods::permission_ask || entry == &methods::events_wait) {
         gone = std::make_shared<api::CallerGone>();
         if (ending_with_caller.size() >= 64) {
           std::erase_if(ending_with_caller, [](const auto& weak) { return weak.expired(); });

@@ -41,7 +41,7 @@ std::shared_ptr<plugin::PluginRegistry> installed_plugins(const std::filesystem:
 
 }  // namespace
 
-ServerState::ServerState(std::filesystem::path path, Store store)
+ServerState::ServerState(std::filesystem::path path, Store store, FeaturesMaker make_features)
     : state_path(std::move(path)),
       attachments_dir(beside_store(state_path, "attachments")),
       http_dir(beside_store(state_path, "http")),
@@ -108,13 +108,13 @@ void ServerState::keep_status_socket(std::string path) {
   status_socket_ = std::move(path);
 }
 
-std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path) {
+std::shared_ptr<ServerState> load_server_state(const std::filesystem::path& state_path, FeaturesMaker make_features) {
   Store store = persist::load_store(state_path);
   persist::Replay replay = persist::replay_journal(state_path, store);
   if (replay.applied > 0) {
     log::info("zenip::server::store", "{} changes since the last save were read back from the journal", replay.applied);
   }
-  auto state = std::make_shared<ServerState>(state_path, std::move(store));
+  auto state = std::make_shared<ServerState>(state_path, std::move(store), make_features);
   state->journal_marks.commit = replay.commit;
   state->commits = replay.commit;
   *state->journal_replay = std::move(replay);

@@ -69,11 +69,15 @@ namespace zenip::server {
 
 // What the features keep for the life of the server (server/features.hpp).
 class Features;
+// Deletes them through the function their maker gave, so that the core's destructor
+// needs no feature's code either.
 struct FeaturesDeleter {
-  void operator()(Features* features) const noexcept;
+  void (*destroy)(Features* features) noexcept = nullptr;
+  void operator()(Features* features) const noexcept { destroy(features); }
 };
-// Made by the state's constructor (features.cpp).
-std::unique_ptr<Features, FeaturesDeleter> make_features(const class ServerState& state);
+// What the state's constructor makes its features with: new_server_state (features.cpp)
+// hands it make_features, so the core itself names no feature and links without them.
+using FeaturesMaker = std::unique_ptr<Features, FeaturesDeleter> (*)(const class ServerState& state);
 
 class Journal;
 
@@ -102,8 +106,8 @@ class LockedStore {
 
 class ServerState {
  public:
-  // Use new_server_state.
-  ServerState(std::filesystem::path state_path, Store store);
+  // Use new_server_state. `make_features` is called last, with the rest of the state made.
+  ServerState(std::filesystem::path state_path, Store store, FeaturesMaker make_features);
 
   LockedStore lock_store() { return LockedStore(store_mutex_, store_); }
 
@@ -189,9 +193,12 @@ class ServerState {
   std::atomic<Journal*> journal_{nullptr};
 };
 
-// Loads the store from `state_path` and builds the state. A store that cannot be
-// loaded is the error, and the server does not start.
+// Loads the store from `state_path` and builds the state with its features (made in
+// server/features.cpp). A store that cannot be loaded is the error, and the server does
+// not start.
 std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path);
+// The state of a loaded store, its features made by `make_features`.
+std::shared_ptr<ServerState> load_server_state(const std::filesystem::path& state_path, FeaturesMaker make_features);
 
 // The cursor, read under the state lock.
 std::uint64_t current_cursor(ServerState& state);

@@ -7,7 +7,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "server/sessions/acting_agent.hpp"
-#include "server/agents/agent_register.hpp"
+#include "server/agent_feature/agent_register.hpp"
 #include "server/conversations/thread_store.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/sessions/calling_agent.hpp"

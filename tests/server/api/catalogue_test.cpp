@@ -54,13 +54,20 @@ TEST(Catalogue, NamesAndIdentifiersAreUnique) {
     EXPECT_FALSE(method->family.empty()) << method->name;
   }
   EXPECT_EQ(methods::find_method("session.titl"), nullptr);
-  EXPECT_EQ(methods::find_method("app.key"), nullptr) << "the transports answer it before the dispatcher";
+  EXPECT_EQ(methods::find_method("app.key"), &methods::app_key) << "the socket answers it through its entry";
+}
+
+TEST(Catalogue, EveryFamilyHasEntries) {
+  std::set<std::string_view> used;
+  for (const auto* method : methods::all_methods()) used.insert(method->family);
+  for (auto family : methods::family_names) EXPECT_TRUE(used.contains(family)) << family;
+  EXPECT_EQ(used.size(), std::size(methods::family_names));
 }
 
 TEST(Catalogue, ARowOutsideTheCatalogueOrASecondRowIsRefused) {
   MethodTable table;
   const auto answer = [](Call&) { return json::value(nullptr); };
-  const methods::Method invented{"session.rename", "session"};
+  const methods::Method invented{"session.rename", methods::family_name(methods::Family::session)};
   const methods::Method copy = methods::session_title;  // the same name, not the entry
   EXPECT_THROW(table.add_now(invented, answer), std::logic_error);
   EXPECT_THROW(table.add_now(copy, answer), std::logic_error);

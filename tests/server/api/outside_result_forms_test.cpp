@@ -7,7 +7,7 @@
 
 #include "git/fixture.hpp"
 #include "server/api/result_form_checks.hpp"
-#include "server/settings/settings_server.hpp"
+#include "server/settings_feature/settings_server.hpp"
 #include "support/conversation_server.hpp"
 #include "support/http_target.hpp"
 

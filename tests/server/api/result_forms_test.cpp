@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "server/api/result_form_checks.hpp"
-#include "server/settings/settings_server.hpp"
+#include "server/settings_feature/settings_server.hpp"
 
 namespace zenip::testing {
 namespace {

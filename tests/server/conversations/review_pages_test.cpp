@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/conversation_server.hpp"
-#include "server/documents/review_pages.hpp"
+#include "server/review_pages/review_pages.hpp"
 
 namespace zenip::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "server/dictation/book_terms.hpp"
-#include "server/dictation/open_books.hpp"
+#include "server/dictation_feature/book_terms.hpp"
+#include "server/dictation_feature/open_books.hpp"
 #include "server/documents/documents.hpp"
 #include "server/documents/file_watch.hpp"
 #include "server/state/server_state.hpp"

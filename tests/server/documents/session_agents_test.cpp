@@ -6,7 +6,7 @@
 #include "core/record.hpp"
 
 #include "server/state/server_state.hpp"
-#include "server/herdr/agent_status.hpp"
+#include "server/sessions/agent_status.hpp"
 #include "server/sessions/agent_panes.hpp"
 #include "support/scoped.hpp"
 
@@ -67,7 +67,7 @@ TEST(SessionAgents, AgentsAreReachedThroughTheCollaboratorThatCarriesTheirPushes
             R"({"focused":false,"error":"no such agent is attached to this session"})");
   EXPECT_EQ(json::to_compact(record::to_value(reveal_agent(*state, "s1", std::string("helper")))),
             R"({"focused":false,"error":"zenip-herdr-is-off could not be started: No such file or directory"})");
-  EXPECT_EQ(json::to_compact(record::to_value(herdr::probe_answer(*state, "s1", std::nullopt))),
+  EXPECT_EQ(json::to_compact(record::to_value(probe_answer(*state, "s1", std::nullopt))),
             R"({"reachable":false,"gone":false,"error":"zenip-herdr-is-off could not be started: No such file or directory"})");
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/error.hpp"
 #include "server/folders/start_folders.hpp"
-#include "server/settings/settings_server.hpp"
+#include "server/settings_feature/settings_server.hpp"
 
 namespace zenip::testing {
 namespace {

@@ -19,7 +19,7 @@
 #include "server/documents/page_rendering.hpp"
 #include "server/pages/pages.hpp"
 #include "server/document_saves/saving.hpp"
-#include "server/search/search_index.hpp"
+#include "server/search_feature/search_index.hpp"
 #include "server/file_watcher/inotify_watcher.hpp"
 #include "page_fixture.hpp"
 #include "support/git_run.hpp"

@@ -103,7 +103,7 @@ TEST_F(Deliver, ASubmittedReviewGoesToTheAgentsItsConversationNames) {
   model::Event event;
   event.seq = 12;
   event.session_id = "s1";
-  event.payload = model::BranchReviewSubmitted{"review-x", model::Verdict::approve, "c5", {}, {}, {}, {}};
+  event.payload = model::BranchReviewSubmitted{"review-x", model::Verdict::approve, "c5", {}, {}, {}, {}, {}};
   auto groups = pushes::route_push(*driver.state, session(), {event}, std::nullopt);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].first, "agent");

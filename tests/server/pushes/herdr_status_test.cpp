@@ -5,8 +5,8 @@
 #include "core/record.hpp"
 
 #include "core/json.hpp"
-#include "server/agents/agent_threads.hpp"
-#include "server/herdr/agent_status.hpp"
+#include "server/agent_feature/agent_threads.hpp"
+#include "server/sessions/agent_status.hpp"
 #include "server/herdr/transport_failure.hpp"
 #include "agent/claude_transcript.hpp"
 #include "server/notify/context_left.hpp"
@@ -42,23 +42,23 @@ using HerdrStatus = PushFixture;
 TEST_F(HerdrStatus, ProbeAnswersFromAgentGet) {
   attach("w1:p1");
   status("w1:p1", "working");
-  json::value answer = record::to_value(herdr::probe_answer(*driver.state, "s1", std::nullopt));
+  json::value answer = record::to_value(probe_answer(*driver.state, "s1", std::nullopt));
   EXPECT_EQ(answer.at("reachable"), true);
   EXPECT_EQ(answer.at("agent").at("status"), "working");
   EXPECT_EQ(answer.at("agent").at("title"), "claude in w1:p1");
   EXPECT_EQ(named(session(), "agent")->agent.status, "working");
-  EXPECT_EQ(json::to_compact(record::to_value(herdr::probe_answer(*driver.state, "s1", std::string("nobody")))),
+  EXPECT_EQ(json::to_compact(record::to_value(probe_answer(*driver.state, "s1", std::string("nobody")))),
             R"({"reachable":false,"gone":false,"error":"no such agent is attached to this session"})");
 
   zenip::testing::write_text(driver.home() / "config.toml", "");
-  EXPECT_EQ(json::to_compact(record::to_value(herdr::probe_answer(*driver.state, "s1", std::nullopt))),
+  EXPECT_EQ(json::to_compact(record::to_value(probe_answer(*driver.state, "s1", std::nullopt))),
             R"({"reachable":false,"gone":false,"error":"zenip-herdr-is-off could not be started: No such file or directory"})");
 }
 
 TEST_F(HerdrStatus, AProbeThatFindsThePaneGoneRetiresTheAgent) {
   attach("w1:p1");
   drop_scenario_file("w1:p1.status");
-  EXPECT_EQ(json::to_compact(record::to_value(herdr::probe_answer(*driver.state, "s1", std::nullopt))),
+  EXPECT_EQ(json::to_compact(record::to_value(probe_answer(*driver.state, "s1", std::nullopt))),
             R"({"reachable":false,"gone":true,"error":"no pane w1:p1"})");
   EXPECT_EQ(named(session(), "agent"), nullptr);
 }
@@ -66,7 +66,7 @@ TEST_F(HerdrStatus, AProbeThatFindsThePaneGoneRetiresTheAgent) {
 TEST_F(HerdrStatus, ASilentHerdrIsReportedAsSuch) {
   attach("w1:p1");
   scenario_file("w1:p1.sleep", "25");
-  EXPECT_EQ(record::to_value(herdr::probe_answer(*driver.state, "s1", std::nullopt)).at("error"),
+  EXPECT_EQ(record::to_value(probe_answer(*driver.state, "s1", std::nullopt)).at("error"),
             "the transport did not answer in time");
 }
 

@@ -122,7 +122,7 @@ using zenip::testing::lines;
 TEST_F(HttpNotes, TheHumansMessageCarriesTheNotesThenTheGithubThreadsOnItsLines) {
   attach("w1:p1");
   const std::filesystem::path root = driver.home() / "repo";
-  driver.state->reviews->store_github_threads(root, {record::to_value(github_thread("a.js", 3, 4, "Why?"))});
+  driver.state->reviews->store_github_threads(root, {github_thread("a.js", 3, 4, "Why?")});
   driver.state->features().http_store.queue_note("c1", sent_note);
   model::Comment thread = this->thread("c1");
   thread.refs.push_back(file_reference(1, root, "a.js", lines(4, 4, std::nullopt)));

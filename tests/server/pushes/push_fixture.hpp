@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "server/agents/roster_fixture.hpp"
+#include "server/agent_feature/roster_fixture.hpp"
 #include "server/pushes/push_entry.hpp"
 #include "support/scoped.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/event.hpp"
-#include "server/agents/roster_fixture.hpp"
+#include "server/agent_feature/roster_fixture.hpp"
 #include "server/queues/queue_times.hpp"
 #include "server/queues/queues.hpp"
 

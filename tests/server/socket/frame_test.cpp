@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
+#include "core/record.hpp"
+#include "model/document.hpp"
 #include "server/api/frame.hpp"
 #include "support/scoped.hpp"
 
@@ -33,15 +35,25 @@ TEST(Frame, RelativePathsAreRefused) {
 }
 
 TEST(Frame, KnownEntriesComeBackAsStubs) {
-  json::array entries = json::parse(R"([{"id":"c1","text":"a"},{"id":"c2","text":"b"},{"text":"no id"},7])").as_array();
-  std::string first = server::api::entry_fingerprint(entries[0].as_object(), {});
+  model::Comment one;
+  one.id = "c1";
+  one.body = "a";
+  model::Comment two = one;
+  two.id = "c2";
+  two.body = "b";
+  std::vector<model::CommentEntry> entries{model::ListedComment{one, std::nullopt}, model::ListedComment{two, std::nullopt}};
+  const std::string first = server::api::entry_fingerprint(record::to_value(one).as_object(), {});
   EXPECT_EQ(first.size(), 16u);
   EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
-  server::api::elide_known_entries(entries, {{"c1", first}, {"c2", "0000000000000000"}}, {});
-  EXPECT_EQ(json::to_compact(entries[0]), R"({"id":"c1","v":")" + first + R"(","same":true})");
-  EXPECT_EQ(entries[1].at("v").as_string(), server::api::entry_fingerprint(json::parse(R"({"id":"c2","text":"b"})").as_object(), {}));
-  EXPECT_EQ(json::to_compact(entries[2]), R"({"text":"no id"})");
-  EXPECT_EQ(json::to_compact(entries[3]), "7");
+  server::api::mark_known(entries, {{"c1", first}, {"c2", "0000000000000000"}}, {});
+  const json::value written = record::to_value(entries);
+  EXPECT_EQ(json::to_compact(written.at(0)), R"({"id":"c1","v":")" + first + R"(","same":true})");
+  // The other is whole, with its own fingerprint after its members.
+  json::object whole = record::to_value(two).as_object();
+  whole["v"] = server::api::entry_fingerprint(record::to_value(two).as_object(), {});
+  EXPECT_EQ(json::to_compact(written.at(1)), json::to_compact(whole));
+  // A reader of the answer tells the stub from the thread.
+  EXPECT_EQ(record::from_value<std::vector<model::CommentEntry>>(written), entries);
 }
 
 TEST(Frame, LeftOutMembersDoNotCountForTheFingerprint) {

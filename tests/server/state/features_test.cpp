@@ -2,6 +2,7 @@
 // and it goes with its server, also from a thread of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -23,6 +24,33 @@ TEST(Features, TwoServersInOneProcessShareNone) {
   EXPECT_FALSE(pages::page_undos(*second).take(token)) << "the other server's delete is not this one's to undo";
   EXPECT_TRUE(pages::page_undos(*first).take(token));
   EXPECT_NE(&first->features(), &second->features());
+}
+
+// The locks a server holds while it types into a herdr pane or checks an integration
+// are its own: the other server's caller of the same pane or integration goes on.
+TEST(Features, TwoServersInOneProcessHoldTheirOwnLocks) {
+  using namespace std::chrono_literals;
+  zenip::testing::TempDir home;
+  auto first = new_server_state(home / "one" / "state.json");
+  auto second = new_server_state(home / "two" / "state.json");
+
+  auto pane = first->features().pane_locks.lock("w1:p1");
+  auto integration = first->features().integration_locks.lock("jira");
+  auto other = std::async(std::launch::async, [&] {
+    auto other_pane = second->features().pane_locks.lock("w1:p1");
+    auto other_integration = second->features().integration_locks.lock("jira");
+    return other_pane.owns_lock();
+  });
+  ASSERT_EQ(other.wait_for(30s), std::future_status::ready)
+      << "waited for the second server's locks of pane w1:p1 and of jira while the first held its own";
+  EXPECT_TRUE(other.get());
+
+  // The first server's own second caller of the pane waits for the first.
+  auto same = std::async(std::launch::async, [&] { return first->features().pane_locks.lock("w1:p1").owns_lock(); });
+  EXPECT_EQ(same.wait_for(20ms), std::future_status::timeout) << "the pane's second caller went in while it was held";
+  pane.unlock();
+  ASSERT_EQ(same.wait_for(30s), std::future_status::ready) << "waited for the pane's second caller once it was let go";
+  EXPECT_TRUE(same.get());
 }
 
 // A dictionary build that holds the last reference to its server: the server goes on

@@ -5,7 +5,7 @@
 #include <functional>
 #include <tuple>
 
-#include "server/agents/agent_page_writes.hpp"
+#include "server/agent_feature/agent_page_writes.hpp"
 #include "server/features.hpp"
 #include "server/watches/watch_fixture.hpp"
 #include "server/watches/watch_targets.hpp"

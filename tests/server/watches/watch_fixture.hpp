@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/event.hpp"
-#include "server/agents/roster_fixture.hpp"
+#include "server/agent_feature/roster_fixture.hpp"
 #include "server/documents/recent_writes.hpp"
 #include "server/watches/watch_check.hpp"
 #include "server/watches/watches.hpp"

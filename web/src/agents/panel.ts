@@ -41,11 +41,14 @@ function identityText(agent: Identity | undefined): string {
   return [tool, model, where, work].filter((line) => line !== "").join("\n");
 }
 
-// The session's notifier: how pushes reach its lead.
-function notifierText(notifier: Notifier | null | undefined): string {
+// The session's notifier: how pushes reach its lead. The number in parentheses is the
+// agents the panel lists as attached, the pushes that reached the lead follow in words:
+// a count of deliveries read there as a count of agents.
+function notifierText(notifier: Notifier | null | undefined, attached: number): string {
   if (notifier == null) return "";
   if ((notifier.failures ?? 0) > 0 && notifier.last_error != null) return `Delivery failing: ${notifier.last_error}`;
-  return `Agent attached (${notifier.delivered ?? 0})`;
+  const delivered = notifier.delivered ?? 0;
+  return `Agent attached (${attached}) · ${delivered} ${delivered === 1 ? "push" : "pushes"} delivered`;
 }
 
 // How deep an agent stands under the agents listed before it.
@@ -193,7 +196,8 @@ export class AgentPanel {
 
   private drawTree(list: Collaborator[], answer: SessionResult): void {
     this.last = { list, answer };
-    this.notifier.textContent = notifierText(answer.notifier);
+    const attached = list.filter((agent) => agent.left_at == null).length;
+    this.notifier.textContent = notifierText(answer.notifier, attached);
     this.notifier.hidden = this.notifier.textContent === "";
     const titles = new Map(answer.documents.map((document) => [document.id, document.title]));
     const depth = depths(list);
@@ -241,7 +245,7 @@ export class AgentPanel {
     });
     this.tree.replaceChildren(...rows);
     const badge = this.heading.querySelector("button");
-    if (badge !== null) badge.textContent = `Agents (${list.filter((agent) => agent.left_at == null).length})`;
+    if (badge !== null) badge.textContent = `Agents (${attached})`;
     this.root.hidden = list.length === 0 && !this.offered;
     this.marks.set(pageMarks(list, answer.activities ?? []));
   }

@@ -201,7 +201,7 @@ class Conversations {
       for (const view of this.views.values()) view.agentsChanged();
     }
     if (event.kind === "listeners_changed") {
-      setListeners(event["count"]);
+      setListeners(event["count"], () => this.redrawPanel());
       this.redrawPanel();
       return;
     }

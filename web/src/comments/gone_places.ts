@@ -39,6 +39,12 @@ function holds(article: HTMLElement, texts: BlockTexts, key: string, words: stri
 
 export type Located = { block: HTMLElement } | { gone: string };
 
+// A reference to a block as a whole: no words chosen in it, no part, no region.
+function wholeBlock(ref: Reference): boolean {
+  const anchor = ref.anchor;
+  return anchor.type === "block" && anchor.part == null && quoteOf(anchor) === undefined && regionsOf(anchor).length === 0;
+}
+
 // The block a block reference stands on now, or what it was about when it is gone.
 // Marks on a picture or a named part have no words to follow: only their key counts.
 export function locateBlock(article: HTMLElement, ref: Reference, texts: BlockTexts): Located {
@@ -54,6 +60,10 @@ export function locateBlock(article: HTMLElement, ref: Reference, texts: BlockTe
       if (moved !== undefined) return { block: moved };
     }
   }
+  // A thread on a whole block is about the block, not about its words: rewritten, the
+  // block is still there while its key is, as the server keeps the anchor on it. Words
+  // picked out of a block are the place itself, and go with the words.
+  if (named !== undefined && wholeBlock(ref)) return { block: named };
   return { gone: words !== "" ? words : anchoredWords(ref) };
 }
 

@@ -1,12 +1,31 @@
 // How many agents wait on the server with `zenip wait` and follow what the human does:
 // the count the channel's greeting carries (its `status`) and each `listeners_changed`
 // announces. A message no pushed agent takes still reaches such an agent.
-let listening = 0;
+//
+// An agent that waits in a loop is away from the server for a moment after each wait
+// returns, while it reads what came and before it waits again: for that long after the
+// last wait ended it still counts as following along.
+export const followGraceMs = 15_000;
 
-export function setListeners(count: unknown): void {
-  if (typeof count === "number" && count >= 0) listening = count;
+let listening = 0;
+let lastLeft: number | undefined;
+let graceTimer: ReturnType<typeof setTimeout> | undefined;
+
+// `graceEnded` runs once the grace after the last wait has passed with none begun.
+export function setListeners(count: unknown, graceEnded?: () => void): void {
+  if (typeof count !== "number" || count < 0) return;
+  if (count === 0 && listening > 0) lastLeft = Date.now();
+  listening = count;
+  if (graceTimer !== undefined) clearTimeout(graceTimer);
+  graceTimer = undefined;
+  if (count === 0 && lastLeft !== undefined && graceEnded !== undefined) {
+    graceTimer = setTimeout(graceEnded, Math.max(0, lastLeft + followGraceMs - Date.now()) + 50);
+  }
 }
 
+// The agents that follow along: those waiting now, else one whose wait ended within
+// the grace.
 export function listeners(): number {
-  return listening;
+  if (listening > 0) return listening;
+  return lastLeft !== undefined && Date.now() - lastLeft < followGraceMs ? 1 : 0;
 }

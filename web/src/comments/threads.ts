@@ -1,7 +1,7 @@
 // The conversations of a document as the pages hold them: the records the comment
 // methods answer, the calls the pages make (the human writes as `user`), and the list
 // kept up to date by the server's comment events, so a page switch reads it at once.
-import { call, type ParamsOf } from "../api";
+import { call, wholeEntries, type ParamsOf } from "../api";
 import type { Anchor, Comment as Thread, ContextEntry, Region, Reply } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
@@ -61,7 +61,7 @@ export interface PageTitle {
 export async function loadConversations(document: string): Promise<Conversations> {
   const view = await call("document.get", { target: document });
   return {
-    threads: view.comments.filter((thread) => thread.status !== "pending"),
+    threads: wholeEntries(view.comments).filter((thread) => thread.status !== "pending"),
     statuses: view.statuses == null ? undefined : new Map(Object.entries(view.statuses)),
     cursor: view.cursor,
     pages: (view.book?.pages ?? []).map((page) => ({ id: page.id, title: page.title })),

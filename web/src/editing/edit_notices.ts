@@ -8,17 +8,11 @@ import { el } from "../dom";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
 import type { Conflict } from "./merge";
+import type { EventPayload_EditConflict } from "../generated/records";
 import "./edit_notices.css";
 
-export interface EditConflictEvent {
-  page?: string;
-  diagram?: string;
-  path: string;
-  conflicts: Conflict[];
-  restored: boolean;
-  agent_kept?: boolean;
-  not_merged_back?: string;
-}
+// The event as the server's record writes it (readEditConflict leaves out what is null).
+export type EditConflictEvent = EventPayload_EditConflict;
 
 interface Said {
   headline: string;
@@ -27,15 +21,15 @@ interface Said {
 }
 
 function target(event: EditConflictEvent): string {
-  if (event.page !== undefined) return `the page ${event.page}`;
-  if (event.diagram !== undefined) return `the diagram ${event.diagram}`;
+  if (event.page != null) return `the page ${event.page}`;
+  if (event.diagram != null) return `the diagram ${event.diagram}`;
   return "the file";
 }
 
 // The notice's words for the event; `ours` and `theirs` name the two sides of each place.
 export function editNoticeText(event: EditConflictEvent): Said {
   const what = `${target(event)} (${event.path})`;
-  if (event.not_merged_back !== undefined) {
+  if (event.not_merged_back != null) {
     return {
       headline: `${what.charAt(0).toUpperCase()}${what.slice(1)} changed on disk, and ${event.not_merged_back}.`,
       ours: "zenip's earlier write, not put back: ",
@@ -95,11 +89,11 @@ function noticeNode(event: EditConflictEvent, seq: string): HTMLElement {
       ),
     ),
   );
-  const kind = event.not_merged_back !== undefined ? "not-merged-back" : event.agent_kept === true ? "agent-kept" : event.restored ? "restored" : "clash";
+  const kind = event.not_merged_back != null ? "not-merged-back" : event.agent_kept === true ? "agent-kept" : event.restored ? "restored" : "clash";
   const dismiss = button("Dismiss", { class: "edit-notice-dismiss" }, "quiet");
   const node = el(
     "section",
-    { class: "edit-notice", "data-kind": kind, "data-seq": seq, ...(event.page === undefined ? {} : { "data-page": event.page }) },
+    { class: "edit-notice", "data-kind": kind, "data-seq": seq, ...(event.page == null ? {} : { "data-page": event.page }) },
     el("div", { class: "edit-notice-head" }, el("p", { class: "edit-notice-text" }, said.headline), dismiss),
     ...(event.conflicts.length > 0 ? [places] : []),
   );

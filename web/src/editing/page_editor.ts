@@ -15,7 +15,7 @@ import { pickEmbed } from "./embed_picker";
 import { mergeTexts } from "./merge";
 import type { Conflict } from "./merge";
 import { blockAt, turnInto } from "./turn_into";
-import type { BlockKind } from "./turn_into";
+import type { TurnKind } from "./turn_into";
 
 interface OpenEditor {
   document: string;
@@ -207,7 +207,7 @@ export function caretLine(): { document: string; page: string; line: number } | 
 }
 
 // The block at the caret becomes another kind; false when no editor has the caret.
-export function turnBlockAtCaret(kind: BlockKind): boolean {
+export function turnBlockAtCaret(kind: TurnKind): boolean {
   const editor = focusedEditor();
   if (editor === undefined) return false;
   const turned = turnInto(editor.text.value, editor.text.selectionStart, kind);

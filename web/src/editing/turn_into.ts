@@ -5,7 +5,8 @@
 // the block is the fence with its lines. The text of the block keeps its words; only
 // its marks change.
 
-export type BlockKind = "text" | "heading_1" | "heading_2" | "heading_3" | "task" | "bullet" | "numbered" | "toggle" | "code";
+// The kinds a block can be turned into (a page block's own kind is the record's BlockKind).
+export type TurnKind = "text" | "heading_1" | "heading_2" | "heading_3" | "task" | "bullet" | "numbered" | "toggle" | "code";
 
 export interface Turned {
   text: string;
@@ -78,7 +79,7 @@ function wordsOf(lines: string[], span: Span): string[] {
   return inner.map((line) => line.replace(lineMark, "$1").replace(/^<summary>(.*)<\/summary>$/, "$1"));
 }
 
-function marked(words: string[], kind: BlockKind): string[] {
+function marked(words: string[], kind: TurnKind): string[] {
   const joined = words.map((line) => line.trim()).join(" ");
   switch (kind) {
     case "text":
@@ -107,7 +108,7 @@ function lineAt(text: string, caret: number): number {
   return text.slice(0, caret).split("\n").length - 1;
 }
 
-export function turnInto(text: string, caret: number, kind: BlockKind): Turned {
+export function turnInto(text: string, caret: number, kind: TurnKind): Turned {
   const lines = text.split("\n");
   const span = blockSpan(lines, lineAt(text, caret));
   const folded = span.toggle?.folded ?? [];

@@ -1,6 +1,6 @@
 // Permission requests in the pages. Agents ask (their tool wants to run a command,
 // edit a file, or a setting that sends data away); the human decides here. Each
-// request shows in its thread (a slot the thread view places under its messages) and
+// open request shows in its thread (a slot the thread view places above its messages) and
 // in the session's "waiting for you" list (which also shows what else waits, such as
 // open questions blocks); every open page hears of requests and
 // decisions through the server's events and redraws both at once.
@@ -96,7 +96,7 @@ class Permissions {
     this.redraw();
   }
 
-  // The element a thread view shows under its messages; kept current from here.
+  // The element a thread view shows above its messages; kept current from here.
   slotOf(thread: string): HTMLElement {
     let slot = this.slots.get(thread);
     if (slot === undefined) {
@@ -168,8 +168,10 @@ class Permissions {
     return card;
   }
 
+  // Only the thread's open requests: they wait for the human now, so they stand above
+  // its messages. A decided one is the thread's notice at the time it was decided.
   private drawSlot(thread: string, slot: HTMLElement): void {
-    const mine = [...this.requests.values()].filter((request) => request.thread === thread);
+    const mine = [...this.requests.values()].filter((request) => request.thread === thread && request.decision === undefined);
     slot.replaceChildren(...mine.map((request) => drawRequest(request, this.decides, this.cardActions)));
   }
 }

@@ -6,35 +6,17 @@
 // comment already there offers "Take back".
 import { call } from "../api";
 import { el } from "../dom";
-import type { GithubDraft, GithubPreview, ReviewScope, ReviewThread } from "../generated/records";
+import type { GithubDraft, GithubPreview, GithubThread, ReviewScope, ReviewThread } from "../generated/records";
 import "./pending_review.css";
 
-interface GithubComment {
-  id: string;
-  url: string;
-  author: string;
-  body: string;
-  pending?: boolean;
-}
-interface GithubThread {
-  id: string;
-  path: string;
-  side: "new" | "old";
-  start: number;
-  end: number;
-  on_file?: boolean;
-  outdated?: boolean;
-  resolved?: boolean;
-  comments: GithubComment[];
-}
-// The review's threads and GitHub's side of it are the review record's; GitHub's own
-// threads come as GitHub's cache keeps them.
+// The review's threads, GitHub's side of it and GitHub's own threads are the review
+// record's.
 type Draft = GithubDraft;
 type Place = ReviewThread;
 export type GithubScope = Pick<ReviewScope, "threads" | "pull">;
 
 function githubThreads(scope: GithubScope): GithubThread[] {
-  return (scope.pull?.github_threads ?? []) as GithubThread[];
+  return scope.pull?.github_threads ?? [];
 }
 
 export interface ReviewAt {

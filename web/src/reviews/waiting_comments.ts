@@ -2,7 +2,7 @@
 // "Add to review"; the submit bar's Submit sends them into the review's conversation):
 // listed above the bar with their lines and text, each with "Discard", which takes it
 // back (`comment.discard`) before anything reaches the agent.
-import { call } from "../api";
+import { call, wholeEntries } from "../api";
 import { el } from "../dom";
 import { button, note, showNote } from "../controls";
 import { confirmStep } from "../views/page_steps";
@@ -19,7 +19,7 @@ export interface WaitingAt {
 // review is drawn, so a redraw never shows the list empty for a round trip.
 export async function waitingComments(at: { document: string; page: string }): Promise<Thread[]> {
   const view = await call("document.get", { target: at.document });
-  return view.comments.filter(
+  return wholeEntries(view.comments).filter(
     (thread) => thread.status === "pending" && (thread.context ?? []).some((entry) => contextPage(entry) === at.page),
   );
 }

@@ -2,7 +2,7 @@
 // to act on there (no book shown, no editor with the caret, no review), so the key keeps
 // whatever else it means.
 import { turnBlockAtCaret, turnBlockIntoPage } from "../editing/page_editor";
-import type { BlockKind } from "../editing/turn_into";
+import type { TurnKind } from "../editing/turn_into";
 import { reviewFindFile, reviewStep } from "../reviews/review_places";
 import type { BookScreen } from "../views/book";
 import { copyBlockLink } from "./block_link";
@@ -18,7 +18,7 @@ export interface ShortcutHost {
   reopenTab(): boolean;
 }
 
-const turns: Partial<Record<ShortcutAction, BlockKind>> = {
+const turns: Partial<Record<ShortcutAction, TurnKind>> = {
   turn_into_text: "text",
   turn_into_heading_1: "heading_1",
   turn_into_heading_2: "heading_2",

@@ -1,0 +1,48 @@
+// What the review watcher watches and which changed paths count: git folders (not
+// their object store and logs), worktree files git does not ignore.
+#include <gtest/gtest.h>
+
+#include "git/choice.hpp"
+#include "git/queries.hpp"
+#include "review/review_fixture.hpp"
+#include "server/review_feature/review_watcher.hpp"
+
+namespace zenip::testing {
+namespace {
+
+TEST(ReviewWatcher, WatchesEachRepositoryOnceWithItsRefs) {
+  ReviewRepo repo;
+  git::forget_git_choice();
+  auto folders = git::repository_folders(*git::current_git(), repo.repo);
+  auto desired = server::desired_review_watches({folders, folders});
+  std::map<std::filesystem::path, bool> expected{
+      {folders.top, true}, {folders.git_dir, false}, {folders.common_dir / "refs", true}};
+  EXPECT_EQ(desired, expected);
+}
+
+TEST(ReviewWatcher, OnlyChangesThatCanMoveAReviewCount) {
+  ReviewRepo repo;
+  git::forget_git_choice();
+  auto folders = git::repository_folders(*git::current_git(), repo.repo);
+  struct Case {
+    std::filesystem::path path;
+    bool counts;
+  };
+  const std::vector<Case> cases = {
+      {folders.common_dir / "objects" / "ab" / "cdef", false},
+      {folders.common_dir / "logs" / "HEAD", false},
+      {repo.repo / "debug.log", false},  // ignored
+      {repo.dir / "elsewhere.txt", false},
+      {folders.common_dir / "refs" / "heads" / "feature" / "x", true},
+      {folders.git_dir / "HEAD", true},
+      {repo.repo / "src" / "app.txt", true},
+  };
+  for (const auto& c : cases) {
+    auto changed = server::changed_repositories({folders}, {c.path});
+    EXPECT_EQ(changed.size(), c.counts ? 1u : 0u) << c.path;
+  }
+  EXPECT_EQ(server::changed_repositories({folders}, {repo.repo / "debug.log", repo.repo / "notes.md"}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zenip::testing
