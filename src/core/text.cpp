@@ -357,31 +357,6 @@ bool is_letter_or_digit(char32_t c) {
 
 namespace {
 
-// Calls fn(code point, bytes) for each character; a byte that is no UTF-8 comes as
-// U+FFFD with its one byte.
-template <class Fn>
-void each_char(std::string_view text, Fn&& fn) {
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  auto size = static_cast<utf8proc_ssize_t>(text.size());
-  utf8proc_ssize_t at = 0;
-  while (at < size) {
-    if (bytes[at] < 0x80) {  // ASCII needs no decoding
-      fn(static_cast<char32_t>(bytes[at]), text.substr(static_cast<std::size_t>(at), 1));
-      ++at;
-      continue;
-    }
-    utf8proc_int32_t code = 0;
-    utf8proc_ssize_t length = utf8proc_iterate(bytes + at, size - at, &code);
-    if (length <= 0) {
-      fn(char32_t{0xFFFD}, text.substr(static_cast<std::size_t>(at), 1));
-      ++at;
-      continue;
-    }
-    fn(static_cast<char32_t>(code), text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)));
-    at += length;
-  }
-}
-
 void append_code_point(std::string& out, char32_t c) {
   std::array<utf8proc_uint8_t, 4> encoded{};
   utf8proc_ssize_t written = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), encoded.data());
@@ -410,7 +385,7 @@ bool is_white_space(char32_t c) {
 std::string lower_case_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  each_char(text, [&](char32_t c, std::string_view bytes) { append_lower(out, c, bytes); });
+  each_code_point(text, [&](char32_t c, std::string_view bytes) { append_lower(out, c, bytes); });
   return out;
 }
 

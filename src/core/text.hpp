@@ -84,6 +84,20 @@ std::string replace_all_text(std::string_view text, std::string_view from, std::
 // none, which gives U+FFFD) and its code point.
 std::size_t utf8_char(std::string_view text, char32_t& code);
 
+// Calls fn(code point, its bytes) for each character of `text`; a byte that starts no
+// UTF-8 character comes as U+FFFD with that one byte.
+template <class Fn>
+void each_code_point(std::string_view text, Fn&& fn) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    char32_t code = static_cast<unsigned char>(text[at]);
+    // ASCII, most text, needs no decoding.
+    const std::size_t length = code < 0x80 ? 1 : utf8_char(text.substr(at), code);
+    fn(code, text.substr(at, length));
+    at += length;
+  }
+}
+
 // Letters and digits of any script (general categories L and N).
 bool is_letter_or_digit(char32_t c);
 

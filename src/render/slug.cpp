@@ -1,41 +1,12 @@
 #include "render/slug.hpp"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 
 #include "core/text.hpp"
 
 namespace zenip::render {
 
-namespace {
-
-// Calls fn(code point, bytes) for each character; a byte that is no UTF-8 comes as
-// U+FFFD with its one byte.
-template <class Fn>
-void each_code_point(std::string_view text, Fn&& fn) {
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  auto size = static_cast<utf8proc_ssize_t>(text.size());
-  utf8proc_ssize_t at = 0;
-  while (at < size) {
-    if (bytes[at] < 0x80) {  // ASCII needs no decoding
-      fn(static_cast<char32_t>(bytes[at]), text.substr(static_cast<std::size_t>(at), 1));
-      ++at;
-      continue;
-    }
-    utf8proc_int32_t code = 0;
-    utf8proc_ssize_t length = utf8proc_iterate(bytes + at, size - at, &code);
-    if (length <= 0) {
-      fn(char32_t{0xFFFD}, text.substr(static_cast<std::size_t>(at), 1));
-      ++at;
-      continue;
-    }
-    fn(static_cast<char32_t>(code), text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)));
-    at += length;
-  }
-}
-
-}  // namespace
+using text::each_code_point;
 
 std::vector<std::string_view> split_words(std::string_view text) {
   std::vector<std::string_view> words;
