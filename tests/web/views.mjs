@@ -27,6 +27,24 @@ async function boxOf(locator) {
   }
 }
 const titles = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((node) => node.textContent));
+// A drag begins once the card stands still: a change of width lays the page out again
+// over a few frames (the top bar measures itself anew), and a drag begun on a card
+// that then moves presses where the card no longer is.
+const stillAt = (page, selector) =>
+  page.waitForFunction(
+    (selector) =>
+      new Promise((answer) => {
+        const where = () => JSON.stringify(document.querySelector(selector)?.getBoundingClientRect() ?? null);
+        const before = where();
+        requestAnimationFrame(() => requestAnimationFrame(() => answer(before !== "null" && where() === before)));
+      }),
+    selector,
+    { timeout: 30000 },
+  );
+const drag = async (page, from, to, options) => {
+  await stillAt(page, from);
+  await page.dragAndDrop(from, to, options);
+};
 
 const browser = await launch(webFolder);
 try {
@@ -140,21 +158,21 @@ try {
     return { done: true, back: true, todo };
   });
   await seen.step("moved_between", async () => {
-    await page.dragAndDrop(`${boardView} .view-card[data-page="d"]`, `${boardView} .view-card[data-page="b"]`, { targetPosition: { x: 20, y: 3 } });
+    await drag(page, `${boardView} .view-card[data-page="d"]`, `${boardView} .view-card[data-page="b"]`, { targetPosition: { x: 20, y: 3 } });
     await until(() => has("d.md", "Status: 📝 Todo", "Rank: 15"), "Delta's status and rank");
     await page.waitForSelector(`${boardView} .view-card[data-page="d"][data-rank="15"]`, { timeout: 30000 });
     return { file: lines("d.md").filter((line) => /^(Status|Rank):/.test(line)), todo: await titles(page, `${column("📝 Todo")} .view-page`) };
   });
   await page.setViewportSize({ width: 900, height: 900 });
   await seen.step("moved_to_empty", async () => {
-    await page.dragAndDrop(`${boardView} .view-card[data-page="d"]`, `${column("🔨 Doing")}`);
+    await drag(page, `${boardView} .view-card[data-page="d"]`, `${column("🔨 Doing")}`);
     await until(() => has("d.md", "Status: 🔨 Doing", "Rank: 10"), "Delta's status and rank");
     await page.waitForSelector(`${column("🔨 Doing")} .view-card[data-page="d"][data-rank="10"]`, { timeout: 30000 });
     return { file: lines("d.md").filter((line) => /^(Status|Rank):/.test(line)) };
   });
   await seen.step("moved_renumbered", async () => {
     const box = await boxOf(page.locator(column("")));
-    await page.dragAndDrop(`${boardView} .view-card[data-page="a"]`, column(""), { targetPosition: { x: 20, y: box.height - 4 } });
+    await drag(page, `${boardView} .view-card[data-page="a"]`, column(""), { targetPosition: { x: 20, y: box.height - 4 } });
     await until(() => has("a.md", "Rank: 20") && has("f.md", "Rank: 10") && !lines("a.md").some((line) => line.startsWith("Status:")), "the column numbered anew");
     await page.waitForSelector(`${column("")} .view-card[data-page="a"][data-rank="20"]`, { timeout: 30000 });
     await page.waitForSelector(`${column("")} .view-card[data-page="f"][data-rank="10"]`, { timeout: 30000 });
@@ -188,7 +206,7 @@ try {
   await seen.step("moved_in_list", async () => {
     const done = page.locator(`${listView} .view-group[data-value="✅ Done"]`);
     const box = await boxOf(done);
-    await page.dragAndDrop(`${listView} .view-line[data-page="c"]`, `${listView} .view-group[data-value="✅ Done"]`, { targetPosition: { x: 20, y: box.height - 4 } });
+    await drag(page, `${listView} .view-line[data-page="c"]`, `${listView} .view-group[data-value="✅ Done"]`, { targetPosition: { x: 20, y: box.height - 4 } });
     await until(() => has("c.md", "Status: ✅ Done", "Rank: 30"), "Gamma's status and rank");
     await done.locator('.view-line[data-page="c"][data-rank="30"]').waitFor({ timeout: 30000 });
     return { file: lines("c.md").filter((line) => /^(Status|Rank):/.test(line)), group: await done.locator(".view-page").allTextContents() };
