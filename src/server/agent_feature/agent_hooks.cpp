@@ -88,14 +88,7 @@ model::Collaborator new_hook_subagent(const model::Session& session, const std::
   c.name = normalize_agent_name(report.agent_type).value_or("subagent");
   c.role = model::Role::subagent;
   c.parent = parent;
-  if (const auto* source = collaborator_by_name(session, parent)) {
-    c.agent.label = source->agent.label;
-    c.agent.kind = source->agent.kind;
-    c.agent.cwd = source->agent.cwd;
-    c.agent.repo = source->agent.repo;
-    c.agent.branch = source->agent.branch;
-    c.agent.session = source->agent.session;
-  }
+  take_parent_agent(c, session);
   c.agent.name = report.agent_type;
   c.task = report.description;
   c.subagent_id = report.agent_id;

@@ -36,14 +36,7 @@ model::Collaborator new_subagent(const model::Session& session, const std::strin
   c.name = name;
   c.role = model::Role::subagent;
   c.parent = parent;
-  if (const auto* source = collaborator_by_name(session, parent)) {
-    c.agent.label = source->agent.label;
-    c.agent.kind = source->agent.kind;
-    c.agent.cwd = source->agent.cwd;
-    c.agent.repo = source->agent.repo;
-    c.agent.branch = source->agent.branch;
-    c.agent.session = source->agent.session;
-  }
+  take_parent_agent(c, session);
   c.state = model::AgentState::working;
   c.wrote = true;
   c.joined_at = now;

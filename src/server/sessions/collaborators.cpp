@@ -99,6 +99,17 @@ const model::Collaborator* active_collaborator(const model::Session& session, st
   return active_collaborator(const_cast<model::Session&>(session), name);
 }
 
+void take_parent_agent(model::Collaborator& c, const model::Session& session) {
+  const auto* source = c.parent ? collaborator_by_name(session, *c.parent) : nullptr;
+  if (source == nullptr) return;
+  c.agent.label = source->agent.label;
+  c.agent.kind = source->agent.kind;
+  c.agent.cwd = source->agent.cwd;
+  c.agent.repo = source->agent.repo;
+  c.agent.branch = source->agent.branch;
+  c.agent.session = source->agent.session;
+}
+
 const model::Collaborator* collaborator_by_name(const model::Session& session, std::string_view name) {
   if (const auto* active = active_collaborator(session, name)) return active;
   for (auto it = session.collaborators.rbegin(); it != session.collaborators.rend(); ++it) {

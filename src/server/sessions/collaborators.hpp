@@ -35,6 +35,10 @@ const model::Collaborator* active_collaborator(const model::Session& session, st
 // The first active collaborator of that name, else the last one of that name.
 const model::Collaborator* collaborator_by_name(const model::Session& session, std::string_view name);
 
+// A subagent runs where its parent (`c.parent`) runs: it takes the parent's tool, label,
+// folder, repository, branch and tool session, when the parent is in `session`.
+void take_parent_agent(model::Collaborator& c, const model::Session& session);
+
 // The session's `notifier` becomes a copy of the lead's channel carrying the lead's
 // identity; absent without a lead or when the lead has no channel.
 void refresh_session_lead(model::Session& session);
