@@ -8,19 +8,23 @@
 // bundle the pages again. A record is an interface of its keys; a key the record may
 // leave out (an optional, a default, a written-when rule) is optional, an optional
 // member also null. Tagged unions are the union of their variants with the tag's text,
-// enumerations the union of their spellings; a codec written by hand is `unknown`, as
-// is a method's answer the handler builds as JSON itself.
+// enumerations the union of their spellings. JSON kept whole (a tool's input, a plugin's
+// data, a setting's value) is the one recursive type JsonValue; a codec written by hand
+// must say what it reads and writes, else the generator fails.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/fs.hpp"
 #include "core/record.hpp"
 #include "model/methods.hpp"
+#include "model/pull_card.hpp"
+#include "model/view.hpp"
 
 namespace {
 
@@ -41,8 +45,8 @@ class Writer {
       case Codec::Kind::integer:
       case Codec::Kind::number: return "number";
       case Codec::Kind::string: return "string";
-      case Codec::Kind::any:
-      case Codec::Kind::custom: return "unknown";
+      case Codec::Kind::any: return json_value();
+      case Codec::Kind::custom: throw std::runtime_error("a codec written by hand does not say what it holds");
       case Codec::Kind::held: return type_of(*codec.inner());
       case Codec::Kind::optional: return type_of(*codec.inner()) + " | null";
       case Codec::Kind::list: return "(" + type_of(*codec.inner()) + ")[]";
@@ -52,7 +56,15 @@ class Writer {
       case Codec::Kind::record: return record(*codec.record());
       case Codec::Kind::variant: return variant(*codec.tagged_union());
     }
-    return "unknown";
+    throw std::runtime_error("a codec of no known kind");
+  }
+
+  // Any JSON value, declared once.
+  std::string json_value() {
+    declarations_["JsonValue"] =
+        "export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };\n";
+    taken_.insert("JsonValue");
+    return "JsonValue";
   }
 
  private:
@@ -172,9 +184,15 @@ std::string method_map(Writer& writer) {
     std::string params_type = params != nullptr ? writer.type_of(*params) : "Record<string, never>";
     if (also != nullptr) params_type = writer.type_of(*also) + " & " + params_type;
     map += "  \"" + std::string(method->name) + "\": { params: " + params_type +
-           "; result: " + (result != nullptr ? writer.type_of(*result) : "unknown") + " };\n";
+           "; result: " + (result != nullptr ? writer.type_of(*result) : writer.json_value()) + " };\n";
   }
   return map + "}\n";
+}
+
+// Records the pages read from inside a plugin's data, which no method names as such.
+void plugin_data(Writer& writer) {
+  writer.type_of(zenip::record::codec_of<zenip::model::ViewData>());
+  writer.type_of(zenip::record::codec_of<zenip::model::PullBlockData>());
 }
 
 }  // namespace
@@ -187,6 +205,7 @@ int main(int argc, char** argv) {
   try {
     Writer writer;
     std::string map = method_map(writer);
+    plugin_data(writer);
     std::string text = writer.file(map);
     const std::filesystem::path out = argv[1];
     if (zenip::fs::read_file_if_exists(out) == text) return 0;

@@ -29,6 +29,8 @@
 //   plain member          required: missing fails "missing field `x`", null is refused
 //   std::optional<T>      absent or null reads as none (also missing from the array form)
 //   Boxed<T>              the same, the value held on the heap (core/boxed.hpp)
+//   Lenient<T>            the same, but a value that does not read as T reads as none,
+//                         logged (core/lenient.hpp): the pages' own state kept in a file
 //   Held<T>               exactly as a T member, the value held on the heap (core/held.hpp)
 //   Shared<T>             the same, the value shared between copies (core/shared.hpp)
 //   defaulted             absent takes the member's initializer; null is refused
@@ -102,6 +104,7 @@
 
 #include "core/boxed.hpp"
 #include "core/held.hpp"
+#include "core/lenient.hpp"
 #include "core/shared.hpp"
 #include "core/json.hpp"
 #include "core/record_source.hpp"
@@ -295,6 +298,12 @@ struct is_optional<std::optional<T>> : std::true_type {};
 template <class T>
 struct is_optional<Boxed<T>> : std::true_type {};  // read and written as an optional
 template <class T>
+struct is_optional<Lenient<T>> : std::true_type {};  // the same, read leniently
+template <class T>
+struct is_lenient : std::false_type {};
+template <class T>
+struct is_lenient<Lenient<T>> : std::true_type {};
+template <class T>
 struct is_held : std::false_type {};
 template <class T>
 struct is_held<Held<T>> : std::true_type {};
@@ -370,6 +379,9 @@ void write_timestamp(Sink& sink, time::Timestamp t);
 // A list: `reserve` gets the count of elements when the source knows it.
 void read_list(Source& src, FunctionRef<void(std::size_t)> reserve, FunctionRef<void()> read_one);
 void read_map(Source& src, FunctionRef<void(std::string_view)> read_one);
+// A Lenient<T>: the value read as `codec` into what `emplace` makes, else `reset`
+// and the failure logged.
+void read_leniently(Source& src, const Codec& codec, void* out, void* (*emplace)(void*), void (*reset)(void*));
 // A pair: an array of exactly its two values.
 void read_pair(Source& src, FunctionRef<void()> read_first, FunctionRef<void()> read_second);
 
@@ -589,14 +601,22 @@ Codec make_codec() {
     c.kind = Codec::Kind::any;
   } else if constexpr (is_optional<T>::value) {
     using U = typename T::value_type;
-    c.read = [](Source& s, void* out) {
-      auto& o = *static_cast<T*>(out);
-      if (s.read_null()) {
-        o.reset();
-        return;
-      }
-      codec_of<U, F>().read(s, &o.emplace());
-    };
+    if constexpr (is_lenient<T>::value) {
+      c.read = [](Source& s, void* out) {
+        read_leniently(
+            s, codec_of<U, F>(), out, [](void* o) -> void* { return &static_cast<T*>(o)->emplace(); },
+            [](void* o) { static_cast<T*>(o)->reset(); });
+      };
+    } else {
+      c.read = [](Source& s, void* out) {
+        auto& o = *static_cast<T*>(out);
+        if (s.read_null()) {
+          o.reset();
+          return;
+        }
+        codec_of<U, F>().read(s, &o.emplace());
+      };
+    }
     c.write = [](Sink& k, const void* in) {
       const auto& o = *static_cast<const T*>(in);
       if (o) {

@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/json_scan.hpp"
+#include "core/log.hpp"
 #include "core/record.hpp"
 #include "core/record_track.hpp"
 
@@ -414,6 +415,21 @@ void read_list(Source& src, FunctionRef<void(std::size_t)> reserve, FunctionRef<
     }
     while (src.next_element()) read_one();
   });
+}
+
+void read_leniently(Source& src, const Codec& codec, void* out, void* (*emplace)(void*), void (*reset)(void*)) {
+  const std::string key(src.field);  // the value's reading may change it
+  json::Content content = src.read_content();
+  if (content.kind == json::Content::Kind::null) {
+    reset(out);
+    return;
+  }
+  try {
+    read_from_content(content, codec, emplace(out));
+  } catch (const ReadError& error) {
+    reset(out);
+    log::warn("zenip::record", "`{}` does not read and is left out: {}", key, error.message);
+  }
 }
 
 void read_pair(Source& src, FunctionRef<void()> read_first, FunctionRef<void()> read_second) {

@@ -18,6 +18,7 @@
 #include "model/book_outline.hpp"
 #include "model/diagram.hpp"
 #include "model/plugin.hpp"
+#include "model/pull_card.hpp"
 
 namespace zenip::model {
 
@@ -118,8 +119,8 @@ struct PageView {
   std::vector<Diagnostic> diagnostics;
   std::string source;
   bool exists = false;
-  // Built where the answer is made; the pages read `property`, `value` and `pull`.
-  std::vector<json::value> pulls;
+  // Filled where the answer is made.
+  std::vector<PagePull> pulls;
   bool operator==(const PageView&) const;
 };
 const record::Struct& describe(record::Tag<PageView>);

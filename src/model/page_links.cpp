@@ -207,6 +207,9 @@ const Codec& codec_of<PageLinks, detail::Flavor::plain>() {
     c.read = read_links;
     c.write = write_links;
     c.empty = [](const void* in) { return static_cast<const PageLinks*>(in)->empty(); };
+    // Read and written as the map of targets it stands for, and described as one.
+    c.kind = Codec::Kind::map;
+    c.inner = []() { return &codec_of<LinkTarget>(); };
     return c;
   }();
   return codec;

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.hpp"
+#include "core/lenient.hpp"
 #include "core/record.hpp"
 #include "core/time.hpp"
+#include "model/conversation_scroll.hpp"
+#include "model/peek_state.hpp"
 
 namespace zenip::model {
 
@@ -30,10 +32,10 @@ struct Reading {
   double scroll = 0;  // CSS pixels; always written as a float
   std::optional<std::string> conversation;  // a comment id, or "new"
   std::optional<std::string> thread_view;   // sidebar, floating or fullscreen; not checked
-  // The pages' own state, kept and written back exactly as sent (values and key
-  // order); a JSON null is never kept, it reads as none.
-  std::optional<json::value> conversation_scroll;
-  std::optional<json::value> peek;
+  // The pages' own state beside the conversation, kept as they wrote it; one that
+  // does not read (older pages' or a hand's) is left out rather than failing the file.
+  Lenient<ConversationScroll> conversation_scroll;
+  Lenient<PeekState> peek;
   std::optional<std::string> focus;  // all, conversation or code; not checked
   time::Timestamp at;                // the pages' clock
   bool operator==(const Reading&) const;

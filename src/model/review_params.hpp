@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "core/json.hpp"
 #include "core/record.hpp"
+#include "model/reference.hpp"
 
 namespace zenip::model {
 
@@ -42,7 +42,7 @@ struct PullParams {
   std::string page;
   std::optional<bool> done;
   std::optional<std::string> message;
-  std::optional<json::value> place;
+  std::optional<RefInput> place;  // where a GitHub comment stands
   std::optional<std::string> thread;
   std::optional<std::string> body;
   bool as_diff = false;

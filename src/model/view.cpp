@@ -96,6 +96,15 @@ const Struct& describe(Tag<ViewProperty>) {
   return s;
 }
 
+const Struct& describe(Tag<ViewData>) {
+  static const Struct s = structure("ViewData", {
+      field<&ViewData::view>("view"),
+      field<&ViewData::rows>("rows"),
+      field<&ViewData::properties>("properties"),
+  });
+  return s;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::ViewLayout);
@@ -109,3 +118,4 @@ ZENIP_CODEC_MADE_HERE(zenip::model::ViewSort);
 ZENIP_CODEC_MADE_HERE(zenip::model::ViewSpec);
 ZENIP_CODEC_MADE_HERE(zenip::model::ViewRow);
 ZENIP_CODEC_MADE_HERE(zenip::model::ViewProperty);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewData);

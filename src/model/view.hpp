@@ -109,6 +109,16 @@ struct ViewProperty {
 };
 const record::Struct& describe(record::Tag<ViewProperty>);
 
+// The data a view block's drawing works from, stored in the rendered block: its
+// settings, its rows and the properties it offers.
+struct ViewData {
+  ViewSpec view;
+  std::vector<ViewRow> rows;
+  std::vector<ViewProperty> properties;
+  bool operator==(const ViewData&) const = default;
+};
+const record::Struct& describe(record::Tag<ViewData>);
+
 }  // namespace zenip::model
 
 // Their codecs are made in model/view.cpp alone.
@@ -123,3 +133,4 @@ ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewSort);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewSpec);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewRow);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewProperty);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewData);

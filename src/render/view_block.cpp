@@ -128,15 +128,8 @@ void render_view_block(model::PluginRender& block, const model::PageList& pages,
   auto rows = build_view_rows(spec, pages, catalogue, root, holding);
   block.diagnostics = spec.diagnostics;
 
-  json::array row_values;
-  for (const auto& row : rows) row_values.push_back(record::to_value(row));
-  json::array property_values;
-  for (const auto& property : view_properties(spec, pages, catalogue, root, holding)) {
-    property_values.push_back(record::to_value(property));
-  }
-  block.data = json::object{{"view", record::to_value(spec)},
-                            {"rows", std::move(row_values)},
-                            {"properties", std::move(property_values)}};
+  auto properties = view_properties(spec, pages, catalogue, root, holding);
+  block.data = record::to_value(model::ViewData{std::move(spec), std::move(rows), std::move(properties)});
 }
 
 }  // namespace zenip::render

@@ -41,8 +41,11 @@ Document full_document() {
                       .scroll = 40,
                       .conversation = "c4",
                       .thread_view = "sidebar",
-                      .conversation_scroll = json::parse(R"({"message":"r2","path":[0,1],"part":-1,"share":0.5})"),
-                      .peek = json::parse(R"({"comment":"c4","places":[],"index":0,"shown":"file"})"),
+                      .conversation_scroll = ConversationPlace{.message = "r2", .path = {0, 1}, .share = 0.5},
+                      .peek = PeekState{.comment = "c4",
+                                        .places = {PeekPlace{"/home/ana/zenip", "src/app.rs", 12}},
+                                        .shown = PeekShownFile{"/home/ana/zenip", "src/app.rs"},
+                                        .at_place = true},
                       .focus = "all",
                       .at = at("2025-03-01T10:00:00Z")};
   d.favorites = {"intro", "guide/", "#c4"};
@@ -111,6 +114,11 @@ TEST(DocumentRecords, ReadingCases) {
       {document_with(R"("folds":{"p":{"x":true,"x":false}})"), wrote(written_with(R"("folds":{"p":{"x":false}})"))},
       {document_with(R"("favorites":["b","a"])"), wrote(written_with(R"("favorites":["b","a"])"))},
       {document_with(R"("reading":{"page":"p"})"), "missing field `at`"},
+      // The pages' own state beside the conversation that does not read is left out,
+      // and the document with it still reads.
+      {document_with(R"("reading":{"page":"p","peek":{"comment":7},"conversation_scroll":[1],)"
+                     R"("at":"2025-01-01T00:00:00Z"})"),
+       wrote(written_with(R"("reading":{"page":"p","scroll":0.0,"at":"2025-01-01T00:00:00Z"})"))},
       // A key spelt with another letter case is not the key.
       {R"({"Id":"d1","path":"/b","title":"B","format":"book","created_at":"2025-01-01T00:00:00Z",)"
        R"("updated_at":"2025-01-01T00:00:01Z"})",

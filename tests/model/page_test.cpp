@@ -83,7 +83,9 @@ PageView full_view() {
                             .total = 2,
                             .items = {TaskItem{"plan/1", "write", true, 7}, TaskItem{"plan/2", "ship", false, 8}}}};
   v.diagnostics = {Diagnostic{Severity::error, "unclosed fence", 9}};
-  v.pulls = {json::parse(R"({"property":"PR","value":"#12","pull":{"state":"open"}})")};
+  v.pulls = {PagePull{.card = {.pull = PullName{"ana/zenip", 12, "https://github.com/ana/zenip/pull/12"}, .refresh_ms = 60000},
+                      .property = "PR",
+                      .value = "#12"}};
   return v;
 }
 

@@ -20,8 +20,8 @@ Reading full_reading() {
           .scroll = 480,
           .conversation = "c3",
           .thread_view = "floating",
-          .conversation_scroll = json::parse(R"({"message":"r7","path":[0,2],"part":-1,"share":0.5})"),
-          .peek = json::parse(R"({"comment":"c3","places":[],"index":0,"shown":{"kind":"file"}})"),
+          .conversation_scroll = ConversationPlace{.message = "r7", .path = {0, 2}, .share = 0.5},
+          .peek = PeekState{.comment = "c3", .shown = PeekShownFile{"/home/ana/zenip", "src/app.rs"}},
           .focus = "code",
           .at = at("2025-03-01T09:30:00.250Z")};
 }
@@ -63,16 +63,27 @@ TEST(ReadingRecords, ObjectCases) {
       {reading_with(R"("place":null,"conversation":null,"conversation_scroll":null,"peek":null,"focus":null)"),
        wrote(bare)},
       {reading_with(R"("diagram":null,"thread_view":null)"), wrote(bare)},
-      // The pages' own values are kept as sent, values and key order alike.
+      // The pages' own state beside the conversation: read as its records, in their
+      // order; what does not read as one is left out, and the reading with it stays.
       {reading_with(R"("conversation_scroll":"end")"),
        wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":"end","at":"2025-01-01T10:00:00Z"})")},
       {reading_with(R"("conversation_scroll":{"share":0.5,"message":"r2","part":-1})"),
-       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":{"share":0.5,"message":"r2","part":-1},)" + at_ten + "}")},
-      {reading_with(R"("peek":{"index":3,"comment":"c9","places":[],"shown":{"z":null,"a":1.0}})"),
-       wrote(R"({"page":"a","scroll":0.0,"peek":{"index":3,"comment":"c9","places":[],"shown":{"z":null,"a":1.0}},)" +
+       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":{"message":"r2","path":[],"part":-1,"share":0.5},)" +
              at_ten + "}")},
-      {reading_with(R"("peek":[true,"x",2],"conversation_scroll":false)"),
-       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":false,"peek":[true,"x",2],)" + at_ten + "}")},
+      {reading_with(R"("conversation_scroll":{"message":"r2","share":1,"colour":"red"})"),
+       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":{"message":"r2","path":[],"part":-1,"share":1.0},)" +
+             at_ten + "}")},
+      {reading_with(R"("peek":{"comment":"c9","shown":{"kind":"file","root":"/r","path":"a.txt"}})"),
+       wrote(R"({"page":"a","scroll":0.0,"peek":{"comment":"c9","places":[],"index":0,)"
+             R"("shown":{"kind":"file","root":"/r","path":"a.txt"},"atPlace":false,"blink":false},)" +
+             at_ten + "}")},
+      {reading_with(R"("peek":{"index":3,"comment":"c9","places":[],"shown":{"z":null,"a":1.0}})"), wrote(bare)},
+      {reading_with(R"("peek":{"comment":"c9","shown":{"kind":"folder","root":"/r","path":"a"}})"), wrote(bare)},
+      {reading_with(R"("peek":{"comment":"c9","index":-1,"shown":{"kind":"file","root":"/r","path":"a"}})"),
+       wrote(bare)},
+      {reading_with(R"("peek":[true,"x",2],"conversation_scroll":false)"), wrote(bare)},
+      {reading_with(R"("conversation_scroll":"start")"), wrote(bare)},
+      {reading_with(R"("conversation_scroll":{"message":"r2"})"), wrote(bare)},
       // Values the pages do not write are not checked.
       {reading_with(R"("thread_view":"sideways","focus":"nothing")"),
        wrote(R"({"page":"a","scroll":0.0,"thread_view":"sideways","focus":"nothing",)" + at_ten + "}")},
@@ -90,6 +101,35 @@ TEST(ReadingRecords, ObjectCases) {
        wrote(R"({"page":"a","place":{"block":"b/1","share":0.5},"scroll":0.0,)" + at_ten + "}")},
       {R"("a")", "invalid type: string \"a\", expected struct Reading"},
   });
+}
+
+// A reading as the pages store it, beside a conversation: its peek on a place of a
+// message, and then moved to another branch, and its messages' scroll at a message or at
+// the end. Kept in state.json and the journal: each reads and is written back unchanged.
+TEST(ReadingRecords, ThePagesOwnStateReadsAndIsWrittenBackUnchanged) {
+  const std::string peek_at_place =
+      R"({"comment":"c3","places":[{"root":"/home/ana/zenip","path":"src/app.rs","line":12},)"
+      R"({"root":"/home/ana/zenip","path":"README.md"}],"index":0,)"
+      R"("shown":{"kind":"file","root":"/home/ana/zenip","path":"src/app.rs"},"atPlace":true,"blink":false})";
+  const std::string peek_on_branch =
+      R"({"comment":"c3","places":[{"root":"/home/ana/zenip","path":"src/app.rs"}],"index":0,)"
+      R"("shown":{"kind":"file","root":"/home/ana/zenip","path":"src/app.rs","branch":"feature","at":"abc123"},)"
+      R"("atPlace":false,"blink":false,"error":"The file is not on this branch."})";
+  const std::string at_message =
+      R"({"message":"r7","path":[],"part":-1,"share":0.375,"offset":1240,"width":380})";
+  for (const std::string& peek : {peek_at_place, peek_on_branch}) {
+    for (const std::string& scroll : {at_message, std::string(R"("end")")}) {
+      const std::string stored = R"({"page":"guide/setup","above":["guide"],"place":{"block":"setup/3","share":0.25},)"
+                                 R"("scroll":480.0,"conversation":"c3","thread_view":"floating","conversation_scroll":)" +
+                                 scroll + R"(,"peek":)" + peek + R"(,"focus":"code","at":"2025-03-01T09:30:00.250Z"})";
+      const Reading read = record::from_text<Reading>(stored);
+      EXPECT_TRUE(read.peek.has_value()) << stored;
+      EXPECT_TRUE(read.conversation_scroll.has_value()) << stored;
+      EXPECT_EQ(record::to_compact(read), stored);
+      EXPECT_EQ(json::to_compact(record::to_value(read)), stored);
+      EXPECT_EQ(record::from_value<Reading>(json::parse(stored)), read);
+    }
+  }
 }
 
 TEST(ReadingRecords, ArrayForms) {

@@ -267,11 +267,10 @@ std::string trimmed_body(const model::PullParams& params) {
 
 // The references a message at `place` of the review's document would carry.
 std::vector<model::Reference> place_references(ServerState& state, const std::string& document_id,
-                                               const json::value& place) {
+                                               const model::RefInput& place) {
   auto document = find_document_copy(state, document_id);
   if (!document) throw Error("unknown document `" + document_id + "`");
-  auto input = record::from_value<model::RefInput>(place);
-  return resolve_message_reference(state, *document, false, resolve_reference_blocks({input}));
+  return resolve_message_reference(state, *document, false, resolve_reference_blocks({place}));
 }
 
 // Deletes a comment just posted whose record the conversation would not take; whether
@@ -288,13 +287,13 @@ bool take_back_posted(const github::PullRef& pull, const model::GithubDraft& dra
 // the place. When it cannot be added, the comment comes out of the pending review
 // again; one that cannot be taken back is named, so the human knows it stands there.
 model::CommentResult record_github_reply(ServerState& state, const OpenPullReview& open, const std::string& thread,
-                                         const std::string& body, const json::value& place,
+                                         const std::string& body, const model::RefInput& place,
                                          const model::GithubDraft& draft) {
   model::CommentReplyParams reply;
   reply.comment = thread;
   reply.body = body;
   reply.author = model::Author::user;
-  reply.refs.push_back(record::from_value<model::RefInput>(place));
+  reply.refs.push_back(place);
   try {
     return handle_comment_reply(state, reply, true);
   } catch (const Error& error) {

@@ -71,7 +71,7 @@ void fill_message_pull_block(ServerState& state, model::PluginRender& plugin, co
     status = cached_pull_status(state.features().pull_cards, github::github_refresh_interval(), *pull,
                                 known_work_folders(state, document_id));
   }
-  plugin.data = pull_block_data(pull, status);
+  plugin.data = record::to_value(pull_block_data(pull, status));
 }
 
 void fill_pull_request_blocks(ServerState& state, model::PageView& page) {
@@ -93,18 +93,16 @@ void fill_pull_request_blocks(ServerState& state, model::PageView& page) {
     auto pull = pull_ref_of_block(block.plugin->source, property_values);
     std::optional<model::PullStatus> status;
     if (pull) status = cached_pull_status(state.features().pull_cards, max_age(), *pull, folders_once());
-    block.plugin->data = pull_block_data(pull, status);
+    block.plugin->data = record::to_value(pull_block_data(pull, status));
   }
   auto references = pull_request_references(page.entry.properties);
   if (references.empty()) return;
   page.pulls.clear();
   for (auto& reference : references) {
-    auto card = pull_block_data(
-        reference.pull, cached_pull_status(state.features().pull_cards, max_age(), reference.pull, folders_once()));
-    auto& object = card.as_object();
-    object["property"] = reference.property;
-    object["value"] = reference.value;
-    page.pulls.push_back(std::move(card));
+    page.pulls.push_back(
+        {pull_block_data(reference.pull,
+                         cached_pull_status(state.features().pull_cards, max_age(), reference.pull, folders_once())),
+         std::move(reference.property), std::move(reference.value)});
   }
 }
 

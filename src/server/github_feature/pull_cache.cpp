@@ -161,16 +161,12 @@ std::optional<model::PullStatus> cached_pull_status(PullCache& cache, std::chron
   return status;
 }
 
-json::value pull_block_data(const std::optional<github::PullRef>& pull,
-                            const std::optional<model::PullStatus>& status) {
-  json::object data;
-  if (pull) {
-    data["pull"] = json::object{{"repo", pull->repo}, {"number", pull->number}, {"url", github::pull_url(*pull)}};
-  } else {
-    data["pull"] = nullptr;
-  }
-  data["refresh_ms"] = static_cast<std::uint64_t>(github::github_refresh_interval().count());
-  data["snapshot"] = status ? record::to_value(*status) : json::value(nullptr);
+model::PullBlockData pull_block_data(const std::optional<github::PullRef>& pull,
+                                     const std::optional<model::PullStatus>& status) {
+  model::PullBlockData data;
+  if (pull) data.pull = model::PullName{pull->repo, pull->number, github::pull_url(*pull)};
+  data.refresh_ms = static_cast<std::uint64_t>(github::github_refresh_interval().count());
+  data.snapshot = status;
   return data;
 }
 

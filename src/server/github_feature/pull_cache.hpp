@@ -23,6 +23,7 @@
 #include "core/json.hpp"
 #include "github/local_clones.hpp"
 #include "github/pull_ref.hpp"
+#include "model/pull_card.hpp"
 #include "model/pull_request.hpp"
 #include "server/async/task.hpp"
 
@@ -60,9 +61,8 @@ std::optional<model::PullStatus> cached_pull_status(PullCache& cache, std::chron
                                                     const github::PullRef& pull,
                                                     const std::vector<std::filesystem::path>& folders);
 
-// The live data of a `github` block: {pull: {repo, number, url} | null, refresh_ms,
-// snapshot: card | null}.
-json::value pull_block_data(const std::optional<github::PullRef>& pull,
-                            const std::optional<model::PullStatus>& status);
+// The live data of a `github` block.
+model::PullBlockData pull_block_data(const std::optional<github::PullRef>& pull,
+                                     const std::optional<model::PullStatus>& status);
 
 }  // namespace zenip::server

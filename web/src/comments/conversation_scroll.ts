@@ -2,7 +2,7 @@
 // reading place: "end" at the newest message, else the message at the panel's top edge
 // and the share of it above the edge (with the panel's offset and width, for when the
 // message is gone). Nothing while the panel's top shows what lies above the messages.
-export type ConversationScroll = "end" | { message: string; path: number[]; part: number; share: number; offset: number; width: number };
+import type { ConversationScroll } from "../generated/records";
 
 function panel(): HTMLElement | null {
   const root = document.getElementById("conversations");
@@ -74,7 +74,7 @@ function keepApplied(root: HTMLElement, place: () => void, limit: number): void 
 }
 
 // Scrolls the panel back to where a reading place left the conversation `thread`.
-export async function restoreConversationScroll(thread: string, value: unknown): Promise<void> {
+export async function restoreConversationScroll(thread: string, value: ConversationScroll | null | undefined): Promise<void> {
   const root = panel();
   if (root === null || value === undefined || value === null) return;
   await whenRendered(root, thread, 3000);
@@ -82,11 +82,9 @@ export async function restoreConversationScroll(thread: string, value: unknown):
     keepApplied(root, () => (root.scrollTop = root.scrollHeight), 3000);
     return;
   }
-  if (typeof value !== "object") return;
-  const place = value as Record<string, unknown>;
-  const id = place["message"];
-  const share = typeof place["share"] === "number" ? Math.min(1, Math.max(0, place["share"])) : 0;
-  const offset = place["offset"];
+  const id = value.message;
+  const share = Math.min(1, Math.max(0, value.share));
+  const offset = value.offset;
   keepApplied(
     root,
     () => {

@@ -7,21 +7,9 @@
 // conversation through `github.ask`.
 import { call, type ParamsOf } from "../api";
 import { el } from "../dom";
-import type { CheckRun, PullStatus, Reviewer } from "../generated/records";
+import type { CheckRun, PagePull, PullBlockData, PullName, PullStatus, Reviewer } from "../generated/records";
 import "./github.css";
 import type { PluginRender } from "../generated/records";
-
-interface PullName {
-  repo: string;
-  number: number;
-  url: string;
-}
-
-interface PullBlockData {
-  pull: PullName | null;
-  refresh_ms: number;
-  snapshot: PullStatus | null;
-}
 
 // What the card reads of a block's drawing: a page's pull cards have only the data.
 type PullBlock = Pick<PluginRender, "plugin" | "data">;
@@ -38,10 +26,11 @@ const stateLabels: Record<string, string> = {
   closed: "Closed",
 };
 
+// The server's PullBlockData, passed through as the block's data.
 function dataOf(plugin: PullBlock): PullBlockData | undefined {
   const data = plugin.data;
   if (typeof data !== "object" || data === null || !("refresh_ms" in data)) return undefined;
-  return data as PullBlockData;
+  return data as unknown as PullBlockData;
 }
 
 function link(href: string | null | undefined, text: string, className: string): HTMLElement {
@@ -185,29 +174,29 @@ class PullCard {
 
 // The cards of the pull requests a page's properties name, each under the property
 // and value that named it; none when the page names none.
-export function pagePullsNode(pulls: unknown[] | undefined, document: string, page: string, open: OpenThread): HTMLElement | null {
-  const items: HTMLElement[] = [];
-  for (const entry of pulls ?? []) {
-    if (typeof entry !== "object" || entry === null) continue;
-    const named = entry as { property?: unknown; value?: unknown };
+export function pagePullsNode(pulls: PagePull[] | undefined, document: string, page: string, open: OpenThread): HTMLElement | null {
+  const items = (pulls ?? []).map((entry) => {
     const card = el("div", { class: "pull-block page-pull" });
-    pullBlockNode(card, { plugin: "github", data: entry }, document, page, open);
-    const text = (value: unknown): string => (typeof value === "string" ? value : "");
-    const label = `${text(named.property)}: ${text(named.value)}`;
-    items.push(el("li", { class: "page-pull-item" }, el("div", { class: "page-pull-label" }, label), card));
-  }
+    pullCardNode(card, entry, document, page, open);
+    const label = `${entry.property}: ${entry.value}`;
+    return el("li", { class: "page-pull-item" }, el("div", { class: "page-pull-label" }, label), card);
+  });
   if (items.length === 0) return null;
   return el("ul", { class: "page-pulls", "aria-label": "Pull requests" }, ...items);
 }
 
 // Draws the block's card and keeps it fresh while the block is on the page.
 export function pullBlockNode(node: HTMLElement, plugin: PullBlock, document: string, page: string, open: OpenThread): void {
+  pullCardNode(node, dataOf(plugin), document, page, open);
+}
+
+function pullCardNode(node: HTMLElement, data: PullBlockData | undefined, document: string, page: string, open: OpenThread): void {
   node.classList.add("pull-block");
-  const data = dataOf(plugin);
-  if (data === undefined || data.pull === null) {
+  const pull = data?.pull;
+  if (data === undefined || pull == null) {
     node.replaceChildren(el("div", { class: "pull-none" }, "name a pull request, `owner/name#12` or its link"));
     return;
   }
-  node.dataset["pull"] = `${data.pull.repo}#${data.pull.number}`;
-  new PullCard(node, data.pull, data.refresh_ms, document, page, open).start(data.snapshot);
+  node.dataset["pull"] = `${pull.repo}#${pull.number}`;
+  new PullCard(node, pull, data.refresh_ms, document, page, open).start(data.snapshot ?? null);
 }

@@ -6,7 +6,7 @@
 import { call } from "../api";
 import { el } from "../dom";
 import "./peek.css";
-import type { FilePeek, FolderListing } from "../generated/records";
+import type { FilePeek, FolderListing, PeekPlace, PeekShown, PeekState } from "../generated/records";
 export type { FilePeek, FolderEntry, FolderListing } from "../generated/records";
 
 const withheldText: Record<string, string> = {
@@ -25,60 +25,16 @@ function nameOf(path: string): string {
   return path.slice(path.lastIndexOf("/") + 1) || path;
 }
 
-// A place of a project's file that a conversation's message points at.
-export interface PeekPlace {
-  root: string;
-  path: string;
-  line?: number;
-}
+// The peek as the reading place keeps it is the record PeekState: the conversation it
+// was opened from, the places it was opened on and which of them, the file shown
+// (another one after a pick in its folders, or another branch), and the failure it
+// showed. `blink`: whether the place is lit when shown; a place brought back is not.
 
-// The peek as the reading place keeps it: the conversation it was opened from, the
-// places it was opened on and which of them, the file shown (another one after a pick
-// in its folders, or another branch), and the failure it showed. `blink`: whether the
-// place is lit when shown; a place brought back is not.
-export interface PeekState {
-  comment: string;
-  places: PeekPlace[];
-  index: number;
-  shown: { kind: "file"; root: string; path: string; branch?: string; at?: string };
-  atPlace: boolean;
-  blink: boolean;
-  error?: string;
-}
-
-type Loose = Record<string, unknown>;
-const isObject = (value: unknown): value is Loose => typeof value === "object" && value !== null;
-const textOf = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
-
-function placeOf(value: unknown): PeekPlace | undefined {
-  if (!isObject(value)) return undefined;
-  const root = textOf(value["root"]);
-  const path = textOf(value["path"]);
-  const line = value["line"];
-  if (root === undefined || path === undefined) return undefined;
-  return { root, path, ...(typeof line === "number" && Number.isInteger(line) && line > 0 ? { line } : {}) };
-}
-
-// A peek state as these pages wrote it, read back from the server's copy of any JSON.
-function peekStateFrom(value: unknown): PeekState | undefined {
-  if (!isObject(value) || !isObject(value["shown"])) return undefined;
-  const shown = value["shown"];
-  const comment = textOf(value["comment"]);
-  const root = textOf(shown["root"]);
-  const path = textOf(shown["path"]);
-  if (comment === undefined || shown["kind"] !== "file" || root === undefined || path === undefined) return undefined;
-  const places = Array.isArray(value["places"]) ? value["places"].map(placeOf).filter((place) => place !== undefined) : [];
-  const index = value["index"];
-  const branch = textOf(shown["branch"]);
-  const at = textOf(shown["at"]);
-  return {
-    comment,
-    places,
-    index: typeof index === "number" && Number.isInteger(index) && index >= 0 && index < places.length ? index : 0,
-    shown: { kind: "file", root, path, ...(branch === undefined ? {} : { branch }), ...(at === undefined ? {} : { at }) },
-    atPlace: value["atPlace"] === true,
-    blink: false,
-  };
+// A kept peek's places and the one it was opened on, the index kept within them.
+function restorable(state: PeekState): { places: PeekPlace[]; index: number; shown: PeekShown; atPlace: boolean } {
+  const places = state.places ?? [];
+  const index = state.index ?? 0;
+  return { places, index: index < places.length ? index : 0, shown: state.shown, atPlace: state.atPlace === true };
 }
 
 export class PeekPanel {
@@ -94,7 +50,7 @@ export class PeekPanel {
   private turn = 0;
   // Where the peek was opened from, and what it shows or is about to show.
   private origin: { comment: string; places: PeekPlace[]; index: number } | undefined;
-  private target: PeekState["shown"] | undefined;
+  private target: PeekShown | undefined;
 
   constructor() {
     const close = el("button", { type: "button", class: "ui-button peek-close", "aria-label": "Close the peek" }, "×");
@@ -135,25 +91,25 @@ export class PeekPanel {
     const target = this.target;
     if (this.root.hidden || origin === undefined || target === undefined || origin.comment !== comment) return undefined;
     const place = origin.places[origin.index];
-    const atPlace = place !== undefined && place.root === target.root && place.path === target.path && target.branch === undefined;
+    const atPlace = place !== undefined && place.root === target.root && place.path === target.path && target.branch == null;
     const error = this.status.textContent;
     return { ...origin, shown: target, atPlace, blink: false, ...(error === "" ? {} : { error }) };
   }
 
   // Shows the peek a reading place left beside the conversation `comment`; anything
   // else than a peek of these pages opened from it is passed over.
-  restore(value: unknown, comment: string): void {
-    const state = peekStateFrom(value);
-    if (state?.comment !== comment) return;
+  restore(kept: PeekState, comment: string): void {
+    if (kept.comment !== comment) return;
+    const state = restorable(kept);
     const shown = state.shown;
-    this.origin = { comment: state.comment, places: state.places, index: state.index };
+    this.origin = { comment, places: state.places, index: state.index };
     this.target = shown;
-    this.line = state.atPlace ? state.places[state.index]?.line : undefined;
+    this.line = state.atPlace ? (state.places[state.index]?.line ?? undefined) : undefined;
     const branch = shown.branch;
-    if (branch !== undefined) {
+    if (branch != null) {
       void this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }), true);
     } else {
-      void this.load(() => call("peek.file", { root: shown.root, path: shown.path, ...(shown.at === undefined ? {} : { at: shown.at }) }), true);
+      void this.load(() => call("peek.file", { root: shown.root, path: shown.path, ...(shown.at == null ? {} : { at: shown.at }) }), true);
     }
   }
 

@@ -24,8 +24,8 @@ const latest = new Map<string, Queue[]>();
 
 function dataOf(plugin: PluginRender): QueueBlockData | undefined {
   const data = plugin.data;
-  if (typeof data !== "object" || data === null || typeof (data as QueueBlockData).name !== "string") return undefined;
-  return data as QueueBlockData;
+  if (typeof data !== "object" || data === null || Array.isArray(data) || typeof data["name"] !== "string") return undefined;
+  return data as unknown as QueueBlockData;
 }
 
 function sinceText(when: string): string {

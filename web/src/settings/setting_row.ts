@@ -11,11 +11,11 @@ import type { SettingControl, SettingText } from "./texts";
 import { shortcutsInForce } from "../shortcuts/bindings";
 import { agentChoices } from "./agent_tools";
 import { combinationOf, isModifierOnly, refusalOf } from "../shortcuts/combination";
-import type { SettingEntry } from "../generated/records";
+import type { JsonValue, SettingEntry } from "../generated/records";
 
 // The typed text as the setting's kind: a number stays a number, a list is split at
 // commas, anything else is text.
-export function typedValue(current: unknown, text: string): unknown {
+export function typedValue(current: unknown, text: string): JsonValue {
   if (typeof current === "number") {
     const number = Number(text);
     return text.trim() !== "" && Number.isFinite(number) ? number : text;
@@ -65,7 +65,7 @@ interface SettingInput {
   node: HTMLElement;
   input: HTMLInputElement | HTMLSelectElement;
   show: (value: unknown) => void;
-  read: (current: unknown) => unknown;
+  read: (current: unknown) => JsonValue;
 }
 
 // A shortcut is recorded, not typed: the field takes the next key press (a modifier alone
@@ -133,7 +133,7 @@ function controlFor(spec: SettingControl, id: string, label: string, say: (text:
     placeholder: spec.placeholder,
     spellcheck: "false",
   });
-  const read = (current: unknown): unknown => (spec.kind === "list" ? typedValue([], input.value) : typedValue(current, input.value));
+  const read = (current: unknown): JsonValue => (spec.kind === "list" ? typedValue([], input.value) : typedValue(current, input.value));
   return { node: input, input, show: (value) => (input.value = shownValue(value)), read };
 }
 
@@ -184,7 +184,7 @@ export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLEle
       },
     );
   };
-  const set = (value: unknown): void => done(call("settings.set", { key: entry.key, value }), "Saved");
+  const set = (value: JsonValue): void => done(call("settings.set", { key: entry.key, value }), "Saved");
   control.input.addEventListener("change", () => {
     const value = control.read(current.value);
     // An agent setting set to none goes back to its default: no agent.

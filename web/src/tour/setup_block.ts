@@ -22,7 +22,7 @@ const kinds: [string, string][] = [
 function dataOf(plugin: PluginRender): SetupData | undefined {
   const data = plugin.data;
   if (typeof data !== "object" || data === null) return undefined;
-  return data as SetupData;
+  return data as unknown as SetupData;
 }
 
 export function whereTheGuideRuns(started: GuideStart): string {

@@ -151,10 +151,12 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
 // A view: the bar with its filter field and gear, then the board, list or table of the
 // rows the filter keeps, drawn again as the filter's words change.
 export function viewBlockNode(node: HTMLElement, plugin: PluginRender, host: Omit<ViewHost, "source">): void {
-  const data = (plugin.data ?? {}) as ViewData;
-  const layout = data.view?.layout ?? "table";
-  const place: ViewHost = { ...host, source: plugin.source, rows: data.rows ?? [] };
   node.classList.add("view-block");
+  // The server's ViewData, passed through as the block's data; a block without it shows nothing.
+  if (typeof plugin.data !== "object" || plugin.data === null) return;
+  const data = plugin.data as unknown as ViewData;
+  const layout = data.view.layout;
+  const place: ViewHost = { ...host, source: plugin.source, rows: data.rows };
   node.dataset["layout"] = layout;
   const body = el("div", { class: "view-body" });
   const draw = (): void => {

@@ -82,7 +82,7 @@ function blockNode(
   const plugin = block.plugin;
   if (plugin?.plugin === "questions" && plugin.lang === "questions" && plugin.data !== undefined && plugin.data !== null) {
     node.append(
-      pageQuestionsBlock(plugin.data as QuestionsBlock, plugin.source, {
+      pageQuestionsBlock(plugin.data as unknown as QuestionsBlock, plugin.source, {
         document: page.document_id,
         page: page.id,
         block: block.key,

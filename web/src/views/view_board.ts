@@ -6,7 +6,7 @@
 // a list beside the page; cards dragged between columns and places.
 import { el } from "../dom";
 import { cardFactSlots } from "./view_facts";
-import { boardGrouping, defaultCard, toneOf, viewKey } from "./view_model";
+import { boardGrouping, toneOf, viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewProperty, ViewRow } from "./view_model";
 import { enableMoves, moveRow, rowsWithValue } from "./view_moves";
 import { justMade, newPageButtons } from "./view_new";
@@ -16,10 +16,10 @@ import "./view_board.css";
 
 function card(row: ViewRow, data: ViewData, grouping: string, document: string): HTMLElement {
   const facts = rowChips(row, data, grouping);
-  const shows = data.view?.card ?? defaultCard;
+  const shows = data.view.card;
   const progress = row.progress;
   const bar =
-    shows.includes("progress") && progress !== undefined && progress.total > 0
+    shows.includes("progress") && progress != null && progress.total > 0
       ? el("progress", { class: "view-progress", max: String(progress.total), value: String(progress.done), title: `${progress.done}/${progress.total}` })
       : null;
   return el(
@@ -34,7 +34,7 @@ function card(row: ViewRow, data: ViewData, grouping: string, document: string):
 
 function column(title: string, value: string, data: ViewData, host: ViewHost, grouping: ViewProperty): HTMLElement {
   const rows = rowsWithValue(data, grouping, value);
-  const limit = data.view?.limit ?? undefined;
+  const limit = data.view.limit ?? undefined;
   const made = justMade(host, value);
   const shown = limit === undefined ? rows : rows.filter((row, at) => at < limit || made.includes(row.id));
   const more = rows.length - shown.length;
@@ -63,7 +63,7 @@ const defaultStatuses = ["📝 Draft", "🔨 In progress", "💬 Needs feedback"
 // changed (Done between Draft and In progress once one page had held it): the states a
 // status offers stand in their own order, after the book's own values.
 export function columnValues(grouping: ViewProperty): string[] {
-  const options = grouping.options ?? [];
+  const options = grouping.options;
   if (grouping.kind !== "status" || !defaultStatuses.every((status) => options.includes(status))) return options;
   return [...options.filter((option) => !defaultStatuses.includes(option)), ...defaultStatuses];
 }
@@ -88,7 +88,7 @@ export function drawBoard(data: ViewData, host: ViewHost, filtering: boolean): H
   markScrolling(board);
   if (rowsWithValue(data, grouping, "").length > 0) board.appendChild(column(`No ${grouping.name}`, "", data, host, grouping));
   for (const option of columnValues(grouping)) {
-    if (rowsWithValue(data, grouping, option).length > 0 || data.view?.empty !== false) board.appendChild(column(option, option, data, host, grouping));
+    if (rowsWithValue(data, grouping, option).length > 0 || data.view.empty) board.appendChild(column(option, option, data, host, grouping));
   }
   boardDrawnAgain(data, host, grouping);
   if (board.childElementCount === 0) return el("p", { class: "view-empty" }, emptyText(filtering));

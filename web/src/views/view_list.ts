@@ -16,7 +16,7 @@ function line(row: ViewRow, data: ViewData, host: ViewHost, property: ViewProper
   box.checked = done !== undefined && valuesOf(row, property.name)[0] === done;
   box.disabled = done === undefined;
   box.addEventListener("change", () => {
-    const value = box.checked ? done : property.options?.[0];
+    const value = box.checked ? done : property.options[0];
     if (value === undefined) return;
     writeProperty(host.document, row.id, property.name, value).catch(() => {
       box.checked = !box.checked;
@@ -28,7 +28,7 @@ function line(row: ViewRow, data: ViewData, host: ViewHost, property: ViewProper
 export function drawList(data: ViewData, host: ViewHost, filtering: boolean): HTMLElement {
   const property = doneProperty(data);
   const done = doneValue(data, property);
-  const kept = (data.rows ?? []).filter((row) => data.view?.hide_done !== true || valuesOf(row, property.name)[0] !== done);
+  const kept = data.rows.filter((row) => !data.view.hide_done || valuesOf(row, property.name)[0] !== done);
   const shown: ViewData = { ...data, rows: kept };
   const grouping = listGrouping(data);
   const lines = (members: ViewRow[]): HTMLElement =>
@@ -53,9 +53,9 @@ export function drawList(data: ViewData, host: ViewHost, filtering: boolean): HT
   const groups: HTMLElement[] = [];
   const without = rowsWithValue(shown, grouping, "");
   if (without.length > 0) groups.push(group(`No ${grouping.name}`, "", without));
-  for (const option of grouping.options ?? []) {
+  for (const option of grouping.options) {
     const members = rowsWithValue(shown, grouping, option);
-    if (members.length > 0 || data.view?.empty !== false) groups.push(group(option, option, members));
+    if (members.length > 0 || data.view.empty) groups.push(group(option, option, members));
   }
   if (groups.length === 0) return el("p", { class: "view-empty" }, emptyText(filtering));
   const list = el("div", { class: "view-list" }, ...groups);

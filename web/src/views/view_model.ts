@@ -1,46 +1,10 @@
-// What a view block's drawing works from: the data the server stored in the block (its
-// `ViewSpec`, the rows and the properties it offers), where the block stands, and the rules
+// What a view block's drawing works from: the data the server stored in the block (the
+// record ViewData: its `ViewSpec`, the rows and the properties it offers), where the block stands, and the rules
 // every layout shares: a row's values, the tones of values, the shown properties, the
 // grouping property and the done value.
 
-export interface ViewRow {
-  id: string;
-  title: string;
-  path?: string;
-  properties?: { name: string; value: unknown }[];
-  progress?: { done: number; total: number };
-  rank?: number;
-}
-
-export interface ViewProperty {
-  name: string;
-  kind: string;
-  options?: string[];
-}
-
-export type ViewSource = { kind: "children" | "book" } | { kind: "folder"; path: string } | { kind: "pages"; pages: string[] };
-
-export interface ViewSpec {
-  layout?: string;
-  from?: ViewSource;
-  group?: string | null;
-  show?: string[];
-  sort?: { key: string; descending: boolean };
-  done?: string | null;
-  template?: string | null;
-  empty?: boolean;
-  card?: string[];
-  hide_done?: boolean;
-  wrap?: boolean;
-  widths?: Record<string, number>;
-  limit?: number | null;
-}
-
-export interface ViewData {
-  view?: ViewSpec;
-  rows?: ViewRow[];
-  properties?: ViewProperty[];
-}
+import type { ViewData, ViewProperty, ViewRow } from "../generated/records";
+export type { ViewData, ViewProperty, ViewRow, ViewSource, ViewSpec } from "../generated/records";
 
 // Where a view block stands: its book, and on a page the page and the block's key and
 // YAML, through which the settings are written. A view in a message has no page.
@@ -61,9 +25,9 @@ export const defaultCard = ["progress", "threads", "agent"];
 export const same = (a: string, b: string): boolean => a.toLowerCase() === b.toLowerCase();
 
 export function valuesOf(row: ViewRow, name: string): string[] {
-  const value = row.properties?.find((property) => same(property.name.trim(), name))?.value;
+  const value = row.properties.find((property) => same(property.name.trim(), name))?.value;
   if (Array.isArray(value)) return value.map(String);
-  if (value === null || value === undefined || value === "") return [];
+  if (value === undefined || value === "") return [];
   return [typeof value === "string" ? value : JSON.stringify(value)];
 }
 
@@ -93,15 +57,15 @@ export function toneOf(value: string, status: boolean): string {
 
 // The properties the cards show: `show`, else every property some row has (rank aside).
 export function shownProperties(data: ViewData): string[] {
-  const show = data.view?.show ?? [];
+  const show = data.view.show;
   if (show.length > 0) return show;
-  const rows = data.rows ?? [];
-  const had = (data.properties ?? []).map((property) => property.name).filter((name) => !same(name, "rank") && rows.some((row) => valuesOf(row, name).length > 0));
+  const rows = data.rows;
+  const had = data.properties.map((property) => property.name).filter((name) => !same(name, "rank") && rows.some((row) => valuesOf(row, name).length > 0));
   return rows.some((row) => (row.progress?.total ?? 0) > 0) ? [...had, "progress"] : had;
 }
 
 export function propertyNamed(data: ViewData, name: string): ViewProperty | undefined {
-  return (data.properties ?? []).find((property) => same(property.name, name));
+  return data.properties.find((property) => same(property.name, name));
 }
 
 const listNames = ["tags", "tag", "labels", "label"];
@@ -117,35 +81,35 @@ export function shownValues(data: ViewData, row: ViewRow, name: string): string[
 // The board's grouping property: the group when it is a status or a select, else the
 // first status, else "Status".
 export function boardGrouping(data: ViewData): ViewProperty {
-  const group = data.view?.group ?? undefined;
+  const group = data.view.group ?? undefined;
   const named = group === undefined ? undefined : propertyNamed(data, group);
   if (named !== undefined && (named.kind === "status" || named.kind === "select")) return named;
-  return (data.properties ?? []).find((property) => property.kind === "status") ?? { name: "Status", kind: "status", options: [] };
+  return data.properties.find((property) => property.kind === "status") ?? { name: "Status", kind: "status", options: [], declared: false };
 }
 
 // A list's grouping property: its group when that is a status or a select; else flat.
 export function listGrouping(data: ViewData): ViewProperty | undefined {
-  const group = data.view?.group ?? undefined;
+  const group = data.view.group ?? undefined;
   const named = group === undefined ? undefined : propertyNamed(data, group);
   return named !== undefined && (named.kind === "status" || named.kind === "select") ? named : undefined;
 }
 
 // The property whose value says a row is done: the list's grouping, else the first status.
 export function doneProperty(data: ViewData): ViewProperty {
-  return listGrouping(data) ?? (data.properties ?? []).find((property) => property.kind === "status") ?? { name: "Status", kind: "status", options: [] };
+  return listGrouping(data) ?? data.properties.find((property) => property.kind === "status") ?? { name: "Status", kind: "status", options: [], declared: false };
 }
 
 // `done` when it is an option, else the last green option, else the last option.
 export function doneValue(data: ViewData, property: ViewProperty): string | undefined {
-  const options = property.options ?? [];
-  const named = data.view?.done ?? undefined;
+  const options = property.options;
+  const named = data.view.done ?? undefined;
   if (named !== undefined && options.includes(named)) return named;
   return [...options].reverse().find((option) => toneOf(option, true) === "green") ?? options.at(-1);
 }
 
 // A page is done when the first value of the first status property has the green tone.
 export function isDone(data: ViewData, row: ViewRow): boolean {
-  const status = (data.properties ?? []).find((property) => property.kind === "status")?.name ?? "Status";
+  const status = data.properties.find((property) => property.kind === "status")?.name ?? "Status";
   const first = valuesOf(row, status)[0];
   return first !== undefined && toneOf(first, true) === "green";
 }

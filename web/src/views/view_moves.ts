@@ -9,7 +9,7 @@ import { writeProperty } from "./view_writes";
 
 // The rows that stand in the column or group of a value ("": the rows without one).
 export function rowsWithValue(data: ViewData, grouping: ViewProperty, value: string): ViewRow[] {
-  return (data.rows ?? []).filter((row) => {
+  return data.rows.filter((row) => {
     const first = valuesOf(row, grouping.name)[0];
     return value === "" ? first === undefined : first === value;
   });
@@ -17,7 +17,7 @@ export function rowsWithValue(data: ViewData, grouping: ViewProperty, value: str
 
 // A flat list (no grouping) only takes the new rank.
 export async function moveRow(data: ViewData, host: ViewHost, grouping: ViewProperty | undefined, page: string, value: string, before: string | undefined): Promise<void> {
-  const every = host.rows ?? data.rows ?? [];
+  const every = host.rows ?? data.rows;
   const row = every.find((one) => one.id === page);
   if (row === undefined) return;
   const column = (grouping === undefined ? every : rowsWithValue({ ...data, rows: every }, grouping, value)).filter((one) => one.id !== page);

@@ -24,8 +24,8 @@ export const justMade = (host: ViewHost, value: string): string[] => madeIn.get(
 
 export function canMakePages(data: ViewData, host: ViewHost): boolean {
   if (host.page === undefined || host.block === undefined) return false;
-  const from = data.view?.from;
-  if (from?.kind !== "folder") return true;
+  const from = data.view.from;
+  if (from.kind !== "folder") return true;
   return from.path === "" || host.page.startsWith(`${from.path}/`);
 }
 
@@ -33,9 +33,9 @@ const listEntry = (name: string): string => (/[,[\]"'#]|^\s|\s$/.test(name) ? JS
 
 async function makePage(data: ViewData, host: ViewHost, grouping: ViewProperty | undefined, value: string, title: string): Promise<string> {
   const document = host.document;
-  const template = data.view?.template ?? firstTemplate();
+  const template = data.view.template ?? firstTemplate();
   let page: string;
-  if (data.view?.from?.kind === "book") {
+  if (data.view.from.kind === "book") {
     page = (await call("page.create", { document })).page;
     page = (await call("page.title", { document, page, title })).page;
     if (template !== undefined) await call("page.template", { document, page, template });
@@ -46,15 +46,15 @@ async function makePage(data: ViewData, host: ViewHost, grouping: ViewProperty |
   const key = columnKey(host, value);
   madeIn.set(key, [...(madeIn.get(key) ?? []), page]);
   if (grouping !== undefined && value !== "") await writeProperty(document, page, grouping.name, value);
-  const sort = data.view?.sort?.key ?? "rank";
+  const sort = data.view.sort.key;
   if (sort === "rank") {
-    const every = host.rows ?? data.rows ?? [];
+    const every = host.rows ?? data.rows;
     const rank = rankForNew(grouping === undefined ? every : rowsWithValue({ ...data, rows: every }, grouping, value), lastRank.get(key));
     lastRank.set(key, rank);
     await writeProperty(document, page, "Rank", String(rank));
   }
-  const from = data.view?.from;
-  if (from?.kind === "pages") {
+  const from = data.view.from;
+  if (from.kind === "pages") {
     const name = `${page.split("/").at(-1) ?? page}.md`;
     await writeSpecKey(host, "from", `[${[...from.pages, name].map(listEntry).join(", ")}]`);
   }

@@ -18,10 +18,10 @@ const settingsOpen = new Set<string>();
 export const filterWords = (host: ViewHost): string[] => (typed.get(filterKey(host)) ?? "").toLowerCase().split(/\s+/).filter((word) => word !== "");
 
 export function filteredRows(data: ViewData, words: string[]): ViewRow[] {
-  const rows = data.rows ?? [];
+  const rows = data.rows;
   if (words.length === 0) return rows;
   return rows.filter((row) => {
-    const text = [row.title, ...(row.properties ?? []).flatMap((property) => valuesOf(row, property.name))].join(" ").toLowerCase();
+    const text = [row.title, ...row.properties.flatMap((property) => valuesOf(row, property.name))].join(" ").toLowerCase();
     return words.every((word) => text.includes(word));
   });
 }
@@ -38,7 +38,7 @@ function switchFor(text: string, on: boolean, write: (on: boolean) => void): HTM
 }
 
 function cardChoices(data: ViewData, host: ViewHost): HTMLElement {
-  const chosen = new Set(data.view?.card ?? defaultCard);
+  const chosen = new Set(data.view.card);
   const boxes = defaultCard.map((part) => {
     const box = el("input", { type: "checkbox", class: "ui-check", value: part, "aria-label": `Cards show ${part}` });
     box.checked = chosen.has(part);
@@ -53,7 +53,7 @@ function cardChoices(data: ViewData, host: ViewHost): HTMLElement {
 
 function limitField(data: ViewData, host: ViewHost): HTMLElement {
   const input = field({ type: "number", min: "1", class: "view-limit", "aria-label": "Cards per column", placeholder: "all" });
-  input.value = data.view?.limit === null || data.view?.limit === undefined ? "" : String(data.view.limit);
+  input.value = data.view.limit === null || data.view.limit === undefined ? "" : String(data.view.limit);
   input.addEventListener("change", () => {
     const count = Number(input.value);
     changeSpec(host, "limit", input.value.trim() === "" || !Number.isInteger(count) || count < 1 ? "none" : String(count));
@@ -62,8 +62,8 @@ function limitField(data: ViewData, host: ViewHost): HTMLElement {
 }
 
 function sortChoice(data: ViewData, host: ViewHost): HTMLElement {
-  const sort = data.view?.sort ?? { key: "rank", descending: false };
-  const keys = ["rank", "title", ...(data.properties ?? []).map((property) => property.name).filter((name) => name.toLowerCase() !== "rank")];
+  const sort = data.view.sort;
+  const keys = ["rank", "title", ...data.properties.map((property) => property.name).filter((name) => name.toLowerCase() !== "rank")];
   const choice = select(
     keys.map((key) => ({ value: key, label: key === "rank" ? "Rank" : key === "title" ? "Title" : key })),
     { class: "view-sort", "aria-label": "Sort by" },
@@ -78,16 +78,16 @@ function sortChoice(data: ViewData, host: ViewHost): HTMLElement {
 }
 
 function settingsFor(data: ViewData, host: ViewHost): HTMLElement[] {
-  const layout = data.view?.layout ?? "table";
+  const layout = data.view.layout;
   const flag = (key: string) => (on: boolean): void => changeSpec(host, key, on ? "true" : "false");
   const parts: HTMLElement[] = [];
-  if (layout !== "table") parts.push(switchFor(layout === "board" ? "Show empty columns" : "Show empty groups", data.view?.empty !== false, (on) => changeSpec(host, "empty", on ? "show" : "hide")));
+  if (layout !== "table") parts.push(switchFor(layout === "board" ? "Show empty columns" : "Show empty groups", data.view.empty, (on) => changeSpec(host, "empty", on ? "show" : "hide")));
   if (layout === "board") parts.push(cardChoices(data, host), limitField(data, host));
-  if (layout === "list") parts.push(switchFor("Hide done pages", data.view?.hide_done === true, flag("hide_done")));
+  if (layout === "list") parts.push(switchFor("Hide done pages", data.view.hide_done, flag("hide_done")));
   if (layout === "table") {
-    parts.push(switchFor("Wrap cells", data.view?.wrap === true, flag("wrap")));
+    parts.push(switchFor("Wrap cells", data.view.wrap, flag("wrap")));
     const reset = button("Reset column widths", { class: "view-widths-reset" }, "quiet");
-    reset.disabled = Object.keys(data.view?.widths ?? {}).length === 0;
+    reset.disabled = Object.keys(data.view.widths).length === 0;
     reset.addEventListener("click", () => changeSpec(host, "widths", ""));
     parts.push(reset);
   }

@@ -15,7 +15,7 @@ export function closeSideList(): void {
 
 function listOf(data: ViewData, host: ViewHost, grouping: ViewProperty): HTMLElement {
   const asList: ViewData = { ...data, view: { ...data.view, layout: "list", group: grouping.name, hide_done: false, empty: false } };
-  return drawList(asList, { document: host.document, source: host.source, rows: host.rows ?? data.rows ?? [] }, false);
+  return drawList(asList, { document: host.document, source: host.source, rows: host.rows ?? data.rows }, false);
 }
 
 export function openSideList(data: ViewData, host: ViewHost, grouping: ViewProperty, value: string): void {

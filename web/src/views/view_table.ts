@@ -21,7 +21,7 @@ export function nextSort(current: { key: string; descending: boolean } | undefin
 function cell(row: ViewRow, name: string, data: ViewData): HTMLElement {
   if (same(name, "progress")) {
     const progress = row.progress;
-    return el("td", {}, progress === undefined || progress.total === 0 ? "" : `${progress.done}/${progress.total}`);
+    return el("td", {}, progress == null || progress.total === 0 ? "" : `${progress.done}/${progress.total}`);
   }
   const kind = propertyNamed(data, name)?.kind ?? "text";
   const done = isDone(data, row);
@@ -63,21 +63,21 @@ function resizer(head: HTMLElement, table: HTMLTableElement, names: string[], ho
 }
 
 export function drawTable(data: ViewData, host: ViewHost, filtering: boolean): HTMLElement {
-  const rows = data.rows ?? [];
+  const rows = data.rows;
   const made = newPageButtons(data, host, undefined, "")?.foot;
   if (rows.length === 0) return el("div", { class: "view-table-frame" }, el("p", { class: "view-empty" }, emptyText(filtering)), made);
   const shown = shownProperties(data);
   const names = ["Title", ...shown];
-  const sort = data.view?.sort;
-  const widths = data.view?.widths ?? {};
+  const sort = data.view.sort;
+  const widths = data.view.widths;
   const writable = canWriteSpec(host);
-  const table = el("table", { class: "view-table", "data-wrap": data.view?.wrap === true ? "true" : "false" });
+  const table = el("table", { class: "view-table", "data-wrap": data.view.wrap ? "true" : "false" });
   const heads = names.map((name, index) => {
     const key = index === 0 ? "title" : name;
     const sortable = writable && !same(name, "progress");
-    const arrow = sort?.key === key ? (sort.descending ? " ↓" : " ↑") : "";
+    const arrow = sort.key === key ? (sort.descending ? " ↓" : " ↑") : "";
     const label = index > 0 && same(name, "progress") ? "Progress" : name;
-    const head = el("th", { "data-column": name, "data-sort": arrow === "" ? undefined : sort?.descending === true ? "descending" : "ascending" }, `${label}${arrow}`);
+    const head = el("th", { "data-column": name, "data-sort": arrow === "" ? undefined : sort.descending ? "descending" : "ascending" }, `${label}${arrow}`);
     if (sortable) {
       head.classList.add("view-sortable");
       head.addEventListener("click", () => {
