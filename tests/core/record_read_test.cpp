@@ -296,6 +296,21 @@ TEST(RecordRead, UntaggedUnions) {
   });
 }
 
+TEST(RecordRead, LenientValuesThatDoNotReadAreLeftOut) {
+  run({
+      {three<Kept>, R"({"name":"a","state":{"ours":"o","theirs":"t"}})", R"(wrote {"name":"a","state":{"ours":"o","theirs":"t"}})"},
+      {three<Kept>, R"({"name":"a","state":["o","t"]})", R"(wrote {"name":"a","state":{"ours":"o","theirs":"t"}})"},
+      {three<Kept>, R"({"name":"a","state":null})", R"(wrote {"name":"a"})"},
+      {three<Kept>, R"({"name":"a","state":{"ours":"o"}})", R"(wrote {"name":"a"})"},
+      {three<Kept>, R"({"name":"a","state":{"ours":1,"theirs":[{"deep":null}]}})", R"(wrote {"name":"a"})"},
+      {three<Kept>, R"({"state":"x","name":"a"})", R"(wrote {"name":"a"})"},
+      {three<Kept>, R"(["a",[true]])", R"(wrote {"name":"a"})"},
+      // The record around it keeps its own rules.
+      {three<Kept>, R"({"state":{"ours":"o","theirs":"t"}})", "missing field `name`"},
+      {three<Kept>, R"({"name":2,"state":7})", "invalid type: integer `2`, expected a string"},
+  });
+}
+
 TEST(RecordRead, TextPositions) {
   struct Position {
     std::string input;

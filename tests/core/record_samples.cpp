@@ -27,6 +27,14 @@ const Struct& describe(Tag<Conflict>) {
   return s;
 }
 
+const Struct& describe(Tag<Kept>) {
+  static const Struct s = structure("Kept", {
+      field<&Kept::name>("name"),
+      field<&Kept::state>("state", omit_absent),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<ViewLevel>) {
   static const Struct s = structure("ViewLevel", {
       field<&ViewLevel::layout>("layout"),

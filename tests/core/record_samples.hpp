@@ -23,6 +23,13 @@ struct Conflict {
   bool operator==(const Conflict&) const = default;
 };
 
+// A value of the pages' own beside a required key: one that does not read is left out.
+struct Kept {
+  std::string name;
+  Lenient<Conflict> state;
+  bool operator==(const Kept&) const = default;
+};
+
 // The array may stop after `layout`.
 struct ViewLevel {
   std::string layout;
@@ -126,6 +133,7 @@ const record::Enum& describe(record::Tag<CommentStatus>);
 const record::Enum& describe(record::Tag<Role>);
 const record::Enum& describe(record::Tag<Transport>);
 const record::Struct& describe(record::Tag<Conflict>);
+const record::Struct& describe(record::Tag<Kept>);
 const record::Struct& describe(record::Tag<ViewLevel>);
 const record::Struct& describe(record::Tag<Gap>);
 const record::Struct& describe(record::Tag<Forms>);
