@@ -29,8 +29,7 @@ function nameOf(path: string): string {
 // was opened from, the places it was opened on and which of them, the file shown
 // (another one after a pick in its folders, or another branch), and the failure it
 // showed. `blink`: whether the place is lit when shown; a place brought back is not.
-
-// A kept peek's places and the one it was opened on, the index kept within them.
+// Brought back: its places and the one it was opened on, the index kept within them.
 function restorable(state: PeekState): { places: PeekPlace[]; index: number; shown: PeekShown; atPlace: boolean } {
   const places = state.places ?? [];
   const index = state.index ?? 0;
