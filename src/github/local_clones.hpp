@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "git/choice.hpp"
 #include "git/repository.hpp"
 
 namespace zenip::github {
@@ -34,9 +35,10 @@ struct LocalClone {
 class LocalClones {
  public:
   // The commit of refs/remotes/<remote>/<branch> in the local clone of `repo` (any
-  // case), scanning the folders not scanned yet, in order; none for an empty branch,
-  // no clone, or a ref git does not know. A clone whose folder is gone leaves the table.
-  std::optional<std::string> branch_head(std::string_view repo, std::string_view branch,
+  // case), scanning the folders not scanned yet, in order, by the git choice; none for
+  // an empty branch, no clone, or a ref git does not know. A clone whose folder is gone
+  // leaves the table.
+  std::optional<std::string> branch_head(const git::GitChoice& choice, std::string_view repo, std::string_view branch,
                                          const std::vector<std::filesystem::path>& folders);
 
   // What branch_head answers when that takes no git and no scan: none for an empty

@@ -20,6 +20,8 @@
 #include "agent/animation_assets.hpp"
 #include "agent/herdr_run.hpp"
 #include "core/trash.hpp"
+#include "git/choice.hpp"
+#include "git/repository_cache.hpp"
 #include "git/status_report.hpp"
 #include "github/gh_runner.hpp"
 #include "integrations/check.hpp"
@@ -133,6 +135,13 @@ class Features {
   // The `--version` answers of the git programs the settings page shows
   // (git/status_report.hpp).
   git::VersionAnswers git_versions;
+  // Where the built-in git reader found each repository it opened
+  // (git/repository_cache.hpp); its own lock. Made before `git_choice`, which hands it
+  // to the reads of its choices.
+  git::RepositoryCache git_repositories;
+  // Which git the server uses, worked out again when config.toml changes or the git
+  // settings do (git/choice.hpp); its own lock, never held with the state lock.
+  git::GitChoiceCache git_choice{git_repositories};
   // The agents' animation files, read once (agent/animation_assets.hpp).
   agent::AnimationAssetCache animation_assets;
   // The progress sweeps run, for the daily clean-up of old logs (progress_feature/progress_watchdog.cpp).

@@ -6,6 +6,7 @@
 #include "git/choice.hpp"
 #include "git/worktrees.hpp"
 #include "server/agent_feature/agent_names.hpp"
+#include "server/features.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
@@ -101,7 +102,7 @@ std::string caller_session(ServerState& state, const std::optional<std::string>&
 AgentAdded handle_agent_add(ServerState& state, std::string_view session_text, AgentAdd add) {
   const std::string session_id = resolve_session_id(state, session_text);
   check_agent_name(add.name);
-  if (add.worktree) add.worktree = git::require_worktree_root(*git::current_git(), *add.worktree);
+  if (add.worktree) add.worktree = git::require_worktree_root(*state.features().git_choice.current(), *add.worktree);
   if (!add.agent.pane) throw Error("name the delegate's pane with --pane");
   if (add.thread) check_thread_of_session(state, session_id, *add.thread);
   const time::Timestamp now = server_now();

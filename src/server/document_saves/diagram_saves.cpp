@@ -16,6 +16,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::document_saves {
@@ -107,7 +108,8 @@ DiagramTarget diagram_on_page(ServerState& state, const model::Document& documen
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
   const book::Page* entry = pages::find_page_by_key(book->outline.pages, *page);
   if (!entry) throw has_no_page_error(document.id, *page);
-  const model::PageView view = render_page(*book, *entry, document.id, state.formats);
+  const model::PageView view =
+      render_page(*book, *entry, document.id, state.formats, *state.features().git_choice.current());
   const model::DiagramEntry* shown = nullptr;
   for (const auto& candidate : view.diagrams) {
     if (candidate.id == *diagram) {

@@ -20,6 +20,7 @@
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::document_saves {
@@ -85,7 +86,8 @@ model::PageEditResult handle_page_property(ServerState& state, const model::Page
   if (after != *before) write_page_edit(state, document, params.page, file, *before, after, params.author);
 
   auto now = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  auto rendered = render_page_by_key(*now, params.page, document.id, state.formats);
+  auto rendered =
+      render_page_by_key(*now, params.page, document.id, state.formats, *state.features().git_choice.current());
   if (!rendered) throw has_no_page_error(document.id, params.page);
   model::PageEditResult answer = rendered_page_answer(*rendered, params.page);
   if (auto moved = file_after_property(state, params.document, params.page)) answer.page = std::move(*moved);

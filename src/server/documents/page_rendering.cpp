@@ -19,6 +19,7 @@
 #include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -121,7 +122,9 @@ book::BookLoadInputs server_book_inputs(ServerState& state) {
 book::BookLoadInputs server_page_inputs(ServerState& state, std::string_view document,
                                         const std::optional<std::string>& key) {
   book::BookLoadInputs inputs = server_book_inputs(state);
-  if (key) inputs.answer = book::BookLoadInputs::AnswerPage{std::string(document), *key};
+  if (key)
+    inputs.answer =
+        book::BookLoadInputs::AnswerPage{std::string(document), *key, state.features().git_choice.current()};
   return inputs;
 }
 
@@ -137,7 +140,8 @@ BookRenderShared shared_of(const book::Book& book) {
 }
 
 model::PageView render_with(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, const BookRenderShared& shared) {
+                            const format::FormatRegistry& formats, const git::GitChoice& git,
+                            const BookRenderShared& shared) {
   const std::filesystem::path shown = page.file ? *page.file : page.path;
   // A page too large to show is not read at all: it answers in little memory.
   auto oversized = book::oversized_page_warning(shown);
@@ -155,7 +159,7 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   source.block_plugins = shared.block_plugins;
   source.oversized = oversized;
   // Branch links are checked against the book's repository, found once per rendering.
-  book::BranchLinkChecker branch_links(book);
+  book::BranchLinkChecker branch_links(book, git);
   source.link_check = branch_links.as_link_check();
   source.parallel = [](std::size_t count, const std::function<void(std::size_t)>& work) {
     book::parallel_for(count, 0, work);
@@ -190,29 +194,30 @@ std::shared_ptr<const BookRenderShared> book_render_shared(const book::Book& boo
 }
 
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats) {
-  return render_with(book, std::move(page), document_id, formats, shared_of(book));
+                            const format::FormatRegistry& formats, const git::GitChoice& git) {
+  return render_with(book, std::move(page), document_id, formats, git, shared_of(book));
 }
 
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, const BookRenderShared& shared) {
-  return render_with(book, std::move(page), document_id, formats, shared);
+                            const format::FormatRegistry& formats, const git::GitChoice& git,
+                            const BookRenderShared& shared) {
+  return render_with(book, std::move(page), document_id, formats, git, shared);
 }
 
 void render_pages(const book::Book& book, const std::vector<const model::PageEntry*>& pages,
-                  std::string_view document_id, const format::FormatRegistry& formats,
+                  std::string_view document_id, const format::FormatRegistry& formats, const git::GitChoice& git,
                   const std::function<void(std::size_t, model::PageView)>& done) {
   if (pages.empty()) return;
   const BookRenderShared shared = shared_of(book);
-  book::parallel_for(pages.size(), 0, [&](std::size_t i) {
-    done(i, render_with(book, *pages[i], document_id, formats, shared));
-  });
+  book::parallel_for(pages.size(), 0,
+                     [&](std::size_t i) { done(i, render_with(book, *pages[i], document_id, formats, git, shared)); });
 }
 
 std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,
-                                                  std::string_view document_id, const format::FormatRegistry& formats) {
+                                                  std::string_view document_id, const format::FormatRegistry& formats,
+                                                  const git::GitChoice& git) {
   for (const auto& page : book.outline.pages) {
-    if (page.id == key) return render_page(book, page, document_id, formats);
+    if (page.id == key) return render_page(book, page, document_id, formats, git);
   }
   return std::nullopt;
 }
@@ -223,7 +228,7 @@ model::PageView get_book_page(ServerState& state, std::string_view document, con
   if (found->format != "book") throw Error(fmt::format("{} is a diagram, not a book of pages", found->id));
   auto book = book::load_book_cached(state.books, found->path, server_page_inputs(state, found->id, key));
   const std::string wanted = key ? *key : book->outline.home;
-  auto view = render_page_by_key(*book, wanted, found->id, state.formats);
+  auto view = render_page_by_key(*book, wanted, found->id, state.formats, *state.features().git_choice.current());
   if (!view) throw has_no_page_error(found->id, wanted);
   fill_queue_blocks(state, *view);
   return std::move(*view);
@@ -234,7 +239,8 @@ model::PageView get_archived_page(ServerState& state, std::string_view document,
   if (!found) throw unknown_document_error(document);
   auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
   for (const auto& page : book->outline.archived) {
-    if (page.id == key) return render_page(*book, page, found->id, state.formats);
+    if (page.id == key)
+      return render_page(*book, page, found->id, state.formats, *state.features().git_choice.current());
   }
   throw archive_has_no_page_error(found->id, key);
 }

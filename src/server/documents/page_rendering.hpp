@@ -43,23 +43,25 @@ struct BookRenderShared;
 std::shared_ptr<const BookRenderShared> book_render_shared(const book::Book& book);
 
 // Renders a copy of one page of the book. Never fails: an unreadable shown file is an
-// empty page with `exists` false; diagnostics come in a fixed order (the renderer's,
+// empty page with `exists` false; branch links are checked by `git`; diagnostics come in a fixed order (the renderer's,
 // the hidden body under a shown file's front matter, the title rule, missing diagrams).
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats);
+                            const format::FormatRegistry& formats, const git::GitChoice& git);
 // The same with what it reads of the book made already (`book_render_shared` of this book).
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, const BookRenderShared& shared);
+                            const format::FormatRegistry& formats, const git::GitChoice& git,
+                            const BookRenderShared& shared);
 // Renders many pages of one book as render_page does, on one thread per core, reading
 // what every page needs of the book once; `done(i, view)` gets the i-th page's view, on
 // any of those threads, once per page. A throw from `done` skips the pages not yet
 // rendered and is thrown again here.
 void render_pages(const book::Book& book, const std::vector<const model::PageEntry*>& pages,
-                  std::string_view document_id, const format::FormatRegistry& formats,
+                  std::string_view document_id, const format::FormatRegistry& formats, const git::GitChoice& git,
                   const std::function<void(std::size_t, model::PageView)>& done);
 // The book page with that key (byte for byte), rendered; none when there is none.
 std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,
-                                                  std::string_view document_id, const format::FormatRegistry& formats);
+                                                  std::string_view document_id, const format::FormatRegistry& formats,
+                                                  const git::GitChoice& git);
 
 // The page of an open book document (no key: the book's home). Fails "unknown document
 // `x`", "<id> is a diagram, not a book of pages" or "<id> has no page `key`".

@@ -68,8 +68,8 @@ void fill_message_pull_block(ServerState& state, model::PluginRender& plugin, co
   auto pull = pull_ref_of_block(plugin.source, {});
   std::optional<model::PullStatus> status;
   if (pull) {
-    status = cached_pull_status(state.features().pull_cards, github::github_refresh_interval(), *pull,
-                                known_work_folders(state, document_id));
+    status = cached_pull_status(state.features().pull_cards, state.features().git_choice,
+                                github::github_refresh_interval(), *pull, known_work_folders(state, document_id));
   }
   plugin.data = pull_block_data(pull, status);
 }
@@ -92,15 +92,18 @@ void fill_pull_request_blocks(ServerState& state, model::PageView& page) {
     if (!block.plugin || block.plugin->plugin != "github") continue;
     auto pull = pull_ref_of_block(block.plugin->source, property_values);
     std::optional<model::PullStatus> status;
-    if (pull) status = cached_pull_status(state.features().pull_cards, max_age(), *pull, folders_once());
+    if (pull)
+      status = cached_pull_status(state.features().pull_cards, state.features().git_choice, max_age(), *pull,
+                                  folders_once());
     block.plugin->data = pull_block_data(pull, status);
   }
   auto references = pull_request_references(page.entry.properties);
   if (references.empty()) return;
   page.pulls.clear();
   for (auto& reference : references) {
-    auto card = pull_block_data(
-        reference.pull, cached_pull_status(state.features().pull_cards, max_age(), reference.pull, folders_once()));
+    auto card =
+        pull_block_data(reference.pull, cached_pull_status(state.features().pull_cards, state.features().git_choice,
+                                                           max_age(), reference.pull, folders_once()));
     auto& object = card.as_object();
     object["property"] = reference.property;
     object["value"] = reference.value;

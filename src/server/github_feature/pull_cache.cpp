@@ -96,7 +96,7 @@ github::PullCard fetch_card(const github::PullRef& pull) {
 
 // The coroutine itself lives here, beside the types its frame holds: a frame of a
 // function with external linkage may not hold types of this anonymous namespace.
-async::Task<model::PullStatus> fetch_through_cache(PullCache& cache, async::Runtime& runtime,
+async::Task<model::PullStatus> fetch_through_cache(PullCache& cache, git::GitChoiceCache& git, async::Runtime& runtime,
                                                    std::chrono::milliseconds max_age, github::PullRef pull,
                                                    std::vector<stdfs::path> folders) {
   if (!github::pull_requests_on()) throw Error(std::string(github::github_off_text));
@@ -112,7 +112,9 @@ async::Task<model::PullStatus> fetch_through_cache(PullCache& cache, async::Runt
       current_head = std::move(*known);
     } else {
       // Named, not built inside the co_await: GCC 12 destroys such a temporary twice.
-      std::function<void()> look = [&] { current_head = cache.clones.branch_head(pull.repo, kept->card.head, folders); };
+      std::function<void()> look = [&] {
+        current_head = cache.clones.branch_head(*git.current(), pull.repo, kept->card.head, folders);
+      };
       co_await runtime.run_blocking(std::move(look));
     }
     if (young_enough(*kept, max_age) && kept->local_head == current_head) {
@@ -123,8 +125,9 @@ async::Task<model::PullStatus> fetch_through_cache(PullCache& cache, async::Runt
   std::optional<std::string> local_head;
   std::function<void()> fetch = [&] {
     card = fetch_card(pull);
-    local_head = kept && kept->card.head == card.head ? current_head
-                                                      : cache.clones.branch_head(pull.repo, card.head, folders);
+    local_head = kept && kept->card.head == card.head
+                     ? current_head
+                     : cache.clones.branch_head(*git.current(), pull.repo, card.head, folders);
   };
   co_await runtime.run_blocking(std::move(fetch));
   PullCacheEntry entry{std::move(card), std::move(local_head), Clock::now()};
@@ -138,14 +141,14 @@ async::Task<model::PullStatus> fetch_through_cache(PullCache& cache, async::Runt
 
 }  // namespace
 
-async::Task<model::PullStatus> fetch_pull_request(PullCache& cache, async::Runtime& runtime,
+async::Task<model::PullStatus> fetch_pull_request(PullCache& cache, git::GitChoiceCache& git, async::Runtime& runtime,
                                                   std::chrono::milliseconds max_age, github::PullRef pull,
                                                   std::vector<std::filesystem::path> folders) {
-  return fetch_through_cache(cache, runtime, max_age, std::move(pull), std::move(folders));
+  return fetch_through_cache(cache, git, runtime, max_age, std::move(pull), std::move(folders));
 }
 
-std::optional<model::PullStatus> cached_pull_status(PullCache& cache, std::chrono::milliseconds max_age,
-                                                    const github::PullRef& pull,
+std::optional<model::PullStatus> cached_pull_status(PullCache& cache, git::GitChoiceCache& git,
+                                                    std::chrono::milliseconds max_age, const github::PullRef& pull,
                                                     const std::vector<std::filesystem::path>& folders) {
   auto slot = pull_cache_slot(cache, pull.repo, pull.number);
   if (slot->busy.load()) return std::nullopt;
@@ -157,7 +160,8 @@ std::optional<model::PullStatus> cached_pull_status(PullCache& cache, std::chron
     if (!kept || !young_enough(*kept, max_age)) return std::nullopt;
     status = github::pull_status_from_entry(kept->card, kept->local_head, kept->fetched_at);
   }
-  if (cache.clones.branch_head(pull.repo, status->head, folders) != status->local_head) return std::nullopt;
+  if (cache.clones.branch_head(*git.current(), pull.repo, status->head, folders) != status->local_head)
+    return std::nullopt;
   return status;
 }
 

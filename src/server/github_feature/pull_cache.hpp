@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "git/choice.hpp"
 #include "github/local_clones.hpp"
 #include "github/pull_ref.hpp"
 #include "model/pull_request.hpp"
@@ -45,19 +46,18 @@ struct PullCache {
 };
 
 // The card, from the slot when young enough, else fetched (gh and git run on the
-// blocking pool). Fails "GitHub is off; turn it on under Settings › GitHub" (no slot
-// made, no gh run), "`{}` names no repository", gh's failures ("gh did not answer in
-// time", "gh could not be started: …", "gh failed: …"), "gh answered with no JSON: …"
-// or "GitHub has no pull request #{} in {}".
-async::Task<model::PullStatus> fetch_pull_request(PullCache& cache, async::Runtime& runtime,
+// blocking pool, git by the choice of `git`, which outlives the fetch). Fails "GitHub is off; turn it on under Settings
+// › GitHub" (no slot made, no gh run), "`{}` names no repository", gh's failures ("gh did not answer in time", "gh
+// could not be started: …", "gh failed: …"), "gh answered with no JSON: …" or "GitHub has no pull request #{} in {}".
+async::Task<model::PullStatus> fetch_pull_request(PullCache& cache, git::GitChoiceCache& git, async::Runtime& runtime,
                                                   std::chrono::milliseconds max_age, github::PullRef pull,
                                                   std::vector<std::filesystem::path> folders);
 
 // The kept card when it is younger than `max_age` and the local head still matches;
 // none when a fetch holds the slot. Never runs gh; runs git (blocking: call it on the
 // blocking pool). Never fails.
-std::optional<model::PullStatus> cached_pull_status(PullCache& cache, std::chrono::milliseconds max_age,
-                                                    const github::PullRef& pull,
+std::optional<model::PullStatus> cached_pull_status(PullCache& cache, git::GitChoiceCache& git,
+                                                    std::chrono::milliseconds max_age, const github::PullRef& pull,
                                                     const std::vector<std::filesystem::path>& folders);
 
 // The live data of a `github` block: {pull: {repo, number, url} | null, refresh_ms,

@@ -14,6 +14,7 @@
 #include "server/http_runner/http_place.hpp"
 #include "server/http_runner/http_runner.hpp"
 #include "server/sessions/calling_agent.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -104,7 +105,7 @@ std::vector<CliHttpBlock> page_blocks(ServerState& state, const model::Document&
     if (page.file && canonical_or_same(*page.file) == canonical) found = &page;
   }
   if (!found) throw Error(fmt::format("{} is no page of the book", canonical.string()));
-  const auto view = render_page(*book, *found, document.id, state.formats);
+  const auto view = render_page(*book, *found, document.id, state.formats, *state.features().git_choice.current());
   std::vector<CliHttpBlock> blocks;
   for (const auto& block : view.blocks) {
     if (!block.plugin || block.plugin->lang != "http" || block.plugin->error) continue;

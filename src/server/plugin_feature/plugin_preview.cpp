@@ -11,6 +11,7 @@
 #include "server/documents/plugin_blocks.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -24,12 +25,12 @@ struct PreviewSource {
 
 // The first block of `fence` in the book's pages, in the book's order.
 std::optional<PreviewSource> find_block_source_in_book(const book::Book& book, std::string_view document_id,
-                                                       const std::string& fence,
-                                                       const format::FormatRegistry& formats) {
+                                                       const std::string& fence, const format::FormatRegistry& formats,
+                                                       const git::GitChoice& git) {
   for (const auto& page : book.outline.pages) {
     model::PageView view;
     try {
-      view = render_page(book, page, document_id, formats);
+      view = render_page(book, page, document_id, formats, git);
     } catch (const Error&) {
       continue;
     }
@@ -70,7 +71,9 @@ model::PluginRender render_plugin_preview(ServerState& state, const model::Plugi
   auto entry = plugin_of_book(state, claimed->id, book->dir);
   if (!entry) throw no_plugin_error(claimed->id);
   auto source = example_of(*claimed, params.fence);
-  if (!source) source = find_block_source_in_book(*book, document->id, params.fence, state.formats);
+  if (!source)
+    source = find_block_source_in_book(*book, document->id, params.fence, state.formats,
+                                       *state.features().git_choice.current());
   if (!source) throw Error(fmt::format("```{} has no example and the book has no such block yet", params.fence));
   model::PluginRender block;
   block.plugin = claimed->id;

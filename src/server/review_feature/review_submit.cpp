@@ -12,6 +12,7 @@
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -74,7 +75,7 @@ model::CommentResult handle_review_submit_page(ServerState& state, const model::
   if (!document) throw Error("unknown document `" + found.document_id + "`");
   std::optional<std::string> head;
   try {
-    head = review_head_commit(found.review);
+    head = review_head_commit(*state.features().git_choice.current(), found.review);
   } catch (const Error&) {
     // Unknown head: the event has none and `Reviewed` stays.
   }

@@ -5,11 +5,13 @@
 // once per PageRenders, however many watches look at it.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "book/book.hpp"
 #include "format/format.hpp"
+#include "git/choice.hpp"
 #include "model/diagram.hpp"
 #include "model/document.hpp"
 #include "model/page.hpp"
@@ -26,8 +28,10 @@ struct WatchSnapshot {
 // The rendered pages of one book, each rendered on first use.
 class PageRenders {
  public:
-  PageRenders(const book::Book& book, std::string document_id, const format::FormatRegistry& formats)
-      : book_(book), document_id_(std::move(document_id)), formats_(formats) {}
+  // `git` checks the pages' branch links.
+  PageRenders(const book::Book& book, std::string document_id, const format::FormatRegistry& formats,
+              std::shared_ptr<const git::GitChoice> git)
+      : book_(book), document_id_(std::move(document_id)), formats_(formats), git_(std::move(git)) {}
   // The page with that key (book pages only), rendered; none when there is none.
   const model::PageView* page(const std::string& key);
   const book::Book& book() const { return book_; }
@@ -37,6 +41,7 @@ class PageRenders {
   const book::Book& book_;
   std::string document_id_;
   const format::FormatRegistry& formats_;
+  std::shared_ptr<const git::GitChoice> git_;
   std::map<std::string, std::optional<model::PageView>> pages_;
 };
 

@@ -16,6 +16,7 @@
 #include "server/state/errors.hpp"
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "server/watches/watch_snapshot.hpp"
 #include "server/watches/watch_targets.hpp"
@@ -54,7 +55,7 @@ void find_target(ServerState& state, const model::Document& document, model::Wat
   std::optional<PageRenders> pages;
   if (document.format == "book") {
     book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-    pages.emplace(*book, document.id, state.formats);
+    pages.emplace(*book, document.id, state.formats, state.features().git_choice.current());
     if (watch.page && pages->page(*watch.page) == nullptr) throw has_no_page_error(document.id, *watch.page);
     if (!watch.page && watch.diagram) {
       auto file = watch_diagram_file(*book, *watch.diagram);

@@ -28,6 +28,8 @@ TEST(PageRendering, ManyPagesAtOnceMatchEachPageAlone) {
                    "```mermaid\nflowchart TD\n  A" + std::to_string(i) + " --> B\n```\n");
   }
   static const format::FormatRegistry formats = format::diagram_formats();
+  git::GitChoiceCache choices;
+  const auto git = choices.current();
   book::BookLoadInputs inputs;
   inputs.formats = &formats;
   const book::Book book = book::load_book(dir.path(), inputs);
@@ -38,7 +40,7 @@ TEST(PageRendering, ManyPagesAtOnceMatchEachPageAlone) {
   std::vector<model::PageView> views(pages.size());
   std::set<std::size_t> seen;
   std::mutex seen_mutex;
-  render_pages(book, pages, "d1", formats, [&](std::size_t i, model::PageView view) {
+  render_pages(book, pages, "d1", formats, *git, [&](std::size_t i, model::PageView view) {
     {
       std::lock_guard lock(seen_mutex);
       EXPECT_TRUE(seen.insert(i).second) << "page " << i << " came twice";
@@ -47,9 +49,10 @@ TEST(PageRendering, ManyPagesAtOnceMatchEachPageAlone) {
   });
   EXPECT_EQ(seen.size(), pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(views[i], render_page(book, *pages[i], "d1", formats)) << pages[i]->id;
+    EXPECT_EQ(views[i], render_page(book, *pages[i], "d1", formats, *git)) << pages[i]->id;
   }
-  render_pages(book, {}, "d1", formats, [](std::size_t, model::PageView) { ADD_FAILURE() << "no page was asked"; });
+  render_pages(book, {}, "d1", formats, *git,
+               [](std::size_t, model::PageView) { ADD_FAILURE() << "no page was asked"; });
 }
 
 }  // namespace

@@ -18,12 +18,13 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-server::async::Task<void> fetch_into(server::PullCache& cards, server::async::Runtime& runtime,
-                                     std::vector<stdfs::path> folders, std::promise<model::PullStatus>& out) {
+server::async::Task<void> fetch_into(server::PullCache& cards, git::GitChoiceCache& git,
+                                     server::async::Runtime& runtime, std::vector<stdfs::path> folders,
+                                     std::promise<model::PullStatus>& out) {
   // Named, not braced inside the co_await: GCC 12 destroys such a temporary twice.
   github::PullRef pull{"acme/tool", 7};
   try {
-    out.set_value(co_await server::fetch_pull_request(cards, runtime, std::chrono::hours(1), std::move(pull),
+    out.set_value(co_await server::fetch_pull_request(cards, git, runtime, std::chrono::hours(1), std::move(pull),
                                                       std::move(folders)));
   } catch (...) {
     out.set_exception(std::current_exception());
@@ -39,6 +40,7 @@ struct PullCacheWorld {
   stdfs::path clone = dir / "tool";
   server::async::Runtime runtime{1, 1};
   server::PullCache cards;
+  git::GitChoiceCache git;  // the test's own, as a server keeps one
 
   PullCacheWorld() {
     fs::write_file_atomic(dir / "home" / "zenip" / "config.toml", "[github]\nenabled = true\n");
@@ -50,7 +52,7 @@ struct PullCacheWorld {
   model::PullStatus fetch() {
     std::promise<model::PullStatus> out;
     auto answer = out.get_future();
-    runtime.spawn(fetch_into(cards, runtime, {clone}, out), "fetch a pull request");
+    runtime.spawn(fetch_into(cards, git, runtime, {clone}, out), "fetch a pull request");
     return answer.get();
   }
   std::size_t gh_runs() const {
@@ -71,19 +73,22 @@ TEST(PullCache, KeptWhileTheLocalBranchStaysThenFetchedAgain) {
 
   EXPECT_EQ(world.fetch().local_head, first_head);
   EXPECT_EQ(world.gh_runs(), 1u);
-  auto peeked = server::cached_pull_status(world.cards, std::chrono::hours(1), pull, {world.clone});
+  auto peeked = server::cached_pull_status(world.cards, world.git, std::chrono::hours(1), pull, {world.clone});
   ASSERT_TRUE(peeked);
   EXPECT_EQ(peeked->local_head, first_head);
-  EXPECT_EQ(server::cached_pull_status(world.cards, std::chrono::milliseconds(0), pull, {world.clone}), std::nullopt);
+  EXPECT_EQ(server::cached_pull_status(world.cards, world.git, std::chrono::milliseconds(0), pull, {world.clone}),
+            std::nullopt);
 
   // The clone's view of the head branch moves: neither the peek nor a fetch keeps the card.
   sh(world.clone, "echo b > f && git commit -q -am b && git update-ref refs/remotes/origin/topic HEAD");
   const auto moved = world.topic();
   ASSERT_NE(moved, first_head);
-  EXPECT_EQ(server::cached_pull_status(world.cards, std::chrono::hours(1), pull, {world.clone}), std::nullopt);
+  EXPECT_EQ(server::cached_pull_status(world.cards, world.git, std::chrono::hours(1), pull, {world.clone}),
+            std::nullopt);
   EXPECT_EQ(world.fetch().local_head, moved);
   EXPECT_EQ(world.gh_runs(), 2u);
-  EXPECT_EQ(server::cached_pull_status(world.cards, std::chrono::hours(1), pull, {world.clone})->local_head, moved);
+  EXPECT_EQ(server::cached_pull_status(world.cards, world.git, std::chrono::hours(1), pull, {world.clone})->local_head,
+            moved);
 }
 
 }  // namespace
