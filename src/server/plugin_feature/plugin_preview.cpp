@@ -9,9 +9,9 @@
 #include "core/error.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/plugin_blocks.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -25,12 +25,11 @@ struct PreviewSource {
 
 // The first block of `fence` in the book's pages, in the book's order.
 std::optional<PreviewSource> find_block_source_in_book(const book::Book& book, std::string_view document_id,
-                                                       const std::string& fence, const format::FormatRegistry& formats,
-                                                       const git::GitChoice& git) {
+                                                       const std::string& fence, const PageTools& tools) {
   for (const auto& page : book.outline.pages) {
     model::PageView view;
     try {
-      view = render_page(book, page, document_id, formats, git);
+      view = render_page(book, page, document_id, tools);
     } catch (const Error&) {
       continue;
     }
@@ -71,9 +70,7 @@ model::PluginRender render_plugin_preview(ServerState& state, const model::Plugi
   auto entry = plugin_of_book(state, claimed->id, book->dir);
   if (!entry) throw no_plugin_error(claimed->id);
   auto source = example_of(*claimed, params.fence);
-  if (!source)
-    source = find_block_source_in_book(*book, document->id, params.fence, state.formats,
-                                       *state.features().git_choice.current());
+  if (!source) source = find_block_source_in_book(*book, document->id, params.fence, page_tools(state));
   if (!source) throw Error(fmt::format("```{} has no example and the book has no such block yet", params.fence));
   model::PluginRender block;
   block.plugin = claimed->id;

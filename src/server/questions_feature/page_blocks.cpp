@@ -11,6 +11,7 @@
 #include "questions/questions_block.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
@@ -94,7 +95,7 @@ std::string delegate_thread(const Store& store, const model::Document& document,
 model::PageView render_book_page(ServerState& state, const model::Document& document, std::string_view page) {
   if (document.format != "book") throw Error(fmt::format("{} is a diagram, not a book of pages", document.id));
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  auto view = render_page_by_key(*book, page, document.id, state.formats, *state.features().git_choice.current());
+  auto view = render_page_by_key(*book, page, document.id, page_tools(state));
   if (!view || !view->exists) throw has_no_page_error(document.id, page);
   return std::move(*view);
 }

@@ -44,11 +44,9 @@ std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::
       fresh.push_back(&pages[i]);
     }
   }
-  render_pages(book, fresh, document.id, state.formats, *state.features().git_choice.current(),
-               [&](std::size_t i, model::PageView view) {
-                 index->pages[slots[i]] =
-                     std::make_shared<const zenip::search::PageEntry>(zenip::search::build_page_entry(view));
-               });
+  render_pages(book, fresh, document.id, page_tools(state), [&](std::size_t i, model::PageView view) {
+    index->pages[slots[i]] = std::make_shared<const zenip::search::PageEntry>(zenip::search::build_page_entry(view));
+  });
   index->glossary_entries = zenip::search::glossary_entries_for(previous, book.outline.glossary);
   index->glossary_terms = previous && index->glossary_entries == previous->glossary_entries
                               ? previous->glossary_terms

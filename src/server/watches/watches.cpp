@@ -6,6 +6,7 @@
 
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
+#include "server/features.hpp"
 #include "server/sessions/acting_agent.hpp"
 #include "server/agent_feature/agent_register.hpp"
 #include "server/conversations/thread_store.hpp"
@@ -55,7 +56,7 @@ void find_target(ServerState& state, const model::Document& document, model::Wat
   std::optional<PageRenders> pages;
   if (document.format == "book") {
     book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-    pages.emplace(*book, document.id, state.formats, state.features().git_choice.current());
+    pages.emplace(*book, document.id, page_tools(state));
     if (watch.page && pages->page(*watch.page) == nullptr) throw has_no_page_error(document.id, *watch.page);
     if (!watch.page && watch.diagram) {
       auto file = watch_diagram_file(*book, *watch.diagram);

@@ -28,19 +28,20 @@ TEST(PageRendering, ManyPagesAtOnceMatchEachPageAlone) {
                    "```mermaid\nflowchart TD\n  A" + std::to_string(i) + " --> B\n```\n");
   }
   static const format::FormatRegistry formats = format::diagram_formats();
-  git::GitChoiceCache choices;
-  const auto git = choices.current();
   book::BookLoadInputs inputs;
   inputs.formats = &formats;
   const book::Book book = book::load_book(dir.path(), inputs);
   ASSERT_GE(book.outline.pages.size(), 40u);
 
+  render::PictureChecksums pictures;
+  git::GitChoiceCache choices;
+  const PageTools tools{formats, pictures, choices.current()};
   std::vector<const model::PageEntry*> pages;
   for (const auto& page : book.outline.pages) pages.push_back(&page);
   std::vector<model::PageView> views(pages.size());
   std::set<std::size_t> seen;
   std::mutex seen_mutex;
-  render_pages(book, pages, "d1", formats, *git, [&](std::size_t i, model::PageView view) {
+  render_pages(book, pages, "d1", tools, [&](std::size_t i, model::PageView view) {
     {
       std::lock_guard lock(seen_mutex);
       EXPECT_TRUE(seen.insert(i).second) << "page " << i << " came twice";
@@ -49,9 +50,9 @@ TEST(PageRendering, ManyPagesAtOnceMatchEachPageAlone) {
   });
   EXPECT_EQ(seen.size(), pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(views[i], render_page(book, *pages[i], "d1", formats, *git)) << pages[i]->id;
+    EXPECT_EQ(views[i], render_page(book, *pages[i], "d1", tools)) << pages[i]->id;
   }
-  render_pages(book, {}, "d1", formats, *git,
+  render_pages(book, {}, "d1", tools,
                [](std::size_t, model::PageView) { ADD_FAILURE() << "no page was asked"; });
 }
 
