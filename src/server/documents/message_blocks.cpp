@@ -9,7 +9,7 @@
 #include "validate/validate.hpp"
 #include "render/html_writer.hpp"
 #include "render/view_block.hpp"
-#include "server/conversations/message_block_update.hpp"
+#include "server/documents/message_fences.hpp"
 #include "server/documents/embed_fill.hpp"
 #include "server/github_feature/pull_blocks.hpp"
 #include "server/documents/live_blocks.hpp"

@@ -10,7 +10,7 @@
 #include "core/text.hpp"
 #include "server/sessions/acting_agent.hpp"
 #include "server/agent_feature/agent_register.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/progress_feature/run_thread.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"

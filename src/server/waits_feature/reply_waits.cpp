@@ -8,7 +8,7 @@
 #include "server/state/clock.hpp"
 #include "server/state/lookups.hpp"
 #include "server/waits_feature/conditions.hpp"
-#include "server/waits_feature/wait_flag.hpp"
+#include "server/statuses/wait_flag.hpp"
 #include "book/book_cache.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"

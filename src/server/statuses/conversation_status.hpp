@@ -19,7 +19,7 @@
 #include "model/conversation_status.hpp"
 #include "model/document.hpp"
 #include "model/session.hpp"
-#include "server/waits_feature/unread_dot.hpp"
+#include "server/statuses/unread_dot.hpp"
 
 namespace zenip::server {
 

@@ -7,8 +7,8 @@
 
 #include "questions/fenced_blocks.hpp"
 #include "questions/questions_block.hpp"
-#include "server/waits_feature/announced_names.hpp"
-#include "server/waits_feature/status_rules.hpp"
+#include "server/statuses/announced_names.hpp"
+#include "server/statuses/status_rules.hpp"
 #include "waits/status_names.hpp"
 #include "waits/wait_span.hpp"
 #include "waits/wait_texts.hpp"

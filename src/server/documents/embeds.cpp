@@ -1,4 +1,4 @@
-#include "server/conversations/embeds.hpp"
+#include "server/documents/embeds.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>

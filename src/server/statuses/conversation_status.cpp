@@ -1,16 +1,16 @@
 // The status of a conversation while the human wrote last: permission asked, a
 // delegate starting, nobody attached, sending, sent, the agent at work, quiet.
-#include "server/waits_feature/conversation_status.hpp"
+#include "server/statuses/conversation_status.hpp"
 
 #include <fmt/format.h>
 
 #include "agent/herdr_availability.hpp"
 #include "core/text.hpp"
-#include "server/documents/documents.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/store.hpp"
-#include "server/waits_feature/status_rules.hpp"
+#include "server/statuses/hand_back.hpp"
+#include "server/statuses/status_rules.hpp"
 #include "settings/settings.hpp"
 #include "waits/clock_time.hpp"
 #include "waits/status_names.hpp"

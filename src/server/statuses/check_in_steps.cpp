@@ -2,7 +2,7 @@
 // prompt, and "No answer" once they are used up.
 #include <fmt/format.h>
 
-#include "server/waits_feature/status_rules.hpp"
+#include "server/statuses/status_rules.hpp"
 #include "waits/wait_span.hpp"
 
 namespace zenip::server::status {

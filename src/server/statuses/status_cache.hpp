@@ -22,7 +22,7 @@
 #include "model/comment.hpp"
 #include "model/conversation_status.hpp"
 #include "model/document.hpp"
-#include "server/waits_feature/conversation_status.hpp"
+#include "server/statuses/conversation_status.hpp"
 
 namespace zenip::server {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "server/waits_feature/unread_dot.hpp"
+#include "server/statuses/unread_dot.hpp"
 
 namespace zenip::server {
 namespace {

@@ -1,7 +1,7 @@
-#include "server/waits_feature/announced_names.hpp"
+#include "server/statuses/announced_names.hpp"
 
 #include "core/text.hpp"
-#include "server/conversations/mentions.hpp"
+#include "server/threads/mentions.hpp"
 
 namespace zenip::server {
 namespace {

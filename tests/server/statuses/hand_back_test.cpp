@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/event.hpp"
-#include "server/documents/documents.hpp"
+#include "server/statuses/hand_back.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::server {

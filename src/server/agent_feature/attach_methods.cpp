@@ -8,7 +8,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/sessions/activity.hpp"
-#include "server/sessions/attach.hpp"
+#include "server/agent_feature/attach.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/server_state.hpp"
 

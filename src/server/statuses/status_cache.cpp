@@ -1,4 +1,4 @@
-#include "server/waits_feature/status_cache.hpp"
+#include "server/statuses/status_cache.hpp"
 
 #include "core/record.hpp"
 #include "server/state/store.hpp"

@@ -1,4 +1,4 @@
-#include "server/conversations/mentions.hpp"
+#include "server/threads/mentions.hpp"
 
 #include <algorithm>
 #include <optional>

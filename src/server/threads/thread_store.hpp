@@ -1,7 +1,8 @@
 #pragma once
-// What the conversation handlers share inside one hold of the state lock: finding a
-// thread or a session in the store, keeping a session's activities in step with a
-// thread, and the answer built from a thread copy. Callers hold the lock.
+// What the conversation handlers, the sessions and the waits share inside one hold of
+// the state lock: finding a thread or a session in the store, keeping a session's
+// activities in step with a thread, and the answer built from a thread copy. Callers
+// hold the lock.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ void record_reply_activity(Store& store, ChangeList& changes, const model::Comme
 
 // The page of the book (archived ones excepted) with exactly that key; none else.
 const model::PageEntry* book_page_entry(const book::Book& book, std::string_view key);
+
+// "{base}/d/{document}/c/{thread}".
+std::string thread_url(ServerState& state, const model::Comment& thread);
 
 // The answer of a thread copy: with its address and the hint when given.
 model::CommentResult comment_result(ServerState& state, model::Comment thread, std::optional<std::string> hint = {});

@@ -2,7 +2,7 @@
 // The pieces the status of a conversation is built from, shared by the rules of the
 // human's turn (conversation_status.cpp), of the agent's answer
 // (agent_reply_status.cpp) and of check-ins (check_in_steps.cpp). Internal to
-// server/waits_feature; everything works on records the caller holds under the state lock.
+// server/statuses; everything works on records the caller holds under the state lock.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@
 #include "model/collaborator.hpp"
 #include "model/comment.hpp"
 #include "model/conversation_status.hpp"
-#include "server/waits_feature/conversation_status.hpp"
+#include "server/statuses/conversation_status.hpp"
 #include "waits/wait_span.hpp"
 
 namespace zenip::server::status {

@@ -3,7 +3,7 @@
 // and wait minutes so long that they must never come round.
 #include <gtest/gtest.h>
 
-#include "server/waits_feature/conversation_status.hpp"
+#include "server/statuses/conversation_status.hpp"
 
 namespace zenip::server {
 namespace {

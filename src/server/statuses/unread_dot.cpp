@@ -1,4 +1,4 @@
-#include "server/waits_feature/unread_dot.hpp"
+#include "server/statuses/unread_dot.hpp"
 
 #include <algorithm>
 #include <vector>

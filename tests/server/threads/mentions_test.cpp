@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "server/conversations/mentions.hpp"
+#include "server/threads/mentions.hpp"
 
 namespace zenip::server::testing {
 namespace {

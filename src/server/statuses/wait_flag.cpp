@@ -1,4 +1,4 @@
-#include "server/waits_feature/wait_flag.hpp"
+#include "server/statuses/wait_flag.hpp"
 
 #include "settings/settings.hpp"
 

@@ -1,4 +1,4 @@
-#include "server/agent_feature/agent_names.hpp"
+#include "server/sessions/agent_names.hpp"
 
 #include <utf8proc.h>
 
