@@ -31,7 +31,7 @@
 #include "server/documents/own_writes.hpp"
 #include "server/documents/resource_versions.hpp"
 #include "server/github_feature/pending_comments.hpp"
-#include "server/github_feature/pull_cache.hpp"
+#include "server/pull_cards/pull_cache.hpp"
 #include "server/http/page_channel.hpp"
 #include "server/links_feature/link_lookups.hpp"
 #include "server/pages/folder_steps.hpp"
@@ -103,7 +103,7 @@ class Features {
   LastStatuses last_statuses;
   StatusCache status_cache;
   // The pull request cards fetched through gh, with the local clones that say whether
-  // a card's head moved (github_feature/pull_cache.hpp), and the
+  // a card's head moved (pull_cards/pull_cache.hpp), and the
   // comments on their way to GitHub (github_feature/pending_comments.hpp).
   PullCache pull_cards;
   PendingComments pending_comments;

@@ -1,6 +1,6 @@
 // The folders of src/ include only downward: no two folders include each other, and
-// the top-level folders form no longer circle either. Read from the `#include "..."`
-// lines themselves, so a back include fails here, naming its lines, before it settles.
+// they form no longer circle either. Read from the `#include "..."` lines themselves,
+// so a back include fails here, naming its lines, before it settles.
 //
 // Two levels are read: the top-level folders of src/ (src/server as one), and the
 // folders of src/server/ among themselves.
@@ -146,16 +146,25 @@ TEST(FolderGraph, NoTwoTopLevelFoldersIncludeEachOther) {
   EXPECT_TRUE(pairs.empty()) << "folders of src/ that include each other:\n" << joined(pairs);
 }
 
-TEST(FolderGraph, TopLevelFoldersFormNoCircle) {
-  const auto circle = some_longer_circle(folder_edges(read_includes(source_root), top_folder));
+std::string circle_text(const std::vector<std::string>& circle) {
   std::string text;
   for (const auto& folder : circle) text += (text.empty() ? "" : " -> ") + folder;
-  EXPECT_TRUE(circle.empty()) << "folders of src/ that include each other around a circle: " << text;
+  return text;
+}
+
+TEST(FolderGraph, TopLevelFoldersFormNoCircle) {
+  const auto circle = some_longer_circle(folder_edges(read_includes(source_root), top_folder));
+  EXPECT_TRUE(circle.empty()) << "folders of src/ that include each other around a circle: " << circle_text(circle);
 }
 
 TEST(FolderGraph, NoTwoServerFoldersIncludeEachOther) {
   const auto pairs = mutual_pairs(folder_edges(read_includes(source_root), server_folder));
   EXPECT_TRUE(pairs.empty()) << "folders of src/server/ that include each other:\n" << joined(pairs);
+}
+
+TEST(FolderGraph, ServerFoldersFormNoCircle) {
+  const auto circle = some_longer_circle(folder_edges(read_includes(source_root), server_folder));
+  EXPECT_TRUE(circle.empty()) << "folders of src/server/ that include each other around a circle: " << circle_text(circle);
 }
 
 // The reading itself, on a small tree: a back include is found with its line, a

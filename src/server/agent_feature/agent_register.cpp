@@ -91,13 +91,6 @@ std::string session_of_agent_name(ServerState& state, const std::optional<std::s
   throw Error(fmt::format("several sessions have an agent named `{}`, name the session with --session", name));
 }
 
-std::string caller_session(ServerState& state, const std::optional<std::string>& session,
-                           const model::AgentIdentity& caller) {
-  if (session) return resolve_session_target(state, session);
-  if (auto own = session_of_agent(state, caller)) return *own;
-  return resolve_session_target(state, std::nullopt);
-}
-
 AgentAdded handle_agent_add(ServerState& state, std::string_view session_text, AgentAdd add) {
   const std::string session_id = resolve_session_id(state, session_text);
   check_agent_name(add.name);

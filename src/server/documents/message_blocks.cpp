@@ -11,7 +11,7 @@
 #include "render/view_block.hpp"
 #include "server/documents/message_fences.hpp"
 #include "server/documents/embed_fill.hpp"
-#include "server/github_feature/pull_blocks.hpp"
+#include "server/pull_cards/pull_blocks.hpp"
 #include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/figma_feature/figma_blocks.hpp"

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/error.hpp"
-#include "server/agent_feature/agent_register.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/progress_feature/progress_runs.hpp"
 #include "server/sessions/calling_agent.hpp"

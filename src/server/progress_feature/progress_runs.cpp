@@ -9,7 +9,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "server/sessions/acting_agent.hpp"
-#include "server/agent_feature/agent_register.hpp"
+#include "server/sessions/calling_agent.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/progress_feature/run_thread.hpp"
 #include "server/state/clock.hpp"

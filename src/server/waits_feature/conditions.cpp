@@ -13,7 +13,7 @@
 #include "questions/questions_block.hpp"
 #include "render/slug.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/questions_feature/page_blocks.hpp"
+#include "server/documents/questions_lookups.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 #include "server/documents/recent_writes.hpp"

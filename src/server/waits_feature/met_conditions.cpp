@@ -6,7 +6,7 @@
 #include "model/event_agent.hpp"
 #include "model/event_comment.hpp"
 #include "server/threads/thread_store.hpp"
-#include "server/questions_feature/page_blocks.hpp"
+#include "server/documents/questions_lookups.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"

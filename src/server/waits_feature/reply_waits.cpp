@@ -4,7 +4,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "questions/questions_block.hpp"
-#include "server/questions_feature/page_blocks.hpp"
+#include "server/documents/questions_lookups.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/lookups.hpp"
 #include "server/waits_feature/conditions.hpp"

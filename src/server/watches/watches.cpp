@@ -7,7 +7,6 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "server/sessions/acting_agent.hpp"
-#include "server/agent_feature/agent_register.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/sessions/calling_agent.hpp"

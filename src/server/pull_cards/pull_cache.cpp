@@ -1,4 +1,4 @@
-#include "server/github_feature/pull_cache.hpp"
+#include "server/pull_cards/pull_cache.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

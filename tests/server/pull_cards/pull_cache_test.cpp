@@ -11,7 +11,7 @@
 #include "git/fixture.hpp"
 #include "github/local_clones.hpp"
 #include "server/async/runtime.hpp"
-#include "server/github_feature/pull_cache.hpp"
+#include "server/pull_cards/pull_cache.hpp"
 
 namespace zenip::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "server/github_feature/pull_blocks.hpp"
+#include "server/pull_cards/pull_blocks.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,8 +7,8 @@
 #include "github/refresh.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
-#include "server/github_feature/pull_cache.hpp"
-#include "server/github_feature/work_folders.hpp"
+#include "server/pull_cards/pull_cache.hpp"
+#include "server/pull_cards/work_folders.hpp"
 
 namespace zenip::server {
 namespace {

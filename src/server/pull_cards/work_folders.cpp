@@ -1,4 +1,4 @@
-#include "server/github_feature/work_folders.hpp"
+#include "server/pull_cards/work_folders.hpp"
 
 #include <algorithm>
 #include <string>
