@@ -83,8 +83,9 @@ const Setup& setup() {
 
 void BM_load_hit(benchmark::State& state) {
   setup();
-  (void)figma::load_figma_settings("Bench1");
-  for (auto _ : state) benchmark::DoNotOptimize(figma::load_figma_settings("Bench1"));
+  figma::FileCache files;
+  (void)figma::load_figma_settings(files, "Bench1");
+  for (auto _ : state) benchmark::DoNotOptimize(figma::load_figma_settings(files, "Bench1"));
 }
 BENCHMARK(BM_load_hit);
 
@@ -102,13 +103,14 @@ BENCHMARK(BM_three_stats);
 
 void BM_load_miss(benchmark::State& state) {
   const auto& s = setup();
+  figma::FileCache files;
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const auto toml = s.folder / "figma.toml";
     fs::write_file_atomic(toml, "name = \"Bench " + std::to_string(++n) + "\"\n");
     state.ResumeTiming();
-    benchmark::DoNotOptimize(figma::load_figma_settings("Bench1"));
+    benchmark::DoNotOptimize(figma::load_figma_settings(files, "Bench1"));
   }
   state.SetLabel("ms per load: see Time");
 }
@@ -116,12 +118,13 @@ BENCHMARK(BM_load_miss)->Unit(benchmark::kMillisecond);
 
 void BM_render_block(benchmark::State& state) {
   const auto& s = setup();
-  (void)figma::load_figma_settings("Bench1");
+  figma::FileCache files;
+  (void)figma::load_figma_settings(files, "Bench1");
   for (auto _ : state) {
     model::PluginRender block;
     block.plugin = "figma";
     block.source = "src: card.html\nfile: Bench1\n";
-    figma::render_figma_block(block, {s.book, s.book}, {});
+    figma::render_figma_block(block, {s.book, s.book}, {}, files);
     benchmark::DoNotOptimize(block.html);
   }
   state.SetBytesProcessed(state.iterations() * picture_count * picture_size);

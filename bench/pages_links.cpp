@@ -29,6 +29,7 @@
 #include "core/record.hpp"
 #include "model/page.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace {
@@ -110,7 +111,8 @@ void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
     const auto start = clock::now();
     book::Book book = book::load_book(book_folder, inputs);
     const auto loaded = clock::now();
-    auto view = server::render_page_by_key(book, "index", "d1", bench_root().state->formats);
+    auto view = server::render_page_by_key(book, "index", "d1", bench_root().state->formats,
+                                           bench_root().state->features().picture_checksums);
     const auto rendered = clock::now();
     std::string record = record::to_compact(*view);
     write += clock::now() - rendered;

@@ -18,6 +18,7 @@
 
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
+#include "render/picture_block.hpp"
 #include "support/bench_book.hpp"
 #include "support/cmark_reference.hpp"
 #include "support/side_by_side.hpp"
@@ -71,8 +72,9 @@ const Book& book() {
 
 bool is_diagram(std::string_view ext) { return ext == "mmd" || ext == "mermaid" || ext == "svg"; }
 
-// Renders every page of the book into keyed blocks; returns how many blocks it made.
-std::size_t render_book(const Book& b) {
+// Renders every page of the book into keyed blocks, the pictures' checksums kept in
+// `pictures` as a server keeps them; returns how many blocks it made.
+std::size_t render_book(const Book& b, zenip::render::PictureChecksums& pictures) {
   std::size_t blocks = 0;
   for (const auto& page : b.pages) {
     zenip::render::PageSource source;
@@ -82,6 +84,7 @@ std::size_t render_book(const Book& b) {
     source.document = "d1";
     source.lookups = &b.lookups;
     source.is_diagram_extension = is_diagram;
+    source.picture_checksums = &pictures;
     auto rendered = zenip::render::read_columns(source);
     blocks += rendered.blocks.size();
     benchmark::DoNotOptimize(rendered);
@@ -97,7 +100,8 @@ void cmark_book(const Book& b, const std::vector<cmark_syntax_extension*>& exten
 void BM_render_pages(benchmark::State& state) {
   const Book& b = book();
   std::size_t blocks = 0;
-  for (auto _ : state) blocks += render_book(b);
+  zenip::render::PictureChecksums pictures;
+  for (auto _ : state) blocks += render_book(b, pictures);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
   state.counters["pages"] = static_cast<double>(b.pages.size());
   benchmark::DoNotOptimize(blocks);
@@ -129,7 +133,8 @@ BENCHMARK(BM_cmark_gfm_html)->Unit(benchmark::kMillisecond);
 void BM_render_beside_cmark(benchmark::State& state) {
   const Book& b = book();
   const std::vector<cmark_syntax_extension*> extensions = zenip::bench::cmark_extensions();
-  zenip::bench::time_side_by_side(state, {{"render", [&] { benchmark::DoNotOptimize(render_book(b)); }},
+  zenip::render::PictureChecksums pictures;
+  zenip::bench::time_side_by_side(state, {{"render", [&] { benchmark::DoNotOptimize(render_book(b, pictures)); }},
                                           {"cmark", [&] { cmark_book(b, extensions); }}});
 }
 BENCHMARK(BM_render_beside_cmark)->Unit(benchmark::kMillisecond)->Iterations(20);

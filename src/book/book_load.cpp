@@ -759,6 +759,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   source.file_path = shown_file;
   source.root = book_.dir;
   source.lookups = lookups_in_use_;
+  source.picture_checksums = inputs_.picture_checksums;
   const format::FormatRegistry* formats = inputs_.formats;
   if (formats) {
     // The load's one test, made at the first page; each page's copy holds only the loader.

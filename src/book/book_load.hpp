@@ -58,6 +58,10 @@ struct BookLoadInputs {
     std::string page;
   };
   std::optional<AnswerPage> answer;
+  // The checksums of the pages' pictures kept between loads and renderings (a server's
+  // features keep them); none: each picture is read at each rendering. Must outlive the
+  // load.
+  render::PictureChecksums* picture_checksums = nullptr;
 };
 
 // `base` followed by the fences of the plugins in `plugins` that are no built-in kind.

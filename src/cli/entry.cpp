@@ -14,8 +14,6 @@
 #include "core/build_info.hpp"
 #include "core/embedded.hpp"
 #include "hook/hook.hpp"
-#include "ide/ide.hpp"
-#include "integrations/neighbours.hpp"
 #include "skill/skill.hpp"
 #include "integrations/hooks.hpp"
 #include "integrations/report.hpp"
@@ -121,35 +119,10 @@ void write_text(const std::string& text, bool to_stderr) {
   std::fflush(stream);
 }
 
-// The skill is installed and removed from the settings' integration switch as well.
-void register_skill_install() {
-  integrations::check_neighbours().install_skill = [](std::uint32_t count, bool force) {
-    std::vector<integrations::SkillInstallRow> rows;
-    for (const auto& row : skill::install_skill(count, force)) {
-      rows.push_back({row.agent, row.path, std::string(skill::status_name(row.status))});
-    }
-    return rows;
-  };
-  integrations::check_neighbours().remove_skill = [] { skill::remove_skill(); };
-}
-
-// The set-up check of the editors asks the editors' lookup which IDEs are installed.
-void register_editor_lookup() {
-  integrations::check_neighbours().installed_ides = [](const integrations::AppLookup& lookup) {
-    std::vector<std::string> names;
-    for (const auto& [name, bundle] : ide::jetbrains_editors()) {
-      if (ide::find_app(lookup, bundle)) names.emplace_back(name);
-    }
-    return names;
-  };
-}
-
 }  // namespace
 
 int run_entry(int argc, const char* const* argv) {
   home_from_userprofile();
-  register_skill_install();
-  register_editor_lookup();
   ParseOutcome parsed = parse_command_line(std::vector<std::string>(argv, argv + argc));
   if (!parsed.cli) {
     write_text(parsed.text, parsed.to_stderr);

@@ -48,24 +48,24 @@ CleanResult read_answer(const AgentChoice& agent, std::string_view answer) {
 
 }  // namespace
 
-std::optional<std::string> cleanup_jira_site() {
+std::optional<std::string> cleanup_jira_site(links::JiraSiteCell& jira_site) {
   if (auto site = site_from_settings()) return site;
   auto config = settings::load_config_or_default();
   bool jira_on = config.jira && config.jira->enabled == true;
   if (!transition_pending() && !jira_on) return std::nullopt;
   // Without a site the prompt names none; the reason is not reported.
-  auto site = links::acli_jira_site();
+  auto site = links::acli_jira_site(jira_site);
   if (site && !site->empty()) return *site;
   return std::nullopt;
 }
 
 CleanResult clean_dictation(std::string_view text, const std::vector<std::string>& vocabulary,
-                            const std::vector<std::string>& context) {
+                            const std::vector<std::string>& context, links::JiraSiteCell& jira_site) {
   auto agent = cleanup_agent_choice();
   if (!agent) throw Error("dictation clean-up is off; turn it on under Settings \u203a Dictation");
   auto config = settings::load_config_or_default();
   const CleanupTexts& texts = cleanup_texts_for(config.dictation ? config.dictation->language : std::nullopt);
-  CleanupPromptParts parts{cleanup_jira_site(), vocabulary, rule_book_rules(), context};
+  CleanupPromptParts parts{cleanup_jira_site(jira_site), vocabulary, rule_book_rules(), context};
   std::string answer = integrations::run_agent_cli(dictation_agent_run(
       *agent, std::chrono::seconds(60), cleanup_prompt(texts, parts), transcript_input(text), false));
   return read_answer(*agent, answer);

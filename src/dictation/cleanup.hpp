@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "links/acli_jira_site.hpp"
+
 namespace zenip::dictation {
 
 struct CleanResult {
@@ -16,12 +18,14 @@ struct CleanResult {
 };
 
 // Fails with "dictation clean-up is off; turn it on under Settings › Dictation", the
-// agent run's errors, or "<agent> answered nothing". Blocks.
+// agent run's errors, or "<agent> answered nothing". `jira_site` keeps what acli named
+// (cleanup_jira_site). Blocks.
 CleanResult clean_dictation(std::string_view text, const std::vector<std::string>& vocabulary,
-                            const std::vector<std::string>& context);
+                            const std::vector<std::string>& context, links::JiraSiteCell& jira_site);
 
 // The site for the Jira line: dictation.jira_site, else (while the transition is
-// pending or Jira is on) what acli reports; none when neither gives one.
-std::optional<std::string> cleanup_jira_site();
+// pending or Jira is on) what acli reports, kept in `jira_site`; none when neither
+// gives one.
+std::optional<std::string> cleanup_jira_site(links::JiraSiteCell& jira_site);
 
 }  // namespace zenip::dictation

@@ -280,7 +280,8 @@ void add_file_data(json::object& data, const FigmaFile& file, const FigmaBlock& 
 
 }  // namespace
 
-void render_figma_block(model::PluginRender& plugin, const BlockFolders& folders, const book::BookSettings& book) {
+void render_figma_block(model::PluginRender& plugin, const BlockFolders& folders, const book::BookSettings& book,
+                        FileCache& files) {
   const FigmaBlock block = parse_figma_block(plugin.source);
   std::vector<Diagnostic> diagnostics = block.diagnostics;
   plugin.diagnostics.clear();
@@ -310,7 +311,7 @@ void render_figma_block(model::PluginRender& plugin, const BlockFolders& folders
   data["fonts"] = json::array();
   std::shared_ptr<const FigmaFile> file;
   if (auto key = choose_file(block, book, diagnostics)) {
-    auto loaded = load_figma_settings(*key);
+    auto loaded = load_figma_settings(files, *key);
     if (loaded) {
       file = std::move(*loaded);
     } else {

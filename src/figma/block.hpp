@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/book_file.hpp"
+#include "figma/loader.hpp"
 #include "figma/variables.hpp"
 #include "model/plugin.hpp"
 
@@ -23,8 +24,9 @@ struct BlockFolders {
 };
 
 // Reads the block's `source`; sets `diagnostics` always, `html` and `data` whenever
-// the export could be read.
-void render_figma_block(model::PluginRender& block, const BlockFolders& folders, const book::BookSettings& book);
+// the export could be read. The pulled file it names is loaded through `files`.
+void render_figma_block(model::PluginRender& block, const BlockFolders& folders, const book::BookSettings& book,
+                        FileCache& files);
 
 // The keys of the pulled Figma files (folders of home/figma holding a regular
 // variables.json), sorted; empty when the folder cannot be listed.

@@ -2,9 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <map>
-#include <mutex>
-
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -15,21 +12,6 @@ namespace zenip::figma {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-struct CacheEntry {
-  FileStamps stamps{};
-  std::shared_ptr<const FigmaFile> record;
-};
-
-struct FileCache {
-  std::mutex mutex;
-  std::map<std::string, CacheEntry, std::less<>> entries;
-};
-
-FileCache& file_cache() {
-  static FileCache cache;
-  return cache;
-}
 
 std::int64_t stamp_of(const stdfs::path& path) {
   struct stat info{};
@@ -101,12 +83,12 @@ std::string not_pulled_text(std::string_view key) {
          std::string(key);
 }
 
-std::expected<std::shared_ptr<const FigmaFile>, std::string> load_figma_settings(std::string_view key) {
+std::expected<std::shared_ptr<const FigmaFile>, std::string> load_figma_settings(FileCache& cache,
+                                                                                 std::string_view key) {
   if (!integrations::is_folder_key(key)) return std::unexpected(not_pulled_text(key));
   auto folder = figma_file_folder(key);
   if (!folder) return std::unexpected(folder.error());
   const FileStamps stamps = figma_file_stamps(*folder);
-  auto& cache = file_cache();
   {
     std::lock_guard guard(cache.mutex);
     auto found = cache.entries.find(key);
@@ -118,7 +100,7 @@ std::expected<std::shared_ptr<const FigmaFile>, std::string> load_figma_settings
   read_text_styles_into(*file, *folder);
   auto record = std::make_shared<const FigmaFile>(std::move(*file));
   std::lock_guard guard(cache.mutex);
-  cache.entries[std::string(key)] = CacheEntry{stamps, record};
+  cache.entries[std::string(key)] = FileCache::Entry{stamps, record};
   return record;
 }
 

@@ -106,7 +106,8 @@ IntegrationLock IntegrationLocks::lock(std::string_view id) {
   return IntegrationLock(*mutex);
 }
 
-CheckResult run_check_step(std::string_view id, std::string_view step, const CheckInputs& inputs) {
+CheckResult run_check_step(const CheckNeighbours& neighbours, std::string_view id, std::string_view step,
+                           const CheckInputs& inputs) {
   auto steps = check_steps(id);
   if (!steps) throw no_integration(id);
   if (std::find(steps->begin(), steps->end(), step) == steps->end()) {
@@ -116,10 +117,11 @@ CheckResult run_check_step(std::string_view id, std::string_view step, const Che
   if (!action) action = setup_step_action(id, step);
   if (!action) action = service_step_action(id, step);
   if (!action) throw Error(fmt::format("{} has no action for the step {}", id, step));
-  return action(id, step, inputs);
+  return action(neighbours, id, step, inputs);
 }
 
-std::vector<CheckResult> run_check_steps(std::string_view id, const CheckInputs& inputs) {
+std::vector<CheckResult> run_check_steps(const CheckNeighbours& neighbours, std::string_view id,
+                                         const CheckInputs& inputs) {
   auto steps = check_steps(id);
   if (!steps) throw no_integration(id);
   CheckInputs run_inputs = inputs;
@@ -129,7 +131,7 @@ std::vector<CheckResult> run_check_steps(std::string_view id, const CheckInputs&
       if (auto stored = settings::integration_field_default(id, step)) run_inputs.emplace(std::string(step), std::move(*stored));
     }
     if (step == "plan") continue;
-    CheckResult result = run_check_step(id, step, run_inputs);
+    CheckResult result = run_check_step(neighbours, id, step, run_inputs);
     if (result.status == "note") run_inputs["unconfirmed"] = std::string(step);
     if (id == "jira" && step == "login" && result.value && !run_inputs.contains("site")) {
       run_inputs.emplace("site", *result.value);
@@ -141,20 +143,21 @@ std::vector<CheckResult> run_check_steps(std::string_view id, const CheckInputs&
   return results;
 }
 
-model::CheckAnswer integration_check(IntegrationLocks& locks, const CheckParams& check) {
+model::CheckAnswer integration_check(IntegrationLocks& locks, const CheckNeighbours& neighbours,
+                                     const CheckParams& check) {
   CheckInputs inputs = check.inputs.value_or(CheckInputs{});
   auto lock = locks.lock(check.id);
   model::CheckAnswer answer{check.id, {}};
   if (check.step) {
-    answer.results.push_back(run_check_step(check.id, *check.step, inputs));
+    answer.results.push_back(run_check_step(neighbours, check.id, *check.step, inputs));
   } else {
-    answer.results = run_check_steps(check.id, inputs);
+    answer.results = run_check_steps(neighbours, check.id, inputs);
   }
   return answer;
 }
 
-json::value integration_check(IntegrationLocks& locks, const json::value& params) {
-  return record::to_value(integration_check(locks, record::from_value<CheckParams>(params)));
+json::value integration_check(IntegrationLocks& locks, const CheckNeighbours& neighbours, const json::value& params) {
+  return record::to_value(integration_check(locks, neighbours, record::from_value<CheckParams>(params)));
 }
 
 }  // namespace zenip::integrations

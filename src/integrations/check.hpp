@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "integrations/neighbours.hpp"
 #include "model/integration_results.hpp"
 #include "model/settings_params.hpp"
 
@@ -54,21 +55,25 @@ class IntegrationLocks {
   std::map<std::string, std::unique_ptr<std::mutex>, std::less<>> locks_;
 };
 
-// Runs one step. Fails with "there is no integration {id}", "{id} has no step
-// {step}, it has {steps}", or the error a step itself ends in.
-CheckResult run_check_step(std::string_view id, std::string_view step, const CheckInputs& inputs);
+// Runs one step, which may call the operations of `neighbours`. Fails with "there is
+// no integration {id}", "{id} has no step {step}, it has {steps}", or the error a step
+// itself ends in.
+CheckResult run_check_step(const CheckNeighbours& neighbours, std::string_view id, std::string_view step,
+                           const CheckInputs& inputs);
 
 // Runs every step in order (skipping `plan`) until one fails, filling in stored
 // values for inputs the caller left out and handing on what steps found.
-std::vector<CheckResult> run_check_steps(std::string_view id, const CheckInputs& inputs);
+std::vector<CheckResult> run_check_steps(const CheckNeighbours& neighbours, std::string_view id,
+                                         const CheckInputs& inputs);
 
 using CheckParams = model::IntegrationCheckParams;
 
 // The method `integration.check`: holds the integration's lock for the whole check
 // and answers the integration's id with the steps' results. Blocks while the steps'
 // programs and requests run; the server calls it on its blocking pool.
-model::CheckAnswer integration_check(IntegrationLocks& locks, const CheckParams& check);
+model::CheckAnswer integration_check(IntegrationLocks& locks, const CheckNeighbours& neighbours,
+                                     const CheckParams& check);
 // The same from the params as JSON, answered as JSON; fails with the reader's error.
-json::value integration_check(IntegrationLocks& locks, const json::value& params);
+json::value integration_check(IntegrationLocks& locks, const CheckNeighbours& neighbours, const json::value& params);
 
 }  // namespace zenip::integrations

@@ -158,8 +158,8 @@ std::vector<model::IntegrationEntry> integration_entries() {
   return entries;
 }
 
-void enable_integration(std::string_view id, const std::vector<std::string>& features,
-                        const IntegrationInputs& inputs) {
+void enable_integration(const CheckNeighbours& neighbours, std::string_view id,
+                        const std::vector<std::string>& features, const IntegrationInputs& inputs) {
   if (id == "jev") {
     write_flag("jev.detect", wants_feature(features, "detect"));
     if (names_feature(features, "learn")) write_flag("dictation.learn", true);
@@ -194,7 +194,7 @@ void enable_integration(std::string_view id, const std::vector<std::string>& fea
   } else if (id == "slack" || id == "linear" || id == "editors") {
     write_flag(fmt::format("{}.enabled", id), true);
   } else if (id == "skill") {
-    const auto& install_skill = integrations::check_neighbours().install_skill;
+    const auto& install_skill = neighbours.install_skill;
     if (!install_skill) throw Error(integrations::not_available("installing the agent skill"));
     install_skill(1, false);
   } else if (id == "command") {
@@ -209,9 +209,9 @@ void enable_integration(std::string_view id, const std::vector<std::string>& fea
   }
 }
 
-void disable_integration(std::string_view id) {
+void disable_integration(const CheckNeighbours& neighbours, std::string_view id) {
   if (id == "skill") {
-    const auto& remove_skill = integrations::check_neighbours().remove_skill;
+    const auto& remove_skill = neighbours.remove_skill;
     if (!remove_skill) throw Error(integrations::not_available("removing the agent skill"));
     remove_skill();
   } else if (id == "command") {

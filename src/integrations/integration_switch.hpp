@@ -12,6 +12,7 @@
 
 #include "config/config.hpp"
 #include "core/json.hpp"
+#include "integrations/neighbours.hpp"
 #include "model/integration_results.hpp"
 
 namespace zenip::integrations {
@@ -38,12 +39,13 @@ using IntegrationInputs = std::map<std::string, std::string>;
 // Writes the settings that turn the integration on, one by one (a failing write
 // leaves the earlier ones). `features` empty stands for all of them. Ids starting
 // with "agent-" store the agent's command. Fails with "there is no integration <id>"
-// for an unknown id, or the failure of a write or an installer.
-void enable_integration(std::string_view id, const std::vector<std::string>& features,
-                        const IntegrationInputs& inputs);
+// for an unknown id, or the failure of a write or an installer. The agent skill is
+// installed through `neighbours`.
+void enable_integration(const CheckNeighbours& neighbours, std::string_view id,
+                        const std::vector<std::string>& features, const IntegrationInputs& inputs);
 
 // Turns it off: the enabled flag false, its keychain item removed, what zenip
 // installed for it taken out, or an agent's command unset. Fails like enable.
-void disable_integration(std::string_view id);
+void disable_integration(const CheckNeighbours& neighbours, std::string_view id);
 
 }  // namespace zenip::integrations

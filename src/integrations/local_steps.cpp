@@ -43,7 +43,7 @@ CheckResult by_success(std::string_view step, const CheckProgramRun& run, std::s
   return step_failed(step, fail, run.output);
 }
 
-CheckResult installed(std::string_view id, std::string_view step, const CheckInputs&) {
+CheckResult installed(const CheckNeighbours&, std::string_view id, std::string_view step, const CheckInputs&) {
   std::string program(installed_program(id));
   auto found = integrations::agent_search_path(program);
   if (!found) return step_failed(step, "missing", program + ": command not found");
@@ -52,7 +52,8 @@ CheckResult installed(std::string_view id, std::string_view step, const CheckInp
   return step_ok(step, "$ " + program + " --version\n" + run.output);
 }
 
-CheckResult herdr_installed(std::string_view, std::string_view step, const CheckInputs& inputs) {
+CheckResult herdr_installed(const CheckNeighbours&, std::string_view,
+                            std::string_view step, const CheckInputs& inputs) {
   if (auto typed = inputs.find("path"); typed != inputs.end() && !typed->second.empty()) {
     stdfs::path path(settings::expand_tilde(typed->second));
     std::error_code error;
@@ -63,7 +64,7 @@ CheckResult herdr_installed(std::string_view, std::string_view step, const Check
   return step_ok(step, found->string());
 }
 
-CheckResult herdr_panes(std::string_view, std::string_view step, const CheckInputs& inputs) {
+CheckResult herdr_panes(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs& inputs) {
   std::optional<stdfs::path> program;
   if (auto typed = check_input(inputs, "path")) {
     program = settings::expand_tilde(*typed);
@@ -77,11 +78,12 @@ CheckResult herdr_panes(std::string_view, std::string_view step, const CheckInpu
 // Superwhisper is an application of the other platform, found there through its
 // index of applications; Linux has neither, so the step finds it missing, as where
 // that index is.
-CheckResult superwhisper_installed(std::string_view, std::string_view step, const CheckInputs&) {
+CheckResult superwhisper_installed(const CheckNeighbours&, std::string_view,
+                                   std::string_view step, const CheckInputs&) {
   return step_failed(step, "missing", "");
 }
 
-CheckResult github_login(std::string_view, std::string_view step, const CheckInputs&) {
+CheckResult github_login(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs&) {
   auto run = run_check_program("gh", {"auth", "status"});
   if (!run.success) return step_failed(step, "signedout", run.output);
   if (contains(run.output, "Token scopes") && !contains(run.output, "'repo'")) {
@@ -90,18 +92,18 @@ CheckResult github_login(std::string_view, std::string_view step, const CheckInp
   return step_ok(step, run.output);
 }
 
-CheckResult github_test(std::string_view, std::string_view step, const CheckInputs&) {
+CheckResult github_test(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs&) {
   auto run = run_check_program("gh", {"api", "repos/cli/cli/pulls/1", "--jq", ".title"});
   if (run.success) return step_ok(step, run.output);
   return step_failed(step, contains(run.output, "SAML") ? "sso" : "offline", run.output);
 }
 
-CheckResult gitlab_login(std::string_view, std::string_view step, const CheckInputs& inputs) {
+CheckResult gitlab_login(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs& inputs) {
   return by_success(step, run_check_program("glab", {"auth", "status", "--hostname", gitlab_host_or_default(inputs)}),
                     "signedout");
 }
 
-CheckResult gitlab_test(std::string_view, std::string_view step, const CheckInputs& inputs) {
+CheckResult gitlab_test(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs& inputs) {
   return by_success(step,
                     run_check_program("glab", {"api", "projects?membership=true&per_page=1", "--hostname",
                                                gitlab_host_or_default(inputs)}),
@@ -120,14 +122,14 @@ std::optional<std::string> site_line(std::string_view output) {
   return std::nullopt;
 }
 
-CheckResult atlassian_login(std::string_view id, std::string_view step, const CheckInputs&) {
+CheckResult atlassian_login(const CheckNeighbours&, std::string_view id, std::string_view step, const CheckInputs&) {
   auto run = run_check_program("acli", {std::string(id), "auth", "status"});
   auto site = site_line(run.output);
   if (!run.success || !site) return step_failed(step, "signedout", run.output);
   return with_value(step_ok(step, run.output), *site);
 }
 
-CheckResult jira_test(std::string_view, std::string_view step, const CheckInputs&) {
+CheckResult jira_test(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs&) {
   auto run = run_check_program("acli", {"jira", "project", "list", "--limit", "1", "--json"});
   if (!run.success) return step_failed(step, "offline", run.output);
   std::string_view listed = text::trim(run.output);
@@ -135,13 +137,13 @@ CheckResult jira_test(std::string_view, std::string_view step, const CheckInputs
   return step_ok(step, run.output);
 }
 
-CheckResult confluence_test(std::string_view, std::string_view step, const CheckInputs&) {
+CheckResult confluence_test(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs&) {
   return by_success(step, run_check_program("acli", {"confluence", "space", "list", "--limit", "1", "--json"}),
                     "offline");
 }
 
 // `host` of gitlab, `site` of jira, `folder` of superwhisper.
-CheckResult entered_value(std::string_view, std::string_view step, const CheckInputs& inputs) {
+CheckResult entered_value(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs& inputs) {
   auto value = check_input(inputs, step);
   if (!value) return step_failed(step, "empty", fmt::format("no {} given", step));
   if (step == "folder") {
@@ -166,12 +168,13 @@ std::optional<std::size_t> count_recordings(const stdfs::path& folder) {
   return count;
 }
 
-CheckResult superwhisper_recent(std::string_view, std::string_view step, const CheckInputs& inputs) {
+CheckResult superwhisper_recent(const CheckNeighbours& neighbours, std::string_view,
+                                std::string_view step, const CheckInputs& inputs) {
   std::optional<stdfs::path> folder;
   if (auto typed = check_input(inputs, "folder")) {
     folder = settings::expand_tilde(*typed);
   } else {
-    const auto& recordings_dir = check_neighbours().superwhisper_recordings_dir;
+    const auto& recordings_dir = neighbours.superwhisper_recordings_dir;
     if (!recordings_dir) return step_failed(step, "empty", not_available("the Superwhisper recordings folder"));
     folder = recordings_dir();
   }
@@ -181,8 +184,9 @@ CheckResult superwhisper_recent(std::string_view, std::string_view step, const C
   return step_ok(step, fmt::format("{} recordings", *count));
 }
 
-CheckResult editors_find(std::string_view, std::string_view step, const CheckInputs&) {
-  const auto& installed_ides = check_neighbours().installed_ides;
+CheckResult editors_find(const CheckNeighbours& neighbours, std::string_view,
+                         std::string_view step, const CheckInputs&) {
+  const auto& installed_ides = neighbours.installed_ides;
   if (!installed_ides) return step_failed(step, "none", not_available("the editors' application lookup"));
   std::string out;
   for (const auto& name : installed_ides(integrations::app_lookup(stdfs::temp_directory_path()))) {
@@ -193,7 +197,7 @@ CheckResult editors_find(std::string_view, std::string_view step, const CheckInp
   return step_ok(step, out);
 }
 
-CheckResult editors_code(std::string_view, std::string_view step, const CheckInputs&) {
+CheckResult editors_code(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs&) {
   auto found = integrations::agent_search_path("code");
   if (!found) return step_failed(step, "missing", "code is not on PATH");
   return step_ok(step, found->string());

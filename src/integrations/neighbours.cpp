@@ -2,11 +2,6 @@
 
 namespace zenip::integrations {
 
-CheckNeighbours& check_neighbours() {
-  static CheckNeighbours neighbours;
-  return neighbours;
-}
-
 std::string not_available(std::string_view operation) {
   return std::string(operation) + " is not available in this zenip";
 }

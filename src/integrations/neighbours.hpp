@@ -1,9 +1,10 @@
 #pragma once
-// Operations of other parts of zenip that a few check steps call and that live
-// elsewhere: installing the agent skill, the editors' application lookup, the Jev
-// client and the Superwhisper recordings folder. Their parts register them here
-// when the program starts (before any check runs); a step whose operation is not
-// registered reports that plainly instead of guessing a result.
+// Operations of other parts of zenip that a few check steps (and the integration
+// switch) call and that live elsewhere: installing the agent skill, the editors'
+// application lookup, the Jev client and the Superwhisper recordings folder. Whoever
+// runs the checks fills them in and hands them down (a server's features, made with
+// the server); a step whose operation is not filled in reports that plainly instead
+// of guessing a result.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -37,9 +38,6 @@ struct CheckNeighbours {
   // Superwhisper's recordings folder; nothing when that integration is off.
   std::function<std::optional<std::filesystem::path>()> superwhisper_recordings_dir;
 };
-
-// The process-wide registry. Set it up before checks run; steps only read it.
-CheckNeighbours& check_neighbours();
 
 // The message of a step whose operation is not registered.
 std::string not_available(std::string_view operation);

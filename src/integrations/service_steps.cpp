@@ -41,7 +41,8 @@ std::string text_at(const json::value& value, std::string_view key) {
 
 std::string secret_or_empty(std::string_view id) { return read_integration_secret(id).value_or(""); }
 
-CheckResult secret_entered(std::string_view id, std::string_view step, const CheckInputs& inputs) {
+CheckResult secret_entered(const CheckNeighbours&, std::string_view id,
+                           std::string_view step, const CheckInputs& inputs) {
   if (auto typed = check_input(inputs, step)) {
     return step_ok(step, fmt::format("{} characters, never shown again", character_count(*typed)));
   }
@@ -49,7 +50,8 @@ CheckResult secret_entered(std::string_view id, std::string_view step, const Che
   return step_failed(step, "empty", "nothing entered");
 }
 
-CheckResult keychain_step(std::string_view id, std::string_view step, const CheckInputs& inputs) {
+CheckResult keychain_step(const CheckNeighbours&, std::string_view id,
+                          std::string_view step, const CheckInputs& inputs) {
   std::string service = keychain_service_name(id);
   auto secret = check_input(inputs, "key");
   if (!secret) secret = check_input(inputs, "token");
@@ -65,7 +67,7 @@ CheckResult keychain_step(std::string_view id, std::string_view step, const Chec
   return step_ok(step, "stored in the login keychain as " + service);
 }
 
-CheckResult slack_test(std::string_view id, std::string_view step, const CheckInputs&) {
+CheckResult slack_test(const CheckNeighbours&, std::string_view id, std::string_view step, const CheckInputs&) {
   ProbeReply reply = curl_probe(slack_auth_test_url, {"Authorization: Bearer " + secret_or_empty(id)}, std::string());
   json::value body = json::parse_or_null(reply.body);
   const json::value* ok = at_path(body, {"ok"});
@@ -77,7 +79,7 @@ CheckResult slack_test(std::string_view id, std::string_view step, const CheckIn
   return step_failed(step, fail, fmt::format("{}  ok: false  error: {}", reply.status, error));
 }
 
-CheckResult linear_test(std::string_view id, std::string_view step, const CheckInputs&) {
+CheckResult linear_test(const CheckNeighbours&, std::string_view id, std::string_view step, const CheckInputs&) {
   ProbeReply reply = curl_probe(linear_graphql_url,
                                 {"Authorization: " + secret_or_empty(id), "Content-Type: application/json"},
                                 std::string(R"({"query":"{ viewer { name } }"})"));
@@ -88,8 +90,8 @@ CheckResult linear_test(std::string_view id, std::string_view step, const CheckI
   return step_failed(step, "invalid", fmt::format("{}  {}", reply.status, first_line(reply.body)));
 }
 
-CheckResult jev_test(std::string_view, std::string_view step, const CheckInputs&) {
-  const auto& call_jev = check_neighbours().call_jev;
+CheckResult jev_test(const CheckNeighbours& neighbours, std::string_view, std::string_view step, const CheckInputs&) {
+  const auto& call_jev = neighbours.call_jev;
   if (!call_jev) return step_failed(step, "invalid", not_available("the Jev client"));
   json::object request;
   request["model"] = "jev-latest";
@@ -112,11 +114,11 @@ std::vector<FigmaAttempt> probe_and_remember(std::string_view path) {
   return attempts;
 }
 
-CheckResult figma_me(std::string_view, std::string_view step, const CheckInputs&) {
+CheckResult figma_me(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs&) {
   return check_figma_me(step, probe_and_remember("/me"));
 }
 
-CheckResult figma_file(std::string_view, std::string_view step, const CheckInputs& inputs) {
+CheckResult figma_file(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs& inputs) {
   auto typed = check_input(inputs, "file");
   if (!typed) {
     if (inputs.contains("unconfirmed")) {
@@ -129,7 +131,8 @@ CheckResult figma_file(std::string_view, std::string_view step, const CheckInput
   return check_figma_file(step, probe_and_remember("/files/" + link->key + "?depth=1"));
 }
 
-CheckResult figma_variables(std::string_view, std::string_view step, const CheckInputs& inputs) {
+CheckResult figma_variables(const CheckNeighbours&, std::string_view,
+                            std::string_view step, const CheckInputs& inputs) {
   auto typed = check_input(inputs, "file");
   auto link = typed ? parse_figma_url(*typed) : std::nullopt;
   if (!link || !is_folder_key(link->key)) return step_ok(step, "no file to try, skipped");

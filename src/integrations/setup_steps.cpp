@@ -54,7 +54,7 @@ std::string lowered_ascii(std::string_view text) {
   return out;
 }
 
-CheckResult agent_command(std::string_view, std::string_view step, const CheckInputs& inputs) {
+CheckResult agent_command(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs& inputs) {
   auto typed = check_input(inputs, "command");
   if (!typed) return step_failed(step, "empty", "no command given");
   try {
@@ -65,7 +65,7 @@ CheckResult agent_command(std::string_view, std::string_view step, const CheckIn
   return with_value(step_ok(step, *typed), *typed);
 }
 
-CheckResult agent_test(std::string_view id, std::string_view step, const CheckInputs& inputs) {
+CheckResult agent_test(const CheckNeighbours&, std::string_view id, std::string_view step, const CheckInputs& inputs) {
   std::string name(agent_name_of_id(id));
   auto words = command_input(inputs);
   if (!words) words = agent_test_command(name);
@@ -89,8 +89,9 @@ CheckResult agent_test(std::string_view id, std::string_view step, const CheckIn
   return step_ok(step, fmt::format("{}{}   {:.1f} s", shown, text::trim(answer), took.count()));
 }
 
-CheckResult skill_write(std::string_view, std::string_view step, const CheckInputs&) {
-  const auto& install_skill = check_neighbours().install_skill;
+CheckResult skill_write(const CheckNeighbours& neighbours, std::string_view,
+                        std::string_view step, const CheckInputs&) {
+  const auto& install_skill = neighbours.install_skill;
   if (!install_skill) return step_failed(step, "write", not_available("installing the agent skill"));
   std::vector<SkillInstallRow> rows;
   try {
@@ -104,7 +105,7 @@ CheckResult skill_write(std::string_view, std::string_view step, const CheckInpu
   return step_ok(step, first.outcome + ": " + first.path.string());
 }
 
-CheckResult hooks_write(std::string_view id, std::string_view step, const CheckInputs&) {
+CheckResult hooks_write(const CheckNeighbours&, std::string_view id, std::string_view step, const CheckInputs&) {
   integrations::Install install{
       .agent = id == "opencode" ? integrations::Agent::opencode : integrations::Agent::claude,
       .path = std::nullopt,
@@ -118,15 +119,16 @@ CheckResult hooks_write(std::string_view id, std::string_view step, const CheckI
   }
 }
 
-CheckResult plan(std::string_view, std::string_view step, const CheckInputs&) { return step_ok(step, "shown"); }
+CheckResult plan(const CheckNeighbours&, std::string_view,
+                 std::string_view step, const CheckInputs&) { return step_ok(step, "shown"); }
 
-CheckResult command_app(std::string_view, std::string_view step, const CheckInputs&) {
+CheckResult command_app(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs&) {
   auto program = app_client::app_cli_path();
   if (!program) return step_failed(step, "notapp", integrations::link_outcome_message(integrations::link::NoApp{}));
   return step_ok(step, program->string());
 }
 
-CheckResult command_link(std::string_view, std::string_view step, const CheckInputs&) {
+CheckResult command_link(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs&) {
   auto outcome = integrations::install_command_link();
   std::string message = integrations::link_outcome_message(outcome);
   if (auto* linked = std::get_if<integrations::link::Linked>(&outcome)) {

@@ -3,10 +3,13 @@
 #include <string_view>
 
 #include "integrations/check.hpp"
+#include "integrations/neighbours.hpp"
 
 namespace zenip::integrations {
 
-using StepAction = CheckResult (*)(std::string_view id, std::string_view step, const CheckInputs& inputs);
+// `neighbours`: the operations of other parts the step may call (neighbours.hpp).
+using StepAction = CheckResult (*)(const CheckNeighbours& neighbours, std::string_view id, std::string_view step,
+                                   const CheckInputs& inputs);
 
 // Steps that run a program or look at this computer; nothing for other pairs.
 StepAction local_step_action(std::string_view id, std::string_view step);

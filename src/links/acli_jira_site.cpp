@@ -1,38 +1,22 @@
 #include "links/acli_jira_site.hpp"
 
-#include <mutex>
-#include <optional>
-
 #include "core/text.hpp"
 #include "links/programs.hpp"
 
 namespace zenip::links {
 namespace {
 
-struct JiraSiteCell {
-  std::mutex permit;  // held while acli runs: the others wait for its outcome
-  std::mutex value_lock;
-  std::optional<std::string> site;
-};
-
-JiraSiteCell& jira_site_cell() {
-  static JiraSiteCell cell;
-  return cell;
-}
-
-std::optional<std::string> kept_site() {
-  auto& cell = jira_site_cell();
+std::optional<std::string> kept_site(JiraSiteCell& cell) {
   std::lock_guard lock(cell.value_lock);
   return cell.site;
 }
 
 }  // namespace
 
-std::expected<std::string, std::string> acli_jira_site() {
-  if (auto site = kept_site()) return *site;
-  auto& cell = jira_site_cell();
+std::expected<std::string, std::string> acli_jira_site(JiraSiteCell& cell) {
+  if (auto site = kept_site(cell)) return *site;
   std::lock_guard permit(cell.permit);
-  if (auto site = kept_site()) return *site;
+  if (auto site = kept_site(cell)) return *site;
   auto output = run_program("acli", {"jira", "auth", "status"}, program_limit);
   if (!output) return std::unexpected(output.error());
   for (auto line : text::split_lines(*output)) {
@@ -44,12 +28,6 @@ std::expected<std::string, std::string> acli_jira_site() {
     return site;
   }
   return std::unexpected(std::string("acli names no Jira site"));
-}
-
-void forget_acli_jira_site() {
-  auto& cell = jira_site_cell();
-  std::lock_guard lock(cell.value_lock);
-  cell.site.reset();
 }
 
 }  // namespace zenip::links

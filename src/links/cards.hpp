@@ -15,7 +15,7 @@ Lookup unfurl_github_commit(const GithubCommit& commit);
 Lookup unfurl_github_run(const GithubRun& run);
 Lookup unfurl_github_release(const GithubRelease& release);
 Lookup unfurl_gitlab(const Gitlab& object);
-Lookup unfurl_jira(const JiraIssue& issue);
+Lookup unfurl_jira(const JiraIssue& issue, const UnfurlContext& context);
 Lookup unfurl_confluence(const ConfluencePage& page);
 Lookup unfurl_linear(const LinearIssue& issue);
 Lookup unfurl_slack(const SlackMessage& message);

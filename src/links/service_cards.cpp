@@ -88,8 +88,9 @@ Lookup unfurl_gitlab(const Gitlab& object) {
   return result;
 }
 
-Lookup unfurl_jira(const JiraIssue& issue) {
-  auto site = acli_jira_site();
+Lookup unfurl_jira(const JiraIssue& issue, const UnfurlContext& context) {
+  JiraSiteCell unkept;  // no cell given: what acli says now, kept nowhere
+  auto site = acli_jira_site(context.jira_site ? *context.jira_site : unkept);
   if (!site) return std::unexpected(std::string("acli is not signed in to Jira"));
   if (*site != issue.site) return std::unexpected("acli is signed in to " + *site + ", not " + issue.site);
   auto answer = run_program_json("acli", {"jira", "workitem", "view", issue.key, "--json", "--fields",

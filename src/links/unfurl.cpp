@@ -62,7 +62,7 @@ bool kind_switched_on(const LinkKind& kind, const config::Config& config) {
 
 std::expected<model::UnfurlResult, std::string> unfurl_links(const LinkKind& kind, const UnfurlContext& context) {
   return std::visit(Visit{
-                        [&](const JiraIssue& k) { return unfurl_jira(k); },
+                        [&](const JiraIssue& k) { return unfurl_jira(k, context); },
                         [&](const GithubPull& k) { return unfurl_github_pull(k, context); },
                         [&](const GithubIssue& k) { return unfurl_github_issue(k); },
                         [&](const GithubCommit& k) { return unfurl_github_commit(k); },

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "config/config.hpp"
+#include "links/acli_jira_site.hpp"
 #include "links/address_policy.hpp"
 #include "links/link_kind.hpp"
 #include "model/link.hpp"
@@ -23,6 +25,9 @@ using PullDetailSource = std::function<std::optional<model::PullStatus>(const st
 struct UnfurlContext {
   const FetchNetwork* network = &open_web();
   PullDetailSource pull_detail;  // none: pull cards carry no checks or reviews
+  // The Jira site acli named, kept by the lookups' owner; shared, as a lookup may still
+  // run on the blocking pool when its owner goes. None: each Jira lookup asks acli.
+  std::shared_ptr<JiraSiteCell> jira_site;
 };
 
 std::expected<model::UnfurlResult, std::string> unfurl_links(const LinkKind& kind, const UnfurlContext& context = {});

@@ -321,6 +321,7 @@ RenderedPage read_columns(const PageSource& source) {
   context.link_check = source.link_check;
   context.raw_html_as_text = source.raw_html_as_text;
   context.html = source.html;
+  context.picture_checksums = source.picture_checksums;
   context.link_folder = page_link_folder(context.page_folder, context.root,
                                          context.is_diagram_extension ? &context.is_diagram_extension : nullptr);
   if (source.formats || !source.block_plugins.empty()) {

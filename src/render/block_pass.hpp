@@ -53,6 +53,8 @@ struct PageSource {
   // after the walk (the link check and the diagram test must then take calls from
   // several threads); none: each block is written on this thread as it comes.
   std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)> parallel;
+  // See RenderContext::picture_checksums; must outlive the pass.
+  PictureChecksums* picture_checksums = nullptr;
 };
 
 RenderedPage read_columns(const PageSource& source);

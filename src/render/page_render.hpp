@@ -87,6 +87,8 @@ struct FenceClass {
 };
 
 // What a page's blocks are rendered against.
+struct PictureChecksums;  // picture_block.hpp
+
 struct RenderContext {
   std::filesystem::path page_folder;  // relative links and pictures resolve against it
   std::filesystem::path root;         // the book's folder
@@ -112,6 +114,9 @@ struct RenderContext {
   // What the page's links share (page_link_folder), worked out once for the page; none:
   // each link works it out.
   std::optional<PageLinkFolder> link_folder;
+  // The picture checksums kept between renderings, which may be used from several
+  // threads at once; none: each picture's file is read at each rendering.
+  PictureChecksums* picture_checksums = nullptr;
 };
 
 // Renders one block (its events, balanced) into the page; see the header comment.

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <mutex>
 #include <system_error>
-#include <unordered_map>
 
 #include "core/json.hpp"
 #include "core/fs.hpp"
@@ -71,22 +69,6 @@ std::optional<ReadFailure> stream_regular_file(const std::filesystem::path& path
     }
   }
   return failure;
-}
-
-struct ChecksumEntry {
-  std::uint64_t length = 0;
-  std::optional<std::int64_t> modified;
-  std::string checksum;
-};
-
-// The process-wide checksum cache; its lock is held only for lookups and insertions.
-std::mutex& checksum_lock() {
-  static std::mutex lock;
-  return lock;
-}
-std::unordered_map<std::string, ChecksumEntry>& checksum_table() {
-  static std::unordered_map<std::string, ChecksumEntry> table;
-  return table;
 }
 
 std::string_view last_component_extension(std::string_view name) {
@@ -206,15 +188,16 @@ std::optional<model::PluginRender> request_block(std::span<const Event> events, 
   return plugin;
 }
 
-std::optional<std::string> picture_checksum(const std::filesystem::path& path, std::string* refusal) {
+std::optional<std::string> picture_checksum(PictureChecksums& checksums, const std::filesystem::path& path,
+                                            std::string* refusal) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   auto length = static_cast<std::uint64_t>(st.st_size);
   std::int64_t modified = modification_ns(st);
   const std::string key = path.string();
   {
-    std::lock_guard guard(checksum_lock());
-    auto& table = checksum_table();
+    std::lock_guard guard(checksums.lock);
+    const auto& table = checksums.entries;
     if (auto it = table.find(key);
         it != table.end() && it->second.length == length && it->second.modified == modified && S_ISREG(st.st_mode))
       return it->second.checksum;
@@ -227,8 +210,8 @@ std::optional<std::string> picture_checksum(const std::filesystem::path& path, s
     return std::nullopt;
   }
   std::string checksum = text::hex16(hash);
-  std::lock_guard guard(checksum_lock());
-  checksum_table()[key] = ChecksumEntry{length, modified, checksum};
+  std::lock_guard guard(checksums.lock);
+  checksums.entries[key] = PictureChecksums::Entry{length, modified, checksum};
   return checksum;
 }
 
@@ -275,7 +258,9 @@ void picture_paragraph(std::span<const Event> events, RenderedPage& page, Render
     page.shown_files.push_back(*path);
     if (media == MediaKind::picture) {
       std::string refusal;
-      block.checksum = picture_checksum(*path, &refusal);
+      PictureChecksums unkept;  // no table in the context: this file's checksum is kept nowhere
+      block.checksum =
+          picture_checksum(context.picture_checksums ? *context.picture_checksums : unkept, *path, &refusal);
       if (!refusal.empty())
         page.diagnostics.push_back({model::Severity::warning,
                                     "the picture `" + picture->destination + "` was not read: " + refusal,

@@ -5,9 +5,10 @@
 // else a picture block. Pictures get the checksum of their file, videos a poster picture
 // found beside them.
 //
-// Checksums are kept in one process-wide cache keyed by path and checked against the
-// file's length and modification time, so re-rendering re-reads only changed files. Its
-// lock is never held while a file is read. Only regular files are read, streamed and up
+// Checksums are kept in the renderer's PictureChecksums (the render context's; a server
+// keeps one for its life) keyed by path and checked against the file's length and
+// modification time, so re-rendering re-reads only changed files. Its lock is never held
+// while a file is read. Only regular files are read, streamed and up
 // to a size limit: a target that reaches a device, a FIFO or a huge file is refused
 // with a warning instead of hanging or exhausting the renderer.
 //
@@ -15,10 +16,12 @@
 // or puts the reason into a request block's `error`.
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "model/page.hpp"
 #include "render/events.hpp"
@@ -49,11 +52,26 @@ bool is_diagram_file(const std::filesystem::path& path, const RenderContext& con
 // The request block of a paragraph whose single picture names a ".http" or ".rest" file.
 std::optional<model::PluginRender> request_block(std::span<const Event> events, const RenderContext& context);
 
-// The FNV-1a 64 checksum of a picture file, 16 lower-case hex digits, from the cache
-// when the file's length and modification time are unchanged. None for a missing or
-// unreadable file; `refusal` (optional) receives why a file that exists was refused (no
-// regular file, or over `picture_read_limit`).
-std::optional<std::string> picture_checksum(const std::filesystem::path& path, std::string* refusal = nullptr);
+// The checksums of the picture files read so far, by path, with the length and
+// modification time each was read at. `lock` guards `entries` and is held only for a
+// lookup or an insertion, never while a file is read. Kept by whoever renders: a
+// server's features, or a command, test or benchmark of its own where it renders.
+struct PictureChecksums {
+  struct Entry {
+    std::uint64_t length = 0;
+    std::optional<std::int64_t> modified;
+    std::string checksum;
+  };
+  std::mutex lock;
+  std::unordered_map<std::string, Entry> entries;
+};
+
+// The FNV-1a 64 checksum of a picture file, 16 lower-case hex digits, from `checksums`
+// when the file's length and modification time are unchanged (and kept there when it
+// was read). None for a missing or unreadable file; `refusal` (optional) receives why a
+// file that exists was refused (no regular file, or over `picture_read_limit`).
+std::optional<std::string> picture_checksum(PictureChecksums& checksums, const std::filesystem::path& path,
+                                            std::string* refusal = nullptr);
 
 // The first of the path with the extension png, jpg, jpeg or webp that is a regular file.
 std::optional<std::filesystem::path> video_poster(const std::filesystem::path& path);

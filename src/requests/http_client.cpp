@@ -12,12 +12,8 @@
 namespace zenip::requests {
 namespace {
 
-std::mutex limits_mutex;
-TransferLimits& limits_slot() {
-  static TransferLimits limits;
-  return limits;
-}
-
+// libcurl's global set-up is once per process, whatever client or server starts first;
+// it holds no state of any one of them.
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -165,18 +161,9 @@ curl_slist* wire_headers(const WireRequest& request) {
 
 }  // namespace
 
-const TransferLimits& transfer_limits() {
-  std::lock_guard lock(limits_mutex);
-  return limits_slot();
-}
-
-void set_transfer_limits_for_tests(TransferLimits limits) {
-  std::lock_guard lock(limits_mutex);
-  limits_slot() = std::move(limits);
-}
-
 struct HttpClient::Impl {
   Redirects redirects = Redirects::none;
+  TransferLimits limits;
   std::mutex mutex;
   std::vector<CURL*> idle;  // handles that keep their connections for the next send
 
@@ -200,11 +187,16 @@ struct HttpClient::Impl {
   }
 };
 
-HttpClient::HttpClient(Redirects redirects) : impl_(std::make_unique<Impl>()) { impl_->redirects = redirects; }
+HttpClient::HttpClient(Redirects redirects, TransferLimits limits) : impl_(std::make_unique<Impl>()) {
+  impl_->redirects = redirects;
+  impl_->limits = std::move(limits);
+}
 
 HttpClient::~HttpClient() {
   for (CURL* curl : impl_->idle) curl_easy_cleanup(curl);
 }
+
+const TransferLimits& HttpClient::limits() const { return impl_->limits; }
 
 WireResult HttpClient::exchange(const WireRequest& request, const WireCallbacks& callbacks) {
   CURL* curl = impl_->take();
@@ -212,7 +204,7 @@ WireResult HttpClient::exchange(const WireRequest& request, const WireCallbacks&
   WireState x;
   x.callbacks = &callbacks;
   x.follows_redirects = impl_->redirects == Redirects::follow;
-  x.limits = transfer_limits();
+  x.limits = impl_->limits;
   x.curl = curl;
   char detail[CURL_ERROR_SIZE] = {};
   curl_slist* headers = wire_headers(request);

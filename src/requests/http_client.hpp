@@ -21,8 +21,9 @@
 
 namespace zenip::requests {
 
-// The waits of a transfer. Fixed for users; tests shorten them through
-// set_transfer_limits_for_tests so that a stall or a silent server ends in a second.
+// The waits of a transfer, given to a client when it is made (the runner store's clients
+// keep the defaults). Fixed for users; tests make a client with shorter ones so that a
+// stall or a silent server ends in a second.
 struct TransferLimits {
   std::chrono::milliseconds head{60000};      // for the answer's head
   std::chrono::milliseconds piece{60000};     // for each piece of the body
@@ -30,8 +31,6 @@ struct TransferLimits {
   std::chrono::milliseconds script{30000};    // for a request script
   std::string extra_ca_file;                  // a test authority the client trusts too
 };
-const TransferLimits& transfer_limits();
-void set_transfer_limits_for_tests(TransferLimits limits);
 
 // What the head of one answer says.
 struct ResponseHead {
@@ -72,7 +71,7 @@ struct WireRequest {
 class HttpClient {
  public:
   enum class Redirects { none, follow };
-  explicit HttpClient(Redirects redirects);
+  explicit HttpClient(Redirects redirects, TransferLimits limits = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -80,6 +79,7 @@ class HttpClient {
   // Sends the request and reads its answer through the callbacks. Never throws for a
   // network failure: that is the result's `failure`.
   WireResult exchange(const WireRequest& request, const WireCallbacks& callbacks);
+  const TransferLimits& limits() const;
 
   struct Impl;
 

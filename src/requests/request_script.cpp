@@ -68,8 +68,7 @@ std::string script_state_text(const ScriptInput& input) {
   return json::to_compact(state);
 }
 
-Outcome run_request_script(const ScriptInput& input) {
-  const auto limit = transfer_limits().script;
+Outcome run_request_script(const ScriptInput& input, std::chrono::milliseconds limit) {
   json::object packed;
   packed["input"] = script_state_text(input);
   packed["code"] = input.code;

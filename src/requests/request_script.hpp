@@ -2,12 +2,14 @@
 // The scripts of a request (`< {% ... %}` before it, `> {% ... %}` after its answer),
 // run on the JavaScript engine inside a fixed wrapper that gives them `client`,
 // `request` and `response`. Each run gets an engine context of its own on a thread of
-// its own (64 MiB heap, 1 MiB stack) and 30 seconds; nothing survives from one run to
+// its own (64 MiB heap, 1 MiB stack) and the time its client's limits give scripts (30
+// seconds unless a test shortens them); nothing survives from one run to
 // the next but what the Outcome carries.
 //
 // A run never fails: every failure, from a missing engine to a script that runs too
 // long ("stopped after 30 s"), is the Outcome's `error`, and then the globals are
 // those from before the run.
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,8 +29,8 @@ struct ScriptInput {
   std::optional<model::http::Received> response;  // none before the request
 };
 
-// Blocks the calling thread until the script ended.
-Outcome run_request_script(const ScriptInput& input);
+// Blocks the calling thread until the script ended, or stops it after `limit`.
+Outcome run_request_script(const ScriptInput& input, std::chrono::milliseconds limit);
 
 // The JSON state the wrapper reads (globals, request, environment, response).
 std::string script_state_text(const ScriptInput& input);

@@ -137,7 +137,9 @@ Exchange send_http_request(HttpStore& store, const SendPlace& place, const SendO
   const auto& request = p.request;
 
   if (request.pre) {
-    auto outcome = run_request_script({*request.pre, globals, request.method, request.url, p.env_variables, std::nullopt});
+    auto outcome = run_request_script(
+        {*request.pre, globals, request.method, request.url, p.env_variables, std::nullopt},
+        store.client().limits().script);
     request_variables = outcome.variables;
     globals = outcome.globals;
     merge_script_outcome(results, "before the request", outcome, p.secrets);
@@ -158,7 +160,8 @@ Exchange send_http_request(HttpStore& store, const SendPlace& place, const SendO
   }
   if (request.post && transfer.answer) {
     auto outcome = run_request_script({*request.post, globals, request.method, transfer.first_sent.url,
-                                       p.env_variables, transfer.answer});
+                                       p.env_variables, transfer.answer},
+                                      store.client().limits().script);
     globals = outcome.globals;
     merge_script_outcome(results, "after the response", outcome, p.secrets);
   }

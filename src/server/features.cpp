@@ -15,6 +15,7 @@ std::optional<std::filesystem::path> home_of(const std::filesystem::path& state_
 
 Features::Features(const ServerState& state)
     : desktop_app_key(new_app_key(home_of(state.state_path))), http_store(state.http_dir) {
+  link_lookups.context.jira_site = jira_site;
   links::forget_on_integration_change(integration_changes, link_lookups);
 }
 

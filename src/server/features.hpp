@@ -15,14 +15,18 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 #include "agent/animation_assets.hpp"
 #include "agent/herdr_run.hpp"
 #include "core/trash.hpp"
+#include "figma/loader.hpp"
 #include "git/status_report.hpp"
 #include "github/gh_runner.hpp"
 #include "integrations/check.hpp"
+#include "links/acli_jira_site.hpp"
+#include "render/picture_block.hpp"
 #include "requests/runner_store.hpp"
 #include "server/permissions/unmatched_hooks.hpp"
 #include "server/app_key.hpp"
@@ -40,6 +44,7 @@
 #include "server/permissions/watches.hpp"
 #include "server/pushes/held_pushes.hpp"
 #include "server/search_feature/search_cache.hpp"
+#include "server/settings_feature/check_neighbours.hpp"
 #include "server/settings_feature/integration_changes.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/waits_feature/check_ins.hpp"
@@ -83,8 +88,9 @@ class Features {
   // (search_feature/search_cache.hpp): the conversation text lock, taken while the state lock
   // is held; the index lock, never held with the state lock.
   search::SearchCache search;
-  // The HTTP request runner's store under http_dir (requests/runner_store.hpp): its
-  // three locks of its own, none held with the state lock.
+  // The HTTP request runner's store under http_dir (requests/runner_store.hpp), with its
+  // two clients and their transfer limits: its three locks of its own, none held with the
+  // state lock.
   requests::HttpStore http_store;
   // The records page deletes and folder steps are taken back by (pages/undo_tables.hpp);
   // each table its own lock. `folder_steps` numbers the folder steps' tokens.
@@ -135,6 +141,20 @@ class Features {
   git::VersionAnswers git_versions;
   // The agents' animation files, read once (agent/animation_assets.hpp).
   agent::AnimationAssetCache animation_assets;
+  // The Jira site acli named (links/acli_jira_site.hpp), shared with the link lookups'
+  // context, whose lookups may outlive the server on the blocking pool; its own two
+  // locks, never held with the state lock.
+  const std::shared_ptr<zenip::links::JiraSiteCell> jira_site = std::make_shared<zenip::links::JiraSiteCell>();
+  // The pulled Figma files loaded for blocks and fonts (figma/loader.hpp); its own lock,
+  // held only for a lookup or an insert.
+  figma::FileCache figma_files;
+  // The checksums of the pictures the server's pages show (render/picture_block.hpp),
+  // kept between loads and renderings; its own lock, held only for a lookup or an
+  // insert, never with the state lock.
+  render::PictureChecksums picture_checksums;
+  // The operations of other parts the integration checks and switch call
+  // (settings_feature/check_neighbours.hpp); made with the server, only read after.
+  const integrations::CheckNeighbours check_neighbours = server_check_neighbours();
   // The progress sweeps run, for the daily clean-up of old logs (progress_feature/progress_watchdog.cpp).
   std::atomic<std::uint64_t> progress_sweeps{0};
 };

@@ -24,6 +24,7 @@
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
 #include "render/page_paths.hpp"
+#include "render/picture_block.hpp"
 #include "render/view_reader.hpp"
 #include "render/embed_reference.hpp"
 #include "render/html_safety.hpp"
@@ -108,6 +109,8 @@ struct BookCheck {
   std::string checked_by = "mermaid";
   std::uint64_t diagrams = 0;
   const book::Book* book = nullptr;  // the loaded book, for the targets of embeds
+  // The check's own picture checksums, shared by the load and the pages' renderings.
+  render::PictureChecksums* picture_checksums = nullptr;
 };
 
 struct PageRendering {
@@ -167,6 +170,7 @@ PageRendering render_checked_page(const BookCheck& check, const CheckedPage& pag
   source.is_diagram_extension = check.is_diagram_extension;
   source.formats = &check.formats;
   source.block_plugins = built_in_block_plugins();
+  source.picture_checksums = check.picture_checksums;
   rendering.page = render::read_columns(source);
   read_view_blocks(rendering.page);
   add_page_warnings(rendering.page);
@@ -534,12 +538,15 @@ book::Report check_diagram(const DiagramFormat& format, std::string_view text, c
 }
 
 book::BookReport check_book(const FormatRegistry& formats, const stdfs::path& path) {
+  render::PictureChecksums pictures;
   book::BookLoadInputs inputs;
   inputs.formats = &formats;
   inputs.block_plugins = built_in_block_plugins();
+  inputs.picture_checksums = &pictures;
   book::Book loaded = book::load_book(path, inputs);
 
-  BookCheck check{formats, path, loaded.dir.empty() ? path : loaded.dir, {}, {}, {}, {}, "mermaid", 0, &loaded};
+  BookCheck check{formats, path, loaded.dir.empty() ? path : loaded.dir, {}, {}, {}, {}, "mermaid", 0, &loaded,
+                  &pictures};
   check.is_diagram_extension = [&formats](std::string_view extension) {
     for (const auto* handler : formats) {
       for (auto known : handler->extensions()) {

@@ -31,7 +31,7 @@ std::vector<std::string> messages(const model::PluginRender& block) {
 TEST_F(FigmaRender, TheFixtureBlockDrawsWithItsTokensModesStylesAndFonts) {
   auto block = block_of(
       "src: html/card.html\nnode: https://www.figma.com/design/AbC123/Kit?node-id=1-2\ntheme: dark\nnonsense: x\noops\n");
-  render_figma_block(block, {book(), book()}, {});
+  render_figma_block(block, {book(), book()}, {}, files);
   ASSERT_TRUE(block.html);
   EXPECT_NE(block.html->find("src=\"data:image/svg+xml;base64," +
                              base64::encode("<svg xmlns=\"http://www.w3.org/2000/svg\"/>") + "\" alt=\"icon\">"),
@@ -100,7 +100,7 @@ TEST_F(FigmaRender, ExportsThatCannotBeReadGiveOnlyTheirError) {
     SCOPED_TRACE(c.source);
     auto block = block_of(c.source);
     // A FIFO must not hold the render: it runs beside a deadline.
-    auto done = std::async(std::launch::async, [&] { render_figma_block(block, {book(), book()}, {}); });
+    auto done = std::async(std::launch::async, [&] { render_figma_block(block, {book(), book()}, {}, files); });
     ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(block.html);
     EXPECT_FALSE(block.data);
@@ -119,7 +119,7 @@ TEST_F(FigmaRender, OnlyLocalPicturesInsideTheBookAreInlined) {
                         "<img src='icon.PNG'><img src=\"https://x/y.png\"><img src=\"missing.png\">"
                         "<img src=\"../../../secret.png\"><img src=\"/etc/passwd\"><img src=\"icon.PNG\"");
   auto block = block_of("src: html/m2/c.html\nfile: AbC123\n");
-  render_figma_block(block, {book(), book()}, {});
+  render_figma_block(block, {book(), book()}, {}, files);
   ASSERT_TRUE(block.html);
   EXPECT_EQ(*block.html,
             "<img src=\"data:image/png;base64," + base64::encode("png") + "\" width=2>"
@@ -131,12 +131,12 @@ TEST_F(FigmaRender, OnlyLocalPicturesInsideTheBookAreInlined) {
 
 TEST_F(FigmaRender, WithoutANamedFileOnlyASinglePulledFileIsTaken) {
   auto block = block_of("src: html/card.html\n");
-  render_figma_block(block, {book(), book()}, {});
+  render_figma_block(block, {book(), book()}, {}, files);
   EXPECT_EQ(block.data->at("file").at("key").as_string(), "AbC123");
 
   stdfs::copy(pulled(), home_ / "figma" / "Other1", stdfs::copy_options::recursive);
   block = block_of("src: html/card.html\nwidth: 357px\n");
-  render_figma_block(block, {book(), book()}, {});
+  render_figma_block(block, {book(), book()}, {}, files);
   EXPECT_EQ(json::to_compact(block.data->at("file")), "null");
   EXPECT_EQ(json::to_compact(block.data->at("width")), "357");
   EXPECT_EQ(json::to_compact(block.data->at("tokens")), "{}");
@@ -146,7 +146,7 @@ TEST_F(FigmaRender, WithoutANamedFileOnlyASinglePulledFileIsTaken) {
   EXPECT_TRUE(block.html);
 
   block = block_of("src: html/card.html\nfile: Nope\nnode: not a link\n");
-  render_figma_block(block, {book(), book()}, book::BookSettings{"AbC123", {}});
+  render_figma_block(block, {book(), book()}, book::BookSettings{"AbC123", {}}, files);
   EXPECT_EQ(messages(block),
             (std::vector<std::string>{"the variables of Figma file Nope are not pulled yet: zenip figma pull Nope",
                                       "`node:` is no link to a Figma node"}));
@@ -154,7 +154,7 @@ TEST_F(FigmaRender, WithoutANamedFileOnlyASinglePulledFileIsTaken) {
 
 TEST_F(FigmaRender, LaterSourcesOfModesWinAndUnknownModesWarn) {
   auto block = block_of("src: html/card.html\nfile: AbC123\nTHEME: Sepia\n");
-  render_figma_block(block, {book(), book()}, book::BookSettings{std::nullopt, {{"Theme", "Dark"}}});
+  render_figma_block(block, {book(), book()}, book::BookSettings{std::nullopt, {{"Theme", "Dark"}}}, files);
   EXPECT_EQ(json::to_compact(block.data->at("modes")), R"([{"collection":"Theme","mode":"Dark"}])");
   EXPECT_EQ(messages(block).front(), "Theme has no mode `Sepia`, only Light, Dark");
 }

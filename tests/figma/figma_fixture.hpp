@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/fs.hpp"
+#include "figma/loader.hpp"
 #include "support/home_fixture.hpp"
 
 namespace zenip::figma {
@@ -30,6 +31,9 @@ class FigmaHome : public settings::testing::HomeTest {
   }
   stdfs::path book() const { return root_ / "book"; }
   stdfs::path pulled() const { return home_ / "figma" / "AbC123"; }
+
+  // The test's own loads, kept as a server keeps its own.
+  FileCache files;
 };
 
 }  // namespace zenip::figma::testing

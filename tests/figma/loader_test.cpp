@@ -24,7 +24,7 @@ void touch_later(const stdfs::path& path, int seconds = 2) {
 using FigmaLoader = FigmaHome;
 
 TEST_F(FigmaLoader, LoadsTheThreeFilesAndSharesTheRecordWhileNothingChanged) {
-  auto first = load_figma_settings("AbC123");
+  auto first = load_figma_settings(files, "AbC123");
   ASSERT_TRUE(first) << first.error();
   const auto& file = **first;
   EXPECT_EQ(file.settings.name, "Kit");
@@ -36,13 +36,13 @@ TEST_F(FigmaLoader, LoadsTheThreeFilesAndSharesTheRecordWhileNothingChanged) {
   EXPECT_EQ(file.text_styles[0].line_height, "150%");
   EXPECT_TRUE(file.warnings.empty());
   EXPECT_EQ(file.variables.size(), 6u);
-  auto second = load_figma_settings("AbC123");
+  auto second = load_figma_settings(files, "AbC123");
   ASSERT_TRUE(second);
   EXPECT_EQ(first->get(), second->get());
 
   fs::write_file_atomic(pulled() / "figma.toml", "name = \"Kit 2\"\n");
   touch_later(pulled() / "figma.toml");
-  auto third = load_figma_settings("AbC123");
+  auto third = load_figma_settings(files, "AbC123");
   ASSERT_TRUE(third);
   EXPECT_NE(third->get(), first->get());
   EXPECT_EQ((*third)->settings.name, "Kit 2");
@@ -51,7 +51,7 @@ TEST_F(FigmaLoader, LoadsTheThreeFilesAndSharesTheRecordWhileNothingChanged) {
 TEST_F(FigmaLoader, BrokenSettingsFilesAreIgnoredWithWarningsTomlFirst) {
   fs::write_file_atomic(pulled() / "figma.toml", "name = \"Kit\"\n[[fonts]]\nfamily = \"Inter\"\nfiel = \"x\"\n");
   fs::write_file_atomic(pulled() / "text-styles.json", R"([{"name":null}])");
-  auto loaded = load_figma_settings("AbC123");
+  auto loaded = load_figma_settings(files, "AbC123");
   ASSERT_TRUE(loaded) << loaded.error();
   const auto& file = **loaded;
   EXPECT_EQ(file.settings, Settings{});
@@ -89,18 +89,18 @@ TEST_F(FigmaLoader, SettingsAndStylesReadStrictlyWhereTheyMust) {
 
 TEST_F(FigmaLoader, MissingVariablesAndKeysThatNameNoFolderAreNotPulled) {
   const std::string not_pulled = "the variables of Figma file Nope are not pulled yet: zenip figma pull Nope";
-  EXPECT_EQ(load_figma_settings("Nope").error(), not_pulled);
+  EXPECT_EQ(load_figma_settings(files, "Nope").error(), not_pulled);
   for (const char* key : {"..", ".", "", "a/b", "a:b"}) {
-    EXPECT_EQ(load_figma_settings(key).error(), not_pulled_text(key)) << key;
+    EXPECT_EQ(load_figma_settings(files, key).error(), not_pulled_text(key)) << key;
   }
-  ASSERT_TRUE(load_figma_settings("AbC123"));
+  ASSERT_TRUE(load_figma_settings(files, "AbC123"));
   stdfs::remove(pulled() / "variables.json");
-  EXPECT_EQ(load_figma_settings("AbC123").error(), not_pulled_text("AbC123"));
+  EXPECT_EQ(load_figma_settings(files, "AbC123").error(), not_pulled_text("AbC123"));
   fs::write_file_atomic(pulled() / "variables.json", "{\"meta\":null} x");
-  EXPECT_EQ(load_figma_settings("AbC123").error(),
+  EXPECT_EQ(load_figma_settings(files, "AbC123").error(),
             (pulled() / "variables.json").string() + " is not JSON: trailing characters at line 1 column 15");
   fs::write_file_atomic(pulled() / "variables.json", "{}");
-  EXPECT_EQ(load_figma_settings("AbC123").error(), "the variables of AbC123 have no `meta`");
+  EXPECT_EQ(load_figma_settings(files, "AbC123").error(), "the variables of AbC123 have no `meta`");
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ class IntegrationLockTest : public ChecksTest {
   std::pair<std::string, std::string> run_both(const char* first, const char* second) {
     std::string a, b;
     IntegrationLocks locks;  // one server's
-    std::thread one([&] { a = json::to_compact(integration_check(locks, json::parse(first))); });
-    std::thread two([&] { b = json::to_compact(integration_check(locks, json::parse(second))); });
+    const CheckNeighbours neighbours;
+    std::thread one([&] { a = json::to_compact(integration_check(locks, neighbours, json::parse(first))); });
+    std::thread two([&] { b = json::to_compact(integration_check(locks, neighbours, json::parse(second))); });
     one.join();
     two.join();
     return {a, b};

@@ -93,7 +93,10 @@ TEST(ServiceCards, GitlabJiraAndConfluenceCardsComeFromTheirPrograms) {
       {JiraIssue{"other.atlassian.net", "ABC-1"}, "error: acli is signed in to acme.atlassian.net, not other.atlassian.net"},
       {ConfluencePage{"acme.atlassian.net", "123"}, R"({"title":"Runbook","card":{"place":"acme.atlassian.net"}})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(card_json(c.kind), c.card);
+  // The lookups' owner keeps the site acli named for every later lookup.
+  UnfurlContext context;
+  context.jira_site = std::make_shared<JiraSiteCell>();
+  for (const auto& c : cases) EXPECT_EQ(card_json(c.kind, context), c.card);
   fakes.write_config("[confluence]\nsite = \"acme.atlassian.net\"\n");
   EXPECT_EQ(card_json(ConfluencePage{"x.atlassian.net", "1"}),
             "error: Confluence is set up for acme.atlassian.net, not x.atlassian.net");

@@ -24,7 +24,7 @@ TEST(FigmaCards, ALayerAndAFileBecomeCardsWithTheirPictureKeptPerVersion) {
   std::string image = "http://page.example.test:" + std::to_string(server.port()) + "/layer.png";
   zenip::testing::ScopedEnv picture("ZENIP_FAKE_FIGMA_IMAGE", image);
   zenip::testing::ScopedEnv token("FIGMA_TOKEN", "figd_secret");
-  UnfurlContext context{&network, {}};
+  UnfurlContext context{&network, {}, {}};
   std::string stem = link_image_name("figma:AbC123:1:2:2024-05-01T10:00:00Z");
   auto layer = unfurl_links(FigmaLink{"AbC123", "1:2"}, context);
   ASSERT_TRUE(layer) << layer.error();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/text.hpp"
-#include "links/acli_jira_site.hpp"
 #include "links/programs.hpp"
 #include "support/scoped.hpp"
 
@@ -19,10 +18,7 @@ class LinkFakes {
         path_env_("PATH", std::string(ZENIP_FAKES_DIR) + "/links:/usr/bin:/bin"),
         path_only_("ZENIP_PATH_ONLY", "1"),
         log_env_("ZENIP_FAKE_LOG", (dir / "calls.log").string()),
-        keychain_env_("ZENIP_KEYCHAIN_DIR", (dir / "keychain").string()) {
-    forget_acli_jira_site();
-  }
-  ~LinkFakes() { forget_acli_jira_site(); }
+        keychain_env_("ZENIP_KEYCHAIN_DIR", (dir / "keychain").string()) {}
 
   // The recorded calls, one line each: the program, a tab, its arguments tab separated.
   std::vector<std::string> calls() const {

@@ -42,7 +42,7 @@ class PageCards : public ::testing::Test {
         return address == *read_ip_address("127.0.0.1") && port == server.port();
       },
   };
-  UnfurlContext context{&network, {}};
+  UnfurlContext context{&network, {}, {}};
   std::string at(std::string_view host, std::string_view path) {
     return "http://" + std::string(host) + ":" + std::to_string(server.port()) + std::string(path);
   }

@@ -64,8 +64,9 @@ TEST(Programs, FindsProgramsOnlyInAbsoluteFoldersOfPath) {
 
 TEST(Programs, AsksAcliForItsJiraSiteOnce) {
   LinkFakes fakes;
-  EXPECT_EQ(acli_jira_site(), "acme.atlassian.net");
-  EXPECT_EQ(acli_jira_site(), "acme.atlassian.net");
+  JiraSiteCell cell;
+  EXPECT_EQ(acli_jira_site(cell), "acme.atlassian.net");
+  EXPECT_EQ(acli_jira_site(cell), "acme.atlassian.net");
   EXPECT_EQ(fakes.calls(), std::vector<std::string>{"acli\tjira\tauth\tstatus"});
 }
 

@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 using zenip::testing::TempDir;
 using zenip::testing::write_text;
 
-// A book at `dir` whose page `page` (relative) holds `text`.
-RenderedPage render_in_book(const TempDir& dir, std::string_view text, const std::string& page = "page.md") {
+// A book at `dir` whose page `page` (relative) holds `text`, its picture checksums kept
+// in `pictures` when given.
+RenderedPage render_in_book(const TempDir& dir, std::string_view text, const std::string& page = "page.md",
+                            PictureChecksums* pictures = nullptr) {
   static const auto formats = format::diagram_formats();
   PageSource s;
   s.text = text;
@@ -32,6 +34,7 @@ RenderedPage render_in_book(const TempDir& dir, std::string_view text, const std
   s.document = "d3";
   s.is_diagram_extension = test_is_diagram_extension;
   s.formats = &formats;
+  s.picture_checksums = pictures;
   return read_columns(s);
 }
 
@@ -128,16 +131,25 @@ TEST(PictureBlock, UnusableRequestFilesKeepTheirBlockWithAReason) {
 
 TEST(PictureBlock, PictureChecksumFollowsTheFile) {
   TempDir dir;
-  write_text(dir / "images/config.png", "first");
-  auto first = only_block(render_in_book(dir, "![Config](images/config.png)"));
+  PictureChecksums pictures;
+  const fs::path picture = dir / "images/config.png";
+  write_text(picture, "first");
+  const auto first_time = fs::last_write_time(picture);
+  auto first = only_block(render_in_book(dir, "![Config](images/config.png)", "page.md", &pictures));
   EXPECT_EQ(first.checksum, text::fnv1a64_hex("first"));
-  auto page = render_in_book(dir, "![Config](images/config.png)");
-  EXPECT_EQ(page.shown_files, std::vector<fs::path>{dir / "images/config.png"});
+  auto page = render_in_book(dir, "![Config](images/config.png)", "page.md", &pictures);
+  EXPECT_EQ(page.shown_files, std::vector<fs::path>{picture});
   EXPECT_EQ(only_block(page).checksum, first.checksum);
-  write_text(dir / "images/config.png", "other");  // same length: the time tells
-  fs::last_write_time(dir / "images/config.png",
-                      fs::last_write_time(dir / "images/config.png") + std::chrono::seconds(5));
+  // Same length and time: the kept checksum answers, where a rendering without the table
+  // reads the file.
+  write_text(picture, "other");
+  fs::last_write_time(picture, first_time);
+  EXPECT_EQ(only_block(render_in_book(dir, "![Config](images/config.png)", "page.md", &pictures)).checksum,
+            first.checksum);
   EXPECT_EQ(only_block(render_in_book(dir, "![Config](images/config.png)")).checksum, text::fnv1a64_hex("other"));
+  fs::last_write_time(picture, first_time + std::chrono::seconds(5));  // same length: the time tells
+  EXPECT_EQ(only_block(render_in_book(dir, "![Config](images/config.png)", "page.md", &pictures)).checksum,
+            text::fnv1a64_hex("other"));
 }
 
 // Renderings on several threads share the cache; each gets the file's checksum.
@@ -146,10 +158,11 @@ TEST(PictureBlock, ChecksumCacheIsSharedAcrossThreads) {
   write_text(dir / "shared.png", std::string(100000, 'p'));
   const std::string want = text::fnv1a64_hex(std::string(100000, 'p'));
   std::vector<std::optional<std::string>> got(8);
+  PictureChecksums pictures;
   {
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i < got.size(); ++i)
-      threads.emplace_back([&, i] { got[i] = picture_checksum(dir / "shared.png"); });
+      threads.emplace_back([&, i] { got[i] = picture_checksum(pictures, dir / "shared.png"); });
   }
   for (const auto& g : got) EXPECT_EQ(g, want);
 }
@@ -197,7 +210,8 @@ TEST(PictureBlock, TargetsThatAreNoPlainFilesAreRefused) {
     EXPECT_EQ(page.diagnostics[0].line, 1u);
   }
   std::string refusal;
-  EXPECT_FALSE(picture_checksum("/dev/zero", &refusal));
+  PictureChecksums pictures;
+  EXPECT_FALSE(picture_checksum(pictures, "/dev/zero", &refusal));
   EXPECT_EQ(refusal, "not a regular file");
 }
 

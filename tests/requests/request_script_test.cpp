@@ -11,9 +11,11 @@ namespace zenip::requests {
 namespace {
 
 Outcome run(std::string code, std::map<std::string, std::string> globals = {},
-            std::optional<model::http::Received> response = std::nullopt) {
+            std::optional<model::http::Received> response = std::nullopt,
+            std::chrono::milliseconds limit = TransferLimits{}.script) {
   return run_request_script({std::move(code), std::move(globals), "GET", "{{base}}/users", {{"region", "eu"}},
-                             std::move(response)});
+                             std::move(response)},
+                            limit);
 }
 
 // The peak resident size of this process (VmHWM), in MiB.
@@ -100,12 +102,8 @@ TEST(RequestScript, EndingsKeepWhatWasDone) {
 }
 
 TEST(RequestScript, AnEndlessScriptIsStoppedAndLosesItsGlobals) {
-  auto limits = transfer_limits();
-  auto shortened = limits;
-  shortened.script = std::chrono::milliseconds(1000);
-  set_transfer_limits_for_tests(shortened);
-  auto outcome = run("client.global.set('lost', 1); while (true) {}", {{"kept", "1"}});
-  set_transfer_limits_for_tests(limits);
+  auto outcome =
+      run("client.global.set('lost', 1); while (true) {}", {{"kept", "1"}}, std::nullopt, std::chrono::milliseconds(1000));
   EXPECT_EQ(outcome.error, "stopped after 1 s");
   EXPECT_EQ(outcome.globals, (std::map<std::string, std::string>{{"kept", "1"}}));
   EXPECT_TRUE(outcome.set.empty());

@@ -269,11 +269,10 @@ TEST_F(Transfer, AudioIsLeftToThePlayerUnlessARangeIsAsked) {
 }
 
 TEST_F(Transfer, StallsSilenceAndBadRequestsFailWithTheirTexts) {
-  auto limits = transfer_limits();
-  auto shortened = limits;
+  TransferLimits shortened;
   shortened.head = std::chrono::milliseconds(1000);
   shortened.piece = std::chrono::milliseconds(1000);
-  set_transfer_limits_for_tests(shortened);
+  HttpClient impatient{HttpClient::Redirects::none, shortened};
   target.route("/stall", [](const TargetRequest&) {
     TargetReply reply{200, {{"Content-Type", "text/plain"}}, std::string(3 << 19, 's')};
     reply.repeat = 2;
@@ -285,9 +284,8 @@ TEST_F(Transfer, StallsSilenceAndBadRequestsFailWithTheirTexts) {
     reply.silent = true;
     return reply;
   });
-  auto stalled = send(client, get(target.url("/stall")));
-  auto silent = send(client, get(target.url("/silent")));
-  set_transfer_limits_for_tests(limits);
+  auto stalled = send(impatient, get(target.url("/stall")));
+  auto silent = send(impatient, get(target.url("/silent")));
   EXPECT_EQ(stalled.result.failure, "the body stalled after 1.5 MB of 3.0 MB: nothing came for 1 s");
   EXPECT_FALSE(stalled.result.answer);
   EXPECT_EQ(silent.result.failure, "no response within 1 s");

@@ -20,6 +20,7 @@
 #include "render/embed_reference.hpp"
 #include "render/page_paths.hpp"
 #include "server/attachments/attachments.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/conversations/message_view_parts.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -46,7 +47,7 @@ std::shared_ptr<const book::Book> place_book_of(ServerState& state, const model:
 std::optional<model::PageView> place_rendered_page(ServerState& state, const model::Document& document,
                                              std::string_view page) {
   auto book = place_book_of(state, document);
-  return render_page_by_key(*book, page, document.id, state.formats);
+  return render_page_by_key(*book, page, document.id, state.formats, state.features().picture_checksums);
 }
 
 std::string place_first_chars(std::string_view text, std::size_t limit) {
@@ -540,7 +541,7 @@ void check_message_embeds(ServerState& state, const model::Document& document, b
   if (embeds.empty()) return;
   auto book = place_book_of(state, document);
   const book::PageRenderer render = [&](const book::Page& page) {
-    auto view = render_page(*book, page, document.id, state.formats);
+    auto view = render_page(*book, page, document.id, state.formats, state.features().picture_checksums);
     render::RenderedPage rendered;
     rendered.blocks = std::move(view.blocks);
     rendered.toc = std::move(view.toc);
@@ -631,7 +632,8 @@ std::map<std::string, model::LinkTarget> message_page_links(ServerState& state, 
   }
   if (names_diagram) {
     for (std::size_t at = 0; at < links.pages.size() && at < book->outline.pages.size(); ++at) {
-      auto view = render_page(*book, book->outline.pages[at], document.id, state.formats);
+      auto view = render_page(*book, book->outline.pages[at], document.id, state.formats,
+                              state.features().picture_checksums);
       for (const auto& diagram : view.diagrams) {
         if (diagram.path) links.pages[at].diagram_files.push_back(render::relative_slash_path(*diagram.path, book->dir));
       }

@@ -18,6 +18,7 @@
 #include "server/api/families.hpp"
 #include "server/dictation_feature/book_terms.hpp"
 #include "server/dictation_feature/rule_questions.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -49,7 +50,9 @@ async::Task<json::value> dictation_clean(Call& call) {
     std::vector<std::string> context;
     if (params.conversation) context = sd::recent_conversation_texts(*state, *params.conversation, 3);
     context.push_back(params.before);
-    auto cleaned = failing_with("dictation_failed", [&] { return dict::clean_dictation(params.text, vocabulary, context); });
+    auto cleaned = failing_with("dictation_failed", [&] {
+      return dict::clean_dictation(params.text, vocabulary, context, *state->features().jira_site);
+    });
     return write_entry_result<methods::dictation_clean>(md::CleanAnswer{std::move(cleaned.text), cleaned.unmarked, vocabulary.size()});
   });
   co_return answer;

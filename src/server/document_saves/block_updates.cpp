@@ -12,6 +12,7 @@
 #include "model/event.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/document_saves/saving.hpp"
 #include "server/state/commit.hpp"
@@ -64,7 +65,8 @@ BlockWrite rewrite_page_block(ServerState& state, const model::Document& documen
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
   const book::Page* entry = pages::find_page_by_key(book->outline.pages, page);
   if (!entry) throw has_no_page_error(document.id, page);
-  const model::PageView view = render_page(*book, *entry, document.id, state.formats);
+  const model::PageView view = render_page(*book, *entry, document.id, state.formats,
+                                           state.features().picture_checksums);
   const model::PageBlock* block = nullptr;
   for (const auto& candidate : view.blocks) {
     if (candidate.key == block_key) {

@@ -10,6 +10,7 @@
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/document_saves/saving.hpp"
 #include "server/state/clock.hpp"
@@ -107,7 +108,8 @@ DiagramTarget diagram_on_page(ServerState& state, const model::Document& documen
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
   const book::Page* entry = pages::find_page_by_key(book->outline.pages, *page);
   if (!entry) throw has_no_page_error(document.id, *page);
-  const model::PageView view = render_page(*book, *entry, document.id, state.formats);
+  const model::PageView view = render_page(*book, *entry, document.id, state.formats,
+                                           state.features().picture_checksums);
   const model::DiagramEntry* shown = nullptr;
   for (const auto& candidate : view.diagrams) {
     if (candidate.id == *diagram) {

@@ -14,6 +14,7 @@
 #include "core/text.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/document_saves/page_edits.hpp"
 #include "server/document_saves/saving.hpp"
@@ -85,7 +86,7 @@ model::PageEditResult handle_page_property(ServerState& state, const model::Page
   if (after != *before) write_page_edit(state, document, params.page, file, *before, after, params.author);
 
   auto now = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  auto rendered = render_page_by_key(*now, params.page, document.id, state.formats);
+  auto rendered = render_page_by_key(*now, params.page, document.id, state.formats, state.features().picture_checksums);
   if (!rendered) throw has_no_page_error(document.id, params.page);
   model::PageEditResult answer = rendered_page_answer(*rendered, params.page);
   if (auto moved = file_after_property(state, params.document, params.page)) answer.page = std::move(*moved);

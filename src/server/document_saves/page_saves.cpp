@@ -11,6 +11,7 @@
 #include "model/event.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/document_saves/saving.hpp"
 #include "server/state/commit.hpp"
@@ -90,7 +91,7 @@ bool page_has_block_anchors(ServerState& state, const model::Document& document,
 void follow_quoted_words(ServerState& state, const model::Document& document, std::string_view page) {
   if (!page_has_block_anchors(state, document, page)) return;
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  auto view = render_page_by_key(*book, page, document.id, state.formats);
+  auto view = render_page_by_key(*book, page, document.id, state.formats, state.features().picture_checksums);
   if (!view) return;
   commit_state_events(state, [&](Store& store, ChangeList& changes) {
     for (auto& comment : store.comments) {

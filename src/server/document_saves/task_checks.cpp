@@ -7,6 +7,7 @@
 #include "core/error.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/page_text.hpp"
+#include "server/features.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/document_saves/page_edits.hpp"
 #include "server/document_saves/saving.hpp"
@@ -58,7 +59,7 @@ model::PageEditResult handle_task_check(ServerState& state, const model::TaskChe
   if (text != *before) write_page_edit(state, document, params.page, file, *before, text, params.author);
 
   auto now = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  auto rendered = render_page_by_key(*now, params.page, document.id, state.formats);
+  auto rendered = render_page_by_key(*now, params.page, document.id, state.formats, state.features().picture_checksums);
   if (!rendered) throw has_no_page_error(document.id, params.page);
   return rendered_page_answer(*rendered, params.page);
 }

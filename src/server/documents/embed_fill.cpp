@@ -15,6 +15,7 @@
 #include "server/documents/embeds.hpp"
 #include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -137,7 +138,8 @@ void fill_embed_block(model::PluginRender& block, ServerState& state, const std:
   std::optional<model::PageView> target;
   const book::PageRenderer render = [&](const book::Page& shown) {
     if (!source->rendering) source->rendering = book_render_shared(*book);
-    target = render_page(*book, shown, found->id, state.formats, *source->rendering);
+    target = render_page(*book, shown, found->id, state.formats, state.features().picture_checksums,
+                         *source->rendering);
     render::RenderedPage rendered;
     rendered.blocks = std::move(target->blocks);
     rendered.toc = target->toc;
@@ -191,7 +193,7 @@ std::string handle_embed_target(ServerState& state, const model::EmbedTargetPara
   }
   const book::Page* page = book::find_page(*book, params.page);
   if (page == nullptr) throw Error(fmt::format("no page `{}` in the book", params.page));
-  auto view = render_page(*book, *page, found->id, state.formats);
+  auto view = render_page(*book, *page, found->id, state.formats, state.features().picture_checksums);
   if (!view.exists) throw page_does_not_read_error(params.page);
   if (!render::find_embed_target(view.blocks, params.block)) {
     throw Error(fmt::format("`{}` has no block `{}`", params.page, params.block));

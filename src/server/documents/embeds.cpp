@@ -9,6 +9,7 @@
 #include "core/error.hpp"
 #include "render/embed_target.hpp"
 #include "server/documents/book_file_writes.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -144,7 +145,8 @@ std::optional<std::string> ensure_block_id(ServerState& state, std::string_view 
     if (!agent_author) commit_page_edit(state, page_id, document->id, document->session_id, file);
   }
   auto reloaded = book::load_book_cached(state.books, document->path, server_book_inputs(state));
-  if (!render_page_by_key(*reloaded, page_id, document->id, state.formats)) throw has_no_page_error(document->id, page_id);
+  if (!render_page_by_key(*reloaded, page_id, document->id, state.formats, state.features().picture_checksums))
+    throw has_no_page_error(document->id, page_id);
   return id;
 }
 
@@ -155,7 +157,7 @@ EmbedText embed_block_text(ServerState& state, const model::Document& document, 
     auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
     const auto* page = book::find_page(*book, embed.page);
     if (page == nullptr) throw no_page_to_embed_error(embed.page);
-    auto view = render_page(*book, *page, document.id, state.formats);
+    auto view = render_page(*book, *page, document.id, state.formats, state.features().picture_checksums);
     if (!view.exists) throw page_does_not_read_error(embed.page);
     if (!embed.block) throw name_block_to_embed_error(embed.page);
     if (!render::find_embed_target(view.blocks, *embed.block)) {

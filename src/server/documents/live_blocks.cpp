@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "format/svg/svg.hpp"
 #include "server/documents/embed_fill.hpp"
+#include "server/features.hpp"
 #include "server/figma_feature/figma_blocks.hpp"
 #include "server/pull_cards/pull_blocks.hpp"
 #include "server/documents/http_block_fill.hpp"
@@ -117,7 +118,7 @@ void fill_live_blocks(ServerState& state, model::PageView& page, bool nested, co
       plugin.data = setup_block_data(plugin.source, found && is_tour_book(found->document.path));
     } else if (plugin.plugin == "figma") {
       const auto& found = source_of();
-      if (found) fill_figma_block(plugin, page_folder, found->book->dir);
+      if (found) fill_figma_block(plugin, page_folder, found->book->dir, state.features().figma_files);
     } else if (plugin.plugin == "github") {
       // Filled below, with the page's pull requests.
     } else {

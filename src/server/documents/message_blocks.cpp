@@ -11,6 +11,7 @@
 #include "render/view_block.hpp"
 #include "server/documents/message_fences.hpp"
 #include "server/documents/embed_fill.hpp"
+#include "server/features.hpp"
 #include "server/pull_cards/pull_blocks.hpp"
 #include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -87,7 +88,7 @@ void fill_message_block(ServerState& state, model::PluginRender& plugin, const E
     fill_embed_block(plugin, state, source, std::nullopt, /*nested=*/false);
   } else if (plugin.plugin == "figma") {
     // No page: `src` counts from the book's folder.
-    fill_figma_block(plugin, book.dir, book.dir);
+    fill_figma_block(plugin, book.dir, book.dir, state.features().figma_files);
   } else if (plugin.plugin == "github") {
     fill_message_pull_block(state, plugin, source.document.id);
   }
@@ -151,7 +152,8 @@ model::RenderedMessage handle_message_render(ServerState& state, const model::Me
 
   model::RenderedMessage rendered;
   auto& blocks = rendered.blocks;
-  for (auto& block : render_message_text(book.get(), message.body, folder, document->id)) {
+  for (auto& block : render_message_text(book.get(), message.body, folder, document->id,
+                                         state.features().picture_checksums)) {
     auto fence = fence_at_line.find(block.start_line);
     if (block.plugin && fence != fence_at_line.end() &&
         (block.plugin->plugin == "questions" || live_plugin_of(fenced[fence->second].info))) {

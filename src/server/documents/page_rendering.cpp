@@ -16,6 +16,7 @@
 #include "render/rendering_memo.hpp"
 #include "render/view_block.hpp"
 #include "plugin/registry.hpp"
+#include "server/features.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
@@ -111,6 +112,7 @@ book::BookLoadInputs server_book_inputs(ServerState& state) {
   inputs.formats = &state.formats;
   inputs.block_plugins = validate::built_in_block_plugins();
   inputs.plugin_generation = &state.plugins->generation();
+  inputs.picture_checksums = &state.features().picture_checksums;
   inputs.register_plugins = [registry = state.plugins](const std::vector<std::filesystem::path>& folders,
                                                        std::vector<model::Diagnostic>& problems) {
     return plugin::register_book_plugins(*registry, folders, problems);
@@ -137,7 +139,8 @@ BookRenderShared shared_of(const book::Book& book) {
 }
 
 model::PageView render_with(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, const BookRenderShared& shared) {
+                            const format::FormatRegistry& formats, render::PictureChecksums& pictures,
+                            const BookRenderShared& shared) {
   const std::filesystem::path shown = page.file ? *page.file : page.path;
   // A page too large to show is not read at all: it answers in little memory.
   auto oversized = book::oversized_page_warning(shown);
@@ -154,6 +157,7 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   source.formats = &formats;
   source.block_plugins = shared.block_plugins;
   source.oversized = oversized;
+  source.picture_checksums = &pictures;
   // Branch links are checked against the book's repository, found once per rendering.
   book::BranchLinkChecker branch_links(book);
   source.link_check = branch_links.as_link_check();
@@ -190,29 +194,31 @@ std::shared_ptr<const BookRenderShared> book_render_shared(const book::Book& boo
 }
 
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats) {
-  return render_with(book, std::move(page), document_id, formats, shared_of(book));
+                            const format::FormatRegistry& formats, render::PictureChecksums& pictures) {
+  return render_with(book, std::move(page), document_id, formats, pictures, shared_of(book));
 }
 
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, const BookRenderShared& shared) {
-  return render_with(book, std::move(page), document_id, formats, shared);
+                            const format::FormatRegistry& formats, render::PictureChecksums& pictures,
+                            const BookRenderShared& shared) {
+  return render_with(book, std::move(page), document_id, formats, pictures, shared);
 }
 
 void render_pages(const book::Book& book, const std::vector<const model::PageEntry*>& pages,
                   std::string_view document_id, const format::FormatRegistry& formats,
-                  const std::function<void(std::size_t, model::PageView)>& done) {
+                  render::PictureChecksums& pictures, const std::function<void(std::size_t, model::PageView)>& done) {
   if (pages.empty()) return;
   const BookRenderShared shared = shared_of(book);
   book::parallel_for(pages.size(), 0, [&](std::size_t i) {
-    done(i, render_with(book, *pages[i], document_id, formats, shared));
+    done(i, render_with(book, *pages[i], document_id, formats, pictures, shared));
   });
 }
 
 std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,
-                                                  std::string_view document_id, const format::FormatRegistry& formats) {
+                                                  std::string_view document_id, const format::FormatRegistry& formats,
+                                                  render::PictureChecksums& pictures) {
   for (const auto& page : book.outline.pages) {
-    if (page.id == key) return render_page(book, page, document_id, formats);
+    if (page.id == key) return render_page(book, page, document_id, formats, pictures);
   }
   return std::nullopt;
 }
@@ -223,7 +229,7 @@ model::PageView get_book_page(ServerState& state, std::string_view document, con
   if (found->format != "book") throw Error(fmt::format("{} is a diagram, not a book of pages", found->id));
   auto book = book::load_book_cached(state.books, found->path, server_page_inputs(state, found->id, key));
   const std::string wanted = key ? *key : book->outline.home;
-  auto view = render_page_by_key(*book, wanted, found->id, state.formats);
+  auto view = render_page_by_key(*book, wanted, found->id, state.formats, state.features().picture_checksums);
   if (!view) throw has_no_page_error(found->id, wanted);
   fill_queue_blocks(state, *view);
   return std::move(*view);
@@ -234,13 +240,14 @@ model::PageView get_archived_page(ServerState& state, std::string_view document,
   if (!found) throw unknown_document_error(document);
   auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
   for (const auto& page : book->outline.archived) {
-    if (page.id == key) return render_page(*book, page, found->id, state.formats);
+    if (page.id == key) return render_page(*book, page, found->id, state.formats, state.features().picture_checksums);
   }
   throw archive_has_no_page_error(found->id, key);
 }
 
 std::vector<model::PageBlock> render_message_text(const book::Book* book, std::string_view text,
-                                                  const std::filesystem::path& folder, std::string_view document_id) {
+                                                  const std::filesystem::path& folder, std::string_view document_id,
+                                                  render::PictureChecksums& pictures) {
   const render::LinkLookups none;
   const render::LinkLookups& lookups = book != nullptr ? lookups_of(*book) : none;
   render::PageSource source;
@@ -253,6 +260,7 @@ std::vector<model::PageBlock> render_message_text(const book::Book* book, std::s
   source.block_plugins = validate::built_in_block_plugins();
   source.front_matter = false;
   source.raw_html_as_text = true;
+  source.picture_checksums = &pictures;
   return render::read_columns(source).blocks;
 }
 

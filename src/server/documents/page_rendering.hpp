@@ -17,12 +17,14 @@
 #include "book/book_load.hpp"
 #include "format/format.hpp"
 #include "model/page.hpp"
+#include "render/picture_block.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 
-// What the server loads its books with: its diagram formats and the built-in blocks.
+// What the server loads its books with: its diagram formats, the built-in blocks and its
+// picture checksums.
 book::BookLoadInputs server_book_inputs(ServerState& state);
 
 // The same for a load made for the answer of one page of the document (no key: the
@@ -45,21 +47,24 @@ std::shared_ptr<const BookRenderShared> book_render_shared(const book::Book& boo
 // Renders a copy of one page of the book. Never fails: an unreadable shown file is an
 // empty page with `exists` false; diagnostics come in a fixed order (the renderer's,
 // the hidden body under a shown file's front matter, the title rule, missing diagrams).
+// Pictures' checksums come from `pictures` (the server's features keep its own).
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats);
+                            const format::FormatRegistry& formats, render::PictureChecksums& pictures);
 // The same with what it reads of the book made already (`book_render_shared` of this book).
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, const BookRenderShared& shared);
+                            const format::FormatRegistry& formats, render::PictureChecksums& pictures,
+                            const BookRenderShared& shared);
 // Renders many pages of one book as render_page does, on one thread per core, reading
 // what every page needs of the book once; `done(i, view)` gets the i-th page's view, on
 // any of those threads, once per page. A throw from `done` skips the pages not yet
 // rendered and is thrown again here.
 void render_pages(const book::Book& book, const std::vector<const model::PageEntry*>& pages,
                   std::string_view document_id, const format::FormatRegistry& formats,
-                  const std::function<void(std::size_t, model::PageView)>& done);
+                  render::PictureChecksums& pictures, const std::function<void(std::size_t, model::PageView)>& done);
 // The book page with that key (byte for byte), rendered; none when there is none.
 std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,
-                                                  std::string_view document_id, const format::FormatRegistry& formats);
+                                                  std::string_view document_id, const format::FormatRegistry& formats,
+                                                  render::PictureChecksums& pictures);
 
 // The page of an open book document (no key: the book's home). Fails "unknown document
 // `x`", "<id> is a diagram, not a book of pages" or "<id> has no page `key`".
@@ -73,6 +78,7 @@ model::PageView get_archived_page(ServerState& state, std::string_view document,
 // their lines those of the message) and every other fence as code. A leading "---" is
 // Markdown, and raw HTML shows as the text it is: a message is typed, not a page file.
 std::vector<model::PageBlock> render_message_text(const book::Book* book, std::string_view text,
-                                                  const std::filesystem::path& folder, std::string_view document_id);
+                                                  const std::filesystem::path& folder, std::string_view document_id,
+                                                  render::PictureChecksums& pictures);
 
 }  // namespace zenip::server

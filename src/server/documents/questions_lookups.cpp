@@ -9,6 +9,7 @@
 #include "questions/questions_block.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/store.hpp"
@@ -91,7 +92,7 @@ std::string delegate_thread(const Store& store, const model::Document& document,
 model::PageView render_book_page(ServerState& state, const model::Document& document, std::string_view page) {
   if (document.format != "book") throw Error(fmt::format("{} is a diagram, not a book of pages", document.id));
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  auto view = render_page_by_key(*book, page, document.id, state.formats);
+  auto view = render_page_by_key(*book, page, document.id, state.formats, state.features().picture_checksums);
   if (!view || !view->exists) throw has_no_page_error(document.id, page);
   return std::move(*view);
 }

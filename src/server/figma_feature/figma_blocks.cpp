@@ -18,8 +18,9 @@ book::BookSettings book_figma_settings(const stdfs::path& path) {
   return book::read_book_config(folder, true, ignored).figma;
 }
 
-void fill_figma_block(model::PluginRender& block, const stdfs::path& base, const stdfs::path& root) {
-  figma::render_figma_block(block, figma::BlockFolders{base, root}, book_figma_settings(root));
+void fill_figma_block(model::PluginRender& block, const stdfs::path& base, const stdfs::path& root,
+                      figma::FileCache& files) {
+  figma::render_figma_block(block, figma::BlockFolders{base, root}, book_figma_settings(root), files);
 }
 
 void attach_figma_layers(model::PageView& page, const stdfs::path& root) {

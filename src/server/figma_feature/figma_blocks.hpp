@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "book/book_file.hpp"
+#include "figma/loader.hpp"
 #include "model/anchor.hpp"
 #include "model/page.hpp"
 
@@ -16,8 +17,9 @@ namespace zenip::server {
 book::BookSettings book_figma_settings(const std::filesystem::path& path);
 
 // Draws one figma block whose `src` counts from `base`, reading nothing outside the
-// book's folder `root`.
-void fill_figma_block(model::PluginRender& block, const std::filesystem::path& base, const std::filesystem::path& root);
+// book's folder `root`; its pulled file is loaded through the server's `files`.
+void fill_figma_block(model::PluginRender& block, const std::filesystem::path& base, const std::filesystem::path& root,
+                      figma::FileCache& files);
 
 // Replaces the parts of the page's figma blocks by their layers, where those read.
 void attach_figma_layers(model::PageView& page, const std::filesystem::path& root);

@@ -8,7 +8,9 @@
 #include "figma/block.hpp"
 #include "figma/loader.hpp"
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/http/file_response.hpp"
+#include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
 namespace {
@@ -21,8 +23,8 @@ std::optional<std::size_t> font_index(std::string_view text) {
 }
 
 // The font file at that position of the pulled file's settings.
-std::optional<std::filesystem::path> font_file(const std::string& key, std::size_t index) {
-  auto file = figma::load_figma_settings(key);
+std::optional<std::filesystem::path> font_file(figma::FileCache& files, const std::string& key, std::size_t index) {
+  auto file = figma::load_figma_settings(files, key);
   if (!file || index >= (*file)->settings.fonts.size()) return std::nullopt;
   return figma::expand_home_path((*file)->settings.fonts[index].file);
 }
@@ -34,7 +36,7 @@ async::Task<HttpResponse> serve_figma_font(RouteCall call) {
   const auto index = font_index(call.param("index"));
   std::optional<std::filesystem::path> path;
   if (index) {
-    std::function<void()> work = [&] { path = font_file(key, *index); };
+    std::function<void()> work = [&] { path = font_file(call.state->features().figma_files, key, *index); };
     co_await call.runtime->run_blocking(std::move(work));
   }
   if (!path) co_return text_response(404, "no such font");

@@ -11,6 +11,7 @@
 #include "render/page_paths.hpp"
 #include "requests/request_file.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/http_runner/http_place.hpp"
 #include "server/http_runner/http_runner.hpp"
 #include "server/sessions/calling_agent.hpp"
@@ -104,7 +105,7 @@ std::vector<CliHttpBlock> page_blocks(ServerState& state, const model::Document&
     if (page.file && canonical_or_same(*page.file) == canonical) found = &page;
   }
   if (!found) throw Error(fmt::format("{} is no page of the book", canonical.string()));
-  const auto view = render_page(*book, *found, document.id, state.formats);
+  const auto view = render_page(*book, *found, document.id, state.formats, state.features().picture_checksums);
   std::vector<CliHttpBlock> blocks;
   for (const auto& block : view.blocks) {
     if (!block.plugin || block.plugin->lang != "http" || block.plugin->error) continue;

@@ -9,6 +9,7 @@
 #include "core/error.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/plugin_blocks.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -25,11 +26,12 @@ struct PreviewSource {
 // The first block of `fence` in the book's pages, in the book's order.
 std::optional<PreviewSource> find_block_source_in_book(const book::Book& book, std::string_view document_id,
                                                        const std::string& fence,
-                                                       const format::FormatRegistry& formats) {
+                                                       const format::FormatRegistry& formats,
+                                                       render::PictureChecksums& pictures) {
   for (const auto& page : book.outline.pages) {
     model::PageView view;
     try {
-      view = render_page(book, page, document_id, formats);
+      view = render_page(book, page, document_id, formats, pictures);
     } catch (const Error&) {
       continue;
     }
@@ -70,7 +72,8 @@ model::PluginRender render_plugin_preview(ServerState& state, const model::Plugi
   auto entry = plugin_of_book(state, claimed->id, book->dir);
   if (!entry) throw no_plugin_error(claimed->id);
   auto source = example_of(*claimed, params.fence);
-  if (!source) source = find_block_source_in_book(*book, document->id, params.fence, state.formats);
+  if (!source) source = find_block_source_in_book(*book, document->id, params.fence, state.formats,
+                                                    state.features().picture_checksums);
   if (!source) throw Error(fmt::format("```{} has no example and the book has no such block yet", params.fence));
   model::PluginRender block;
   block.plugin = claimed->id;

@@ -38,8 +38,8 @@ model::IntegrationsAnswer integrations_answer() { return {integrations::integrat
 // Both forms, the agent's and the settings page's, tell the keepers of answers given
 // under the old switches (link previews) that the switches changed.
 model::IntegrationsAnswer apply_enable(ServerState& state, const model::EnableParams& params) {
-  integrations::enable_integration(params.id, params.features,
-                               integrations::IntegrationInputs(params.inputs.begin(), params.inputs.end()));
+  integrations::enable_integration(state.features().check_neighbours, params.id, params.features,
+                                   integrations::IntegrationInputs(params.inputs.begin(), params.inputs.end()));
   integration_changes(state).announce();
   broadcast_settings_changed(state);
   return integrations_answer();
@@ -52,7 +52,7 @@ void run_enable_checks(ServerState& state, const model::EnableParams& params) {
   std::vector<integrations::CheckResult> results;
   {
     auto lock = state.features().integration_locks.lock(params.id);
-    results = integrations::run_check_steps(params.id, inputs);
+    results = integrations::run_check_steps(state.features().check_neighbours, params.id, inputs);
   }
   for (const auto& result : results) {
     if (result.status == "failed") {
@@ -77,7 +77,7 @@ async::Task<json::value> checked_enable(Call& call) {
 }
 
 model::IntegrationsAnswer apply_disable(ServerState& state, const model::DisableParams& params) {
-  integrations::disable_integration(params.id);
+  integrations::disable_integration(state.features().check_neighbours, params.id);
   integration_changes(state).announce();
   broadcast_settings_changed(state);
   return integrations_answer();
@@ -105,7 +105,7 @@ async::Task<json::value> integration_detect(Call& call) {
 }
 
 model::CheckAnswer integration_check(ServerState& state, const model::IntegrationCheckParams& params) {
-  return integrations::integration_check(state.features().integration_locks, params);
+  return integrations::integration_check(state.features().integration_locks, state.features().check_neighbours, params);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ std::vector<WatchChange> changed_watches(ServerState& state, const model::Docume
   std::set<std::string> skip;
   if (document.format == "book") {
     book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-    pages.emplace(*book, document.id, state.formats);
+    pages.emplace(*book, document.id, state.formats, state.features().picture_checksums);
     checked.emplace();
     checked->pages = page_prints(*book, watched_pages(watches));
     for (const auto& watch : watches) checked->watches.insert(watch.id);

@@ -14,6 +14,7 @@
 #include "model/document.hpp"
 #include "model/page.hpp"
 #include "model/watch.hpp"
+#include "render/picture_block.hpp"
 
 namespace zenip::server {
 
@@ -26,8 +27,9 @@ struct WatchSnapshot {
 // The rendered pages of one book, each rendered on first use.
 class PageRenders {
  public:
-  PageRenders(const book::Book& book, std::string document_id, const format::FormatRegistry& formats)
-      : book_(book), document_id_(std::move(document_id)), formats_(formats) {}
+  PageRenders(const book::Book& book, std::string document_id, const format::FormatRegistry& formats,
+              render::PictureChecksums& pictures)
+      : book_(book), document_id_(std::move(document_id)), formats_(formats), pictures_(pictures) {}
   // The page with that key (book pages only), rendered; none when there is none.
   const model::PageView* page(const std::string& key);
   const book::Book& book() const { return book_; }
@@ -37,6 +39,7 @@ class PageRenders {
   const book::Book& book_;
   std::string document_id_;
   const format::FormatRegistry& formats_;
+  render::PictureChecksums& pictures_;
   std::map<std::string, std::optional<model::PageView>> pages_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
+#include "server/features.hpp"
 #include "server/sessions/acting_agent.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -53,7 +54,7 @@ void find_target(ServerState& state, const model::Document& document, model::Wat
   std::optional<PageRenders> pages;
   if (document.format == "book") {
     book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-    pages.emplace(*book, document.id, state.formats);
+    pages.emplace(*book, document.id, state.formats, state.features().picture_checksums);
     if (watch.page && pages->page(*watch.page) == nullptr) throw has_no_page_error(document.id, *watch.page);
     if (!watch.page && watch.diagram) {
       auto file = watch_diagram_file(*book, *watch.diagram);

@@ -51,11 +51,12 @@ class PageAnswer : public ::testing::Test {
   // The page as a book loaded for no answer renders it.
   model::PageView alone(std::string_view document) const {
     const book::Book book = book::load_book(dir_.path(), inputs(std::nullopt));
-    return render_page_by_key(book, "big", document, formats_).value();
+    return render_page_by_key(book, "big", document, formats_, pictures_).value();
   }
 
   TempDir dir_;
   static inline const format::FormatRegistry formats_ = format::diagram_formats();
+  mutable render::PictureChecksums pictures_;  // the test's own, as a server keeps its own
 };
 
 TEST_F(PageAnswer, ThePageLoadedForItsAnswerIsTheRenderingOfItsOwn) {
@@ -78,15 +79,15 @@ TEST_F(PageAnswer, ThePageLoadedForItsAnswerIsTheRenderingOfItsOwn) {
   EXPECT_EQ(kept->diagnostics, expected.diagnostics);
 
   const book::Book again = book::load_book(dir_.path(), inputs("big"));
-  EXPECT_EQ(render_page_by_key(again, "big", "d1", formats_).value(), expected);
+  EXPECT_EQ(render_page_by_key(again, "big", "d1", formats_, pictures_).value(), expected);
   // Handed over once: the next answer renders the page itself, alike.
-  EXPECT_EQ(render_page_by_key(again, "big", "d1", formats_).value(), expected);
+  EXPECT_EQ(render_page_by_key(again, "big", "d1", formats_, pictures_).value(), expected);
 }
 
 TEST_F(PageAnswer, APageChangedAfterTheLoadIsRenderedFromItsNewText) {
   const book::Book book = book::load_book(dir_.path(), inputs("big"));
   write_text(dir_ / "big.md", large_page("second"));
-  const model::PageView view = render_page_by_key(book, "big", "d1", formats_).value();
+  const model::PageView view = render_page_by_key(book, "big", "d1", formats_, pictures_).value();
   EXPECT_EQ(view.source, large_page("second"));
   EXPECT_NE(view.blocks.at(1).text.find("second"), std::string::npos);
   // The book's entry of the page is the load's (its hash of the old text); the rest is
@@ -99,7 +100,7 @@ TEST_F(PageAnswer, APageChangedAfterTheLoadIsRenderedFromItsNewText) {
 
 TEST_F(PageAnswer, APageShownByAnotherDocumentIsRenderedForIt) {
   const book::Book book = book::load_book(dir_.path(), inputs("big"));
-  const model::PageView view = render_page_by_key(book, "big", "d2", formats_).value();
+  const model::PageView view = render_page_by_key(book, "big", "d2", formats_, pictures_).value();
   EXPECT_NE(view.blocks.at(1).html.find("/d/d2/p/notes"), std::string::npos);
   EXPECT_EQ(view.blocks.at(1).html.find("/d/d1/"), std::string::npos);
   EXPECT_EQ(view, alone("d2"));
@@ -110,7 +111,7 @@ TEST_F(PageAnswer, ABookWhosePagesChangedIsRenderedAgainstItsOwnPages) {
   // The book the answer renders with knows a page the load's did not.
   write_text(dir_ / "gone-0.md", "# Back\n");
   const book::Book grown = book::load_book(dir_.path(), inputs(std::nullopt));
-  const model::PageView view = render_page_by_key(grown, "big", "d1", formats_).value();
+  const model::PageView view = render_page_by_key(grown, "big", "d1", formats_, pictures_).value();
   EXPECT_NE(view.blocks.at(1).html.find("/d/d1/p/gone-0"), std::string::npos);
   for (const auto& diagnostic : view.diagnostics) EXPECT_EQ(diagnostic.message.find("`gone-0.md`"), std::string::npos);
   EXPECT_EQ(view, alone("d1"));

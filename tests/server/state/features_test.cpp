@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "core/text.hpp"
+#include "figma/loader.hpp"
+#include "links/acli_jira_site.hpp"
+#include "render/picture_block.hpp"
 #include "server/features.hpp"
 #include "server/pages/undo_tables.hpp"
 #include "server/state/server_state.hpp"
@@ -51,6 +60,72 @@ TEST(Features, TwoServersInOneProcessHoldTheirOwnLocks) {
   pane.unlock();
   ASSERT_EQ(same.wait_for(30s), std::future_status::ready) << "waited for the pane's second caller once it was let go";
   EXPECT_TRUE(same.get());
+}
+
+// What a server learned from the world outside is its own: once the world changed, the
+// server that asked keeps its answer, and the other, which had not asked, learns the new
+// one.
+TEST(Features, TwoServersInOneProcessKeepWhatEachLearnedApart) {
+  namespace stdfs = std::filesystem;
+  zenip::testing::TempDir home;
+  const stdfs::path picture = home / "book" / "shot.png";
+  zenip::testing::write_text(picture, "first");
+  stdfs::create_directories(home / "zenip" / "figma");
+  stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "figma" / "pulled", home / "zenip" / "figma",
+              stdfs::copy_options::recursive);
+  const stdfs::path figma_settings = home / "zenip" / "figma" / "AbC123" / "figma.toml";
+  zenip::testing::ScopedEnv zenip_home("ZENIP_HOME", (home / "zenip").string());
+  zenip::testing::ScopedEnv path("PATH", std::string(ZENIP_FAKES_DIR) + "/links:/usr/bin:/bin");
+  zenip::testing::ScopedEnv path_only("ZENIP_PATH_ONLY", "1");
+  std::optional<zenip::testing::ScopedEnv> jira_site;
+  jira_site.emplace("ZENIP_FAKE_JIRA_SITE", "one.atlassian.net");
+  // A file written anew under its old modification time, which alone a cache checks
+  // besides the length.
+  const auto rewrite_in_place = [](const stdfs::path& file, const std::string& text) {
+    const auto time = stdfs::last_write_time(file);
+    zenip::testing::write_text(file, text);
+    stdfs::last_write_time(file, time);
+  };
+
+  auto first = new_server_state(home / "one" / "state.json");
+  auto second = new_server_state(home / "two" / "state.json");
+  struct Case {
+    const char* what;
+    std::function<std::string(Features&)> ask;
+    std::function<void()> change;
+    std::string before;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"the Jira site acli names",
+       [](Features& features) {
+         auto site = zenip::links::acli_jira_site(*features.jira_site);
+         return site ? *site : "error: " + site.error();
+       },
+       [&] {
+         jira_site.reset();
+         jira_site.emplace("ZENIP_FAKE_JIRA_SITE", "two.atlassian.net");
+       },
+       "one.atlassian.net", "two.atlassian.net"},
+      {"a picture's checksum",
+       [&](Features& features) {
+         return render::picture_checksum(features.picture_checksums, picture).value_or("(none)");
+       },
+       [&] { rewrite_in_place(picture, "other"); }, text::fnv1a64_hex("first"), text::fnv1a64_hex("other")},
+      {"a pulled Figma file",
+       [](Features& features) {
+         auto file = figma::load_figma_settings(features.figma_files, "AbC123");
+         return file ? (*file)->settings.name.value_or("(no name)") : "error: " + file.error();
+       },
+       [&] { rewrite_in_place(figma_settings, "name = \"Kit 2\"\n"); }, "Kit", "Kit 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.ask(first->features()), c.before);
+    c.change();
+    EXPECT_EQ(c.ask(first->features()), c.before) << "the first server forgot what it learned";
+    EXPECT_EQ(c.ask(second->features()), c.after) << "the second server knew what only the first had learned";
+  }
 }
 
 // A dictionary build that holds the last reference to its server: the server goes on
