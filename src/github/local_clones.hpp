@@ -1,7 +1,7 @@
 #pragma once
 // Local clones of GitHub repositories among the folders the server knows: which
 // commit the clone holds for a pull request's head branch, as last fetched from
-// GitHub. A server's table (its pull request cache's, server/github_feature/pull_cache.hpp)
+// GitHub. A server's table (its pull request cache's, server/pull_cards/pull_cache.hpp)
 // maps a repository (owner/name in lower case) to the first clone found; each known
 // folder is scanned once in the life of the table, so a refresh costs one git call.
 // Nothing here fails: every problem gives none.

@@ -5,14 +5,14 @@
 #include "core/error.hpp"
 #include "git/choice.hpp"
 #include "git/worktrees.hpp"
-#include "server/agent_feature/agent_names.hpp"
 #include "server/features.hpp"
+#include "server/sessions/agent_names.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/events.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 
 namespace zenip::server {
 namespace {
@@ -90,13 +90,6 @@ std::string session_of_agent_name(ServerState& state, const std::optional<std::s
   if (found.size() == 1) return found.front();
   if (found.empty()) throw Error(fmt::format("no live session has an active agent named `{}`", name));
   throw Error(fmt::format("several sessions have an agent named `{}`, name the session with --session", name));
-}
-
-std::string caller_session(ServerState& state, const std::optional<std::string>& session,
-                           const model::AgentIdentity& caller) {
-  if (session) return resolve_session_target(state, session);
-  if (auto own = session_of_agent(state, caller)) return *own;
-  return resolve_session_target(state, std::nullopt);
 }
 
 AgentAdded handle_agent_add(ServerState& state, std::string_view session_text, AgentAdd add) {

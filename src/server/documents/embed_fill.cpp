@@ -12,7 +12,7 @@
 #include "core/record.hpp"
 #include "render/embed_reference.hpp"
 #include "render/embed_target.hpp"
-#include "server/conversations/embeds.hpp"
+#include "server/documents/embeds.hpp"
 #include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"

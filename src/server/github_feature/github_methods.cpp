@@ -22,8 +22,8 @@
 #include "server/api/blocking_call.hpp"
 #include "server/features.hpp"
 #include "server/github_feature/pending_comments.hpp"
-#include "server/github_feature/pull_cache.hpp"
-#include "server/github_feature/work_folders.hpp"
+#include "server/pull_cards/pull_cache.hpp"
+#include "server/pull_cards/work_folders.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {

@@ -8,6 +8,7 @@
 #include "server/conversations/addressees.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "server/conversations/thread_changes.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/review_feature/reviews.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"

@@ -11,7 +11,7 @@
 
 #include "book/book_cache.hpp"
 #include "model/event.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"
 #include "server/state/clock.hpp"
