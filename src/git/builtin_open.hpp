@@ -1,8 +1,8 @@
 #pragma once
 // Opening a repository with the built-in reader (libgit2), through its owner's cache
-// of where each path's repository lies (git/repository_cache.hpp). Each call gets a handle of its own:
-// handles are never shared between threads. Only the built-in reader's sources use
-// this; libgit2's own header stays in them.
+// of where each path's repository lies (git/repository_cache.hpp). Each call gets a
+// handle of its own: handles are never shared between threads. Only the built-in
+// reader's sources use this; libgit2's own header stays in them.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -42,7 +42,7 @@ struct GitChoice {
   std::optional<std::filesystem::path> writes;  // the program for what only git can do
   GitMode mode = GitMode::auto_;
   // Where the built-in reader finds the repositories it opened before
-  // (git/builtin_open.hpp); none: each read searches again.
+  // (git/repository_cache.hpp); none: each read searches again.
   RepositoryCache* repositories = nullptr;
   // The cache that worked the choice out, forgotten when a fresh search finds the
   // program the choice lacks (git/worktrees.hpp); none for a choice made by hand.

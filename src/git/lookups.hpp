@@ -2,7 +2,8 @@
 // Small git questions of the peek, the GitHub view and the review watcher, asked on
 // blocking threads: where a revision of a folder's repository points, what kind of
 // object sits at a path, which remotes a repository has. Each takes the caller's git
-// choice (git/choice.hpp); only resolve_peek_place reports failures, the others answer none or empty.
+// choice (git/choice.hpp); only resolve_peek_place reports failures, the others
+// answer none or empty.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -46,9 +46,11 @@ struct PullCache {
 };
 
 // The card, from the slot when young enough, else fetched (gh and git run on the
-// blocking pool, git by the choice of `git`, which outlives the fetch). Fails "GitHub is off; turn it on under Settings
-// › GitHub" (no slot made, no gh run), "`{}` names no repository", gh's failures ("gh did not answer in time", "gh
-// could not be started: …", "gh failed: …"), "gh answered with no JSON: …" or "GitHub has no pull request #{} in {}".
+// blocking pool, git by the choice of `git`, which outlives the fetch). Fails "GitHub
+// is off; turn it on under Settings › GitHub" (no slot made, no gh run), "`{}` names
+// no repository", gh's failures ("gh did not answer in time", "gh could not be
+// started: …", "gh failed: …"), "gh answered with no JSON: …" or "GitHub has no pull
+// request #{} in {}".
 async::Task<model::PullStatus> fetch_pull_request(PullCache& cache, git::GitChoiceCache& git, async::Runtime& runtime,
                                                   std::chrono::milliseconds max_age, github::PullRef pull,
                                                   std::vector<std::filesystem::path> folders);
