@@ -1,6 +1,8 @@
 #include "git/choice.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstdlib>
 
 #include "core/error.hpp"
@@ -82,18 +84,33 @@ GitSettings load_git_settings() {
   return out;
 }
 
-struct GitChoiceCache::Snapshot {
-  std::shared_ptr<const GitChoice> choice;
-  ConfigTime key;
-  Clock::time_point checked;
+struct ChoiceSource {
+  struct Snapshot {
+    std::shared_ptr<const GitChoice> choice;
+    std::optional<std::filesystem::file_time_type> key;  // config.toml's time
+    std::chrono::steady_clock::time_point checked;
+  };
+  std::mutex lock;  // held while a choice is worked out, so callers share one search
+  std::atomic<std::shared_ptr<const Snapshot>> snapshot;
+
+  void forget() {
+    std::lock_guard guard(lock);
+    snapshot.store(nullptr, std::memory_order_release);
+  }
 };
 
+GitChoiceCache::GitChoiceCache() : source_(std::make_shared<ChoiceSource>()) {}
+
+GitChoiceCache::GitChoiceCache(std::shared_ptr<RepositoryCache> repositories)
+    : repositories_(std::move(repositories)), source_(std::make_shared<ChoiceSource>()) {}
+
 std::shared_ptr<const GitChoice> GitChoiceCache::current() {
-  auto snapshot = snapshot_.load(std::memory_order_acquire);
+  auto& kept = source_->snapshot;
+  auto snapshot = kept.load(std::memory_order_acquire);
   if (snapshot && Clock::now() - snapshot->checked < recheck_interval) return snapshot->choice;
   ConfigTime key = config_time();
-  std::lock_guard guard(lock_);
-  snapshot = snapshot_.load(std::memory_order_acquire);
+  std::lock_guard guard(source_->lock);
+  snapshot = kept.load(std::memory_order_acquire);
   std::shared_ptr<const GitChoice> choice;
   if (snapshot && snapshot->key == key) {
     choice = snapshot->choice;
@@ -103,16 +120,18 @@ std::shared_ptr<const GitChoice> GitChoiceCache::current() {
     if (settings.mode != GitMode::builtin) found = find_git_program(settings.path);
     GitChoice made = make_git_choice(settings.mode, found);
     made.repositories = repositories_;
-    made.source = this;
+    made.source = source_;
     choice = std::make_shared<const GitChoice>(std::move(made));
   }
-  snapshot_.store(std::make_shared<const Snapshot>(Snapshot{choice, key, Clock::now()}), std::memory_order_release);
+  kept.store(std::make_shared<const ChoiceSource::Snapshot>(ChoiceSource::Snapshot{choice, key, Clock::now()}),
+             std::memory_order_release);
   return choice;
 }
 
-void GitChoiceCache::forget() {
-  std::lock_guard guard(lock_);
-  snapshot_.store(nullptr, std::memory_order_release);
+void GitChoiceCache::forget() { source_->forget(); }
+
+void forget_source(const GitChoice& choice) {
+  if (auto source = choice.source.lock()) source->forget();
 }
 
 }  // namespace zenip::git

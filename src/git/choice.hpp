@@ -11,10 +11,8 @@
 // Mode auto: the built-in reader reads; a found program makes diffs and does what
 // only git can (worktrees, branches, fetches). Mode system: the found program also
 // reads. Mode builtin: no program is ever searched for or started.
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +31,8 @@ struct GitSettings {
   std::optional<std::filesystem::path> path;  // git.path, "~/" under HOME; blank counts as absent
 };
 
-class GitChoiceCache;
 class RepositoryCache;
+struct ChoiceSource;
 
 struct GitChoice {
   std::optional<std::filesystem::path> reads;   // the program that also reads repositories
@@ -42,13 +40,17 @@ struct GitChoice {
   std::optional<std::filesystem::path> writes;  // the program for what only git can do
   GitMode mode = GitMode::auto_;
   // Where the built-in reader finds the repositories it opened before
-  // (git/repository_cache.hpp); none: each read searches again.
-  RepositoryCache* repositories = nullptr;
+  // (git/repository_cache.hpp); none: each read searches again. Held, not borrowed: a
+  // choice may still be in use on a worker thread after its server has gone.
+  std::shared_ptr<RepositoryCache> repositories;
   // The cache that worked the choice out, forgotten when a fresh search finds the
-  // program the choice lacks (git/worktrees.hpp); none for a choice made by hand.
-  // Both outlive every choice they gave out.
-  GitChoiceCache* source = nullptr;
+  // program the choice lacks (git/worktrees.hpp); none for a choice made by hand, or
+  // once that cache has gone.
+  std::weak_ptr<ChoiceSource> source;
 };
+
+// Makes the cache that gave `choice` out work the choice out again, when it still exists.
+void forget_source(const GitChoice& choice);
 
 // The choice's paths for a mode and a found program (none in mode builtin).
 GitChoice make_git_choice(GitMode mode, const std::optional<std::filesystem::path>& found);
@@ -61,10 +63,9 @@ GitSettings load_git_settings();
 class GitChoiceCache {
  public:
   // Choices whose built-in reader searches every time (a command's one-off reads).
-  GitChoiceCache() = default;
-  // Choices whose built-in reader opens repositories through `repositories`, which
-  // must outlive this cache.
-  explicit GitChoiceCache(RepositoryCache& repositories) : repositories_(&repositories) {}
+  GitChoiceCache();
+  // Choices whose built-in reader opens repositories through `repositories`.
+  explicit GitChoiceCache(std::shared_ptr<RepositoryCache> repositories);
   GitChoiceCache(const GitChoiceCache&) = delete;
   GitChoiceCache& operator=(const GitChoiceCache&) = delete;
 
@@ -74,10 +75,9 @@ class GitChoiceCache {
   void forget();
 
  private:
-  struct Snapshot;
-  RepositoryCache* repositories_ = nullptr;
-  std::mutex lock_;  // held while a choice is worked out, so callers share one search
-  std::atomic<std::shared_ptr<const Snapshot>> snapshot_;
+  std::shared_ptr<RepositoryCache> repositories_;
+  // Shared with the weak references of the choices given out (forget_source).
+  std::shared_ptr<ChoiceSource> source_;
 };
 
 }  // namespace zenip::git

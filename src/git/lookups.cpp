@@ -59,7 +59,7 @@ std::optional<RepositoryRemotes> repository_remotes(const GitChoice& choice, con
       out.lines.clear();
     }
   } else {
-    for (const auto& remote : builtin_remotes(choice.repositories, out.common_dir)) {
+    for (const auto& remote : builtin_remotes(choice.repositories.get(), out.common_dir)) {
       out.lines.push_back("remote." + remote.name + ".url " + remote.url);
     }
   }

@@ -144,7 +144,7 @@ class Features {
   // Where the built-in git reader found each repository it opened
   // (git/repository_cache.hpp); its own lock. Made before `git_choice`, which hands it
   // to the reads of its choices.
-  git::RepositoryCache git_repositories;
+  const std::shared_ptr<git::RepositoryCache> git_repositories = std::make_shared<git::RepositoryCache>();
   // Which git the server uses, worked out again when config.toml changes or the git
   // settings do (git/choice.hpp); its own lock, never held with the state lock.
   git::GitChoiceCache git_choice{git_repositories};

@@ -27,7 +27,7 @@ struct ChoiceHome {
   ScopedEnv user_home{"HOME", (dir / "user").string()};
   ScopedEnv path{"PATH", bin.string()};
   // The test's own cache, as a server keeps one in its features.
-  git::RepositoryCache repositories;
+  const std::shared_ptr<git::RepositoryCache> repositories = std::make_shared<git::RepositoryCache>();
   git::GitChoiceCache choices{repositories};
   ChoiceHome() {
     fs::create_directories(home);
@@ -128,6 +128,27 @@ TEST(GitChoice, ThreadsAfterAChangeShareOneNewChoice) {
   one.join();
   two.join();
   EXPECT_EQ(a.get(), b.get());
+}
+
+// A choice still in use on a worker thread after its server (and so its cache) has
+// gone keeps the repositories it reads through; while the cache lives, a choice can
+// make it work the choice out again.
+TEST(GitChoice, AChoiceOutlivesTheCacheThatGaveItOut) {
+  ChoiceHome h;
+  h.fake_git(h.bin);
+  std::shared_ptr<const git::GitChoice> kept;
+  std::weak_ptr<git::RepositoryCache> repositories;
+  {
+    git::GitChoiceCache cache{std::make_shared<git::RepositoryCache>()};
+    kept = cache.current();
+    EXPECT_EQ(cache.current().get(), kept.get());
+    git::forget_source(*kept);
+    EXPECT_NE(cache.current().get(), kept.get()) << "the choice's own cache worked it out again";
+    repositories = kept->repositories;
+  }
+  EXPECT_FALSE(repositories.expired()) << "the choice still holds the repositories it reads through";
+  EXPECT_TRUE(kept->source.expired());
+  git::forget_source(*kept);  // its cache is gone: nothing to forget, nothing touched
 }
 
 TEST(GitStatusReport, NoGitAnywhere) {

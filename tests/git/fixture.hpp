@@ -110,13 +110,13 @@ struct GitFixture {
 inline git::GitChoice system_choice() { return git::make_git_choice(git::GitMode::system, system_git()); }
 // Where the built-in reader of these tests finds the repositories it opened, as a
 // server keeps one in its features.
-inline git::RepositoryCache& test_repositories() {
-  static git::RepositoryCache cache;
+inline const std::shared_ptr<git::RepositoryCache>& test_repositories() {
+  static const auto cache = std::make_shared<git::RepositoryCache>();
   return cache;
 }
 inline git::GitChoice builtin_choice() {
   git::GitChoice choice = git::make_git_choice(git::GitMode::builtin, std::nullopt);
-  choice.repositories = &test_repositories();
+  choice.repositories = test_repositories();
   return choice;
 }
 

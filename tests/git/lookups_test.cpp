@@ -11,7 +11,7 @@ namespace {
 
 TEST(Lookups, PeekPlacesObjectKindsAndRemotes) {
   GitFixture f;
-  git::RepositoryCache repositories;
+  const std::shared_ptr<git::RepositoryCache> repositories = std::make_shared<git::RepositoryCache>();
   git::GitChoiceCache choices{repositories};
   for (const std::string mode : {"builtin", "system"}) {
     write_text(f.dir / "home" / "zenip" / "config.toml", "[git]\nmode = \"" + mode + "\"\n");

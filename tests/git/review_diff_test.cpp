@@ -91,7 +91,7 @@ const ReviewFile& named(const std::vector<ReviewFile>& files, const std::string&
 TEST(ReviewDiff, BothProducersAgreeOnEveryKindOfChange) {
   ReviewRepository r;
   auto by_git = git::git_review_diff(r.repo, system_git(), {"main", "review"});
-  auto by_reader = git::builtin_review_diff(&test_repositories(), r.repo, {"main", "review"});
+  auto by_reader = git::builtin_review_diff(test_repositories().get(), r.repo, {"main", "review"});
   EXPECT_EQ(as_json(comparable(by_git)),
             as_json(comparable(by_reader)));
   std::vector<std::string> paths;
@@ -137,7 +137,7 @@ TEST(ReviewDiff, TheWorkingTreeAgainstACommitAgrees) {
   fs::remove(r.repo / "added.md");
   write_text(r.repo / "untracked.txt", "not shown\n");
   auto by_git = git::git_review_diff(r.repo, system_git(), {"HEAD"});
-  auto by_reader = git::builtin_review_diff(&test_repositories(), r.repo, {"HEAD"});
+  auto by_reader = git::builtin_review_diff(test_repositories().get(), r.repo, {"HEAD"});
   EXPECT_EQ(as_json(comparable(by_git)),
             as_json(comparable(by_reader)));
   EXPECT_EQ(by_reader.size(), 3u);
@@ -145,16 +145,16 @@ TEST(ReviewDiff, TheWorkingTreeAgainstACommitAgrees) {
 
 TEST(ReviewDiff, EdgesOfTheProducers) {
   ReviewRepository r;
-  EXPECT_TRUE(git::builtin_review_diff(&test_repositories(), r.repo, {"main", "main"}).empty());
+  EXPECT_TRUE(git::builtin_review_diff(test_repositories().get(), r.repo, {"main", "main"}).empty());
   auto before = process::started_children();
   EXPECT_TRUE(git::git_review_diff(r.repo, system_git(), {"main", "main"}).empty());
   EXPECT_EQ(process::started_children(), before + 1);  // no second run without files
   EXPECT_EQ(message_of([&] {
-              git::builtin_review_diff(&test_repositories(), r.repo, {"main", "review", "main"});
+              git::builtin_review_diff(test_repositories().get(), r.repo, {"main", "review", "main"});
             }),
             "a diff is of one commit with the worktree, or of two commits");
   EXPECT_EQ(message_of([&] {
-              git::builtin_review_diff(&test_repositories(), r.repo, {"nope", "main"});
+              git::builtin_review_diff(test_repositories().get(), r.repo, {"nope", "main"});
             }),
             "git does not know nope");
   before = process::started_children();

@@ -38,7 +38,7 @@ class PlaceThreads : public ::testing::Test {
  protected:
   ReviewRepo repo;
   review::ReviewCache cache;
-  git::RepositoryCache repositories;
+  const std::shared_ptr<git::RepositoryCache> repositories = std::make_shared<git::RepositoryCache>();
   git::GitChoiceCache choices{repositories};  // the test's own, as a server keeps one
 
   review::PlacementBasis basis() {

@@ -62,8 +62,8 @@ TEST(Features, TwoServersInOneProcessKeepTheirOwnGitChoice) {
   // second server's cache has no entry for it.
   const auto key = stdfs::canonical(repo);
   EXPECT_EQ(git::repository_folders(*first_before, repo).top, key);
-  EXPECT_TRUE(first->features().git_repositories.find(key));
-  EXPECT_FALSE(second->features().git_repositories.find(key));
+  EXPECT_TRUE(first->features().git_repositories->find(key));
+  EXPECT_FALSE(second->features().git_repositories->find(key));
 
   // The same modification time: only a forgotten choice is worked out again.
   const auto time = stdfs::last_write_time(config);
