@@ -165,7 +165,7 @@ std::optional<model::Collaborator> session_agent_by_name(ServerState& state, std
   auto store = state.lock_store();
   const model::Session* session = session_in_store(*store, session_id);
   if (session == nullptr) return std::nullopt;
-  const model::Collaborator* found = collaborator_by_name(*session, name);
+  const model::Collaborator* found = model::collaborator_named(session->collaborators, name);
   if (found == nullptr) return std::nullopt;
   return *found;
 }

@@ -15,16 +15,6 @@ std::filesystem::path canonical_or_given(const std::filesystem::path& path) {
   return error ? path : canonical;
 }
 
-const model::Collaborator* find_agent(const model::Session& session, std::string_view name) {
-  const model::Collaborator* last = nullptr;
-  for (const auto& collaborator : session.collaborators) {
-    if (collaborator.name != name) continue;
-    if (!collaborator.left_at) return &collaborator;
-    last = &collaborator;
-  }
-  return last;
-}
-
 bool is_own_subagent(const model::Collaborator& other, std::string_view agent) {
   return other.role == model::Role::subagent && other.parent == agent;
 }
@@ -64,7 +54,7 @@ bool path_inside(const std::filesystem::path& root, const std::filesystem::path&
 
 WorktreeCheck check_agent_worktree(const git::GitChoice& git, const model::Session& session, std::string_view agent,
                                    const std::vector<std::filesystem::path>& document_paths) {
-  const model::Collaborator* found = find_agent(session, agent);
+  const model::Collaborator* found = model::collaborator_named(session.collaborators, agent);
   if (found == nullptr || !found->worktree) return WorktreeUnknown{};
   std::filesystem::path root;
   try {

@@ -58,17 +58,6 @@ std::optional<AgentMessage> last_agent_message(const model::Comment& thread) {
   return last;
 }
 
-// The collaborator of that name: the first that has not left, else the last of it.
-const model::Collaborator* named_collaborator(const model::Session& session, std::string_view name) {
-  const model::Collaborator* last = nullptr;
-  for (const auto& collaborator : session.collaborators) {
-    if (collaborator.name != name) continue;
-    if (!collaborator.left_at) return &collaborator;
-    last = &collaborator;
-  }
-  return last;
-}
-
 // A delegate that left no mark of leaving and works in an open thread sends the
 // answers there.
 std::string delegate_thread(const Store& store, const model::Document& document, const std::string& thread,
@@ -76,7 +65,7 @@ std::string delegate_thread(const Store& store, const model::Document& document,
   if (!agent || !document.session_id) return thread;
   for (const auto& session : store.sessions) {
     if (session.id != *document.session_id) continue;
-    const auto* collaborator = named_collaborator(session, *agent);
+    const auto* collaborator = model::collaborator_named(session.collaborators, *agent);
     if (!collaborator || collaborator->role != model::Role::delegate || collaborator->left_at || !collaborator->thread)
       return thread;
     for (const auto& other : store.comments) {

@@ -63,7 +63,7 @@ std::string end_agent_steps(std::string_view name, std::string_view pane) {
 std::optional<WorktreeInspection> inspect_agent_worktree(const git::GitChoice& git, const model::Session& session,
                                                          std::string_view name,
                                                          const std::vector<fs::path>& document_paths) {
-  const model::Collaborator* agent = collaborator_by_name(session, name);
+  const model::Collaborator* agent = model::collaborator_named(session.collaborators, name);
   if (agent == nullptr || !agent->worktree || agent->worktree->empty()) return std::nullopt;
   WorktreeInspection inspection;
   inspection.worktree = *agent->worktree;

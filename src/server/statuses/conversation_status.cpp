@@ -110,13 +110,7 @@ void set_status_who(ConversationStatus& status, ConversationActivity activity, c
 
 const model::Collaborator* collaborator_named(const model::Session* session, const std::optional<std::string>& name) {
   if (session == nullptr || !name) return nullptr;
-  const model::Collaborator* gone = nullptr;
-  for (const auto& collaborator : session->collaborators) {
-    if (collaborator.name != *name) continue;
-    if (!collaborator.left_at) return &collaborator;
-    gone = &collaborator;
-  }
-  return gone;
+  return model::collaborator_named(session->collaborators, *name);
 }
 
 time::Timestamp quiet_since(const model::Collaborator* collaborator, time::Timestamp latest) {
