@@ -27,7 +27,7 @@
 #include "github/pull_card.hpp"
 #include "github/review_markdown.hpp"
 #include "server/async/runtime.hpp"
-#include "server/github_feature/pull_cache.hpp"
+#include "server/pull_cards/pull_cache.hpp"
 #include "support/server_process.hpp"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 #include "server/waits_feature/check_ins.hpp"
-#include "server/waits_feature/conversation_status.hpp"
+#include "server/statuses/conversation_status.hpp"
 
 namespace {
 

@@ -64,9 +64,9 @@ std::optional<std::string> head_branch(const std::filesystem::path& git_dir) {
   return name;
 }
 
-std::optional<git::RepositoryFolders> folders_of(const std::filesystem::path& folder) {
+std::optional<git::RepositoryFolders> folders_of(const git::GitChoice& git, const std::filesystem::path& folder) {
   try {
-    return git::repository_folders(*git::current_git(), folder);
+    return git::repository_folders(git, folder);
   } catch (const Error&) {
     return std::nullopt;
   }
@@ -74,9 +74,9 @@ std::optional<git::RepositoryFolders> folders_of(const std::filesystem::path& fo
 
 }  // namespace
 
-void fill_repository(model::AgentIdentity& identity) {
+void fill_repository(const git::GitChoice& git, model::AgentIdentity& identity) {
   if (!identity.cwd) return;
-  auto folders = folders_of(*identity.cwd);
+  auto folders = folders_of(git, *identity.cwd);
   if (!folders) return;
   identity.branch = head_branch(folders->git_dir);
   std::string name = folders->top.lexically_normal().filename().string();
@@ -124,15 +124,15 @@ std::optional<std::filesystem::path> terminal_bundle_in(std::string_view termina
   return std::nullopt;
 }
 
-std::optional<std::string> repository_name(const std::filesystem::path& folder) {
-  auto folders = folders_of(folder);
+std::optional<std::string> repository_name(const git::GitChoice& git, const std::filesystem::path& folder) {
+  auto folders = folders_of(git, folder);
   if (!folders) return std::nullopt;
   std::string name = folders->top.lexically_normal().filename().string();
   if (name.empty()) return std::nullopt;
   return name;
 }
 
-model::AgentIdentity detect_agent_identity(const std::optional<std::string>& label,
+model::AgentIdentity detect_agent_identity(const git::GitChoice& git, const std::optional<std::string>& label,
                                            const std::optional<std::string>& model,
                                            const std::optional<std::string>& effort,
                                            const std::map<std::string, std::string>& extra) {
@@ -148,7 +148,7 @@ model::AgentIdentity detect_agent_identity(const std::optional<std::string>& lab
   identity.effort = effort ? effort : env_text("CLAUDE_EFFORT");
   identity.session = env_text("CLAUDE_CODE_SESSION_ID");
   if (auto pid = env_text("CLAUDE_PID")) identity.pid = parse_agent_pid(*pid);
-  fill_repository(identity);
+  fill_repository(git, identity);
   identity.model = model;
   identity.extra = extra;
   identity.terminal = terminal_name();

@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "git/choice.hpp"
 #include "model/agent.hpp"
 
 namespace zenip::agent {
 
-// The whole identity of the command's caller. A given label and effort win over the
-// environment's.
-model::AgentIdentity detect_agent_identity(const std::optional<std::string>& label,
+// The whole identity of the command's caller, its repository found by `git`. A given
+// label and effort win over the environment's.
+model::AgentIdentity detect_agent_identity(const git::GitChoice& git, const std::optional<std::string>& label,
                                            const std::optional<std::string>& model,
                                            const std::optional<std::string>& effort,
                                            const std::map<std::string, std::string>& extra);
@@ -37,9 +38,9 @@ std::optional<std::filesystem::path> terminal_bundle_in(std::string_view termina
 
 // The branch and repository of the identity's working folder (`cwd`), by the git
 // choice; nothing outside a repository or on a detached head.
-void fill_repository(model::AgentIdentity& identity);
+void fill_repository(const git::GitChoice& git, model::AgentIdentity& identity);
 
 // The last component of the top folder of the repository that holds `folder`.
-std::optional<std::string> repository_name(const std::filesystem::path& folder);
+std::optional<std::string> repository_name(const git::GitChoice& git, const std::filesystem::path& folder);
 
 }  // namespace zenip::agent

@@ -88,7 +88,8 @@ std::optional<std::string> herdr_kind_label(std::string_view kind) {
   return std::nullopt;
 }
 
-model::AgentIdentity read_herdr_agent(const std::string& pane, const std::optional<std::string>& model,
+model::AgentIdentity read_herdr_agent(const git::GitChoice& git, const std::string& pane,
+                                      const std::optional<std::string>& model,
                                       const std::optional<std::string>& effort) {
   model::AgentIdentity identity;
   identity.pane = pane;
@@ -104,7 +105,7 @@ model::AgentIdentity read_herdr_agent(const std::string& pane, const std::option
   identity.label = json_text_field(*agent, "display_agent");
   if (!identity.label && identity.kind) identity.label = herdr_kind_label(*identity.kind);
   identity.session = agent_session_value(*agent);
-  fill_repository(identity);
+  fill_repository(git, identity);
   return identity;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "git/choice.hpp"
 #include "model/agent.hpp"
 
 namespace zenip::agent {
@@ -28,7 +29,8 @@ std::string herdr_command();
 // status, title, folder, label (herdr's display name, else the kind's) and herdr's
 // agent session; branch and repository of its folder; the given model and effort.
 // Fields herdr cannot give are left out; `pane` is always set. Blocks on herdr and git.
-model::AgentIdentity read_herdr_agent(const std::string& pane, const std::optional<std::string>& model,
+model::AgentIdentity read_herdr_agent(const git::GitChoice& git, const std::string& pane,
+                                      const std::optional<std::string>& model,
                                       const std::optional<std::string>& effort);
 
 // What herdr knows of the caller's own pane (`HERDR_PANE_ID`, when herdr runs the

@@ -779,7 +779,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     source.html = true;
     source.document = inputs_.answer->document;
     source.keep_parse = false;
-    source.link_check = answer_links.emplace(book_).as_link_check();
+    source.link_check = answer_links.emplace(book_, *inputs_.answer->git).as_link_check();
     source.parallel = [this](std::size_t count, const std::function<void(std::size_t)>& work) {
       parallel_for(count, inputs_.threads, work);
     };

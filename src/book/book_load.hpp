@@ -28,6 +28,7 @@
 
 #include "book/book.hpp"
 #include "format/format.hpp"
+#include "git/choice.hpp"
 #include "render/fence_block.hpp"
 
 namespace zenip::book {
@@ -52,10 +53,12 @@ struct BookLoadInputs {
   // The page whose answer the load is made for, when it is made for one: a large page of
   // that id is rendered as the answer renders it (its HTML, the document's addresses, the
   // branch link check), and that rendering is kept for the answer to take
-  // (render/rendering_memo.hpp) instead of rendering the page again.
+  // (render/rendering_memo.hpp) instead of rendering the page again. `git` is the git
+  // choice its branch links are checked by.
   struct AnswerPage {
     std::string document;
     std::string page;
+    std::shared_ptr<const git::GitChoice> git;
   };
   std::optional<AnswerPage> answer;
   // The checksums of the pages' pictures kept between loads and renderings (a server's

@@ -67,13 +67,14 @@ std::optional<std::string> BranchLinkChecker::check(std::string_view target) {
   if (!link) return std::nullopt;
   std::lock_guard guard(lock_);
   if (!root_known_) {
-    root_ = git::book_repository_root(book_.dir, book_.repo);
+    root_ = git::book_repository_root(git_, book_.dir, book_.repo);
     root_known_ = true;
   }
-  auto repository = git::link_repository_root(link->repository, root_);
+  auto repository = git::link_repository_root(git_, link->repository, root_);
   if (!repository) return "the link to `" + std::string(target) + "` finds no git repository";
   auto cached = branches_.find(*repository);
-  if (cached == branches_.end()) cached = branches_.emplace(*repository, git::list_local_branches(*repository)).first;
+  if (cached == branches_.end())
+    cached = branches_.emplace(*repository, git::list_local_branches(git_, *repository)).first;
   if (git::match_branch_prefix(link->path, *repository, cached->second)) return std::nullopt;
   return "the link to `" + std::string(target) + "` names no branch of " + repository->string();
 }

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "git/choice.hpp"
+
 namespace zenip::book {
 
 struct Book;
@@ -29,11 +31,13 @@ struct BranchLink {
 std::optional<BranchLink> parse_branch_link(std::string_view target);
 
 // The state of the check for one rendering of one page: the book's repository root is
-// worked out at most once and each repository's branches listed at most once. Not for
-// use by two renderings; one rendering may check from several threads at once.
+// worked out at most once and each repository's branches listed at most once, by the
+// renderer's git choice. Not for use by two renderings; one rendering may check from
+// several threads at once.
 class BranchLinkChecker {
  public:
-  explicit BranchLinkChecker(const Book& book) : book_(book) {}
+  // Both must outlive the checker.
+  BranchLinkChecker(const Book& book, const git::GitChoice& git) : book_(book), git_(git) {}
 
   // None when the link is acceptable or no branch link; else the complaint.
   std::optional<std::string> check(std::string_view target);
@@ -43,6 +47,7 @@ class BranchLinkChecker {
 
  private:
   const Book& book_;
+  const git::GitChoice& git_;
   std::mutex lock_;  // guards what follows
   bool root_known_ = false;
   std::optional<std::filesystem::path> root_;

@@ -136,7 +136,8 @@ json::value add_params(const agent::Add& add) {
   model::AgentAddParams params;
   params.session = add.session;
   params.name = add.name;
-  params.agent = ::zenip::agent::read_herdr_agent(add.pane, add.model, add.effort);
+  git::GitChoiceCache git;  // the command's own: it runs outside any server
+  params.agent = ::zenip::agent::read_herdr_agent(*git.current(), add.pane, add.model, add.effort);
   params.task = add.task;
   params.thread = add.thread;
   if (add.worktree) params.worktree = absolute_text(*add.worktree);

@@ -47,7 +47,8 @@ json::value strings(const std::vector<std::string>& values) {
 }
 
 model::AgentIdentity detected_caller() {
-  return ::zenip::agent::detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {});
+  git::GitChoiceCache git;  // the command's own: it runs outside any server
+  return ::zenip::agent::detect_agent_identity(*git.current(), std::nullopt, std::nullopt, std::nullopt, {});
 }
 
 std::string absolute_text(const std::filesystem::path& path) {

@@ -70,7 +70,10 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
   auto info = parse_info(args.info);
   if (!info) throw Error(info.error());
   // What the command line knows of the agent, with what the agent says of itself.
-  model::AgentIdentity identity = ::zenip::agent::detect_agent_identity(args.label, args.model, args.effort, *info);
+  // The command's own git choice: it runs outside any server.
+  git::GitChoiceCache git;
+  model::AgentIdentity identity =
+      ::zenip::agent::detect_agent_identity(*git.current(), args.label, args.model, args.effort, *info);
   const std::vector<std::string> hints = pushed ? attach_hints(identity) : unpushed_attach_hints(identity, args.session);
   model::SessionAttachParams params{.target = args.session,
                                     .agent = pane,

@@ -20,34 +20,36 @@ bool is_plain_segment(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> repository_root_of(const std::filesystem::path& folder) {
+std::optional<std::filesystem::path> repository_root_of(const GitChoice& choice, const std::filesystem::path& folder) {
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
   try {
-    return repository_folders(*current_git(), folder).top;
+    return repository_folders(choice, folder).top;
   } catch (const Error&) {
     return std::nullopt;
   }
 }
 
-std::optional<std::filesystem::path> book_repository_root(const std::filesystem::path& book_dir,
+std::optional<std::filesystem::path> book_repository_root(const GitChoice& choice,
+                                                          const std::filesystem::path& book_dir,
                                                           const std::optional<std::string>& repo) {
-  return repository_root_of(repo ? zenip::fs::normalize_lexically(book_dir / *repo) : book_dir);
+  return repository_root_of(choice, repo ? zenip::fs::normalize_lexically(book_dir / *repo) : book_dir);
 }
 
-std::optional<std::filesystem::path> link_repository_root(const std::optional<std::string>& link_repository,
+std::optional<std::filesystem::path> link_repository_root(const GitChoice& choice,
+                                                          const std::optional<std::string>& link_repository,
                                                           const std::optional<std::filesystem::path>& book_root) {
   if (!book_root) return std::nullopt;
   if (!link_repository) return book_root;
   if (!is_plain_segment(*link_repository)) return std::nullopt;
   if (!book_root->has_parent_path() || book_root->parent_path() == *book_root) return std::nullopt;
-  return repository_root_of(book_root->parent_path() / *link_repository);
+  return repository_root_of(choice, book_root->parent_path() / *link_repository);
 }
 
-std::vector<std::string> list_local_branches(const std::filesystem::path& root) {
+std::vector<std::string> list_local_branches(const GitChoice& choice, const std::filesystem::path& root) {
   std::vector<std::string> names;
   try {
-    for (auto& branch : branches(*current_git(), root)) names.push_back(std::move(branch.name));
+    for (auto& branch : branches(choice, root)) names.push_back(std::move(branch.name));
   } catch (const Error&) {
     names.clear();
   }

@@ -10,26 +10,30 @@
 #include <string_view>
 #include <vector>
 
+#include "git/choice.hpp"
+
 namespace zenip::git {
 
 // The work tree root of the repository that holds `folder`; none when there is none,
 // git is missing or fails.
-std::optional<std::filesystem::path> repository_root_of(const std::filesystem::path& folder);
+std::optional<std::filesystem::path> repository_root_of(const GitChoice& choice, const std::filesystem::path& folder);
 
 // The repository of a book: of the book folder, or of the book folder joined with the
 // book file's `repo` (normalised lexically).
-std::optional<std::filesystem::path> book_repository_root(const std::filesystem::path& book_dir,
+std::optional<std::filesystem::path> book_repository_root(const GitChoice& choice,
+                                                          const std::filesystem::path& book_dir,
                                                           const std::optional<std::string>& repo);
 
 // The repository a branch link reads: none without a book repository; the book's when
 // the link names no repository; else the one in the folder of that name beside the
 // book's repository root (none when the root has no parent, the name is not one plain
 // folder name, or that folder holds none).
-std::optional<std::filesystem::path> link_repository_root(const std::optional<std::string>& link_repository,
+std::optional<std::filesystem::path> link_repository_root(const GitChoice& choice,
+                                                          const std::optional<std::string>& link_repository,
                                                           const std::optional<std::filesystem::path>& book_root);
 
 // The short names of the local branches, most recent commit first; empty on failure.
-std::vector<std::string> list_local_branches(const std::filesystem::path& root);
+std::vector<std::string> list_local_branches(const GitChoice& choice, const std::filesystem::path& root);
 
 struct BranchMatch {
   std::filesystem::path root;

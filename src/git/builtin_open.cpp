@@ -4,23 +4,24 @@
 #include <sys/stat.h>
 
 #include <limits>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "core/error.hpp"
+#include "git/repository_cache.hpp"
 
 namespace zenip::git {
 
 namespace {
 
-constexpr std::size_t repository_cache_limit = 64;
 constexpr std::size_t object_cache_budget = 8 * 1024 * 1024;
 
 }  // namespace
 
 void start_repository_reader() {
+  // libgit2's start-up is one per process, whichever server or command reads first:
+  // the library's own state is process-wide.
   static std::once_flag once;
   std::call_once(once, [] {
     git_libgit2_init();
@@ -30,31 +31,8 @@ void start_repository_reader() {
 
 namespace {
 
-struct ConfigStamp {
-  bool existed = false;
-  std::filesystem::file_time_type time{};
-  bool operator==(const ConfigStamp&) const = default;
-};
-
-// Where a path's repository was found: the folder to open it from again without a
-// search (the work folder, or the git folder of a bare repository), its git folder
-// and the config file whose changes make the entry stale.
-struct CachedRepository {
-  std::filesystem::path open_path;
-  std::filesystem::path git_dir;
-  std::filesystem::path config_file;
-  ConfigStamp stamp;
-};
-
-struct RepositoryCache {
-  std::mutex lock;
-  std::map<std::filesystem::path, CachedRepository> entries;
-};
-
-RepositoryCache& repository_cache() {
-  static RepositoryCache cache;
-  return cache;
-}
+using ConfigStamp = RepositoryCache::ConfigStamp;
+using CachedRepository = RepositoryCache::Entry;
 
 std::filesystem::path canonical_key(const std::filesystem::path& path) {
   std::error_code error;
@@ -110,26 +88,18 @@ std::string last_reader_error(std::string_view fallback) {
   return error->message;
 }
 
-RepositoryHandle open_repository(const std::filesystem::path& path) {
+RepositoryHandle open_repository(RepositoryCache* cache, const std::filesystem::path& path) {
   start_repository_reader();
   auto key = canonical_key(path);
-  auto& cache = repository_cache();
-  {
-    std::lock_guard guard(cache.lock);
-    auto found = cache.entries.find(key);
-    if (found != cache.entries.end()) {
-      if (auto handle = reopen(found->second)) return std::move(*handle);
-    }
+  if (auto found = cache ? cache->find(key) : std::nullopt) {
+    if (auto handle = reopen(*found)) return std::move(*handle);
   }
   git_repository* raw = nullptr;
   if (git_repository_open_ext(&raw, key.c_str(), 0, nullptr) != 0) {
     throw Error(key.string() + " is in no git repository");
   }
   RepositoryHandle handle(raw);
-  CachedRepository entry = describe_opened(raw);
-  std::lock_guard guard(cache.lock);
-  if (cache.entries.size() >= repository_cache_limit && !cache.entries.contains(key)) cache.entries.clear();
-  cache.entries[key] = std::move(entry);
+  if (cache) cache->remember(key, describe_opened(raw));
   return handle;
 }
 

@@ -153,8 +153,8 @@ std::map<std::string, std::string> checked_out_branches(git_repository* reposito
 
 }  // namespace
 
-RepositoryFolders builtin_repository_folders(const std::filesystem::path& path) {
-  auto repository = open_repository(path);
+RepositoryFolders builtin_repository_folders(RepositoryCache* repositories, const std::filesystem::path& path) {
+  auto repository = open_repository(repositories, path);
   const char* workdir = git_repository_workdir(repository.get());
   if (workdir == nullptr) throw Error(path.string() + " is in no git repository");
   RepositoryFolders folders;
@@ -164,15 +164,17 @@ RepositoryFolders builtin_repository_folders(const std::filesystem::path& path) 
   return folders;
 }
 
-std::string builtin_resolve_commit(const std::filesystem::path& folder, std::string_view revision) {
-  auto repository = open_repository(folder);
+std::string builtin_resolve_commit(RepositoryCache* repositories, const std::filesystem::path& folder,
+                                   std::string_view revision) {
+  auto repository = open_repository(repositories, folder);
   auto commit = require_commit(repository.get(), revision);
   return oid_text(git_commit_id(commit.get()));
 }
 
-std::string builtin_merge_base(const std::filesystem::path& folder, std::string_view a, std::string_view b) {
+std::string builtin_merge_base(RepositoryCache* repositories, const std::filesystem::path& folder, std::string_view a,
+                               std::string_view b) {
   auto none = [&] { return Error(std::string(a) + " and " + std::string(b) + " have no commit in common"); };
-  auto repository = open_repository(folder);
+  auto repository = open_repository(repositories, folder);
   auto first = peel_commit(repository.get(), a);
   auto second = peel_commit(repository.get(), b);
   if (!first || !second) throw none();
@@ -183,9 +185,10 @@ std::string builtin_merge_base(const std::filesystem::path& folder, std::string_
   return oid_text(&base);
 }
 
-bool builtin_is_ancestor(const std::filesystem::path& folder, std::string_view a, std::string_view b) {
+bool builtin_is_ancestor(RepositoryCache* repositories, const std::filesystem::path& folder, std::string_view a,
+                         std::string_view b) {
   try {
-    auto repository = open_repository(folder);
+    auto repository = open_repository(repositories, folder);
     auto first = peel_commit(repository.get(), std::string(a) + "^{commit}");
     auto second = peel_commit(repository.get(), std::string(b) + "^{commit}");
     if (!first || !second) return false;
@@ -199,8 +202,9 @@ bool builtin_is_ancestor(const std::filesystem::path& folder, std::string_view a
   }
 }
 
-std::vector<CommitLine> builtin_commit_log(const std::filesystem::path& folder, std::string_view range) {
-  auto repository = open_repository(folder);
+std::vector<CommitLine> builtin_commit_log(RepositoryCache* repositories, const std::filesystem::path& folder,
+                                           std::string_view range) {
+  auto repository = open_repository(repositories, folder);
   git_revwalk* raw = nullptr;
   if (git_revwalk_new(&raw, repository.get()) != 0) throw Error(last_reader_error("walking the history"));
   OwnedWalk walk(raw);
@@ -226,8 +230,8 @@ std::vector<CommitLine> builtin_commit_log(const std::filesystem::path& folder, 
   return out;
 }
 
-std::vector<std::string> builtin_status_files(const std::filesystem::path& folder) {
-  auto repository = open_repository(folder);
+std::vector<std::string> builtin_status_files(RepositoryCache* repositories, const std::filesystem::path& folder) {
+  auto repository = open_repository(repositories, folder);
   auto list = status_list(repository.get(), untracked_flags | GIT_STATUS_OPT_RENAMES_HEAD_TO_INDEX);
   std::set<std::string> paths;
   for (std::size_t i = 0, n = git_status_list_entrycount(list.get()); i < n; ++i) {
@@ -238,8 +242,8 @@ std::vector<std::string> builtin_status_files(const std::filesystem::path& folde
   return {paths.begin(), paths.end()};
 }
 
-std::vector<std::string> builtin_untracked_files(const std::filesystem::path& folder) {
-  auto repository = open_repository(folder);
+std::vector<std::string> builtin_untracked_files(RepositoryCache* repositories, const std::filesystem::path& folder) {
+  auto repository = open_repository(repositories, folder);
   auto list = status_list(repository.get(), untracked_flags);
   std::set<std::string> paths;
   for (std::size_t i = 0, n = git_status_list_entrycount(list.get()); i < n; ++i) {
@@ -250,11 +254,11 @@ std::vector<std::string> builtin_untracked_files(const std::filesystem::path& fo
   return {paths.begin(), paths.end()};
 }
 
-std::vector<std::string> builtin_check_ignore(const std::filesystem::path& folder,
+std::vector<std::string> builtin_check_ignore(RepositoryCache* repositories, const std::filesystem::path& folder,
                                               const std::vector<std::string>& paths) {
   std::vector<std::string> out;
   try {
-    auto repository = open_repository(folder);
+    auto repository = open_repository(repositories, folder);
     for (const auto& path : paths) {
       if (!text::is_valid_utf8(path)) continue;
       auto relative = relative_to_top(repository.get(), folder, path);
@@ -269,10 +273,10 @@ std::vector<std::string> builtin_check_ignore(const std::filesystem::path& folde
   return out;
 }
 
-std::vector<Remote> builtin_remotes(const std::filesystem::path& folder) {
+std::vector<Remote> builtin_remotes(RepositoryCache* repositories, const std::filesystem::path& folder) {
   std::vector<Remote> out;
   try {
-    auto repository = open_repository(folder);
+    auto repository = open_repository(repositories, folder);
     git_config* raw = nullptr;
     if (git_repository_config_snapshot(&raw, repository.get()) != 0) return out;
     OwnedConfig config(raw);
@@ -293,9 +297,10 @@ std::vector<Remote> builtin_remotes(const std::filesystem::path& folder) {
   return out;
 }
 
-std::optional<std::string> builtin_remote_url(const std::filesystem::path& folder, std::string_view name) {
+std::optional<std::string> builtin_remote_url(RepositoryCache* repositories, const std::filesystem::path& folder,
+                                              std::string_view name) {
   try {
-    auto repository = open_repository(folder);
+    auto repository = open_repository(repositories, folder);
     git_config* raw = nullptr;
     if (git_repository_config_snapshot(&raw, repository.get()) != 0) return std::nullopt;
     OwnedConfig config(raw);
@@ -308,20 +313,21 @@ std::optional<std::string> builtin_remote_url(const std::filesystem::path& folde
   }
 }
 
-std::string builtin_file_at_commit(const std::filesystem::path& folder, std::string_view revision,
-                                   std::string_view path) {
-  auto repository = open_repository(folder);
+std::string builtin_file_at_commit(RepositoryCache* repositories, const std::filesystem::path& folder,
+                                   std::string_view revision, std::string_view path) {
+  auto repository = open_repository(repositories, folder);
   auto commit = require_commit(repository.get(), revision);
   return read_blob_at(repository.get(), commit.get(), revision, path);
 }
 
-std::vector<std::optional<std::string>> builtin_files_at_commit(const std::filesystem::path& folder,
+std::vector<std::optional<std::string>> builtin_files_at_commit(RepositoryCache* repositories,
+                                                                const std::filesystem::path& folder,
                                                                 std::string_view revision,
                                                                 const std::vector<std::string>& paths) {
   std::vector<std::optional<std::string>> out(paths.size());
   if (paths.empty()) return out;
   try {
-    auto repository = open_repository(folder);
+    auto repository = open_repository(repositories, folder);
     auto commit = peel_commit(repository.get(), revision);
     if (!commit) return out;
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -336,9 +342,10 @@ std::vector<std::optional<std::string>> builtin_files_at_commit(const std::files
   return out;
 }
 
-bool builtin_path_has_history(const std::filesystem::path& folder, std::string_view path) {
+bool builtin_path_has_history(RepositoryCache* repositories, const std::filesystem::path& folder,
+                              std::string_view path) {
   try {
-    auto repository = open_repository(folder);
+    auto repository = open_repository(repositories, folder);
     auto relative = relative_to_top(repository.get(), folder, path);
     if (!relative) return false;
     git_revwalk* raw = nullptr;
@@ -366,11 +373,12 @@ bool builtin_path_has_history(const std::filesystem::path& folder, std::string_v
   return false;
 }
 
-std::optional<std::string> builtin_file_attribute(const std::filesystem::path& file, std::string_view name) {
+std::optional<std::string> builtin_file_attribute(RepositoryCache* repositories, const std::filesystem::path& file,
+                                                  std::string_view name) {
   if (!file.has_parent_path() || !file.has_filename()) return std::nullopt;
   try {
     auto folder = file.parent_path();
-    auto repository = open_repository(folder);
+    auto repository = open_repository(repositories, folder);
     auto relative = relative_to_top(repository.get(), folder, file.filename().string());
     if (!relative) return std::nullopt;
     const char* value = nullptr;
@@ -392,8 +400,8 @@ std::optional<std::string> builtin_file_attribute(const std::filesystem::path& f
   }
 }
 
-std::vector<BranchInfo> builtin_branches(const std::filesystem::path& folder) {
-  auto repository = open_repository(folder);
+std::vector<BranchInfo> builtin_branches(RepositoryCache* repositories, const std::filesystem::path& folder) {
+  auto repository = open_repository(repositories, folder);
   auto checked_out = checked_out_branches(repository.get());
   git_branch_iterator* iterator = nullptr;
   if (git_branch_iterator_new(&iterator, repository.get(), GIT_BRANCH_LOCAL) != 0) {
@@ -425,8 +433,8 @@ std::vector<BranchInfo> builtin_branches(const std::filesystem::path& folder) {
   return out;
 }
 
-std::optional<std::string> builtin_current_branch(const std::filesystem::path& folder) {
-  auto repository = open_repository(folder);
+std::optional<std::string> builtin_current_branch(RepositoryCache* repositories, const std::filesystem::path& folder) {
+  auto repository = open_repository(repositories, folder);
   git_reference* head = nullptr;
   if (git_repository_head(&head, repository.get()) != 0) return std::nullopt;
   std::optional<std::string> name;
@@ -435,11 +443,11 @@ std::optional<std::string> builtin_current_branch(const std::filesystem::path& f
   return name;
 }
 
-std::optional<std::string> builtin_object_kind(const std::filesystem::path& folder, std::string_view revision,
-                                               std::string_view path) {
+std::optional<std::string> builtin_object_kind(RepositoryCache* repositories, const std::filesystem::path& folder,
+                                               std::string_view revision, std::string_view path) {
   static constexpr std::string_view empty_tree = "4b825dc642cb6eb9a060e54bf8d69288fbee4904";
   try {
-    auto repository = open_repository(folder);
+    auto repository = open_repository(repositories, folder);
     auto commit = peel_commit(repository.get(), revision);
     if (!commit) return std::nullopt;
     git_tree* raw_tree = nullptr;
@@ -487,9 +495,9 @@ OwnedTree tree_at(git_repository* repository, git_commit* commit, std::string_vi
 
 }  // namespace
 
-std::vector<TreeListEntry> builtin_list_tree(const std::filesystem::path& folder, std::string_view revision,
-                                             std::string_view path) {
-  auto repository = open_repository(folder);
+std::vector<TreeListEntry> builtin_list_tree(RepositoryCache* repositories, const std::filesystem::path& folder,
+                                             std::string_view revision, std::string_view path) {
+  auto repository = open_repository(repositories, folder);
   auto commit = require_commit(repository.get(), revision);
   auto tree = tree_at(repository.get(), commit.get(), path);
   std::vector<TreeListEntry> entries;
@@ -502,10 +510,10 @@ std::vector<TreeListEntry> builtin_list_tree(const std::filesystem::path& folder
   return entries;
 }
 
-std::uint64_t builtin_object_size(const std::filesystem::path& folder, std::string_view revision,
-                                  std::string_view path) {
+std::uint64_t builtin_object_size(RepositoryCache* repositories, const std::filesystem::path& folder,
+                                  std::string_view revision, std::string_view path) {
   static constexpr std::string_view empty_tree = "4b825dc642cb6eb9a060e54bf8d69288fbee4904";
-  auto repository = open_repository(folder);
+  auto repository = open_repository(repositories, folder);
   auto commit = require_commit(repository.get(), revision);
   git_tree* raw_tree = nullptr;
   if (git_commit_tree(&raw_tree, commit.get()) != 0) throw Error(last_reader_error("no tree"));

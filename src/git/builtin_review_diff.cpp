@@ -237,9 +237,9 @@ std::vector<ChangeRange> change_ranges(std::string_view old_text, std::string_vi
   return ranges;
 }
 
-std::vector<ReviewFile> builtin_review_diff(const std::filesystem::path& folder,
+std::vector<ReviewFile> builtin_review_diff(RepositoryCache* repositories, const std::filesystem::path& folder,
                                             const std::vector<std::string>& revisions) {
-  auto repository = open_repository(folder);
+  auto repository = open_repository(repositories, folder);
   if (revisions.size() != 1 && revisions.size() != 2) {
     throw Error("a diff is of one commit with the worktree, or of two commits");
   }

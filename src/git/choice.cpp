@@ -1,9 +1,9 @@
 #include "git/choice.hpp"
 
-#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <cstdlib>
 
 #include "core/error.hpp"
 #include "core/text.hpp"
@@ -21,22 +21,6 @@ using Clock = std::chrono::steady_clock;
 // a microsecond here, and the choice is asked for on many request paths. Changes made
 // through zenip's own settings methods forget the choice at once.
 constexpr auto recheck_interval = std::chrono::milliseconds(100);
-
-struct Snapshot {
-  std::shared_ptr<const GitChoice> choice;
-  ConfigTime key;
-  Clock::time_point checked;
-};
-
-struct ChoiceCache {
-  std::mutex lock;  // held while a choice is worked out, so callers share one search
-  std::atomic<std::shared_ptr<const Snapshot>> snapshot;
-};
-
-ChoiceCache& choice_cache() {
-  static ChoiceCache cache;
-  return cache;
-}
 
 // "No time" when there is no home folder or config.toml does not exist.
 ConfigTime config_time() {
@@ -100,13 +84,33 @@ GitSettings load_git_settings() {
   return out;
 }
 
-std::shared_ptr<const GitChoice> current_git() {
-  auto& cache = choice_cache();
-  auto snapshot = cache.snapshot.load(std::memory_order_acquire);
+struct ChoiceSource {
+  struct Snapshot {
+    std::shared_ptr<const GitChoice> choice;
+    std::optional<std::filesystem::file_time_type> key;  // config.toml's time
+    std::chrono::steady_clock::time_point checked;
+  };
+  std::mutex lock;  // held while a choice is worked out, so callers share one search
+  std::atomic<std::shared_ptr<const Snapshot>> snapshot;
+
+  void forget() {
+    std::lock_guard guard(lock);
+    snapshot.store(nullptr, std::memory_order_release);
+  }
+};
+
+GitChoiceCache::GitChoiceCache() : source_(std::make_shared<ChoiceSource>()) {}
+
+GitChoiceCache::GitChoiceCache(std::shared_ptr<RepositoryCache> repositories)
+    : repositories_(std::move(repositories)), source_(std::make_shared<ChoiceSource>()) {}
+
+std::shared_ptr<const GitChoice> GitChoiceCache::current() {
+  auto& kept = source_->snapshot;
+  auto snapshot = kept.load(std::memory_order_acquire);
   if (snapshot && Clock::now() - snapshot->checked < recheck_interval) return snapshot->choice;
   ConfigTime key = config_time();
-  std::lock_guard guard(cache.lock);
-  snapshot = cache.snapshot.load(std::memory_order_acquire);
+  std::lock_guard guard(source_->lock);
+  snapshot = kept.load(std::memory_order_acquire);
   std::shared_ptr<const GitChoice> choice;
   if (snapshot && snapshot->key == key) {
     choice = snapshot->choice;
@@ -114,16 +118,20 @@ std::shared_ptr<const GitChoice> current_git() {
     GitSettings settings = load_git_settings();
     std::optional<std::filesystem::path> found;
     if (settings.mode != GitMode::builtin) found = find_git_program(settings.path);
-    choice = std::make_shared<const GitChoice>(make_git_choice(settings.mode, found));
+    GitChoice made = make_git_choice(settings.mode, found);
+    made.repositories = repositories_;
+    made.source = source_;
+    choice = std::make_shared<const GitChoice>(std::move(made));
   }
-  cache.snapshot.store(std::make_shared<const Snapshot>(Snapshot{choice, key, Clock::now()}), std::memory_order_release);
+  kept.store(std::make_shared<const ChoiceSource::Snapshot>(ChoiceSource::Snapshot{choice, key, Clock::now()}),
+             std::memory_order_release);
   return choice;
 }
 
-void forget_git_choice() {
-  auto& cache = choice_cache();
-  std::lock_guard guard(cache.lock);
-  cache.snapshot.store(nullptr, std::memory_order_release);
+void GitChoiceCache::forget() { source_->forget(); }
+
+void forget_source(const GitChoice& choice) {
+  if (auto source = choice.source.lock()) source->forget();
 }
 
 }  // namespace zenip::git

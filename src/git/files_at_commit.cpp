@@ -76,7 +76,7 @@ std::vector<std::optional<std::string>> files_at_commit(const GitChoice& choice,
   if (paths.empty()) return {};
   if (looks_like_option(commit)) return std::vector<std::optional<std::string>>(paths.size());
   if (choice.reads) return git_cat_file_batch(*choice.reads, folder, commit, paths);
-  return builtin_files_at_commit(folder, commit, paths);
+  return builtin_files_at_commit(choice.repositories.get(), folder, commit, paths);
 }
 
 }  // namespace zenip::git

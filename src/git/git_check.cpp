@@ -111,7 +111,7 @@ std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed) {
   return ChosenGit{path, std::move(*answer)};
 }
 
-model::GitCheckAnswer choose_git_program(std::string_view typed) {
+model::GitCheckAnswer choose_git_program(GitChoiceCache& choices, std::string_view typed) {
   auto checked = check_chosen_git(typed);
   if (const auto* refused = std::get_if<RefusedGit>(&checked)) {
     return model::GitRefused{false, refused->reason, refusal_sentence(*refused), path_text(refused->looked_for)};
@@ -119,7 +119,7 @@ model::GitCheckAnswer choose_git_program(std::string_view typed) {
   const auto& chosen = std::get<ChosenGit>(checked);
   std::string path = path_text(chosen.program);
   settings::set_setting("git.path", settings::SettingValue{path});
-  forget_git_choice();
+  choices.forget();
   return model::GitChosen{true, path, parse_git_version(chosen.answer)};
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "git/choice.hpp"
 #include "model/settings_results.hpp"
 
 namespace zenip::git {
@@ -34,7 +35,7 @@ std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed);
 
 // The answer of `settings.git_check`: the program chosen after storing git.path, or
 // why it was refused, storing nothing. Fails only when config.toml cannot be written.
-// Blocks.
-model::GitCheckAnswer choose_git_program(std::string_view typed);
+// Blocks. Forgets the choice of `choices`, so its next choice takes the program.
+model::GitCheckAnswer choose_git_program(GitChoiceCache& choices, std::string_view typed);
 
 }  // namespace zenip::git

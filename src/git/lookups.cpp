@@ -11,12 +11,11 @@
 
 namespace zenip::git {
 
-PeekPlace resolve_peek_place(const std::filesystem::path& folder, std::string_view revision) {
-  auto choice = current_git();
-  PeekPlace place{repository_folders(*choice, folder).top, std::nullopt};
+PeekPlace resolve_peek_place(const GitChoice& choice, const std::filesystem::path& folder, std::string_view revision) {
+  PeekPlace place{repository_folders(choice, folder).top, std::nullopt};
   if (!revision.empty()) check_commit(revision);
   try {
-    place.commit = resolve_commit(*choice, folder, revision);
+    place.commit = resolve_commit(choice, folder, revision);
   } catch (const Error& error) {
     if (passes_through(error)) throw;
     if (error.message() != "git does not know " + std::string(revision)) throw;
@@ -24,8 +23,8 @@ PeekPlace resolve_peek_place(const std::filesystem::path& folder, std::string_vi
   return place;
 }
 
-std::optional<std::string> object_kind_at(const std::filesystem::path& top, std::string_view revision,
-                                          const std::filesystem::path& path) {
+std::optional<std::string> object_kind_at(const GitChoice& choice, const std::filesystem::path& top,
+                                          std::string_view revision, const std::filesystem::path& path) {
   auto full = (path.is_absolute() ? path : top / path).lexically_normal();
   auto relative = full.lexically_relative(top.lexically_normal());
   if (relative.empty() || relative.native().starts_with("..")) return std::nullopt;
@@ -34,20 +33,19 @@ std::optional<std::string> object_kind_at(const std::filesystem::path& top, std:
   while (inside.ends_with('/')) inside.pop_back();
   if (inside.empty()) return "tree";
   if (looks_like_option(revision)) return std::nullopt;
-  return object_kind(*current_git(), top, revision, inside);
+  return object_kind(choice, top, revision, inside);
 }
 
-std::optional<RepositoryRemotes> repository_remotes(const std::filesystem::path& folder) {
-  auto choice = current_git();
+std::optional<RepositoryRemotes> repository_remotes(const GitChoice& choice, const std::filesystem::path& folder) {
   RepositoryRemotes out;
   try {
-    out.common_dir = repository_folders(*choice, folder).common_dir;
+    out.common_dir = repository_folders(choice, folder).common_dir;
   } catch (const Error&) {
     return std::nullopt;
   }
-  if (choice->reads) {
+  if (choice.reads) {
     try {
-      std::string text = git_output(*choice->reads, out.common_dir, {"config", "--get-regexp", "^remote\\..*\\.url$"});
+      std::string text = git_output(*choice.reads, out.common_dir, {"config", "--get-regexp", "^remote\\..*\\.url$"});
       std::size_t start = 0;
       while (start < text.size()) {
         auto end = text.find('\n', start);
@@ -61,25 +59,27 @@ std::optional<RepositoryRemotes> repository_remotes(const std::filesystem::path&
       out.lines.clear();
     }
   } else {
-    for (const auto& remote : builtin_remotes(out.common_dir)) {
+    for (const auto& remote : builtin_remotes(choice.repositories.get(), out.common_dir)) {
       out.lines.push_back("remote." + remote.name + ".url " + remote.url);
     }
   }
   return out;
 }
 
-std::vector<RepositoryRemotes> remotes_of_folders(const std::vector<std::filesystem::path>& folders) {
+std::vector<RepositoryRemotes> remotes_of_folders(const GitChoice& choice,
+                                                  const std::vector<std::filesystem::path>& folders) {
   std::vector<RepositoryRemotes> out;
   for (const auto& folder : folders) {
-    if (auto remotes = repository_remotes(folder)) out.push_back(std::move(*remotes));
+    if (auto remotes = repository_remotes(choice, folder)) out.push_back(std::move(*remotes));
   }
   return out;
 }
 
-std::optional<std::string> commit_or_none(const std::filesystem::path& folder, std::string_view revision) {
+std::optional<std::string> commit_or_none(const GitChoice& choice, const std::filesystem::path& folder,
+                                          std::string_view revision) {
   if (looks_like_option(revision)) return std::nullopt;
   try {
-    return resolve_commit(*current_git(), folder, revision);
+    return resolve_commit(choice, folder, revision);
   } catch (const Error&) {
     return std::nullopt;
   }

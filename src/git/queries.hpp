@@ -4,7 +4,7 @@
 // system) and by the built-in reader otherwise (modes auto and builtin, or no program
 // found). Both ways give the same answers; lists of the built-in side are sorted.
 //
-//   auto choice = git::current_git();
+//   auto choice = choices.current();  // the caller's GitChoiceCache (git/choice.hpp)
 //   auto folders = git::repository_folders(*choice, folder);
 //
 // Option-like revisions (beginning with "-") are refused before anything runs, on

@@ -33,7 +33,7 @@ std::vector<ReviewFile> review_diff(const GitChoice& choice, const std::filesyst
 // Revisions that begin with "-" are refused ("{} is no commit") before git starts.
 std::vector<ReviewFile> git_review_diff(const std::filesystem::path& folder, const std::filesystem::path& program,
                                         const std::vector<std::string>& revisions);
-std::vector<ReviewFile> builtin_review_diff(const std::filesystem::path& folder,
+std::vector<ReviewFile> builtin_review_diff(RepositoryCache* repositories, const std::filesystem::path& folder,
                                             const std::vector<std::string>& revisions);
 
 // A file not tracked yet: status "A", one hunk of added lines; no text: binary.

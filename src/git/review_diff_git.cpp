@@ -280,7 +280,7 @@ std::vector<ReviewFile> review_diff(const GitChoice& choice, const std::filesyst
                                     const std::vector<std::string>& revisions) {
   for (const auto& revision : revisions) check_commit(revision);
   if (choice.diffs) return git_review_diff(folder, *choice.diffs, revisions);
-  return builtin_review_diff(folder, revisions);
+  return builtin_review_diff(choice.repositories.get(), folder, revisions);
 }
 
 }  // namespace zenip::git

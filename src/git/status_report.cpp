@@ -78,9 +78,9 @@ std::vector<std::filesystem::path> list_found_gits() {
   return out;
 }
 
-model::GitReport git_status_report(VersionAnswers& answers) {
-  forget_git_choice();
-  auto choice = current_git();
+model::GitReport git_status_report(GitChoiceCache& choices, VersionAnswers& answers) {
+  choices.forget();
+  auto choice = choices.current();
   GitSettings settings = load_git_settings();
   auto found = find_git_program(settings.path);
   model::GitReport report;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "git/choice.hpp"
 #include "model/settings_results.hpp"
 
 namespace zenip::git {
@@ -35,8 +36,8 @@ std::optional<model::GitProgram> describe_git_program(VersionAnswers& answers, c
 // The programs that the candidates of a search without a chosen path yield, each once.
 std::vector<std::filesystem::path> list_found_gits();
 
-// The report. Forgets the cached choice first so it shows a choice worked out just
-// now. Never fails. Blocks.
-model::GitReport git_status_report(VersionAnswers& answers);
+// The report. Forgets the choice of `choices` first so it shows a choice worked out
+// just now. Never fails. Blocks.
+model::GitReport git_status_report(GitChoiceCache& choices, VersionAnswers& answers);
 
 }  // namespace zenip::git

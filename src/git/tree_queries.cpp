@@ -40,14 +40,14 @@ std::optional<std::uint64_t> parse_object_size(std::string_view output) {
 
 std::vector<TreeListEntry> list_tree(const GitChoice& choice, const std::filesystem::path& top,
                                      std::string_view commit, std::string_view rel) {
-  if (!choice.reads) return builtin_list_tree(top, commit, rel);
+  if (!choice.reads) return builtin_list_tree(choice.repositories.get(), top, commit, rel);
   std::string spec = rel.empty() ? std::string(commit) : std::string(commit) + ":" + std::string(rel);
   return parse_tree_listing(run_git(*choice.reads, top, {"ls-tree", "-z", spec}));
 }
 
 std::uint64_t object_size(const GitChoice& choice, const std::filesystem::path& top, std::string_view commit,
                           std::string_view rel) {
-  if (!choice.reads) return builtin_object_size(top, commit, rel);
+  if (!choice.reads) return builtin_object_size(choice.repositories.get(), top, commit, rel);
   std::string output = git_output(*choice.reads, top, {"cat-file", "-s", std::string(commit) + ":" + std::string(rel)});
   auto size = parse_object_size(output);
   if (!size) throw Error("git named no size for " + std::string(rel));

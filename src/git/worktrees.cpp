@@ -38,7 +38,7 @@ std::filesystem::path require_git_program(const GitChoice& choice, std::string_v
   if (choice.writes) return *choice.writes;
   if (choice.mode != GitMode::builtin) {
     if (auto found = find_git_program(load_git_settings().path)) {
-      forget_git_choice();
+      forget_source(choice);
       return *found;
     }
   }

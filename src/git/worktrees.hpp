@@ -21,8 +21,8 @@ struct Worktree {
   bool operator==(const Worktree&) const = default;
 };
 
-// The writes program, or a fresh search (which forgets the cached choice when it finds
-// one), or the git_missing error with `what`.
+// The writes program, or a fresh search (which forgets the choice's source when it
+// finds one), or the git_missing error with `what`.
 std::filesystem::path require_git_program(const GitChoice& choice, std::string_view what);
 
 void git_worktree_add(const GitChoice& choice, const std::filesystem::path& folder,

@@ -23,15 +23,15 @@ std::string lower_ascii(std::string_view text) {
   return out;
 }
 
-std::vector<LocalClones::ScannedRepository> scan_folders(const std::vector<stdfs::path>& folders) {
+std::vector<LocalClones::ScannedRepository> scan_folders(const git::GitChoice& choice,
+                                                         const std::vector<stdfs::path>& folders) {
   std::vector<LocalClones::ScannedRepository> found;
-  auto choice = git::current_git();
   for (const auto& folder : folders) {
     try {
-      auto repository = git::repository_folders(*choice, folder);
+      auto repository = git::repository_folders(choice, folder);
       LocalClones::ScannedRepository scanned{repository.common_dir, {}};
       try {
-        scanned.remotes = git::remotes(*choice, repository.common_dir);
+        scanned.remotes = git::remotes(choice, repository.common_dir);
       } catch (const Error&) {
         // No remotes readable: the clone names no repository.
       }
@@ -102,8 +102,8 @@ bool LocalClones::mark_scanned(const stdfs::path& folder) {
   return scanned_.insert(folder).second;
 }
 
-std::optional<std::string> LocalClones::branch_head(std::string_view repo, std::string_view branch,
-                                                    const std::vector<stdfs::path>& folders) {
+std::optional<std::string> LocalClones::branch_head(const git::GitChoice& choice, std::string_view repo,
+                                                    std::string_view branch, const std::vector<stdfs::path>& folders) {
   if (branch.empty()) return std::nullopt;
   const auto key = lower_ascii(repo);
   auto clone = find(key);
@@ -112,13 +112,13 @@ std::optional<std::string> LocalClones::branch_head(std::string_view repo, std::
     for (const auto& folder : folders) {
       if (mark_scanned(folder)) fresh.push_back(folder);
     }
-    if (!fresh.empty()) add_scanned(scan_folders(fresh));
+    if (!fresh.empty()) add_scanned(scan_folders(choice, fresh));
     clone = find(key);
     if (!clone) return std::nullopt;
   }
   const std::string ref = "refs/remotes/" + clone->remote + "/" + std::string(branch);
   try {
-    return git::resolve_commit(*git::current_git(), clone->folder, ref);
+    return git::resolve_commit(choice, clone->folder, ref);
   } catch (const Error&) {
     // Unknown ref or failed git: look whether the clone is still there.
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Local clones of GitHub repositories among the folders the server knows: which
 // commit the clone holds for a pull request's head branch, as last fetched from
-// GitHub. A server's table (its pull request cache's, server/github_feature/pull_cache.hpp)
+// GitHub. A server's table (its pull request cache's, server/pull_cards/pull_cache.hpp)
 // maps a repository (owner/name in lower case) to the first clone found; each known
 // folder is scanned once in the life of the table, so a refresh costs one git call.
 // Nothing here fails: every problem gives none.
@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "git/choice.hpp"
 #include "git/repository.hpp"
 
 namespace zenip::github {
@@ -34,9 +35,10 @@ struct LocalClone {
 class LocalClones {
  public:
   // The commit of refs/remotes/<remote>/<branch> in the local clone of `repo` (any
-  // case), scanning the folders not scanned yet, in order; none for an empty branch,
-  // no clone, or a ref git does not know. A clone whose folder is gone leaves the table.
-  std::optional<std::string> branch_head(std::string_view repo, std::string_view branch,
+  // case), scanning the folders not scanned yet, in order, by the git choice; none for
+  // an empty branch, no clone, or a ref git does not know. A clone whose folder is gone
+  // leaves the table.
+  std::optional<std::string> branch_head(const git::GitChoice& choice, std::string_view repo, std::string_view branch,
                                          const std::vector<std::filesystem::path>& folders);
 
   // What branch_head answers when that takes no git and no scan: none for an empty

@@ -78,6 +78,16 @@ std::string pick_collaborator_color(std::string_view name, const std::vector<Col
   return std::string(collaborator_palette[start]);
 }
 
+const Collaborator* collaborator_named(const std::vector<Collaborator>& collaborators, std::string_view name) {
+  const Collaborator* last = nullptr;
+  for (const auto& collaborator : collaborators) {
+    if (collaborator.name != name) continue;
+    if (!collaborator.left_at) return &collaborator;
+    last = &collaborator;
+  }
+  return last;
+}
+
 std::string unique_collaborator_name(std::string_view wanted, const std::vector<Collaborator>& collaborators) {
   auto taken = [&](const std::string& name) {
     return held(collaborators, [&](const Collaborator& c) { return c.name == name; });

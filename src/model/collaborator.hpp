@@ -69,6 +69,10 @@ inline constexpr std::array<std::string_view, 10> collaborator_palette = {
 // the one at that position.
 std::string pick_collaborator_color(std::string_view name, const std::vector<Collaborator>& collaborators);
 
+// The first collaborator named `name` that has not left, else the last one of that
+// name; none when nobody bears it.
+const Collaborator* collaborator_named(const std::vector<Collaborator>& collaborators, std::string_view name);
+
 // The name a new collaborator gets: `wanted` when no collaborator that has not left
 // bears it, else `wanted-2`, `wanted-3`, ..., the first one free.
 std::string unique_collaborator_name(std::string_view wanted, const std::vector<Collaborator>& collaborators);

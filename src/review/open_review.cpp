@@ -291,9 +291,15 @@ std::string review_state_signature(const git::GitChoice& choice, const std::file
   return signature;
 }
 
-std::string review_state_signature_of(const json::value& properties, const std::filesystem::path& top) {
-  auto choice = git::current_git();
-  return review_state_signature(*choice, top, properties_of_value(properties));
+std::string review_state_signature_of(const git::GitChoice& choice, const json::value& properties,
+                                      const std::filesystem::path& top) {
+  return review_state_signature(choice, top, properties_of_value(properties));
+}
+
+SignatureOf state_signatures_by(std::shared_ptr<const git::GitChoice> choice) {
+  return [choice = std::move(choice)](const json::value& properties, const std::filesystem::path& top) {
+    return review_state_signature_of(*choice, properties, top);
+  };
 }
 
 std::optional<model::DiffFile> untracked_review_file(const std::filesystem::path& top, const std::string& path) {
@@ -350,14 +356,13 @@ std::string project_kind_of_folder(const std::filesystem::path& folder) {
   return found ? found->kind : "other";
 }
 
-std::shared_ptr<const model::ReviewScope> open_review(ReviewCache& cache, const ReviewKey& key,
-                                                      const ReviewPageProperties& properties) {
-  auto choice = git::current_git();
+std::shared_ptr<const model::ReviewScope> open_review(ReviewCache& cache, const git::GitChoice& choice,
+                                                      const ReviewKey& key, const ReviewPageProperties& properties) {
   json::value wanted = properties_value(properties);
   if (auto entry = cache.entry(key); entry && entry->properties == wanted && entry->scope) return entry->scope;
-  git::RepositoryFolders folders = review_repository_of_page(*choice, properties);
-  std::string signature = review_state_signature(*choice, folders.top, properties);
-  auto scope = std::make_shared<const model::ReviewScope>(compute_scope(cache, *choice, folders.top, properties));
+  git::RepositoryFolders folders = review_repository_of_page(choice, properties);
+  std::string signature = review_state_signature(choice, folders.top, properties);
+  auto scope = std::make_shared<const model::ReviewScope>(compute_scope(cache, choice, folders.top, properties));
   ReviewCacheEntry entry{std::move(wanted), folders, std::move(signature), scope, {}};
   if (cache.put_entry(key, std::move(entry))) cache.wake_watcher();
   return scope;

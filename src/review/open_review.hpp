@@ -49,8 +49,8 @@ json::value properties_value(const ReviewPageProperties& properties);
 // The computed review (threads empty; pull's drafts, GitHub threads and no_git not
 // filled in), shared with the cache. From the cache when the page's properties are
 // unchanged and the entry was not found stale.
-std::shared_ptr<const model::ReviewScope> open_review(ReviewCache& cache, const ReviewKey& key,
-                                                      const ReviewPageProperties& properties);
+std::shared_ptr<const model::ReviewScope> open_review(ReviewCache& cache, const git::GitChoice& choice,
+                                                      const ReviewKey& key, const ReviewPageProperties& properties);
 
 // `Repo`, else the page's folder: "Repo {} is no folder", "the page has no folder".
 git::RepositoryFolders review_repository_of_page(const git::GitChoice& choice,
@@ -60,7 +60,10 @@ git::RepositoryFolders review_repository_of_page(const git::GitChoice& choice,
 std::string review_state_signature(const git::GitChoice& choice, const std::filesystem::path& top,
                                    const ReviewPageProperties& properties);
 // The same over the cache's JSON form of the properties (the watcher's recheck).
-std::string review_state_signature_of(const json::value& properties, const std::filesystem::path& top);
+std::string review_state_signature_of(const git::GitChoice& choice, const json::value& properties,
+                                      const std::filesystem::path& top);
+// review_state_signature_of by that choice, as ReviewCache::refresh_review_entries takes it.
+SignatureOf state_signatures_by(std::shared_ptr<const git::GitChoice> choice);
 
 // The worktree's changes against HEAD, then its untracked files (not ignored).
 std::vector<model::DiffFile> uncommitted_review_files(const git::GitChoice& choice, const std::filesystem::path& top);

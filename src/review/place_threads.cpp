@@ -180,16 +180,16 @@ PlacementBasis placement_basis(const model::ReviewScope& scope) {
   return basis;
 }
 
-std::vector<model::ReviewThreadPlace> place_review_threads(ReviewCache& cache, const PlacementBasis& basis,
+std::vector<model::ReviewThreadPlace> place_review_threads(ReviewCache& cache, const git::GitChoice& choice,
+                                                           const PlacementBasis& basis,
                                                            const std::vector<ThreadReference>& references) {
   std::vector<Classified> classified;
   for (const auto& reference : references) {
     if (auto path = inside_root(basis.root, reference.file)) classified.push_back(classify(basis, reference, *path));
   }
   if (classified.empty()) return {};
-  auto choice = git::current_git();
   Memo memo;
-  prefetch(cache, *choice, basis, classified, memo);
+  prefetch(cache, choice, basis, classified, memo);
   std::vector<model::ReviewThreadPlace> places;
   for (const auto& c : classified) {
     Lines lines;
@@ -199,7 +199,7 @@ std::vector<model::ReviewThreadPlace> place_review_threads(ReviewCache& cache, c
         lines = found->second;
       } else {
         if (c.version) {
-          lines = lines_at_commit(cache, *choice, basis, *c.version, c.path);
+          lines = lines_at_commit(cache, choice, basis, *c.version, c.path);
         } else if (auto text = fs::read_regular_file(basis.root / c.path)) {
           lines = split_shared(*text);
         }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "git/choice.hpp"
 #include "model/anchor.hpp"
 #include "model/review_scope.hpp"
 #include "review/cache.hpp"
@@ -42,7 +43,8 @@ struct PlacementBasis {
 };
 PlacementBasis placement_basis(const model::ReviewScope& scope);
 
-std::vector<model::ReviewThreadPlace> place_review_threads(ReviewCache& cache, const PlacementBasis& basis,
+std::vector<model::ReviewThreadPlace> place_review_threads(ReviewCache& cache, const git::GitChoice& choice,
+                                                           const PlacementBasis& basis,
                                                            const std::vector<ThreadReference>& references);
 
 // The index nearest to `wanted` where all of `excerpt` equals `lines` (trailing white

@@ -22,6 +22,8 @@
 #include "agent/herdr_run.hpp"
 #include "core/trash.hpp"
 #include "figma/loader.hpp"
+#include "git/choice.hpp"
+#include "git/repository_cache.hpp"
 #include "git/status_report.hpp"
 #include "github/gh_runner.hpp"
 #include "integrations/check.hpp"
@@ -34,11 +36,11 @@
 #include "server/dictation_feature/dictionary_builds.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/resource_versions.hpp"
-#include "server/folders/folder_undo.hpp"
 #include "server/github_feature/pending_comments.hpp"
-#include "server/github_feature/pull_cache.hpp"
+#include "server/pull_cards/pull_cache.hpp"
 #include "server/http/page_channel.hpp"
 #include "server/links_feature/link_lookups.hpp"
+#include "server/pages/folder_steps.hpp"
 #include "server/pages/undo_tables.hpp"
 #include "server/peek/code_roots.hpp"
 #include "server/permissions/watches.hpp"
@@ -48,7 +50,7 @@
 #include "server/settings_feature/integration_changes.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/waits_feature/check_ins.hpp"
-#include "server/waits_feature/status_cache.hpp"
+#include "server/statuses/status_cache.hpp"
 #include "server/watches/checked_books.hpp"
 #include "server/documents/recent_writes.hpp"
 
@@ -95,7 +97,7 @@ class Features {
   // The records page deletes and folder steps are taken back by (pages/undo_tables.hpp);
   // each table its own lock. `folder_steps` numbers the folder steps' tokens.
   pages::UndoTable<pages::PageUndo> page_undos;
-  pages::UndoTable<folders::UndoStep> folder_undos;
+  pages::UndoTable<pages::FolderStep> folder_undos;
   std::atomic<std::uint64_t> folder_steps{0};
   // One page tree changed at a time by filing and by the pages' migration
   // (documents/filing.cpp, documents/pages_migration.cpp).
@@ -104,12 +106,12 @@ class Features {
   // The versions of settled resource files (documents/resource_versions.hpp).
   VersionTable resource_versions;
   // The documents' statuses of the last check-in pass (waits_feature/check_ins.hpp), and the
-  // conversations' statuses kept between passes (waits_feature/status_cache.hpp), under the
+  // conversations' statuses kept between passes (statuses/status_cache.hpp), under the
   // state lock.
   LastStatuses last_statuses;
   StatusCache status_cache;
   // The pull request cards fetched through gh, with the local clones that say whether
-  // a card's head moved (github_feature/pull_cache.hpp), and the
+  // a card's head moved (pull_cards/pull_cache.hpp), and the
   // comments on their way to GitHub (github_feature/pending_comments.hpp).
   PullCache pull_cards;
   PendingComments pending_comments;
@@ -139,6 +141,13 @@ class Features {
   // The `--version` answers of the git programs the settings page shows
   // (git/status_report.hpp).
   git::VersionAnswers git_versions;
+  // Where the built-in git reader found each repository it opened
+  // (git/repository_cache.hpp); its own lock. Made before `git_choice`, which hands it
+  // to the reads of its choices.
+  const std::shared_ptr<git::RepositoryCache> git_repositories = std::make_shared<git::RepositoryCache>();
+  // Which git the server uses, worked out again when config.toml changes or the git
+  // settings do (git/choice.hpp); its own lock, never held with the state lock.
+  git::GitChoiceCache git_choice{git_repositories};
   // The agents' animation files, read once (agent/animation_assets.hpp).
   agent::AnimationAssetCache animation_assets;
   // The Jira site acli named (links/acli_jira_site.hpp), shared with the link lookups'

@@ -49,6 +49,8 @@ TEST(AgentIdentity, TheTerminalsBundleIsTheFirstAbsolutePieceNamingIt) {
 }
 
 TEST(AgentIdentity, FromClaudeCodesVariablesAndTheWorkingFolder) {
+  git::GitChoiceCache choices;
+  const auto git = choices.current();
   zenip::testing::TempDir folder;
   process::Command init;
   init.argv = {"git", "init", "-q", "-b", "main", (folder / "shop").string()};
@@ -63,7 +65,7 @@ TEST(AgentIdentity, FromClaudeCodesVariablesAndTheWorkingFolder) {
   ScopedEnv herdr("HERDR_ENV", "1");
   ScopedEnv pane("HERDR_PANE_ID", "w1:p7");
   ScopedEnv program("TERM_PROGRAM", "ghostty");
-  auto identity = detect_agent_identity(std::nullopt, "opus", std::nullopt, {{"k", "v"}});
+  auto identity = detect_agent_identity(*git, std::nullopt, "opus", std::nullopt, {{"k", "v"}});
   std::filesystem::current_path(old);
   EXPECT_EQ(identity.label, "Claude Code");
   EXPECT_EQ(identity.version, "2.1.3");
@@ -78,10 +80,10 @@ TEST(AgentIdentity, FromClaudeCodesVariablesAndTheWorkingFolder) {
   EXPECT_EQ(identity.extra.at("k"), "v");
   // A given label and effort win; CLAUDECODE must be exactly "1".
   ScopedEnv not_one("CLAUDECODE", "true");
-  auto given = detect_agent_identity("Mine", std::nullopt, "low", {});
+  auto given = detect_agent_identity(*git, "Mine", std::nullopt, "low", {});
   EXPECT_EQ(given.label, "Mine");
   EXPECT_EQ(given.effort, "low");
-  EXPECT_EQ(detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}).label, std::nullopt);
+  EXPECT_EQ(detect_agent_identity(*git, std::nullopt, std::nullopt, std::nullopt, {}).label, std::nullopt);
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ class HerdrPanes : public ::testing::Test {
   ScopedEnv home_{"ZENIP_HOME", (dir_ / "home").string()};
   ScopedEnv scenario_{"HERDR_SCENARIO", (dir_ / "scenario").string()};
   ScopedEnv log_{"HERDR_LOG", (dir_ / "herdr.log").string()};
+  // The test's own git choice, as a command keeps one.
+  git::GitChoiceCache git_choices_;
+  const std::shared_ptr<const git::GitChoice> git_ = git_choices_.current();
 };
 
 TEST_F(HerdrPanes, ProgramFollowsTheSettings) {
@@ -50,7 +53,7 @@ TEST_F(HerdrPanes, ReadsTheAgentOfAPane) {
   write(scenario() / "w1:p9.json", R"({"result":{"agent":{"agent":"codex","name":"m3","agent_status":"idle",
     "terminal_title_stripped":"codex · m3","cwd":")" + dir_.path().string() + R"(",
     "agent_session":{"value":"abc-1"}}}})");
-  model::AgentIdentity identity = read_herdr_agent("w1:p9", "gpt-5", std::nullopt);
+  model::AgentIdentity identity = read_herdr_agent(*git_, "w1:p9", "gpt-5", std::nullopt);
   EXPECT_EQ(identity.pane, "w1:p9");
   EXPECT_EQ(identity.kind, "codex");
   EXPECT_EQ(identity.label, "Codex");  // no display name: the kind's
@@ -68,7 +71,7 @@ TEST_F(HerdrPanes, ReadsTheAgentOfAPane) {
 TEST_F(HerdrPanes, DisplayNameWinsAndEmptyFieldsStayOut) {
   write(scenario() / "w1:p1.json",
         R"j({"result":{"agent":{"agent":"claude","display_agent":"Claude Code (beta)","name":"","agent_session":{"value":""}}}})j");
-  model::AgentIdentity identity = read_herdr_agent("w1:p1", std::nullopt, "high");
+  model::AgentIdentity identity = read_herdr_agent(*git_, "w1:p1", std::nullopt, "high");
   EXPECT_EQ(identity.label, "Claude Code (beta)");
   EXPECT_EQ(identity.name, std::nullopt);
   EXPECT_EQ(identity.session, "");  // herdr's session counts whenever it is a string
@@ -79,10 +82,10 @@ TEST_F(HerdrPanes, AnUnknownPaneOrHerdrOffGivesOnlyWhatWasGiven) {
   model::AgentIdentity expected;
   expected.pane = "w9:p9";
   expected.model = "opus";
-  EXPECT_EQ(read_herdr_agent("w9:p9", "opus", std::nullopt), expected);
+  EXPECT_EQ(read_herdr_agent(*git_, "w9:p9", "opus", std::nullopt), expected);
   write(scenario() / "w9:p9.json", R"({"result":{"agent":{"agent":"claude"}}})");
   write(dir_ / "home" / "config.toml", "[herdr]\nenabled = false\npath = \"" + fake_herdr + "\"\n");
-  EXPECT_EQ(read_herdr_agent("w9:p9", "opus", std::nullopt), expected);
+  EXPECT_EQ(read_herdr_agent(*git_, "w9:p9", "opus", std::nullopt), expected);
   EXPECT_EQ(log(), "agent\tget\tw9:p9\n");  // the second read started nothing
 }
 
@@ -93,7 +96,7 @@ TEST_F(HerdrPanes, BranchAndRepositoryOfTheAgentsFolder) {
                             .c_str()),
             0);
   write(scenario() / "w1:p5.json", R"({"result":{"agent":{"agent":"claude","cwd":")" + repo.string() + R"("}}})");
-  model::AgentIdentity identity = read_herdr_agent("w1:p5", std::nullopt, std::nullopt);
+  model::AgentIdentity identity = read_herdr_agent(*git_, "w1:p5", std::nullopt, std::nullopt);
   EXPECT_EQ(identity.repo, "zenip-repo");
   EXPECT_EQ(identity.branch, "topic");
   EXPECT_EQ(identity.label, "Claude Code");
@@ -127,7 +130,7 @@ TEST_F(HerdrPanes, TheCallersPaneWorkspaceAndTab) {
   ScopedEnv workspace("HERDR_WORKSPACE_ID", "w2");
   ScopedEnv tab("HERDR_TAB_ID", "t2");
   ScopedEnv no_claude("CLAUDECODE", nullptr);
-  model::AgentIdentity identity = detect_agent_identity("Mine", std::nullopt, std::nullopt, {});
+  model::AgentIdentity identity = detect_agent_identity(*git_, "Mine", std::nullopt, std::nullopt, {});
   EXPECT_EQ(identity.pane, "w2:p3");
   EXPECT_EQ(identity.kind, "claude");
   EXPECT_EQ(identity.name, "lead");
@@ -138,7 +141,7 @@ TEST_F(HerdrPanes, TheCallersPaneWorkspaceAndTab) {
   EXPECT_EQ(identity.workspace, "shop");
   EXPECT_EQ(identity.tab, "docs");
   EXPECT_EQ(log(), "agent\tget\tw2:p3\nworkspace\tlist\ntab\tlist\t--workspace\tw2\n");
-  EXPECT_EQ(detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}).label, "Claude Code");
+  EXPECT_EQ(detect_agent_identity(*git_, std::nullopt, std::nullopt, std::nullopt, {}).label, "Claude Code");
 }
 
 TEST_F(HerdrPanes, NoPaneOrNoWorkspaceRunsLess) {
@@ -146,16 +149,17 @@ TEST_F(HerdrPanes, NoPaneOrNoWorkspaceRunsLess) {
   ScopedEnv in_herdr("HERDR_ENV", "1");
   ScopedEnv no_pane("HERDR_PANE_ID", nullptr);
   ScopedEnv tab("HERDR_TAB_ID", "t2");
-  EXPECT_EQ(detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}).pane, std::nullopt);
+  EXPECT_EQ(detect_agent_identity(*git_, std::nullopt, std::nullopt, std::nullopt, {}).pane, std::nullopt);
   EXPECT_EQ(log(), "");  // no pane: herdr is not asked
   ScopedEnv pane("HERDR_PANE_ID", "w2:p1");
-  model::AgentIdentity identity = detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {});
+  model::AgentIdentity identity = detect_agent_identity(*git_, std::nullopt, std::nullopt, std::nullopt, {});
   EXPECT_EQ(identity.pane, "w2:p1");
   EXPECT_EQ(identity.kind, std::nullopt);  // herdr does not know the pane
   EXPECT_EQ(identity.tab, std::nullopt);   // a tab without a workspace is not listed
   EXPECT_EQ(log(), "agent\tget\tw2:p1\n");
   ScopedEnv workspace("HERDR_WORKSPACE_ID", "w2");
-  EXPECT_EQ(detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}).workspace, std::nullopt);  // no label
+  EXPECT_EQ(detect_agent_identity(*git_, std::nullopt, std::nullopt, std::nullopt, {}).workspace,
+            std::nullopt);  // no label
 }
 
 }  // namespace

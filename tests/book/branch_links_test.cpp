@@ -61,6 +61,7 @@ void first_commit(const std::filesystem::path& folder, const std::string& branch
 }
 
 TEST(BranchLinks, CheckedAgainstARepository) {
+  git::GitChoiceCache choices;
   TempDir dir;
   const auto repo = dir / "repo";
   write_text(repo / "book/index.md", "# Home\n");
@@ -71,7 +72,7 @@ TEST(BranchLinks, CheckedAgainstARepository) {
   first_commit(sibling, "trunk");
 
   auto book = load_book(repo / "book", {});
-  BranchLinkChecker checker(book);
+  BranchLinkChecker checker(book, *choices.current());
   EXPECT_EQ(checker.check("branch:main/README.md#L5"), std::nullopt);
   EXPECT_EQ(checker.check("branch:feature/notes.md"), std::nullopt);
   EXPECT_EQ(checker.check("docs/plain.md"), std::nullopt);
@@ -89,18 +90,19 @@ TEST(BranchLinks, CheckedAgainstARepository) {
   TempDir outside;
   write_text(outside / "index.md", "# Home\n");
   auto lonely = load_book(outside.path(), {});
-  BranchLinkChecker none(lonely);
+  BranchLinkChecker none(lonely, *choices.current());
   EXPECT_EQ(none.check("branch:main/a.md"), "the link to `branch:main/a.md` finds no git repository");
   EXPECT_EQ(none.check("a.md"), std::nullopt);
 }
 
 TEST(BranchLinks, LongestBranchPrefixWins) {
+  git::GitChoiceCache choices;
   TempDir dir;
   const auto repo = dir / "repo";
   write_text(repo / "index.md", "# Home\n");
   first_commit(repo, "feature/x");
   auto book = load_book(repo, {});
-  BranchLinkChecker checker(book);
+  BranchLinkChecker checker(book, *choices.current());
   EXPECT_EQ(checker.check("branch:feature/x/notes.md"), std::nullopt);
   EXPECT_NE(checker.check("branch:feature/notes.md"), std::nullopt);
 }
@@ -113,6 +115,7 @@ namespace {
 
 // A link names a repository beside the book's: ".." would reach any folder above it.
 TEST(BranchLinks, ARepositoryNameIsOnePlainFolderName) {
+  git::GitChoiceCache choices;
   TempDir dir;
   const auto outer = dir / "outer";
   write_text(outer / "a.txt", "x\n");
@@ -121,7 +124,7 @@ TEST(BranchLinks, ARepositoryNameIsOnePlainFolderName) {
   write_text(repo / "book/index.md", "# Home\n");
   first_commit(repo, "main");
   auto book = load_book(repo / "book", {});
-  BranchLinkChecker checker(book);
+  BranchLinkChecker checker(book, *choices.current());
   EXPECT_EQ(checker.check("branch:..@secret/a.txt"), "the link to `branch:..@secret/a.txt` finds no git repository");
   EXPECT_EQ(checker.check("branch:.@main/a.txt"), "the link to `branch:.@main/a.txt` finds no git repository");
 }

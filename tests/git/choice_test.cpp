@@ -9,6 +9,7 @@
 #include "git/choice.hpp"
 #include "git/find.hpp"
 #include "git/queries.hpp"
+#include "git/repository_cache.hpp"
 #include "git/status_report.hpp"
 #include "support/scoped.hpp"
 
@@ -25,18 +26,19 @@ struct ChoiceHome {
   ScopedEnv zenip_home{"ZENIP_HOME", home.string()};
   ScopedEnv user_home{"HOME", (dir / "user").string()};
   ScopedEnv path{"PATH", bin.string()};
+  // The test's own cache, as a server keeps one in its features.
+  const std::shared_ptr<git::RepositoryCache> repositories = std::make_shared<git::RepositoryCache>();
+  git::GitChoiceCache choices{repositories};
   ChoiceHome() {
     fs::create_directories(home);
     fs::create_directories(bin);
-    git::forget_git_choice();
   }
-  ~ChoiceHome() { git::forget_git_choice(); }
   void config(const std::string& text) {
     write_text(home / "config.toml", text);
     // A new modification time even within the file system's time resolution.
     fs::last_write_time(home / "config.toml", fs::last_write_time(home / "config.toml") + std::chrono::seconds(++bumps_));
     // As the settings methods do after a change of theirs.
-    git::forget_git_choice();
+    choices.forget();
   }
   void config_by_hand(const std::string& text) {
     write_text(home / "config.toml", text);
@@ -81,17 +83,17 @@ TEST(FindGit, PathIsSplitAtColonsAndOnlyExecutableFilesInAbsoluteFoldersCount) {
 TEST(GitChoice, FilledByModeAndCachedUntilConfigChanges) {
   ChoiceHome h;
   auto found = h.fake_git(h.bin);
-  auto first = git::current_git();
+  auto first = h.choices.current();
   EXPECT_EQ(first->mode, git::GitMode::auto_);
   EXPECT_EQ(first->reads, std::nullopt);
   EXPECT_EQ(first->diffs, found);
   EXPECT_EQ(first->writes, found);
-  EXPECT_EQ(git::current_git().get(), first.get());  // the same shared choice
+  EXPECT_EQ(h.choices.current().get(), first.get());  // the same shared choice
   h.config("[git]\nmode = \"system\"\n");
-  auto system = git::current_git();
+  auto system = h.choices.current();
   EXPECT_EQ(system->reads, found);
   h.config("[git]\nmode = \"builtin\"\npath = \"" + found.string() + "\"\n");
-  auto builtin = git::current_git();
+  auto builtin = h.choices.current();
   EXPECT_FALSE(builtin->reads || builtin->diffs || builtin->writes);
   h.config("[git]\npath = \"   \"\n");
   EXPECT_EQ(git::load_git_settings().path, std::nullopt);
@@ -104,37 +106,59 @@ TEST(GitChoice, FilledByModeAndCachedUntilConfigChanges) {
 TEST(GitChoice, AnEditByHandIsSeenWithinATenthOfASecond) {
   ChoiceHome h;
   h.fake_git(h.bin);
-  EXPECT_EQ(git::current_git()->mode, git::GitMode::auto_);
+  EXPECT_EQ(h.choices.current()->mode, git::GitMode::auto_);
   h.config_by_hand("[git]\nmode = \"builtin\"\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  EXPECT_EQ(git::current_git()->mode, git::GitMode::builtin);
+  EXPECT_EQ(h.choices.current()->mode, git::GitMode::builtin);
   fs::remove(h.home / "config.toml");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  EXPECT_EQ(git::current_git()->mode, git::GitMode::auto_);
+  EXPECT_EQ(h.choices.current()->mode, git::GitMode::auto_);
 }
 
 TEST(GitChoice, ThreadsAfterAChangeShareOneNewChoice) {
   ChoiceHome h;
   h.fake_git(h.bin);
-  git::current_git();
+  h.choices.current();
   h.config_by_hand("[git]\nmode = \"system\"\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   std::shared_ptr<const git::GitChoice> a;
   std::shared_ptr<const git::GitChoice> b;
-  std::thread one([&] { a = git::current_git(); });
-  std::thread two([&] { b = git::current_git(); });
+  std::thread one([&] { a = h.choices.current(); });
+  std::thread two([&] { b = h.choices.current(); });
   one.join();
   two.join();
   EXPECT_EQ(a.get(), b.get());
+}
+
+// A choice still in use on a worker thread after its server (and so its cache) has
+// gone keeps the repositories it reads through; while the cache lives, a choice can
+// make it work the choice out again.
+TEST(GitChoice, AChoiceOutlivesTheCacheThatGaveItOut) {
+  ChoiceHome h;
+  h.fake_git(h.bin);
+  std::shared_ptr<const git::GitChoice> kept;
+  std::weak_ptr<git::RepositoryCache> repositories;
+  {
+    git::GitChoiceCache cache{std::make_shared<git::RepositoryCache>()};
+    kept = cache.current();
+    EXPECT_EQ(cache.current().get(), kept.get());
+    git::forget_source(*kept);
+    EXPECT_NE(cache.current().get(), kept.get()) << "the choice's own cache worked it out again";
+    repositories = kept->repositories;
+  }
+  EXPECT_FALSE(repositories.expired()) << "the choice still holds the repositories it reads through";
+  EXPECT_TRUE(kept->source.expired());
+  git::forget_source(*kept);  // its cache is gone: nothing to forget, nothing touched
 }
 
 TEST(GitStatusReport, NoGitAnywhere) {
   ChoiceHome h;
   auto before = process::started_children();  // no program is started to look for one
   git::VersionAnswers answers;
-  EXPECT_EQ(json::to_compact(record::to_value(git::git_status_report(answers))),
-            R"({"state":"none","mode":"auto","program":null,"found":null,"chosen":null,"reads_too":false,)"
-            R"("candidates":[],"reads":null,"diffs":null,"writes":null,"install":"https://git-scm.com/download/linux"})");
+  EXPECT_EQ(
+      json::to_compact(record::to_value(git::git_status_report(h.choices, answers))),
+      R"({"state":"none","mode":"auto","program":null,"found":null,"chosen":null,"reads_too":false,)"
+      R"("candidates":[],"reads":null,"diffs":null,"writes":null,"install":"https://git-scm.com/download/linux"})");
   EXPECT_EQ(process::started_children(), before);
 }
 
@@ -144,7 +168,7 @@ TEST(GitChoice, TheChosenProgramRunsTheQueriesInModeSystem) {
   const fs::path fake = fs::path(ZENIP_FAKES_DIR) / "git-logging" / "git";
   ScopedEnv log("ZENIP_FAKE_GIT_LOG", (h.dir / "log").string());
   h.config("[git]\nmode = \"system\"\npath = \"" + fake.string() + "\"\n");
-  auto choice = git::current_git();
+  auto choice = h.choices.current();
   ASSERT_EQ(choice->reads, fake);
   git::worktree_changes(*choice, h.dir.path());
   EXPECT_EQ(read_text(h.dir / "log"),
@@ -159,29 +183,29 @@ TEST(GitStatusReport, StatesOfTheChoice) {
   ScopedEnv path("PATH", h.bin.string() + ":" + h.bin.string());
   const std::string described = R"({"path":")" + found.string() + R"(","version":"2.47.1","line":"git version 2.47.1.windows.2"})";
   git::VersionAnswers answers;
-  auto report = record::to_value(git::git_status_report(answers));
+  auto report = record::to_value(git::git_status_report(h.choices, answers));
   EXPECT_EQ(report.at("state"), json::value("found"));
   EXPECT_EQ(json::to_compact(report.at("candidates")), "[" + described + "]");  // listed once
   EXPECT_EQ(json::to_compact(report.at("program")), described);
   h.config("[git]\nmode = \"system\"\n");
-  report = record::to_value(git::git_status_report(answers));
+  report = record::to_value(git::git_status_report(h.choices, answers));
   EXPECT_EQ(report.at("reads_too"), json::value(true));
   EXPECT_EQ(report.at("reads"), json::value(found.string()));
   EXPECT_EQ(report.at("writes"), json::value(found.string()));
   h.config("[git]\npath = \"" + (h.dir / "removed" / "git").string() + "\"\n");
-  report = record::to_value(git::git_status_report(answers));
+  report = record::to_value(git::git_status_report(h.choices, answers));
   EXPECT_EQ(report.at("state"), json::value("chosen_missing"));
   EXPECT_EQ(report.at("chosen"), json::value((h.dir / "removed" / "git").string()));
   EXPECT_EQ(json::to_compact(report.at("found")), described);
   h.config("[git]\nmode = \"builtin\"\n");
-  report = record::to_value(git::git_status_report(answers));
+  report = record::to_value(git::git_status_report(h.choices, answers));
   EXPECT_EQ(report.at("state"), json::value("builtin"));
   EXPECT_EQ(report.at("program"), json::value(nullptr));
   EXPECT_EQ(report.at("writes"), json::value(nullptr));
   EXPECT_EQ(json::to_compact(report.at("found")), described);
   // The answers are cached: an unchanged program is not asked again.
   auto before = process::started_children();
-  git::git_status_report(answers);
+  git::git_status_report(h.choices, answers);
   EXPECT_EQ(process::started_children(), before);
 }
 

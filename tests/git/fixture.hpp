@@ -12,6 +12,7 @@
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "git/choice.hpp"
+#include "git/repository_cache.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::testing {
@@ -107,6 +108,16 @@ struct GitFixture {
 };
 
 inline git::GitChoice system_choice() { return git::make_git_choice(git::GitMode::system, system_git()); }
-inline git::GitChoice builtin_choice() { return git::make_git_choice(git::GitMode::builtin, std::nullopt); }
+// Where the built-in reader of these tests finds the repositories it opened, as a
+// server keeps one in its features.
+inline const std::shared_ptr<git::RepositoryCache>& test_repositories() {
+  static const auto cache = std::make_shared<git::RepositoryCache>();
+  return cache;
+}
+inline git::GitChoice builtin_choice() {
+  git::GitChoice choice = git::make_git_choice(git::GitMode::builtin, std::nullopt);
+  choice.repositories = test_repositories();
+  return choice;
+}
 
 }  // namespace zenip::testing

@@ -91,7 +91,7 @@ const ReviewFile& named(const std::vector<ReviewFile>& files, const std::string&
 TEST(ReviewDiff, BothProducersAgreeOnEveryKindOfChange) {
   ReviewRepository r;
   auto by_git = git::git_review_diff(r.repo, system_git(), {"main", "review"});
-  auto by_reader = git::builtin_review_diff(r.repo, {"main", "review"});
+  auto by_reader = git::builtin_review_diff(test_repositories().get(), r.repo, {"main", "review"});
   EXPECT_EQ(as_json(comparable(by_git)),
             as_json(comparable(by_reader)));
   std::vector<std::string> paths;
@@ -137,7 +137,7 @@ TEST(ReviewDiff, TheWorkingTreeAgainstACommitAgrees) {
   fs::remove(r.repo / "added.md");
   write_text(r.repo / "untracked.txt", "not shown\n");
   auto by_git = git::git_review_diff(r.repo, system_git(), {"HEAD"});
-  auto by_reader = git::builtin_review_diff(r.repo, {"HEAD"});
+  auto by_reader = git::builtin_review_diff(test_repositories().get(), r.repo, {"HEAD"});
   EXPECT_EQ(as_json(comparable(by_git)),
             as_json(comparable(by_reader)));
   EXPECT_EQ(by_reader.size(), 3u);
@@ -145,13 +145,18 @@ TEST(ReviewDiff, TheWorkingTreeAgainstACommitAgrees) {
 
 TEST(ReviewDiff, EdgesOfTheProducers) {
   ReviewRepository r;
-  EXPECT_TRUE(git::builtin_review_diff(r.repo, {"main", "main"}).empty());
+  EXPECT_TRUE(git::builtin_review_diff(test_repositories().get(), r.repo, {"main", "main"}).empty());
   auto before = process::started_children();
   EXPECT_TRUE(git::git_review_diff(r.repo, system_git(), {"main", "main"}).empty());
   EXPECT_EQ(process::started_children(), before + 1);  // no second run without files
-  EXPECT_EQ(message_of([&] { git::builtin_review_diff(r.repo, {"main", "review", "main"}); }),
+  EXPECT_EQ(message_of([&] {
+              git::builtin_review_diff(test_repositories().get(), r.repo, {"main", "review", "main"});
+            }),
             "a diff is of one commit with the worktree, or of two commits");
-  EXPECT_EQ(message_of([&] { git::builtin_review_diff(r.repo, {"nope", "main"}); }), "git does not know nope");
+  EXPECT_EQ(message_of([&] {
+              git::builtin_review_diff(test_repositories().get(), r.repo, {"nope", "main"});
+            }),
+            "git does not know nope");
   before = process::started_children();
   EXPECT_EQ(message_of([&] { git::git_review_diff(r.repo, system_git(), {"--output=/tmp/x", "main"}); }),
             "--output=/tmp/x is no commit");

@@ -42,6 +42,7 @@ TEST(GithubRepositoryOfUrl, Forms) {
 struct Clones {
   TempDir dir;
   GitEnvironment env{dir / "home"};
+  git::GitChoiceCache choices;  // the test's own, as a server keeps one
 
   // A repository in `name` whose remotes are given (name, URL), and a remote-tracking
   // ref refs/remotes/<first remote>/topic at its commit.
@@ -64,12 +65,12 @@ TEST(LocalBranchHead, FirstFolderAndFirstRemoteWin) {
                                             {"origin", "https://github.com/acme/tool"}});
   const auto second = clones.clone("second", {{"origin", "https://github.com/acme/tool.git"}});
   const std::vector<stdfs::path> folders = {plain, clones.dir / "first", clones.dir / "second"};
-  EXPECT_EQ(table.branch_head("ACME/tool", "topic", folders), first);
+  EXPECT_EQ(table.branch_head(*clones.choices.current(), "ACME/tool", "topic", folders), first);
   EXPECT_EQ(table.find("acme/tool"),
             (github::LocalClone{clones.dir / "first" / ".git", "upstream"}));
-  EXPECT_EQ(table.branch_head("acme/tool", "", folders), std::nullopt);
-  EXPECT_EQ(table.branch_head("acme/tool", "no-such-branch", folders), std::nullopt);
-  EXPECT_EQ(table.branch_head("acme/other", "topic", folders), std::nullopt);
+  EXPECT_EQ(table.branch_head(*clones.choices.current(), "acme/tool", "", folders), std::nullopt);
+  EXPECT_EQ(table.branch_head(*clones.choices.current(), "acme/tool", "no-such-branch", folders), std::nullopt);
+  EXPECT_EQ(table.branch_head(*clones.choices.current(), "acme/other", "topic", folders), std::nullopt);
   EXPECT_NE(first, second);
 }
 
@@ -78,12 +79,14 @@ TEST(LocalBranchHead, ADeletedCloneIsForgotten) {
   github::LocalClones table;
   const auto commit = clones.clone("gone", {{"origin", "https://github.com/acme/tool"}});
   const auto later = clones.clone("later", {{"origin", "https://github.com/acme/tool"}});
-  EXPECT_EQ(table.branch_head("acme/tool", "topic", {clones.dir / "gone"}), commit);
+  EXPECT_EQ(table.branch_head(*clones.choices.current(), "acme/tool", "topic", {clones.dir / "gone"}), commit);
   stdfs::remove_all(clones.dir / "gone");
-  EXPECT_EQ(table.branch_head("acme/tool", "topic", {clones.dir / "gone"}), std::nullopt);
+  EXPECT_EQ(table.branch_head(*clones.choices.current(), "acme/tool", "topic", {clones.dir / "gone"}), std::nullopt);
   EXPECT_EQ(table.find("acme/tool"), std::nullopt);
   // Only a folder not scanned before can supply the clone again.
-  EXPECT_EQ(table.branch_head("acme/tool", "topic", {clones.dir / "gone", clones.dir / "later"}), later);
+  EXPECT_EQ(
+      table.branch_head(*clones.choices.current(), "acme/tool", "topic", {clones.dir / "gone", clones.dir / "later"}),
+      later);
 }
 
 // The answer without git is "none" only where git could not answer otherwise: an
@@ -100,10 +103,10 @@ TEST(LocalBranchHead, AnswerWithoutGitOnlyWhenNoGitCouldChangeIt) {
   EXPECT_EQ(table.branch_head_without_git("acme/tool", "", folders), none_known);
   EXPECT_EQ(table.branch_head_without_git("acme/tool", "topic", folders), std::nullopt);
   EXPECT_EQ(table.branch_head_without_git("acme/tool", "topic", {}), none_known);
-  EXPECT_EQ(table.branch_head("acme/other", "topic", {plain}), std::nullopt);
+  EXPECT_EQ(table.branch_head(*clones.choices.current(), "acme/other", "topic", {plain}), std::nullopt);
   EXPECT_EQ(table.branch_head_without_git("acme/other", "topic", {plain}), none_known);
   EXPECT_EQ(table.branch_head_without_git("acme/tool", "topic", folders), std::nullopt);  // tool not scanned
-  EXPECT_EQ(table.branch_head("acme/tool", "topic", folders), commit);
+  EXPECT_EQ(table.branch_head(*clones.choices.current(), "acme/tool", "topic", folders), commit);
   EXPECT_EQ(table.branch_head_without_git("ACME/tool", "topic", {}), std::nullopt);  // the clone is known
   EXPECT_EQ(table.branch_head_without_git("acme/other", "topic", folders), none_known);
 }

@@ -1,6 +1,6 @@
 // The folders of src/ include only downward: no two folders include each other, and
-// the top-level folders form no longer circle either. Read from the `#include "..."`
-// lines themselves, so a back include fails here, naming its lines, before it settles.
+// they form no longer circle either. Read from the `#include "..."` lines themselves,
+// so a back include fails here, naming its lines, before it settles.
 //
 // Two levels are read: the top-level folders of src/ (src/server as one), and the
 // folders of src/server/ among themselves.
@@ -141,43 +141,30 @@ std::string joined(const std::map<std::string, std::string>& pairs) {
 
 const fs::path source_root = fs::path(ZENIP_SOURCE_DIR) / "src";
 
-// The pairs of folders allowed, for now, to include each other: every one is to be
-// broken by moving what one side needs below both. The list only shrinks: a pair
-// broken must leave it (the test says so), and no pair joins it. None at the top level.
-const std::set<std::string> allowed_pairs = {
-    // The features' pairs still to break.
-    "server/agent_feature <-> server/sessions",
-    "server/conversations <-> server/documents",
-    "server/conversations <-> server/sessions",
-    "server/conversations <-> server/waits_feature",
-    "server/documents <-> server/waits_feature",
-    "server/folders <-> server/pages",
-};
-
-// The pairs found that the list does not allow, and a failure for each listed pair no
-// longer found.
-std::map<std::string, std::string> disallowed(std::map<std::string, std::string> pairs) {
-  for (const auto& allowed : allowed_pairs) {
-    if (pairs.erase(allowed) == 0) ADD_FAILURE() << allowed << " no longer include each other: take the pair off allowed_pairs";
-  }
-  return pairs;
-}
-
 TEST(FolderGraph, NoTwoTopLevelFoldersIncludeEachOther) {
   const auto pairs = mutual_pairs(folder_edges(read_includes(source_root), top_folder));
   EXPECT_TRUE(pairs.empty()) << "folders of src/ that include each other:\n" << joined(pairs);
 }
 
-TEST(FolderGraph, TopLevelFoldersFormNoCircle) {
-  const auto circle = some_longer_circle(folder_edges(read_includes(source_root), top_folder));
+std::string circle_text(const std::vector<std::string>& circle) {
   std::string text;
   for (const auto& folder : circle) text += (text.empty() ? "" : " -> ") + folder;
-  EXPECT_TRUE(circle.empty()) << "folders of src/ that include each other around a circle: " << text;
+  return text;
+}
+
+TEST(FolderGraph, TopLevelFoldersFormNoCircle) {
+  const auto circle = some_longer_circle(folder_edges(read_includes(source_root), top_folder));
+  EXPECT_TRUE(circle.empty()) << "folders of src/ that include each other around a circle: " << circle_text(circle);
 }
 
 TEST(FolderGraph, NoTwoServerFoldersIncludeEachOther) {
-  const auto pairs = disallowed(mutual_pairs(folder_edges(read_includes(source_root), server_folder)));
+  const auto pairs = mutual_pairs(folder_edges(read_includes(source_root), server_folder));
   EXPECT_TRUE(pairs.empty()) << "folders of src/server/ that include each other:\n" << joined(pairs);
+}
+
+TEST(FolderGraph, ServerFoldersFormNoCircle) {
+  const auto circle = some_longer_circle(folder_edges(read_includes(source_root), server_folder));
+  EXPECT_TRUE(circle.empty()) << "folders of src/server/ that include each other around a circle: " << circle_text(circle);
 }
 
 // The reading itself, on a small tree: a back include is found with its line, a

@@ -234,5 +234,26 @@ TEST(CollaboratorRecords, NamePicker) {
   EXPECT_EQ(unique_collaborator_name("tester", {named("tester"), named("tester-2", true)}), "tester-2");
 }
 
+// The one lookup by name every part of the server shares: who has not left comes first,
+// else the last of that name (an agent that left twice is its latest stay).
+TEST(CollaboratorRecords, FoundByName) {
+  auto named = [](std::string name, std::string color, bool left) {
+    Collaborator c = new_lead();
+    c.name = std::move(name);
+    c.color = std::move(color);
+    if (left) c.left_at = at("2025-03-01T10:00:00Z");
+    return c;
+  };
+  const std::vector<Collaborator> all = {named("a", "first gone", true), named("a", "second gone", true),
+                                         named("b", "gone", true), named("b", "here", false),
+                                         named("c", "here", false), named("c", "again", false)};
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"a", "second gone"}, {"b", "here"}, {"c", "here"}, {"d", std::nullopt}};
+  for (const auto& [name, color] : cases) {
+    const Collaborator* found = collaborator_named(all, name);
+    EXPECT_EQ(found ? std::optional(found->color) : std::nullopt, color) << name;
+  }
+}
+
 }  // namespace
 }  // namespace zenip::model

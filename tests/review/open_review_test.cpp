@@ -10,6 +10,7 @@
 #include "core/process.hpp"
 #include "core/record.hpp"
 #include "git/choice.hpp"
+#include "git/repository_cache.hpp"
 #include "review/open_review.hpp"
 #include "review/review_fixture.hpp"
 
@@ -20,6 +21,8 @@ class OpenReview : public ::testing::Test {
  protected:
   ReviewRepo repo;
   review::ReviewCache cache;
+  const std::shared_ptr<git::RepositoryCache> repositories = std::make_shared<git::RepositoryCache>();
+  git::GitChoiceCache choices{repositories};  // the test's own, as a server keeps one
 
   review::ReviewPageProperties page() {
     review::ReviewPageProperties properties;
@@ -29,11 +32,11 @@ class OpenReview : public ::testing::Test {
   // What the watcher does after a change: the entries whose signature moved are
   // cleared and named.
   std::vector<review::ReviewKey> recheck() {
-    return cache.refresh_review_entries(repo.repo, review::review_state_signature_of);
+    return cache.refresh_review_entries(repo.repo, review::state_signatures_by(choices.current()));
   }
   model::ReviewScope open(const review::ReviewPageProperties& properties, std::string key = "r") {
-    git::forget_git_choice();
-    return *review::open_review(cache, {"d1", key}, properties);
+    choices.forget();
+    return *review::open_review(cache, *choices.current(), {"d1", key}, properties);
   }
 };
 
@@ -73,7 +76,7 @@ TEST_F(OpenReview, BaseFallsBackToMainAndOptionLikeRevisionsAreRefused) {
 TEST_F(OpenReview, AnUnchangedPageIsAnsweredWithoutStartingGit) {
   auto first = open(page());
   auto before = process::started_children();
-  auto again = review::open_review(cache, {"d1", "r"}, page());
+  auto again = review::open_review(cache, *choices.current(), {"d1", "r"}, page());
   EXPECT_EQ(process::started_children(), before);
   EXPECT_EQ(*again, first);
   auto other = page();

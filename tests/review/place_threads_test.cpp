@@ -5,6 +5,7 @@
 
 #include "core/record.hpp"
 #include "git/choice.hpp"
+#include "git/repository_cache.hpp"
 #include "review/open_review.hpp"
 #include "review/place_threads.hpp"
 #include "review/review_fixture.hpp"
@@ -37,12 +38,14 @@ class PlaceThreads : public ::testing::Test {
  protected:
   ReviewRepo repo;
   review::ReviewCache cache;
+  const std::shared_ptr<git::RepositoryCache> repositories = std::make_shared<git::RepositoryCache>();
+  git::GitChoiceCache choices{repositories};  // the test's own, as a server keeps one
 
   review::PlacementBasis basis() {
-    git::forget_git_choice();
+    choices.forget();
     review::ReviewPageProperties properties;
     properties.file = repo.repo / "review.md";
-    auto scope = review::open_review(cache, {"d1", "r"}, properties);
+    auto scope = review::open_review(cache, *choices.current(), {"d1", "r"}, properties);
     return review::placement_basis(*scope);
   }
 
@@ -63,7 +66,7 @@ class PlaceThreads : public ::testing::Test {
 TEST_F(PlaceThreads, LinesMoveDownWithThreeLinesInsertedAbove) {
   std::string commit = repo.head();
   auto reference = at(10, 11, "line ten\nline 11", commit);
-  auto places = review::place_review_threads(cache, basis(), {reference});
+  auto places = review::place_review_threads(cache, *choices.current(), basis(), {reference});
   ASSERT_EQ(places.size(), 1u);
   EXPECT_EQ(places[0].part, "commits");
   EXPECT_EQ(places[0].start, 10u);
@@ -71,8 +74,8 @@ TEST_F(PlaceThreads, LinesMoveDownWithThreeLinesInsertedAbove) {
 
   write_text(repo.repo / "src/app.txt", "new a\nnew b\nnew c\n" + numbered_lines(20, 10, "line ten"));
   repo.commit(3, "three lines above");
-  cache.refresh_review_entries(repo.repo, review::review_state_signature_of);
-  places = review::place_review_threads(cache, basis(), {reference});
+  cache.refresh_review_entries(repo.repo, review::state_signatures_by(choices.current()));
+  places = review::place_review_threads(cache, *choices.current(), basis(), {reference});
   ASSERT_EQ(places.size(), 1u);
   EXPECT_EQ(places[0].start, 13u);
   EXPECT_EQ(places[0].end, 14u);
@@ -87,8 +90,8 @@ TEST_F(PlaceThreads, DeletedLinesAreOutdatedAndOutsideFilesLeftOut) {
   outside.file = repo.dir / "elsewhere.txt";
   write_text(repo.repo / "src/app.txt", numbered_lines(9));
   repo.commit(3, "cut");
-  cache.refresh_review_entries(repo.repo, review::review_state_signature_of);
-  auto places = review::place_review_threads(cache, basis(), {reference, outside});
+  cache.refresh_review_entries(repo.repo, review::state_signatures_by(choices.current()));
+  auto places = review::place_review_threads(cache, *choices.current(), basis(), {reference, outside});
   ASSERT_EQ(places.size(), 1u);
   EXPECT_TRUE(places[0].outdated);
   EXPECT_EQ(places[0].start, 10u);
@@ -113,7 +116,7 @@ TEST_F(PlaceThreads, PartsFollowTheAnchorCommitAndSide) {
   for (const auto& c : cases) {
     auto reference = at(3, 3, std::nullopt, c.commit);
     reference.side = c.side;
-    auto places = review::place_review_threads(cache, b, {reference});
+    auto places = review::place_review_threads(cache, *choices.current(), b, {reference});
     ASSERT_EQ(places.size(), 1u);
     EXPECT_EQ(places[0].part, c.part) << c.commit.value_or("none");
     EXPECT_EQ(places[0].outdated, c.outdated) << c.commit.value_or("none");

@@ -14,6 +14,7 @@
 #include "server/api/families.hpp"
 #include "server/permissions/requests.hpp"
 #include "server/state/server_state.hpp"
+#include "server/sessions/calling_agent.hpp"
 #include "server/sessions/sessions.hpp"
 
 namespace zenip::server::api {

@@ -5,13 +5,14 @@
 #include "core/error.hpp"
 #include "git/choice.hpp"
 #include "git/worktrees.hpp"
-#include "server/agent_feature/agent_names.hpp"
+#include "server/features.hpp"
+#include "server/sessions/agent_names.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/events.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 
 namespace zenip::server {
 namespace {
@@ -91,17 +92,10 @@ std::string session_of_agent_name(ServerState& state, const std::optional<std::s
   throw Error(fmt::format("several sessions have an agent named `{}`, name the session with --session", name));
 }
 
-std::string caller_session(ServerState& state, const std::optional<std::string>& session,
-                           const model::AgentIdentity& caller) {
-  if (session) return resolve_session_target(state, session);
-  if (auto own = session_of_agent(state, caller)) return *own;
-  return resolve_session_target(state, std::nullopt);
-}
-
 AgentAdded handle_agent_add(ServerState& state, std::string_view session_text, AgentAdd add) {
   const std::string session_id = resolve_session_id(state, session_text);
   check_agent_name(add.name);
-  if (add.worktree) add.worktree = git::require_worktree_root(*git::current_git(), *add.worktree);
+  if (add.worktree) add.worktree = git::require_worktree_root(*state.features().git_choice.current(), *add.worktree);
   if (!add.agent.pane) throw Error("name the delegate's pane with --pane");
   if (add.thread) check_thread_of_session(state, session_id, *add.thread);
   const time::Timestamp now = server_now();
@@ -171,7 +165,7 @@ std::optional<model::Collaborator> session_agent_by_name(ServerState& state, std
   auto store = state.lock_store();
   const model::Session* session = session_in_store(*store, session_id);
   if (session == nullptr) return std::nullopt;
-  const model::Collaborator* found = collaborator_by_name(*session, name);
+  const model::Collaborator* found = model::collaborator_named(session->collaborators, name);
   if (found == nullptr) return std::nullopt;
   return *found;
 }

@@ -42,11 +42,6 @@ void check_thread_of_session(ServerState& state, std::string_view session_id, st
 std::string session_of_agent_name(ServerState& state, const std::optional<std::string>& session,
                                   std::string_view name);
 
-// The session an agent method works on: the named one, else the live one the caller
-// works in, else the only live one.
-std::string caller_session(ServerState& state, const std::optional<std::string>& session,
-                           const model::AgentIdentity& caller);
-
 // Runs git for the worktree check: call it on the blocking pool.
 AgentAdded handle_agent_add(ServerState& state, std::string_view session_text, AgentAdd add);
 std::vector<model::Collaborator> handle_agent_list(ServerState& state, std::string_view session_text);

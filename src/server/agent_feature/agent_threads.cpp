@@ -13,7 +13,7 @@
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
 #include "server/sessions/agent_panes.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 
 namespace zenip::server {
 namespace {
@@ -113,7 +113,7 @@ model::AgentUnansweredResult handle_agent_unanswered(ServerState& state, const m
   const model::Session* session = session_in_store(*store, *session_id);
   const model::Collaborator* own = session ? find_agent_collaborator(*session, caller) : nullptr;
   if (own == nullptr) return answer;
-  const model::Collaborator* agent = collaborator_by_name(*session, own->name);
+  const model::Collaborator* agent = model::collaborator_named(session->collaborators, own->name);
   for (const auto& thread : store->comments) {
     if (auto held = held_thread(*session, *agent, thread)) answer.threads.push_back(std::move(*held));
   }

@@ -15,16 +15,6 @@ std::filesystem::path canonical_or_given(const std::filesystem::path& path) {
   return error ? path : canonical;
 }
 
-const model::Collaborator* find_agent(const model::Session& session, std::string_view name) {
-  const model::Collaborator* last = nullptr;
-  for (const auto& collaborator : session.collaborators) {
-    if (collaborator.name != name) continue;
-    if (!collaborator.left_at) return &collaborator;
-    last = &collaborator;
-  }
-  return last;
-}
-
 bool is_own_subagent(const model::Collaborator& other, std::string_view agent) {
   return other.role == model::Role::subagent && other.parent == agent;
 }
@@ -62,39 +52,37 @@ bool path_inside(const std::filesystem::path& root, const std::filesystem::path&
   return project::path_starts_with(canonical_or_given(path), root);
 }
 
-WorktreeCheck check_agent_worktree(const model::Session& session, std::string_view agent,
+WorktreeCheck check_agent_worktree(const git::GitChoice& git, const model::Session& session, std::string_view agent,
                                    const std::vector<std::filesystem::path>& document_paths) {
-  const model::Collaborator* found = find_agent(session, agent);
+  const model::Collaborator* found = model::collaborator_named(session.collaborators, agent);
   if (found == nullptr || !found->worktree) return WorktreeUnknown{};
-  auto choice = git::current_git();
   std::filesystem::path root;
   try {
-    root = canonical_or_given(git::require_worktree_root(*choice, *found->worktree));
+    root = canonical_or_given(git::require_worktree_root(git, *found->worktree));
   } catch (const Error& error) {
     return WorktreeKept{*found->worktree, error.chain().front()};
   }
   if (auto reason = still_needed(session, agent, root, document_paths)) return WorktreeKept{root, *reason};
   std::optional<std::string> branch;
   try {
-    branch = git::current_branch(*choice, root);
+    branch = git::current_branch(git, root);
   } catch (const Error&) {
     branch.reset();
   }
   return WorktreeRemovable{root, branch};
 }
 
-WorktreeWork worktree_work_state(const WorktreeCheck& check) {
+WorktreeWork worktree_work_state(const git::GitChoice& git, const WorktreeCheck& check) {
   const auto* removable = std::get_if<WorktreeRemovable>(&check);
   if (removable == nullptr || !removable->branch) return WorkUnclear{};
-  auto choice = git::current_git();
   try {
-    auto commits = git::commit_log(*choice, removable->root, "main.." + *removable->branch);
+    auto commits = git::commit_log(git, removable->root, "main.." + *removable->branch);
     if (!commits.empty()) {
       WorkUnmerged unmerged{*removable->branch, {}};
       for (const auto& commit : commits) unmerged.commits.push_back(short_commit_line(commit));
       return unmerged;
     }
-    auto changes = git::worktree_changes(*choice, removable->root);
+    auto changes = git::worktree_changes(git, removable->root);
     if (!changes.empty()) return WorkDirty{removable->root, std::move(changes)};
   } catch (const Error&) {
     return WorkUnclear{};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "git/choice.hpp"
 #include "model/session.hpp"
 
 namespace zenip::server::agents {
@@ -45,9 +46,9 @@ using WorktreeWork = std::variant<WorkUnclear, WorkUnmerged, WorkDirty, WorkClea
 // Whether `path` (made canonical when it can be) lies at or below `root`.
 bool path_inside(const std::filesystem::path& root, const std::filesystem::path& path);
 
-WorktreeCheck check_agent_worktree(const model::Session& session, std::string_view agent,
+WorktreeCheck check_agent_worktree(const git::GitChoice& git, const model::Session& session, std::string_view agent,
                                    const std::vector<std::filesystem::path>& document_paths);
-WorktreeWork worktree_work_state(const WorktreeCheck& check);
+WorktreeWork worktree_work_state(const git::GitChoice& git, const WorktreeCheck& check);
 std::string worktree_removal_advice(const WorktreeCheck& check, std::string_view agent, std::string_view pane);
 
 // A failed git-backed step of a review method as the API's "failed" error.

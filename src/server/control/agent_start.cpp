@@ -88,7 +88,8 @@ std::string start_agent(ServerState& state, const std::string& session_id, const
     }
     throw;
   }
-  model::AgentIdentity identity = agent::read_herdr_agent(pane, params.model, params.effort);
+  model::AgentIdentity identity =
+      agent::read_herdr_agent(*state.features().git_choice.current(), pane, params.model, params.effort);
   handle_agent_add(state, session_id, AgentAdd{name, lead.agent, identity, std::nullopt, params.thread, std::nullopt});
   if (params.product == "opencode" && params.effort && *params.effort != "default") {
     auto held = state.features().pane_locks.lock(pane);  // no push lands in the open picker

@@ -15,14 +15,14 @@
 #include "server/conversations/thread_changes.hpp"
 #include "server/state/clock.hpp"
 #include "server/conversations/message_rules.hpp"
-#include "server/conversations/embeds.hpp"
+#include "server/documents/embeds.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/conversations/message_parts.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/review_pages/review_pages.hpp"
 #include "server/state/server_state.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/persist/ids.hpp"
 
 namespace zenip::server {

@@ -7,9 +7,9 @@
 #include "model/session.hpp"
 #include "server/sessions/acting_agent.hpp"
 #include "server/conversations/message_rules.hpp"
-#include "server/conversations/mentions.hpp"
+#include "server/threads/mentions.hpp"
 #include "server/state/server_state.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 
 namespace zenip::server {
 namespace {

@@ -20,7 +20,7 @@
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 #include "server/sessions/sessions.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 
 namespace zenip::server {
 namespace {

@@ -26,6 +26,7 @@
 #include "server/documents/page_rendering.hpp"
 #include "server/figma_feature/figma_blocks.hpp"
 #include "questions/rendered_blocks.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -47,7 +48,7 @@ std::shared_ptr<const book::Book> place_book_of(ServerState& state, const model:
 std::optional<model::PageView> place_rendered_page(ServerState& state, const model::Document& document,
                                              std::string_view page) {
   auto book = place_book_of(state, document);
-  return render_page_by_key(*book, page, document.id, state.formats, state.features().picture_checksums);
+  return render_page_by_key(*book, page, document.id, page_tools(state));
 }
 
 std::string place_first_chars(std::string_view text, std::size_t limit) {
@@ -170,10 +171,11 @@ std::string lines_excerpt(const std::filesystem::path& path, std::string_view te
 // A file of a project: whether it exists and is a file (or, for lines at a commit,
 // that commit's file), where its project lies, and for lines on a side of a diff or at
 // a commit their text as an excerpt.
-std::pair<model::FileRef, model::Anchor> project_file_reference(const std::vector<project::ProjectKind>& kinds,
-                                                        const std::filesystem::path& file,
-                                                        const std::optional<std::filesystem::path>& root,
-                                                        const model::Anchor& anchor) {
+std::pair<model::FileRef, model::Anchor> project_file_reference(const git::GitChoice& git,
+                                                                const std::vector<project::ProjectKind>& kinds,
+                                                                const std::filesystem::path& file,
+                                                                const std::optional<std::filesystem::path>& root,
+                                                                const model::Anchor& anchor) {
   if (!file.is_absolute()) throw Error(file.string() + std::string(relative_path_tail));
   const std::filesystem::path path = file.lexically_normal();
   std::error_code error;
@@ -217,7 +219,7 @@ std::pair<model::FileRef, model::Anchor> project_file_reference(const std::vecto
   kept.excerpt.reset();
   std::optional<std::string> text;
   if (at_commit) {
-    auto [commit, file_text] = review::review_file_at_commit(path.parent_path(), path, *kept.commit);
+    auto [commit, file_text] = review::review_file_at_commit(git, path.parent_path(), path, *kept.commit);
     kept.commit = std::move(commit);
     text = std::move(file_text);
   } else {
@@ -495,7 +497,8 @@ std::vector<model::Reference> resolve_message_reference(ServerState& state, cons
   for (const auto& place : places) {
     if (place.file) {
       if (!kinds) kinds = project::load_project();
-      auto [ref, anchor] = project_file_reference(*kinds, *place.file, place.root, place.anchor);
+      auto [ref, anchor] =
+          project_file_reference(*state.features().git_choice.current(), *kinds, *place.file, place.root, place.anchor);
       if (place.branch) ref.branch = place.branch;
       model::Reference reference;
       reference.anchor = std::move(anchor);
@@ -541,7 +544,7 @@ void check_message_embeds(ServerState& state, const model::Document& document, b
   if (embeds.empty()) return;
   auto book = place_book_of(state, document);
   const book::PageRenderer render = [&](const book::Page& page) {
-    auto view = render_page(*book, page, document.id, state.formats, state.features().picture_checksums);
+    auto view = render_page(*book, page, document.id, page_tools(state));
     render::RenderedPage rendered;
     rendered.blocks = std::move(view.blocks);
     rendered.toc = std::move(view.toc);
@@ -632,8 +635,7 @@ std::map<std::string, model::LinkTarget> message_page_links(ServerState& state, 
   }
   if (names_diagram) {
     for (std::size_t at = 0; at < links.pages.size() && at < book->outline.pages.size(); ++at) {
-      auto view = render_page(*book, book->outline.pages[at], document.id, state.formats,
-                              state.features().picture_checksums);
+      auto view = render_page(*book, book->outline.pages[at], document.id, page_tools(state));
       for (const auto& diagram : view.diagrams) {
         if (diagram.path) links.pages[at].diagram_files.push_back(render::relative_slash_path(*diagram.path, book->dir));
       }

@@ -15,15 +15,15 @@
 #include "server/conversations/addressees.hpp"
 #include "server/state/clock.hpp"
 #include "server/conversations/message_rules.hpp"
-#include "server/conversations/embeds.hpp"
+#include "server/documents/embeds.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/conversations/message_parts.hpp"
 #include "server/state/server_state.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/persist/ids.hpp"
 #include "server/waits_feature/conditions.hpp"
-#include "server/waits_feature/wait_flag.hpp"
+#include "server/statuses/wait_flag.hpp"
 #include "waits/wait_texts.hpp"
 
 namespace zenip::server {

@@ -21,7 +21,7 @@
 #include "server/state/lookups.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 
 namespace zenip::server {
 namespace {
@@ -29,10 +29,6 @@ namespace {
 constexpr std::string_view resolve_at_hint =
     "--at changes nothing: a review's places are not resolved one by one. Say in the conversation what you "
     "changed, and resolve the conversation when the human says the review is done.";
-
-bool same_agent(const model::AgentIdentity& a, const model::AgentIdentity& b) {
-  return model::agent_terminal_key(a) == model::agent_terminal_key(b);
-}
 
 // Changes one thread in one hold of the lock, queues `comment_updated` and answers it.
 template <class Change>
@@ -52,86 +48,6 @@ std::string joined_title_words(std::string_view title) { return format::collapse
 std::string_view author_word(model::Author author) { return author == model::Author::user ? "human" : "agent"; }
 
 }  // namespace
-
-model::Comment* thread_in_store(Store& store, std::string_view thread_id) {
-  auto it = std::find_if(store.comments.begin(), store.comments.end(),
-                         [&](const model::Comment& c) { return c.id == thread_id; });
-  if (it == store.comments.end()) return nullptr;
-  // Found to be edited: the commit names it for the journal.
-  if (ChangeList* changes = committing_changes()) changes->thread_changed(it->id);
-  return &*it;
-}
-
-model::Comment& stored_thread(Store& store, std::string_view thread_id) {
-  model::Comment* thread = thread_in_store(store, thread_id);
-  if (thread == nullptr) throw unknown_comment_error(thread_id);
-  return *thread;
-}
-
-model::Session* session_in_store(Store& store, std::string_view session_id) {
-  auto it = std::find_if(store.sessions.begin(), store.sessions.end(),
-                         [&](const model::Session& s) { return s.id == session_id; });
-  return it == store.sessions.end() ? nullptr : &*it;
-}
-
-model::Document* document_in_store(Store& store, std::string_view document_id) {
-  auto it = std::find_if(store.documents.begin(), store.documents.end(),
-                         [&](const model::Document& d) { return d.id == document_id; });
-  return it == store.documents.end() ? nullptr : &*it;
-}
-
-namespace {
-
-void replace_activities(Store& store, ChangeList& changes, const model::Comment& thread,
-                        const model::AgentIdentity* agent, std::optional<model::Activity> activity) {
-  if (!thread.session_id) return;
-  model::Session* session = session_in_store(store, *thread.session_id);
-  if (session == nullptr) return;
-  auto& activities = session->activities;
-  const std::size_t before = activities.size();
-  std::erase_if(activities, [&](const model::Activity& a) {
-    return a.comment == thread.id && (agent == nullptr || same_agent(a.agent, *agent));
-  });
-  bool changed = activities.size() != before;
-  if (activity) {
-    activities.push_back(std::move(*activity));
-    changed = true;
-  }
-  if (changed) changes.push(thread.session_id, std::nullopt, model::SessionUpdated{*session});
-}
-
-}  // namespace
-
-void update_thread_activities(Store& store, ChangeList& changes, const model::Comment& thread,
-                              std::optional<model::Activity> activity) {
-  const model::AgentIdentity* agent = activity ? &activity->agent : nullptr;
-  std::optional<model::AgentIdentity> key;
-  if (agent != nullptr) key = *agent;
-  replace_activities(store, changes, thread, key ? &*key : nullptr, std::move(activity));
-}
-
-void record_reply_activity(Store& store, ChangeList& changes, const model::Comment& thread,
-                           const model::AgentIdentity& agent, std::optional<model::Activity> activity) {
-  replace_activities(store, changes, thread, &agent, std::move(activity));
-}
-
-const model::PageEntry* book_page_entry(const book::Book& book, std::string_view key) {
-  const auto& pages = book.outline.pages;
-  auto it = std::find_if(pages.begin(), pages.end(), [&](const model::PageEntry& p) { return p.id == key; });
-  return it == pages.end() ? nullptr : &*it;
-}
-
-model::CommentResult comment_result(ServerState& state, model::Comment thread, std::optional<std::string> hint) {
-  model::CommentResult result;
-  result.url = thread_url(state, thread);
-  result.comment = std::move(thread);
-  result.hint = std::move(hint);
-  return result;
-}
-
-std::string thread_url(ServerState& state, const model::Comment& thread) {
-  return fmt::format("{}/d/{}/c/{}", state.server_url(), thread.document_id, thread.id);
-}
 
 model::CommentResult handle_comment_resolve(ServerState& state, std::string_view thread_id, bool resolve) {
   model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {

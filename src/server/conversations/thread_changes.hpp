@@ -18,9 +18,6 @@ namespace zenip::server {
 
 class ServerState;
 
-// "{base}/d/{document}/c/{thread}".
-std::string thread_url(ServerState& state, const model::Comment& thread);
-
 // Resolves (true) or reopens (false); a pending thread is refused.
 model::CommentResult handle_comment_resolve(ServerState& state, std::string_view thread_id, bool resolve);
 // `at` given: nothing changes; the thread with a hint that places are not resolved alone.

@@ -17,6 +17,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::document_saves {
@@ -108,8 +109,7 @@ DiagramTarget diagram_on_page(ServerState& state, const model::Document& documen
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
   const book::Page* entry = pages::find_page_by_key(book->outline.pages, *page);
   if (!entry) throw has_no_page_error(document.id, *page);
-  const model::PageView view = render_page(*book, *entry, document.id, state.formats,
-                                           state.features().picture_checksums);
+  const model::PageView view = render_page(*book, *entry, document.id, page_tools(state));
   const model::DiagramEntry* shown = nullptr;
   for (const auto& candidate : view.diagrams) {
     if (candidate.id == *diagram) {

@@ -21,6 +21,7 @@
 #include "server/pages/sub_pages.hpp"
 #include "server/document_saves/saving.hpp"
 #include "server/state/errors.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::document_saves {
@@ -107,17 +108,16 @@ stdfs::path write_under_free_name(const stdfs::path& images, const PictureName& 
 
 // True when git keeps the file in LFS, or when the file lies in no repository that
 // git can tell about: a large picture outside a repository needs no warning.
-bool kept_out_of_lfs(const stdfs::path& file) {
+bool kept_out_of_lfs(const git::GitChoice& git, const stdfs::path& file) {
   try {
-    const auto choice = git::current_git();
-    git::repository_folders(*choice, file.parent_path());
-    return git::file_attribute(*choice, file, "filter") != "lfs";
+    git::repository_folders(git, file.parent_path());
+    return git::file_attribute(git, file, "filter") != "lfs";
   } catch (const Error&) {
     return false;
   }
 }
 
-PlacedPicture place_picture_in(const stdfs::path& images, std::string_view name,
+PlacedPicture place_picture_in(const git::GitChoice& git, const stdfs::path& images, std::string_view name,
                                const std::optional<std::string>& media_type, std::string_view bytes) {
   const PictureName clean = picture_name(name, media_type);
   fs::create_dirs(images);
@@ -126,7 +126,7 @@ PlacedPicture place_picture_in(const stdfs::path& images, std::string_view name,
   placed.src = "images/" + path.filename().string();
   placed.path = path;
   placed.size = bytes.size();
-  if (placed.size >= lfs_warning_size && kept_out_of_lfs(path)) {
+  if (placed.size >= lfs_warning_size && kept_out_of_lfs(git, path)) {
     placed.warning = fmt::format("{:.1f} MB and not in Git LFS: no pattern in .gitattributes covers `{}`",
                                  static_cast<double>(placed.size) / 1048576.0, placed.src);
     placed.pattern = fmt::format("*.{} filter=lfs diff=lfs merge=lfs -text", clean.extension);
@@ -142,9 +142,9 @@ model::SavedPicture saved_picture(const PlacedPicture& picture) {
   return saved;
 }
 
-PlacedPicture place_page_picture(const stdfs::path& folder, std::string_view name,
+PlacedPicture place_page_picture(const git::GitChoice& git, const stdfs::path& folder, std::string_view name,
                                  const std::optional<std::string>& media_type, std::string_view bytes) {
-  return place_picture_in(folder / "images", name, media_type, bytes);
+  return place_picture_in(git, folder / "images", name, media_type, bytes);
 }
 
 PlacedPicture page_folder_for_image(ServerState& state, std::string_view document, std::string_view page,
@@ -161,7 +161,7 @@ PlacedPicture page_folder_for_image(ServerState& state, std::string_view documen
   // `images` never carries the picture elsewhere.
   const stdfs::path folder = file.parent_path();
   const stdfs::path images = real_place_in_book(entry->file ? folder : book->outline.root, folder / "images");
-  return place_picture_in(images, name, media_type, bytes);
+  return place_picture_in(*state.features().git_choice.current(), images, name, media_type, bytes);
 }
 
 model::SavedPicture handle_page_image_copy(ServerState& state, const model::PageImageCopyParams& params) {

@@ -21,6 +21,7 @@
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::document_saves {
@@ -86,7 +87,7 @@ model::PageEditResult handle_page_property(ServerState& state, const model::Page
   if (after != *before) write_page_edit(state, document, params.page, file, *before, after, params.author);
 
   auto now = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  auto rendered = render_page_by_key(*now, params.page, document.id, state.formats, state.features().picture_checksums);
+  auto rendered = render_page_by_key(*now, params.page, document.id, page_tools(state));
   if (!rendered) throw has_no_page_error(document.id, params.page);
   model::PageEditResult answer = rendered_page_answer(*rendered, params.page);
   if (auto moved = file_after_property(state, params.document, params.page)) answer.page = std::move(*moved);

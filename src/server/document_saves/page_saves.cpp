@@ -16,6 +16,7 @@
 #include "server/document_saves/saving.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::document_saves {
@@ -91,7 +92,7 @@ bool page_has_block_anchors(ServerState& state, const model::Document& document,
 void follow_quoted_words(ServerState& state, const model::Document& document, std::string_view page) {
   if (!page_has_block_anchors(state, document, page)) return;
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  auto view = render_page_by_key(*book, page, document.id, state.formats, state.features().picture_checksums);
+  auto view = render_page_by_key(*book, page, document.id, page_tools(state));
   if (!view) return;
   commit_state_events(state, [&](Store& store, ChangeList& changes) {
     for (auto& comment : store.comments) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "git/choice.hpp"
 #include "merge/merge.hpp"
 #include "model/agent.hpp"
 #include "model/document.hpp"
@@ -96,7 +97,8 @@ struct PlacedPicture {
 model::SavedPicture saved_picture(const PlacedPicture& picture);
 // Names the picture cleanly and writes it into `folder`/images under a name nothing
 // holds yet (created exclusively: the next number when another writer got there first).
-PlacedPicture place_page_picture(const std::filesystem::path& folder, std::string_view name,
+// `git` tells whether the repository keeps a large picture in LFS.
+PlacedPicture place_page_picture(const git::GitChoice& git, const std::filesystem::path& folder, std::string_view name,
                                  const std::optional<std::string>& media_type, std::string_view bytes);
 PlacedPicture page_folder_for_image(ServerState& state, std::string_view document, std::string_view page,
                                     std::string_view name, const std::optional<std::string>& media_type,

@@ -12,6 +12,7 @@
 #include "server/document_saves/page_edits.hpp"
 #include "server/document_saves/saving.hpp"
 #include "server/state/errors.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::document_saves {
@@ -59,7 +60,7 @@ model::PageEditResult handle_task_check(ServerState& state, const model::TaskChe
   if (text != *before) write_page_edit(state, document, params.page, file, *before, text, params.author);
 
   auto now = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  auto rendered = render_page_by_key(*now, params.page, document.id, state.formats, state.features().picture_checksums);
+  auto rendered = render_page_by_key(*now, params.page, document.id, page_tools(state));
   if (!rendered) throw has_no_page_error(document.id, params.page);
   return rendered_page_answer(*rendered, params.page);
 }

@@ -21,15 +21,16 @@
 #include "server/documents/pages_migration.hpp"
 #include "server/features.hpp"
 #include "server/sessions/sessions.hpp"
-#include "server/waits_feature/unread_dot.hpp"
+#include "server/statuses/unread_dot.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
-#include "server/waits_feature/conversation_status.hpp"
-#include "server/waits_feature/status_cache.hpp"
-#include "server/waits_feature/wait_flag.hpp"
+#include "server/statuses/conversation_status.hpp"
+#include "server/statuses/hand_back.hpp"
+#include "server/statuses/status_cache.hpp"
+#include "server/statuses/wait_flag.hpp"
 
 namespace zenip::server {
 
@@ -126,31 +127,6 @@ std::string commit_document_open(ServerState& state, const std::filesystem::path
     changes.push(session_id, document.id, model::DocumentOpened{document});
     return document.id;
   });
-}
-
-std::optional<time::Timestamp> last_handed_back_at(const Store& store, const model::Document& document) {
-  std::optional<time::Timestamp> latest;
-  auto consider = [&](const std::optional<time::Timestamp>& moment) {
-    if (moment && (!latest || *latest < *moment)) latest = moment;
-  };
-  const model::Session* session = nullptr;
-  if (document.session_id) {
-    for (const auto& candidate : store.sessions) {
-      if (candidate.id == *document.session_id) {
-        session = &candidate;
-        break;
-      }
-    }
-  }
-  if (session) consider(session->handed_back_at);
-  consider(store.handed_back_at);
-  for (const auto& event : store.events) {
-    if (!std::holds_alternative<model::ReviewSubmitted>(event.payload)) continue;
-    if (event.session_id && event.session_id != document.session_id) continue;
-    consider(event.ts);
-  }
-  if (session && session->auto_send && session->notifier) consider(session->notifier->delivered_at);
-  return latest;
 }
 
 model::DocumentView document_view(ServerState& state, std::string_view target, bool with_statuses) {

@@ -29,12 +29,6 @@ std::string commit_document_open(ServerState& state, const std::filesystem::path
                                  const std::optional<std::string>& session_id, std::string title, std::string format,
                                  std::optional<std::string> kind);
 
-// The last moment the document's work was handed to its agent: the latest of its
-// session's hand-back, the store's, the reviews submitted for its session (or for no
-// session) and, when the session sends at once and has a notifier, its last delivery.
-// The caller holds the state lock.
-std::optional<time::Timestamp> last_handed_back_at(const Store& store, const model::Document& document);
-
 // The view of the document named by id or path; fails "unknown document `x`".
 // `with_statuses`: the conversations' statuses ride along (document.get), while the
 // flag `wait_conditions` is on.

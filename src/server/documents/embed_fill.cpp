@@ -12,12 +12,13 @@
 #include "core/record.hpp"
 #include "render/embed_reference.hpp"
 #include "render/embed_target.hpp"
-#include "server/conversations/embeds.hpp"
+#include "server/documents/embeds.hpp"
 #include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -138,8 +139,7 @@ void fill_embed_block(model::PluginRender& block, ServerState& state, const std:
   std::optional<model::PageView> target;
   const book::PageRenderer render = [&](const book::Page& shown) {
     if (!source->rendering) source->rendering = book_render_shared(*book);
-    target = render_page(*book, shown, found->id, state.formats, state.features().picture_checksums,
-                         *source->rendering);
+    target = render_page(*book, shown, found->id, page_tools(state), *source->rendering);
     render::RenderedPage rendered;
     rendered.blocks = std::move(target->blocks);
     rendered.toc = target->toc;
@@ -193,7 +193,7 @@ std::string handle_embed_target(ServerState& state, const model::EmbedTargetPara
   }
   const book::Page* page = book::find_page(*book, params.page);
   if (page == nullptr) throw Error(fmt::format("no page `{}` in the book", params.page));
-  auto view = render_page(*book, *page, found->id, state.formats, state.features().picture_checksums);
+  auto view = render_page(*book, *page, found->id, page_tools(state));
   if (!view.exists) throw page_does_not_read_error(params.page);
   if (!render::find_embed_target(view.blocks, params.block)) {
     throw Error(fmt::format("`{}` has no block `{}`", params.page, params.block));

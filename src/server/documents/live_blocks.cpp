@@ -11,7 +11,7 @@
 #include "server/documents/embed_fill.hpp"
 #include "server/features.hpp"
 #include "server/figma_feature/figma_blocks.hpp"
-#include "server/github_feature/pull_blocks.hpp"
+#include "server/pull_cards/pull_blocks.hpp"
 #include "server/documents/http_block_fill.hpp"
 #include "server/documents/plugin_blocks.hpp"
 #include "server/queues/queue_block.hpp"

@@ -20,6 +20,7 @@
 #include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -123,7 +124,9 @@ book::BookLoadInputs server_book_inputs(ServerState& state) {
 book::BookLoadInputs server_page_inputs(ServerState& state, std::string_view document,
                                         const std::optional<std::string>& key) {
   book::BookLoadInputs inputs = server_book_inputs(state);
-  if (key) inputs.answer = book::BookLoadInputs::AnswerPage{std::string(document), *key};
+  if (key)
+    inputs.answer =
+        book::BookLoadInputs::AnswerPage{std::string(document), *key, state.features().git_choice.current()};
   return inputs;
 }
 
@@ -139,8 +142,7 @@ BookRenderShared shared_of(const book::Book& book) {
 }
 
 model::PageView render_with(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, render::PictureChecksums& pictures,
-                            const BookRenderShared& shared) {
+                            const PageTools& tools, const BookRenderShared& shared) {
   const std::filesystem::path shown = page.file ? *page.file : page.path;
   // A page too large to show is not read at all: it answers in little memory.
   auto oversized = book::oversized_page_warning(shown);
@@ -153,13 +155,13 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   source.root = book.dir;
   source.document = std::string(document_id);
   source.lookups = &shared.lookups->links;
-  source.is_diagram_extension = format::diagram_extension_test(formats);
-  source.formats = &formats;
+  source.is_diagram_extension = format::diagram_extension_test(tools.formats);
+  source.formats = &tools.formats;
   source.block_plugins = shared.block_plugins;
   source.oversized = oversized;
-  source.picture_checksums = &pictures;
+  source.picture_checksums = &tools.pictures;
   // Branch links are checked against the book's repository, found once per rendering.
-  book::BranchLinkChecker branch_links(book);
+  book::BranchLinkChecker branch_links(book, *tools.git);
   source.link_check = branch_links.as_link_check();
   source.parallel = [](std::size_t count, const std::function<void(std::size_t)>& work) {
     book::parallel_for(count, 0, work);
@@ -173,7 +175,7 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   view.diagnostics = std::move(rendered.diagnostics);
   warn_hidden_body(page, view.diagnostics);
   warn_title_mismatch(page, rendered, view.diagnostics);
-  prepare_diagrams(formats, rendered.diagrams, view.diagnostics);
+  prepare_diagrams(tools.formats, rendered.diagrams, view.diagnostics);
   fill_view_blocks(book, page, rendered.blocks);
   view.blocks = std::move(rendered.blocks);
   view.diagrams = std::move(rendered.diagrams);
@@ -193,32 +195,34 @@ std::shared_ptr<const BookRenderShared> book_render_shared(const book::Book& boo
   return std::make_shared<const BookRenderShared>(shared_of(book));
 }
 
-model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, render::PictureChecksums& pictures) {
-  return render_with(book, std::move(page), document_id, formats, pictures, shared_of(book));
+PageTools page_tools(ServerState& state) {
+  return {state.formats, state.features().picture_checksums, state.features().git_choice.current()};
 }
 
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, render::PictureChecksums& pictures,
-                            const BookRenderShared& shared) {
-  return render_with(book, std::move(page), document_id, formats, pictures, shared);
+                            const PageTools& tools) {
+  return render_with(book, std::move(page), document_id, tools, shared_of(book));
+}
+
+model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
+                            const PageTools& tools, const BookRenderShared& shared) {
+  return render_with(book, std::move(page), document_id, tools, shared);
 }
 
 void render_pages(const book::Book& book, const std::vector<const model::PageEntry*>& pages,
-                  std::string_view document_id, const format::FormatRegistry& formats,
-                  render::PictureChecksums& pictures, const std::function<void(std::size_t, model::PageView)>& done) {
+                  std::string_view document_id, const PageTools& tools,
+                  const std::function<void(std::size_t, model::PageView)>& done) {
   if (pages.empty()) return;
   const BookRenderShared shared = shared_of(book);
   book::parallel_for(pages.size(), 0, [&](std::size_t i) {
-    done(i, render_with(book, *pages[i], document_id, formats, pictures, shared));
+    done(i, render_with(book, *pages[i], document_id, tools, shared));
   });
 }
 
 std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,
-                                                  std::string_view document_id, const format::FormatRegistry& formats,
-                                                  render::PictureChecksums& pictures) {
+                                                  std::string_view document_id, const PageTools& tools) {
   for (const auto& page : book.outline.pages) {
-    if (page.id == key) return render_page(book, page, document_id, formats, pictures);
+    if (page.id == key) return render_page(book, page, document_id, tools);
   }
   return std::nullopt;
 }
@@ -229,7 +233,7 @@ model::PageView get_book_page(ServerState& state, std::string_view document, con
   if (found->format != "book") throw Error(fmt::format("{} is a diagram, not a book of pages", found->id));
   auto book = book::load_book_cached(state.books, found->path, server_page_inputs(state, found->id, key));
   const std::string wanted = key ? *key : book->outline.home;
-  auto view = render_page_by_key(*book, wanted, found->id, state.formats, state.features().picture_checksums);
+  auto view = render_page_by_key(*book, wanted, found->id, page_tools(state));
   if (!view) throw has_no_page_error(found->id, wanted);
   fill_queue_blocks(state, *view);
   return std::move(*view);
@@ -240,7 +244,7 @@ model::PageView get_archived_page(ServerState& state, std::string_view document,
   if (!found) throw unknown_document_error(document);
   auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
   for (const auto& page : book->outline.archived) {
-    if (page.id == key) return render_page(*book, page, found->id, state.formats, state.features().picture_checksums);
+    if (page.id == key) return render_page(*book, page, found->id, page_tools(state));
   }
   throw archive_has_no_page_error(found->id, key);
 }

@@ -16,6 +16,7 @@
 #include "book/book.hpp"
 #include "book/book_load.hpp"
 #include "format/format.hpp"
+#include "git/choice.hpp"
 #include "model/page.hpp"
 #include "render/picture_block.hpp"
 
@@ -44,27 +45,34 @@ bool is_diagram_extension(const format::FormatRegistry& formats, std::string_vie
 struct BookRenderShared;
 std::shared_ptr<const BookRenderShared> book_render_shared(const book::Book& book);
 
+// What pages are rendered with: the diagram formats, the pictures' checksums and the
+// git choice that checks the branch links (the server's features keep their own).
+struct PageTools {
+  const format::FormatRegistry& formats;
+  render::PictureChecksums& pictures;
+  std::shared_ptr<const git::GitChoice> git;
+};
+// The server's: its formats, its features' checksums and its current git choice.
+PageTools page_tools(ServerState& state);
+
 // Renders a copy of one page of the book. Never fails: an unreadable shown file is an
 // empty page with `exists` false; diagnostics come in a fixed order (the renderer's,
 // the hidden body under a shown file's front matter, the title rule, missing diagrams).
-// Pictures' checksums come from `pictures` (the server's features keep its own).
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, render::PictureChecksums& pictures);
+                            const PageTools& tools);
 // The same with what it reads of the book made already (`book_render_shared` of this book).
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats, render::PictureChecksums& pictures,
-                            const BookRenderShared& shared);
+                            const PageTools& tools, const BookRenderShared& shared);
 // Renders many pages of one book as render_page does, on one thread per core, reading
 // what every page needs of the book once; `done(i, view)` gets the i-th page's view, on
 // any of those threads, once per page. A throw from `done` skips the pages not yet
 // rendered and is thrown again here.
 void render_pages(const book::Book& book, const std::vector<const model::PageEntry*>& pages,
-                  std::string_view document_id, const format::FormatRegistry& formats,
-                  render::PictureChecksums& pictures, const std::function<void(std::size_t, model::PageView)>& done);
+                  std::string_view document_id, const PageTools& tools,
+                  const std::function<void(std::size_t, model::PageView)>& done);
 // The book page with that key (byte for byte), rendered; none when there is none.
 std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,
-                                                  std::string_view document_id, const format::FormatRegistry& formats,
-                                                  render::PictureChecksums& pictures);
+                                                  std::string_view document_id, const PageTools& tools);
 
 // The page of an open book document (no key: the book's home). Fails "unknown document
 // `x`", "<id> is a diagram, not a book of pages" or "<id> has no page `key`".

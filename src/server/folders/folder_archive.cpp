@@ -107,7 +107,7 @@ model::FolderResult handle_folder_archive(ServerState& state, const model::Folde
     changes.push(document.session_id, document.id, model::FolderArchived{folder.id, to, keys});
   });
   auto result = folder_result(folder_key_of(to, root), folder.title, moved.moves.size(), moved.threads);
-  result.undo = keep_move_undo(state, document.id, Archived{document.id, to, from});
+  result.undo = pages::keep_move_undo(state, document.id, pages::FolderArchivedStep{document.id, to, from});
   if (moved.failure) std::rethrow_exception(moved.failure);
   return result;
 }
@@ -134,8 +134,8 @@ model::FolderResult handle_folder_delete(ServerState& state, const model::Folder
   }
   move_folder_favorites(state, document.id, folder.id, std::nullopt);
   auto result = folder_result(folder.id, folder.title, 0, 0);
-  const FileRecord record{path, writes ? after : before.value_or(""), before};
-  result.undo = keep_move_undo(state, document.id, Deleted{document.id, trashed, dir, record});
+  const pages::FileRecord record{path, writes ? after : before.value_or(""), before};
+  result.undo = pages::keep_move_undo(state, document.id, pages::FolderDeletedStep{document.id, trashed, dir, record});
   return result;
 }
 

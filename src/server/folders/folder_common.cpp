@@ -95,7 +95,7 @@ BookToml read_book_toml(const stdfs::path& root) {
   return toml;
 }
 
-void revert_file_change(const FileRecord& change) {
+void revert_file_change(const pages::FileRecord& change) {
   std::optional<std::string> now;
   try {
     now = fs::read_file_if_exists(change.path);

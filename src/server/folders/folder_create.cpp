@@ -109,8 +109,9 @@ model::FolderResult handle_folder_create(ServerState& state, const model::Folder
   }
   commit_folder_create(state, document, key, directory, title);
   model::FolderResult result = unchanged(key, title);
+  pages::FileRecord book_file{toml.path, text, toml.text};
   result.undo =
-      keep_move_undo(state, document.id, Created{document.id, directory, FileRecord{toml.path, text, toml.text}});
+      pages::keep_move_undo(state, document.id, pages::FolderCreatedStep{document.id, directory, std::move(book_file)});
   return result;
 }
 
@@ -124,7 +125,8 @@ model::FolderResult handle_folder_title(ServerState& state, const model::FolderT
       pages::write_book_sections(toml.text.value_or(""), folder.id, "title", settings::toml_quote(title));
   write_atomically(toml.path, text);
   model::FolderResult result = unchanged(folder.id, title);
-  result.undo = keep_move_undo(state, document.id, Retitled{FileRecord{toml.path, text, toml.text}});
+  pages::FileRecord book_file{toml.path, text, toml.text};
+  result.undo = pages::keep_move_undo(state, document.id, pages::FolderRetitledStep{std::move(book_file)});
   return result;
 }
 

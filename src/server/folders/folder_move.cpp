@@ -111,7 +111,7 @@ DirectoryMove move_directory(ServerState& state, const model::Document& document
     }
   }
   commit_folder_move(state, document, book, old_dir, new_dir, moved.relocated.moves);
-  moved.token = keep_move_undo(state, document.id, Moved{document.id, old_dir, new_dir, order});
+  moved.token = pages::keep_move_undo(state, document.id, pages::FolderMovedStep{document.id, old_dir, new_dir, order});
   if (moved.relocated.failure) std::rethrow_exception(moved.relocated.failure);
   return moved;
 }

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
 #include <mutex>
 
 #include "markdown/front_matter.hpp"
@@ -15,11 +14,11 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/features.hpp"
 #include "server/folders/folder_moves.hpp"
 #include "server/state/saver.hpp"
 #include "core/trash.hpp"
 #include "book/book_file.hpp"
+#include "server/pages/folder_steps.hpp"
 #include "server/pages/page_moves.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/state/commit.hpp"
@@ -60,10 +59,6 @@ std::optional<std::string> scalar_of(const markdown::FrontMatterEntry* entry) {
   return std::string();
 }
 
-std::string step_token(ServerState& state, std::string_view document_id, std::int64_t micros) {
-  return fmt::format("{}-folder-{}-{}", document_id, micros, state.features().folder_steps++);
-}
-
 std::string page_folder_key_of(const stdfs::path& file, const stdfs::path& root) {
   return render::relative_slash_path(file.parent_path(), root);
 }
@@ -93,7 +88,7 @@ model::FolderResult moved_back(const std::vector<PageFileMove>& moves, const std
 }
 
 model::FolderResult undo_pages_moved(ServerState& state, const model::Document& document, const book::Book& book,
-                                     const PagesMoved& step) {
+                                     const pages::PagesMovedStep& step) {
   if (step.moves.empty()) throw Error("nothing moved");
   {
     std::lock_guard moving(page_tree_lock(state));
@@ -108,7 +103,7 @@ model::FolderResult undo_pages_moved(ServerState& state, const model::Document& 
 }
 
 model::FolderResult undo_page_filed(ServerState& state, const model::Document& document, const book::Book& book,
-                                    const PageFiled& step) {
+                                    const pages::PageFiledStep& step) {
   if (step.moves.empty()) throw Error("nothing moved");
   {
     std::lock_guard moving(page_tree_lock(state));
@@ -126,7 +121,7 @@ model::FolderResult undo_page_filed(ServerState& state, const model::Document& d
   return moved_back(step.moves, book.outline.root);
 }
 
-const std::string& document_of(const UndoStep& step) {
+const std::string& document_of(const pages::FolderStep& step) {
   static const std::string none;
   return std::visit(
       [](const auto& kind) -> const std::string& {
@@ -146,7 +141,7 @@ model::FolderResult folder_only(const stdfs::path& directory, const stdfs::path&
 }
 
 // A folder made is taken away while it holds nothing but `.gitkeep` files.
-model::FolderResult undo_created(const book::Book& book, const Created& step) {
+model::FolderResult undo_created(const book::Book& book, const pages::FolderCreatedStep& step) {
   const auto key = folder_key_of(step.directory, book.outline.root);
   std::vector<stdfs::path> entries;
   std::error_code error;
@@ -165,7 +160,7 @@ model::FolderResult undo_created(const book::Book& book, const Created& step) {
 }
 
 model::FolderResult undo_moved(ServerState& state, const model::Document& document, const book::Book& book,
-                               const Moved& step) {
+                               const pages::FolderMovedStep& step) {
   const auto& root = book.outline.root;
   Relocated relocated;
   {
@@ -196,7 +191,7 @@ model::FolderResult undo_moved(ServerState& state, const model::Document& docume
 }
 
 model::FolderResult undo_archived(ServerState& state, const model::Document& document, const book::Book& book,
-                                  const Archived& step) {
+                                  const pages::FolderArchivedStep& step) {
   MovedFolder moved;
   {
     std::lock_guard moving(page_tree_lock(state));
@@ -209,7 +204,7 @@ model::FolderResult undo_archived(ServerState& state, const model::Document& doc
   return result;
 }
 
-model::FolderResult undo_deleted(const book::Book& book, const Deleted& step) {
+model::FolderResult undo_deleted(const book::Book& book, const pages::FolderDeletedStep& step) {
   fs::restore_from_trash(step.trashed, step.directory);
   revert_file_change(step.book_file);
   return folder_only(step.directory, book.outline.root);
@@ -217,34 +212,24 @@ model::FolderResult undo_deleted(const book::Book& book, const Deleted& step) {
 
 }  // namespace
 
-pages::UndoTable<UndoStep>& folder_undos(ServerState& state) { return state.features().folder_undos; }
-
-std::string keep_move_undo(ServerState& state, std::string_view document_id, UndoStep step) {
-  const std::string id(document_id);
-  return folder_undos(state).insert([&](std::int64_t micros) { return step_token(state, id, micros); },
-                                    std::move(step));
-}
-
-std::vector<PageFileMove> reverse_file_moves(const std::vector<PageFileMove>& moves) {
-  std::vector<PageFileMove> reversed;
-  for (const auto& move : moves) reversed.push_back({move.to, move.from});
-  return reversed;
-}
-
 model::FolderResult handle_folder_undo(ServerState& state, const model::FolderUndoParams& params) {
-  auto step = folder_undos(state).take(params.token);
+  auto step = pages::folder_undos(state).take(params.token);
   if (!step) throw Error("that step can no longer be undone");
-  if (const auto* retitled = std::get_if<Retitled>(&*step)) {
+  if (const auto* retitled = std::get_if<pages::FolderRetitledStep>(&*step)) {
     revert_file_change(retitled->book_file);
     return {};
   }
   auto [document, book] = document_with_book(state, document_of(*step));
-  if (const auto* moved = std::get_if<PagesMoved>(&*step)) return undo_pages_moved(state, document, *book, *moved);
-  if (const auto* filed = std::get_if<PageFiled>(&*step)) return undo_page_filed(state, document, *book, *filed);
-  if (const auto* created = std::get_if<Created>(&*step)) return undo_created(*book, *created);
-  if (const auto* moved = std::get_if<Moved>(&*step)) return undo_moved(state, document, *book, *moved);
-  if (const auto* archived = std::get_if<Archived>(&*step)) return undo_archived(state, document, *book, *archived);
-  return undo_deleted(*book, std::get<Deleted>(*step));
+  if (const auto* moved = std::get_if<pages::PagesMovedStep>(&*step)) {
+    return undo_pages_moved(state, document, *book, *moved);
+  }
+  if (const auto* filed = std::get_if<pages::PageFiledStep>(&*step)) return undo_page_filed(state, document, *book, *filed);
+  if (const auto* created = std::get_if<pages::FolderCreatedStep>(&*step)) return undo_created(*book, *created);
+  if (const auto* moved = std::get_if<pages::FolderMovedStep>(&*step)) return undo_moved(state, document, *book, *moved);
+  if (const auto* archived = std::get_if<pages::FolderArchivedStep>(&*step)) {
+    return undo_archived(state, document, *book, *archived);
+  }
+  return undo_deleted(*book, std::get<pages::FolderDeletedStep>(*step));
 }
 
 std::string restore_front_matter_place(std::string_view present, std::string_view recorded) {

@@ -6,7 +6,7 @@
 // "/" at both ends, letter case counting).
 //
 // The handlers hold the state lock only to find, copy and commit; file work runs
-// outside it. Steps that can be taken back answer an undo token (folder_undo.hpp).
+// outside it. Steps that can be taken back answer an undo token (pages/folder_steps.hpp).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +15,7 @@
 
 #include "book/book.hpp"
 #include "model/folder_params.hpp"
+#include "server/pages/folder_steps.hpp"
 
 namespace zenip::server {
 class ServerState;
@@ -55,17 +56,10 @@ struct BookToml {
 };
 BookToml read_book_toml(const std::filesystem::path& root);
 
-// One file a step wrote: put back only while it holds exactly what the step wrote.
-struct FileRecord {
-  std::filesystem::path path;
-  std::string after;
-  std::optional<std::string> before;  // none: the step made the file
-};
-
 // Puts the file back: removes a file the step made, writes the text before over what
 // the step wrote; a file changed since (or unreadable) stays. Fails "cannot remove
 // <path>" or with the write's error.
-void revert_file_change(const FileRecord& change);
+void revert_file_change(const pages::FileRecord& change);
 
 // The document's favourites inside the folder `old_key` follow it to `new_key`, or go
 // when there is none; one `document_changed` when they changed.

@@ -22,8 +22,8 @@
 #include "server/api/blocking_call.hpp"
 #include "server/features.hpp"
 #include "server/github_feature/pending_comments.hpp"
-#include "server/github_feature/pull_cache.hpp"
-#include "server/github_feature/work_folders.hpp"
+#include "server/pull_cards/pull_cache.hpp"
+#include "server/pull_cards/work_folders.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -60,8 +60,8 @@ async::Task<std::variant<model::PullStatus, std::string>> fetch_outcome(Call& ca
                                                                         std::vector<stdfs::path> folders) {
   std::optional<std::string> failure;
   try {
-    co_return co_await fetch_pull_request(call.state->features().pull_cards, *call.runtime, max_age, std::move(pull),
-                                          std::move(folders));
+    co_return co_await fetch_pull_request(call.state->features().pull_cards, call.state->features().git_choice,
+                                          *call.runtime, max_age, std::move(pull), std::move(folders));
   } catch (const Error& error) {
     failure = error.message();
   }
@@ -83,7 +83,10 @@ async::Task<json::value> github_head(Call& call) {
   auto folders = co_await folders_for(call, params.document);
   std::optional<std::string> head;
   auto state = call.state;
-  std::function<void()> work = [&] { head = state->features().pull_cards.clones.branch_head(pull.repo, params.branch, folders); };
+  std::function<void()> work = [&] {
+    head = state->features().pull_cards.clones.branch_head(*state->features().git_choice.current(), pull.repo,
+                                                           params.branch, folders);
+  };
   co_await call.runtime->run_blocking(std::move(work));
   co_return write_entry_result<methods::github_head>(model::GithubHead{std::move(head)});
 }

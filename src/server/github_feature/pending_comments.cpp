@@ -174,10 +174,10 @@ CommentText github_comment_markdown(ServerState& state, const OpenPullReview& op
   context.agent_names = session_people(state, open.document_id);
   context.suggestions_off = as_diff;
   const auto commit = context.commit;
-  context.file_at_commit = [root, commit](std::string_view path) {
+  context.file_at_commit = [root, commit, git = state.features().git_choice.current()](std::string_view path) {
     if (commit.starts_with('-')) return false;
     try {
-      return git::object_kind(*git::current_git(), root, commit, path).has_value();
+      return git::object_kind(*git, root, commit, path).has_value();
     } catch (const Error&) {
       return false;
     }
@@ -304,11 +304,11 @@ model::CommentResult record_github_reply(ServerState& state, const OpenPullRevie
 
 // The lines a permalink quotes, as the file stands at its commit; none when the file
 // cannot be read there.
-std::optional<model::GithubExcerpt> github_code_excerpt(const ReviewPage& review, std::string_view repo,
-                                                        const github::CodeQuote& quote) {
+std::optional<model::GithubExcerpt> github_code_excerpt(const git::GitChoice& git, const ReviewPage& review,
+                                                        std::string_view repo, const github::CodeQuote& quote) {
   std::string text;
   try {
-    text = review_file_text(review, quote.commit, quote.path);
+    text = review_file_text(git, review, quote.commit, quote.path);
   } catch (const Error&) {
     return std::nullopt;
   }
@@ -327,11 +327,11 @@ std::optional<model::GithubExcerpt> github_code_excerpt(const ReviewPage& review
 
 // What GitHub will show under the comment for each permalink to lines of the pull
 // request's repository, in text order.
-std::vector<model::GithubExcerpt> github_text_excerpts(std::string_view markdown, const github::PullRef& pull,
-                                                       const ReviewPage& review) {
+std::vector<model::GithubExcerpt> github_text_excerpts(const git::GitChoice& git, std::string_view markdown,
+                                                       const github::PullRef& pull, const ReviewPage& review) {
   std::vector<model::GithubExcerpt> excerpts;
   for (const auto& quote : github::code_quotes_in(markdown, pull.repo)) {
-    if (auto excerpt = github_code_excerpt(review, pull.repo, quote)) excerpts.push_back(std::move(*excerpt));
+    if (auto excerpt = github_code_excerpt(git, review, pull.repo, quote)) excerpts.push_back(std::move(*excerpt));
   }
   return excerpts;
 }
@@ -444,13 +444,14 @@ model::GithubPreview handle_review_github_preview(ServerState& state, const mode
   const auto* chosen = first_on_lines(references);
   if (!chosen) throw Error("the comment is on no lines of the review");
   const auto diff = review_diff_state(state, open.document_id, params.page);
+  const auto git = state.features().git_choice.current();
   auto comment = github_comment_markdown(state, open, diff, references, *chosen, trimmed_body(params), params.as_diff);
   std::vector<std::string> replaced;
   const auto* source = std::get_if<model::AnchorSource>(&chosen->anchor);
   if (source && source->commit && chosen->file && !params.as_diff && comment.markdown.suggestion) {
     if (auto path = relative_inside(chosen->file->path, diff.scope->root)) {
       try {
-        const auto lines = text::split_lines(review_file_text(open.review, source->commit, *path));
+        const auto lines = text::split_lines(review_file_text(*git, open.review, source->commit, *path));
         for (auto n = source->start_line; n >= 1 && n <= source->end_line && n <= lines.size(); ++n) {
           replaced.emplace_back(std::string(lines[n - 1]));
         }
@@ -459,7 +460,7 @@ model::GithubPreview handle_review_github_preview(ServerState& state, const mode
       }
     }
   }
-  auto excerpts = github_text_excerpts(comment.markdown.markdown, open.pull, open.review);
+  auto excerpts = github_text_excerpts(*git, comment.markdown.markdown, open.pull, open.review);
   return {comment.markdown.markdown, comment.markdown.notes, comment.markdown.suggestion, std::move(excerpts),
           std::move(replaced)};
 }

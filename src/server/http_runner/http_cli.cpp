@@ -15,6 +15,7 @@
 #include "server/http_runner/http_place.hpp"
 #include "server/http_runner/http_runner.hpp"
 #include "server/sessions/calling_agent.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -105,7 +106,7 @@ std::vector<CliHttpBlock> page_blocks(ServerState& state, const model::Document&
     if (page.file && canonical_or_same(*page.file) == canonical) found = &page;
   }
   if (!found) throw Error(fmt::format("{} is no page of the book", canonical.string()));
-  const auto view = render_page(*book, *found, document.id, state.formats, state.features().picture_checksums);
+  const auto view = render_page(*book, *found, document.id, page_tools(state));
   std::vector<CliHttpBlock> blocks;
   for (const auto& block : view.blocks) {
     if (!block.plugin || block.plugin->lang != "http" || block.plugin->error) continue;

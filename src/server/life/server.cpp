@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include "server/review_feature/review_watcher.hpp"
 #include "server/async/runtime.hpp"
 #include "server/life/rule_book.hpp"
+#include "server/persist/home_folder.hpp"
 #include "server/socket/local_socket.hpp"
 #include "server/socket/socket_file.hpp"
 #include "server/state/clock.hpp"
@@ -152,13 +152,6 @@ void remove_quietly(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path ensure_home_dir() {
-  std::filesystem::path home = client::ensure_home_dir();
-  // Only its owner reads the token and the store, also when the folder was there before.
-  ::chmod(home.c_str(), 0700);
-  return home;
-}
-
 std::string home_relative_display(const std::filesystem::path& path) {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return path.string();
@@ -209,7 +202,7 @@ std::string resolve_server_url(const std::optional<std::string>& configured, std
 void run_server(const RunOptions& options) {
   read_clock_override();
   raise_descriptor_limit();
-  const std::filesystem::path home = ensure_home_dir();
+  const std::filesystem::path home = persist::ensure_home_dir();
   const std::filesystem::path socket_file = client::socket_path();
   client::prepare_socket_folder(socket_file);
   socket::Claim claim = socket::claim_socket_file(socket_file, home);

@@ -54,7 +54,5 @@ std::string resolve_server_url(const std::optional<std::string>& configured, std
 std::uint16_t configured_http_port();
 // A path as messages show it: "~/" and the rest when it lies under HOME, else as is.
 std::string home_relative_display(const std::filesystem::path& path);
-// The home folder, created with its parents and kept at mode 0700.
-std::filesystem::path ensure_home_dir();
 
 }  // namespace zenip::server::life

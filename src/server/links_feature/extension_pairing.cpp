@@ -9,12 +9,12 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
-#include "server/life/server.hpp"
+#include "server/persist/home_folder.hpp"
 #include "server/socket/socket_file.hpp"
 
 namespace zenip::server::links {
 
-std::filesystem::path extension_key_path() { return life::ensure_home_dir() / "github-extension-key"; }
+std::filesystem::path extension_key_path() { return persist::ensure_home_dir() / "github-extension-key"; }
 
 std::string sha256_hex(std::string_view text) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/sessions/agent_states.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/clock.hpp"

@@ -21,7 +21,7 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/filing.hpp"
-#include "server/folders/folder_undo.hpp"
+#include "server/pages/folder_steps.hpp"
 #include "server/pages/page_moves.hpp"
 #include "server/pages/page_order.hpp"
 #include "server/pages/page_places.hpp"
@@ -221,9 +221,9 @@ model::PageResult move_page_in_tree(ServerState& state, const model::Document& d
   model::PageResult result;
   result.page = key;
   result.title = page.title;
-  result.undo = folders::keep_move_undo(
+  result.undo = keep_move_undo(
       state, document.id,
-      folders::PageFiled{document.id, std::move(back), rule.property, previous_value(page, rule.property)});
+      PageFiledStep{document.id, std::move(back), rule.property, previous_value(page, rule.property)});
   result.filed = fmt::format("{}: {}", rule.property, rule.value);
   return result;
 }
@@ -281,8 +281,8 @@ model::PageResult change_folder(ServerState& state, const model::Document& docum
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(insert_position(items, params)), PageItem{key, moved->path});
   write_page_order(state, now_book->outline.root, items, parent_change(key, target_dir, target.parent));
   commit_page_move(state, moves, book, document, target.folder ? *target.folder : "the top of the book");
-  result.undo = folders::keep_move_undo(
-      state, document.id, folders::PagesMoved{document.id, folders::reverse_file_moves(moves), text_before});
+  result.undo = keep_move_undo(
+      state, document.id, PagesMovedStep{document.id, reverse_file_moves(moves), text_before});
   result.page = key;
   result.title = page.title;
   result.links = counts.links;

@@ -5,6 +5,7 @@
 #include "git/missing.hpp"
 #include "git/run.hpp"
 #include "git/queries.hpp"
+#include "server/features.hpp"
 #include "server/peek/code_roots.hpp"
 
 namespace zenip::server::peek {
@@ -19,7 +20,7 @@ Error no_project(const stdfs::path& root) {
 // The same folder in the other worktrees of the root's repository, when one of them
 // is known: its kind, with the requested root.
 std::optional<project::Project> sibling_worktree_project(ServerState& state, const stdfs::path& root) {
-  auto choice = git::current_git();
+  auto choice = state.features().git_choice.current();
   auto folders = git::repository_folders(*choice, root);
   auto inside = relative_inside(root, folders.top);
   if (!inside) return std::nullopt;

@@ -17,10 +17,11 @@ std::string short_commit(std::string_view commit) { return std::string(commit.su
 
 }  // namespace
 
-RepoCommit resolve_peek_commit(const stdfs::path& root, std::string_view at) {
-  auto place = git::resolve_peek_place(root, at);
+RepoCommit resolve_peek_commit(std::shared_ptr<const git::GitChoice> git, const stdfs::path& root,
+                               std::string_view at) {
+  auto place = git::resolve_peek_place(*git, root, at);
   if (!place.commit) throw Error("git does not know " + std::string(at));
-  return {place.top, *place.commit};
+  return {place.top, *place.commit, std::move(git)};
 }
 
 std::string repo_relative_path(const stdfs::path& top, const stdfs::path& path) {
@@ -46,7 +47,7 @@ model::FolderListing list_repo_folder(const RepoCommit& commit, const stdfs::pat
   if (git::looks_like_option(commit.commit)) throw Error(commit.commit + " is no commit");
   std::vector<git::TreeListEntry> tree;
   try {
-    tree = git::list_tree(*git::current_git(), commit.top, commit.commit, rel);
+    tree = git::list_tree(*commit.git, commit.top, commit.commit, rel);
   } catch (const Error&) {
     throw Error(short_commit(commit.commit) + " has no folder " + rel);
   }
@@ -58,21 +59,21 @@ model::FolderListing list_repo_folder(const RepoCommit& commit, const stdfs::pat
 
 model::FilePeek read_repo_file(const RepoCommit& commit, const project::Project& project, const stdfs::path& path) {
   refuse_private_env_file(path);
-  auto choice = git::current_git();
+  const git::GitChoice& choice = *commit.git;
   const std::string rel = repo_relative_path(commit.top, path);
   std::optional<std::string> kind =
-      git::looks_like_option(commit.commit) ? std::nullopt : git::object_kind(*choice, commit.top, commit.commit, rel);
+      git::looks_like_option(commit.commit) ? std::nullopt : git::object_kind(choice, commit.top, commit.commit, rel);
   model::FilePeek peek;
   peek.root = project.root;
   peek.kind = project.kind;
   peek.path = path;
   peek.at = commit.commit;
   if (kind == "blob") {
-    peek.size = git::object_size(*choice, commit.top, commit.commit, rel);
+    peek.size = git::object_size(choice, commit.top, commit.commit, rel);
     if (peek.size > large_file_bytes) {
       peek.withheld = "large";
     } else {
-      std::string bytes = git::file_at_commit(*choice, commit.top, commit.commit, rel);
+      std::string bytes = git::file_at_commit(choice, commit.top, commit.commit, rel);
       if (is_binary_content(bytes)) {
         peek.withheld = "binary";
       } else {

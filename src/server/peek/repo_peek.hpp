@@ -2,9 +2,11 @@
 // Peeking at a commit: folders and files of a project as a commit holds them, read by
 // the git program or the built-in reader (the git choice), never from the disk.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "git/choice.hpp"
 #include "model/peek.hpp"
 #include "project/project.hpp"
 
@@ -13,11 +15,13 @@ namespace zenip::server::peek {
 struct RepoCommit {
   std::filesystem::path top;  // the repository's top folder
   std::string commit;         // the full id
+  std::shared_ptr<const git::GitChoice> git;  // the choice that found it and reads it
 };
 
 // The repository of the project root and the commit `at` names. Fails with "{} is no
 // commit" for a text beginning with "-", "git does not know {}" for an unknown one.
-RepoCommit resolve_peek_commit(const std::filesystem::path& root, std::string_view at);
+RepoCommit resolve_peek_commit(std::shared_ptr<const git::GitChoice> git, const std::filesystem::path& root,
+                               std::string_view at);
 
 // The path relative to the top folder, "/"-separated ("" for the top). Fails with "{}
 // lies outside the repository" or "{} is no path inside the repository".

@@ -25,13 +25,11 @@ struct PreviewSource {
 
 // The first block of `fence` in the book's pages, in the book's order.
 std::optional<PreviewSource> find_block_source_in_book(const book::Book& book, std::string_view document_id,
-                                                       const std::string& fence,
-                                                       const format::FormatRegistry& formats,
-                                                       render::PictureChecksums& pictures) {
+                                                       const std::string& fence, const PageTools& tools) {
   for (const auto& page : book.outline.pages) {
     model::PageView view;
     try {
-      view = render_page(book, page, document_id, formats, pictures);
+      view = render_page(book, page, document_id, tools);
     } catch (const Error&) {
       continue;
     }
@@ -72,8 +70,7 @@ model::PluginRender render_plugin_preview(ServerState& state, const model::Plugi
   auto entry = plugin_of_book(state, claimed->id, book->dir);
   if (!entry) throw no_plugin_error(claimed->id);
   auto source = example_of(*claimed, params.fence);
-  if (!source) source = find_block_source_in_book(*book, document->id, params.fence, state.formats,
-                                                    state.features().picture_checksums);
+  if (!source) source = find_block_source_in_book(*book, document->id, params.fence, page_tools(state));
   if (!source) throw Error(fmt::format("```{} has no example and the book has no such block yet", params.fence));
   model::PluginRender block;
   block.plugin = claimed->id;

@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "core/error.hpp"
-#include "server/agent_feature/agent_register.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/progress_feature/progress_runs.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"

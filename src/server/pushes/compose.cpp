@@ -46,9 +46,10 @@ std::vector<std::filesystem::path> session_document_paths(ServerState& state, st
 // worktree is classified (git asked) only under the flag `wait_conditions`.
 void route_done_here(ServerState& state, const model::Session& session, const model::Event& event,
                      const model::AgentDoneHere& done, PushGroups& groups) {
-  const auto inspection = inspect_agent_worktree(session, done.name, session_document_paths(state, session.id));
+  const auto git = state.features().git_choice.current();
+  const auto inspection = inspect_agent_worktree(*git, session, done.name, session_document_paths(state, session.id));
   std::optional<WorktreeState> worktree;
-  if (settings::flag_enabled("wait_conditions")) worktree = classify_worktree(inspection);
+  if (settings::flag_enabled("wait_conditions")) worktree = classify_worktree(*git, inspection);
   auto line = done_here_push_line(event.payload, session, thread_title(state, done.thread), inspection, worktree);
   if (line) push_for(groups, line->first, PushEntry{event, std::nullopt, std::move(line->second)});
 }

@@ -55,17 +55,6 @@ std::string first_excerpt_line(const std::string& excerpt) {
 
 constexpr std::size_t failures_shown = 5;
 
-// The first collaborator of that name that has not left, else the last of that name.
-const model::Collaborator* collaborator_named(const model::Session& session, std::string_view name) {
-  const model::Collaborator* last = nullptr;
-  for (const auto& c : session.collaborators) {
-    if (c.name != name) continue;
-    if (!c.left_at) return &c;
-    last = &c;
-  }
-  return last;
-}
-
 const model::Collaborator* active_named(const model::Session& session, std::string_view name) {
   for (const auto& c : session.collaborators) {
     if (c.name == name && !c.left_at) return &c;
@@ -147,7 +136,7 @@ std::optional<std::pair<std::string, std::string>> permission_push_line(const mo
   if (const auto* asked = std::get_if<model::PermissionRequested>(&payload)) request = &*asked->request;
   if (const auto* decided = std::get_if<model::PermissionDecided>(&payload)) request = &*decided->request;
   if (request == nullptr) return std::nullopt;
-  const model::Collaborator* requester = collaborator_named(session, request->collaborator);
+  const model::Collaborator* requester = model::collaborator_named(session.collaborators, request->collaborator);
   if (requester == nullptr || requester->role != model::Role::delegate || !requester->parent) return std::nullopt;
   const model::Collaborator* parent = active_named(session, *requester->parent);
   if (parent == nullptr || !parent->channel) return std::nullopt;

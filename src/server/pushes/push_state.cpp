@@ -5,7 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/log.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"

@@ -17,7 +17,7 @@ bool listed(const std::vector<Recipient>& list, std::string_view name) {
 // to its parent (`meant_for`), a channel-less one's too (`for_subagent`). A parent
 // chain that loops ends after as many steps as there are collaborators.
 std::optional<Recipient> follow_to_channel(const model::Session& session, const std::string& named) {
-  const model::Collaborator* current = collaborator_by_name(session, named);
+  const model::Collaborator* current = model::collaborator_named(session.collaborators, named);
   Recipient recipient;
   for (std::size_t steps = 0; current && steps <= session.collaborators.size(); ++steps) {
     if (current->left_at) {
@@ -29,7 +29,7 @@ std::optional<Recipient> follow_to_channel(const model::Session& session, const 
       return recipient;
     }
     if (!current->parent) return std::nullopt;
-    current = collaborator_by_name(session, *current->parent);
+    current = model::collaborator_named(session.collaborators, *current->parent);
   }
   return std::nullopt;
 }

@@ -43,10 +43,9 @@ std::optional<std::string> reason_to_keep(const model::Session& session, const m
   return std::nullopt;
 }
 
-std::optional<std::string> branch_of(const fs::path& worktree) {
+std::optional<std::string> branch_of(const git::GitChoice& git, const fs::path& worktree) {
   try {
-    auto choice = git::current_git();
-    return git::current_branch(*choice, worktree);
+    return git::current_branch(git, worktree);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -61,31 +60,32 @@ std::string end_agent_steps(std::string_view name, std::string_view pane) {
   return fmt::format("`zenip agent remove {}`, close its herdr pane {} or its tab", name, pane);
 }
 
-std::optional<WorktreeInspection> inspect_agent_worktree(const model::Session& session, std::string_view name,
+std::optional<WorktreeInspection> inspect_agent_worktree(const git::GitChoice& git, const model::Session& session,
+                                                         std::string_view name,
                                                          const std::vector<fs::path>& document_paths) {
-  const model::Collaborator* agent = collaborator_by_name(session, name);
+  const model::Collaborator* agent = model::collaborator_named(session.collaborators, name);
   if (agent == nullptr || !agent->worktree || agent->worktree->empty()) return std::nullopt;
   WorktreeInspection inspection;
   inspection.worktree = *agent->worktree;
   inspection.kept = reason_to_keep(session, *agent, inspection.worktree, document_paths);
-  if (!inspection.kept) inspection.branch = branch_of(inspection.worktree);
+  if (!inspection.kept) inspection.branch = branch_of(git, inspection.worktree);
   return inspection;
 }
 
-std::optional<WorktreeState> classify_worktree(const std::optional<WorktreeInspection>& inspection) {
+std::optional<WorktreeState> classify_worktree(const git::GitChoice& git,
+                                               const std::optional<WorktreeInspection>& inspection) {
   if (!inspection || inspection->kept || !inspection->branch) return std::nullopt;
   try {
-    auto choice = git::current_git();
     const auto& branch = *inspection->branch;
     WorktreeState state{WorktreeState::Kind::clean, branch, inspection->worktree, {}};
-    for (const auto& commit : git::commit_log(*choice, inspection->worktree, "main.." + branch)) {
+    for (const auto& commit : git::commit_log(git, inspection->worktree, "main.." + branch)) {
       state.items.push_back(fmt::format("{} {}", commit.id.substr(0, 7), commit.subject));
     }
     if (!state.items.empty()) {
       state.kind = WorktreeState::Kind::commits_off_main;
       return state;
     }
-    state.items = git::worktree_changes(*choice, inspection->worktree);
+    state.items = git::worktree_changes(git, inspection->worktree);
     if (!state.items.empty()) state.kind = WorktreeState::Kind::changes_not_committed;
     return state;
   } catch (const std::exception&) {

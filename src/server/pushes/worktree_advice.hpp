@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "git/choice.hpp"
 #include "model/session.hpp"
 
 namespace zenip::server::pushes {
@@ -22,7 +23,8 @@ struct WorktreeInspection {
 
 // None when the agent is unknown or recorded no worktree. The branch is read from the
 // worktree itself (a blocking git question).
-std::optional<WorktreeInspection> inspect_agent_worktree(const model::Session& session, std::string_view name,
+std::optional<WorktreeInspection> inspect_agent_worktree(const git::GitChoice& git, const model::Session& session,
+                                                         std::string_view name,
                                                          const std::vector<std::filesystem::path>& document_paths);
 
 // Where the delegate's work stands, for a worktree with a branch.
@@ -34,7 +36,8 @@ struct WorktreeState {
 };
 
 // None without a branch, for a worktree that must stay, or when git cannot tell.
-std::optional<WorktreeState> classify_worktree(const std::optional<WorktreeInspection>& inspection);
+std::optional<WorktreeState> classify_worktree(const git::GitChoice& git,
+                                               const std::optional<WorktreeInspection>& inspection);
 
 // "`zenip agent remove <name>`, close its herdr pane <pane> or its tab".
 std::string end_agent_steps(std::string_view name, std::string_view pane);

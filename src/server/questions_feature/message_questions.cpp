@@ -9,7 +9,7 @@
 #include "questions/answers.hpp"
 #include "questions/questions_block.hpp"
 #include "server/conversations/message_rules.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"

@@ -8,7 +8,7 @@
 #include "questions/questions_block.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/questions_feature/message_questions.hpp"
-#include "server/questions_feature/page_blocks.hpp"
+#include "server/documents/questions_lookups.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"

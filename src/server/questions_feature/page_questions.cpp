@@ -11,6 +11,7 @@
 #include "questions/questions_block.hpp"
 #include "server/questions_feature/message_questions.hpp"
 #include "questions/rendered_blocks.hpp"
+#include "server/documents/questions_lookups.hpp"
 #include "server/questions_feature/page_blocks.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"

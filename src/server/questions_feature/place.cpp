@@ -9,16 +9,6 @@
 namespace zenip::server {
 namespace {
 
-const model::Collaborator* collaborator_named(const model::Session& session, std::string_view name) {
-  const model::Collaborator* last = nullptr;
-  for (const auto& collaborator : session.collaborators) {
-    if (collaborator.name != name) continue;
-    if (!collaborator.left_at) return &collaborator;
-    last = &collaborator;
-  }
-  return last;
-}
-
 // The thread of the open conversation of the session in which one of `names` wrote
 // the latest message.
 std::optional<std::string> thread_written_in(const model::Session& session, const Store& store,
@@ -45,14 +35,14 @@ std::optional<std::string> thread_written_in(const model::Session& session, cons
 std::optional<std::string> collaborator_thread(const model::Session& session, const Store& store,
                                                const std::string& name) {
   std::set<std::string> names;
-  const model::Collaborator* at = collaborator_named(session, name);
+  const model::Collaborator* at = model::collaborator_named(session.collaborators, name);
   std::string current = name;
   while (at && !names.contains(current)) {
     names.insert(current);
     if (at->thread) return at->thread;
     if (!at->parent) break;
     current = *at->parent;
-    at = collaborator_named(session, current);
+    at = model::collaborator_named(session.collaborators, current);
   }
   names.insert(name);
   return thread_written_in(session, store, names);

@@ -2,7 +2,7 @@
 
 #include "core/record.hpp"
 #include "format/block_checks.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/queues/queue_times.hpp"
 #include "server/state/server_state.hpp"
 

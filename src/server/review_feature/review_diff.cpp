@@ -9,6 +9,7 @@
 #include "git/choice.hpp"
 #include "git/missing.hpp"
 #include "git/queries.hpp"
+#include "server/features.hpp"
 #include "server/review_feature/github_reviews.hpp"
 #include "review/cache.hpp"
 #include "review/open_review.hpp"
@@ -27,11 +28,10 @@ void report_background_failure(const Error& error) {
 
 // Fetches the pull request's head and the base, and moves the review's clean worktree
 // forward onto a head that extends it.
-void update_pull_worktree(const std::filesystem::path& worktree, std::uint64_t number, const std::string& branch,
-                          const std::string& base) {
-  auto choice = git::current_git();
-  auto top = git::repository_folders(*choice, worktree).top;
-  review::follow_pull_request_head(*choice, top, number, branch, base);
+void update_pull_worktree(const git::GitChoice& choice, const std::filesystem::path& worktree, std::uint64_t number,
+                          const std::string& branch, const std::string& base) {
+  auto top = git::repository_folders(choice, worktree).top;
+  review::follow_pull_request_head(choice, top, number, branch, base);
 }
 
 void add_once(std::vector<review::ReviewKey>& keys, review::ReviewKey key) {
@@ -50,7 +50,8 @@ void start_background(Work work) {
 }  // namespace
 
 void announce_changed_reviews(ServerState& state, const std::filesystem::path& root) {
-  for (const auto& key : state.reviews->refresh_review_entries(root, review::review_state_signature_of)) {
+  auto signatures = review::state_signatures_by(state.features().git_choice.current());
+  for (const auto& key : state.reviews->refresh_review_entries(root, signatures)) {
     notify_review_changed(state, key.document_id, key.page_key);
   }
 }
@@ -58,14 +59,15 @@ void announce_changed_reviews(ServerState& state, const std::filesystem::path& r
 void refresh_pull_review(ServerState& state, const std::filesystem::path& root, const github::PullRef& pull,
                          const std::string& branch, const std::string& base, const std::string& document_id,
                          const std::string& page) {
+  auto git = state.features().git_choice.current();
   bool no_git = false;
   try {
-    update_pull_worktree(root, pull.number, branch, base);
+    update_pull_worktree(*git, root, pull.number, branch, base);
   } catch (const Error& error) {
     report_background_failure(error);
     no_git = git::is_git_missing(error);
   }
-  auto keys = state.reviews->refresh_review_entries(root, review::review_state_signature_of);
+  auto keys = state.reviews->refresh_review_entries(root, review::state_signatures_by(git));
   if (state.reviews->mark_folder_without_git(root, no_git)) add_once(keys, {document_id, page});
   if (refresh_github_threads(state, root, pull)) add_once(keys, {document_id, page});
   for (const auto& key : keys) notify_review_changed(state, key.document_id, key.page_key);

@@ -5,6 +5,7 @@
 #include "git/choice.hpp"
 #include "git/queries.hpp"
 #include "review/pull.hpp"
+#include "server/features.hpp"
 #include "server/review_feature/reviews.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -25,16 +26,15 @@ std::string today_utc() {
 
 }  // namespace
 
-WorktreeFacts pull_worktree_facts(const std::filesystem::path& worktree, std::uint64_t number,
-                                  std::string_view branch) {
-  auto choice = git::current_git();
-  auto top = git::repository_folders(*choice, worktree).top;
-  auto changed = git::worktree_changes(*choice, top);  // untracked files included
+WorktreeFacts pull_worktree_facts(const git::GitChoice& choice, const std::filesystem::path& worktree,
+                                  std::uint64_t number, std::string_view branch) {
+  auto top = git::repository_folders(choice, worktree).top;
+  auto changed = git::worktree_changes(choice, top);  // untracked files included
   // A log that cannot be read counts as no commits: the count only shapes the advice.
   std::uint64_t commits = 0;
   try {
     if (!branch.starts_with('-')) {
-      commits = git::commit_log(*choice, top, review::pull_request_ref(number) + ".." + std::string(branch)).size();
+      commits = git::commit_log(choice, top, review::pull_request_ref(number) + ".." + std::string(branch)).size();
     }
   } catch (const Error&) {
     commits = 0;
@@ -79,7 +79,7 @@ void handle_review_done(ServerState& state, std::string_view document, std::stri
   if (done) {
     if (!review.repo) throw Error(std::string(page) + " names no Repo");
     std::string branch = review.branch.value_or("pr-" + std::to_string(review.pull->number));
-    auto facts = pull_worktree_facts(*review.repo, review.pull->number, branch);
+    auto facts = pull_worktree_facts(*state.features().git_choice.current(), *review.repo, review.pull->number, branch);
     // The pending review on GitHub is asked for by the GitHub comment methods, which
     // are not part of this build: no pending review is named.
     line = review_done_line(review, page, *review.repo, branch, facts, std::nullopt, *review.pull);

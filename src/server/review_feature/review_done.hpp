@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "git/choice.hpp"
 #include "github/pull_ref.hpp"
 #include "server/review_pages/review_pages.hpp"
 
@@ -22,8 +23,8 @@ struct WorktreeFacts {
   std::uint64_t changed_files = 0;
   std::uint64_t commits_not_on_github = 0;
 };
-WorktreeFacts pull_worktree_facts(const std::filesystem::path& worktree, std::uint64_t number,
-                                  std::string_view branch);
+WorktreeFacts pull_worktree_facts(const git::GitChoice& choice, const std::filesystem::path& worktree,
+                                  std::uint64_t number, std::string_view branch);
 
 // The viewer's pending review on GitHub: its comment count, when there is one.
 using PendingReview = std::optional<std::uint64_t>;

@@ -16,6 +16,7 @@
 #include "server/review_feature/review_hand_back.hpp"
 #include "server/review_feature/review_submit.hpp"
 #include "server/review_feature/reviews.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -33,7 +34,8 @@ model::ReviewShowResult review_show(ServerState& state, const model::ReviewParam
 
 model::ReviewTextResult review_text(ServerState& state, const model::ReviewFileParams& params) {
   auto found = review_of_page(state, params.document, params.page);
-  return {review_file_text(found.review, params.commit, params.path.value_or(""))};
+  return {
+      review_file_text(*state.features().git_choice.current(), found.review, params.commit, params.path.value_or(""))};
 }
 
 model::ReviewReadResult review_read(ServerState& state, const model::PullParams& params) {

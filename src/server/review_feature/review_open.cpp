@@ -13,6 +13,7 @@
 #include "render/page_paths.hpp"
 #include "server/conversations/thread_changes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 
@@ -55,7 +56,7 @@ std::optional<PullWorktree> reusable_worktree(const git::GitChoice& choice, cons
     if (!tree.branch) continue;
     if (*tree.branch == branch) return PullWorktree{tree.path, *tree.branch};
     if (*tree.branch != details.head) continue;
-    auto commit = git::commit_or_none(tree.path, "HEAD");
+    auto commit = git::commit_or_none(choice, tree.path, "HEAD");
     bool ours = false;
     try {
       ours = commit && (*commit == head || git::is_ancestor(choice, tree.path, *commit, head));
@@ -114,43 +115,42 @@ std::string quote_front_matter_value(std::string_view text) {
   return out + "\"";
 }
 
-BranchScope branch_review_scope(const std::filesystem::path& folder, const std::optional<std::string>& branch,
-                                const std::optional<std::string>& base) {
+BranchScope branch_review_scope(const git::GitChoice& choice, const std::filesystem::path& folder,
+                                const std::optional<std::string>& branch, const std::optional<std::string>& base) {
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) throw Error(folder.string() + " is no folder");
-  auto choice = git::current_git();
-  auto top = git::repository_folders(*choice, folder).top;
+  auto top = git::repository_folders(choice, folder).top;
   BranchScope scope;
   scope.repo = normal_absolute(folder);
   if (branch) {
     scope.branch = *branch;
-  } else if (auto current = git::current_branch(*choice, folder)) {
+  } else if (auto current = git::current_branch(choice, folder)) {
     scope.branch = *current;
   } else {
     throw Error(folder.string() + " has no branch checked out; name it with --branch");
   }
-  resolve_named(*choice, top, scope.branch);
+  resolve_named(choice, top, scope.branch);
   if (base) {
-    resolve_named(*choice, top, *base);
+    resolve_named(choice, top, *base);
     scope.base = *base;
   } else {
     try {
-      git::resolve_commit(*choice, top, "origin/main");
+      git::resolve_commit(choice, top, "origin/main");
       scope.base = "origin/main";
     } catch (const Error&) {
-      git::resolve_commit(*choice, top, "main");
+      git::resolve_commit(choice, top, "main");
       scope.base = "main";
     }
   }
   return scope;
 }
 
-PullWorktree prepare_pull_worktree(const std::filesystem::path& folder, const review::PullRequestSummary& details) {
-  auto choice = git::current_git();
-  auto top = git::repository_folders(*choice, folder).top;
+PullWorktree prepare_pull_worktree(const git::GitChoice& choice, const std::filesystem::path& folder,
+                                   const review::PullRequestSummary& details) {
+  auto top = git::repository_folders(choice, folder).top;
   std::string remote;
   try {
-    remote = git::remote_url(*choice, top, "origin");
+    remote = git::remote_url(choice, top, "origin");
   } catch (const Error&) {
     remote.clear();
   }
@@ -162,20 +162,20 @@ PullWorktree prepare_pull_worktree(const std::filesystem::path& folder, const re
     throw Error("the origin of " + top.string() + " is " + std::string(text::trim(remote)) + ", not " +
                 details.pull.repo + "; name the clone of " + details.pull.repo + " with --repo");
   }
-  review::fetch_pull_request_refs(*choice, top, details.pull.number, details.base);
+  review::fetch_pull_request_refs(choice, top, details.pull.number, details.base);
   const std::string head_ref = review::pull_request_ref(details.pull.number);
   const std::string branch = "pr-" + std::to_string(details.pull.number);
-  auto list = git::git_worktree_list(*choice, top);
+  auto list = git::git_worktree_list(choice, top);
   if (list.empty()) throw Error("git lists no worktree of " + top.string());
-  std::string head = git::resolve_commit(*choice, top, head_ref);
-  if (auto reused = reusable_worktree(*choice, list, branch, details, head)) return *reused;
+  std::string head = git::resolve_commit(choice, top, head_ref);
+  if (auto reused = reusable_worktree(choice, list, branch, details, head)) return *reused;
   auto worktree = list.front().path / ".claude" / "worktrees" / branch;
   std::error_code error;
   if (std::filesystem::exists(worktree, error)) {
     throw Error(worktree.string() + " is there already, but no worktree of " + branch);
   }
-  if (!git::commit_or_none(top, "refs/heads/" + branch)) git::git_create_branch(*choice, top, branch, head_ref);
-  git::git_worktree_add(*choice, top, worktree, branch);
+  if (!git::commit_or_none(choice, top, "refs/heads/" + branch)) git::git_create_branch(choice, top, branch, head_ref);
+  git::git_worktree_add(choice, top, worktree, branch);
   return {normal_absolute(worktree), branch};
 }
 
@@ -203,14 +203,14 @@ model::ReviewOpenResult handle_review_open(ServerState& state, const model::Revi
   std::string written_repo, branch, base;
   model::ReviewOpenResult answer;
   if (pull) {
-    auto worktree = prepare_pull_worktree(repo, *pull);
+    auto worktree = prepare_pull_worktree(*state.features().git_choice.current(), repo, *pull);
     written_repo = worktree.folder.string();
     branch = worktree.branch;
     base = "origin/" + pull->base;
     answer.worktree = worktree.folder.string();
     answer.branch = worktree.branch;
   } else {
-    auto scope = branch_review_scope(repo, params.branch, params.base);
+    auto scope = branch_review_scope(*state.features().git_choice.current(), repo, params.branch, params.base);
     written_repo = scope.repo.string();
     branch = scope.branch;
     base = scope.base;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "git/choice.hpp"
 #include "model/review_results.hpp"
 #include "review/pull.hpp"
 #include "model/review_params.hpp"
@@ -27,14 +28,15 @@ struct BranchScope {
   std::string branch;
   std::string base;
 };
-BranchScope branch_review_scope(const std::filesystem::path& folder, const std::optional<std::string>& branch,
-                                const std::optional<std::string>& base);
+BranchScope branch_review_scope(const git::GitChoice& choice, const std::filesystem::path& folder,
+                                const std::optional<std::string>& branch, const std::optional<std::string>& base);
 
 struct PullWorktree {
   std::filesystem::path folder;
   std::string branch;
 };
-PullWorktree prepare_pull_worktree(const std::filesystem::path& folder, const review::PullRequestSummary& details);
+PullWorktree prepare_pull_worktree(const git::GitChoice& choice, const std::filesystem::path& folder,
+                                   const review::PullRequestSummary& details);
 
 std::string default_review_title(const std::optional<review::PullRequestSummary>& pull, std::string_view branch);
 

@@ -8,10 +8,12 @@
 #include "server/conversations/addressees.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "server/conversations/thread_changes.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/review_feature/reviews.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -74,7 +76,7 @@ model::CommentResult handle_review_submit_page(ServerState& state, const model::
   if (!document) throw Error("unknown document `" + found.document_id + "`");
   std::optional<std::string> head;
   try {
-    head = review_head_commit(found.review);
+    head = review_head_commit(*state.features().git_choice.current(), found.review);
   } catch (const Error&) {
     // Unknown head: the event has none and `Reviewed` stays.
   }

@@ -14,6 +14,7 @@
 #include "project/project.hpp"
 #include "review/cache.hpp"
 #include "review/open_review.hpp"
+#include "server/features.hpp"
 #include "server/review_feature/reviews.hpp"
 #include "server/state/server_state.hpp"
 #include "server/file_watcher/inotify_watcher.hpp"
@@ -91,11 +92,13 @@ void run_refresher(std::shared_ptr<ReviewWatch> watch) {
   }
 }
 
-std::vector<review::ReviewKey> changed_review_keys(review::ReviewCache& cache,
+std::vector<review::ReviewKey> changed_review_keys(const std::shared_ptr<const git::GitChoice>& git,
+                                                   review::ReviewCache& cache,
                                                    const std::vector<std::filesystem::path>& paths) {
   std::vector<review::ReviewKey> keys;
-  for (const auto& repository : changed_repositories(cache.reviewed_repositories(), paths)) {
-    for (auto& key : cache.refresh_review_entries(repository.top, review::review_state_signature_of)) {
+  auto signature_of = review::state_signatures_by(git);
+  for (const auto& repository : changed_repositories(*git, cache.reviewed_repositories(), paths)) {
+    for (auto& key : cache.refresh_review_entries(repository.top, signature_of)) {
       keys.push_back(std::move(key));
     }
   }
@@ -111,15 +114,16 @@ void run_gatherer(std::shared_ptr<ReviewWatch> watch) {
     auto deadline = std::chrono::steady_clock::now() + batch_window;
     while (auto next = watch->queue.pop_until(deadline)) pending.insert(*next);
     std::vector<std::filesystem::path> batch(pending.begin(), pending.end());
+    // Held through the check: the git choice reads through the state's caches.
+    auto state = watch->state.lock();
+    if (!state) return;
     std::vector<review::ReviewKey> keys;
     try {
-      keys = changed_review_keys(*watch->cache, batch);
+      keys = changed_review_keys(state->features().git_choice.current(), *watch->cache, batch);
     } catch (const std::exception& error) {
       log::warn(review_watch_target, "cannot check the reviews again: {}", error.what());
       continue;
     }
-    auto state = watch->state.lock();
-    if (!state) return;
     for (const auto& key : keys) notify_review_changed(*state, key.document_id, key.page_key);
   }
 }
@@ -143,7 +147,8 @@ std::map<std::filesystem::path, bool> desired_review_watches(const std::vector<g
   return desired;
 }
 
-std::vector<git::RepositoryFolders> changed_repositories(const std::vector<git::RepositoryFolders>& repositories,
+std::vector<git::RepositoryFolders> changed_repositories(const git::GitChoice& git,
+                                                         const std::vector<git::RepositoryFolders>& repositories,
                                                          const std::vector<std::filesystem::path>& paths) {
   std::vector<git::RepositoryFolders> changed;
   for (const auto& repository : repositories) {
@@ -161,7 +166,7 @@ std::vector<git::RepositoryFolders> changed_repositories(const std::vector<git::
     if (!git_change && !worktree_paths.empty()) {
       std::vector<std::string> ignored;
       try {
-        ignored = git::ignored_paths(*git::current_git(), repository.top, worktree_paths);
+        ignored = git::ignored_paths(git, repository.top, worktree_paths);
       } catch (const Error&) {
         ignored.clear();
       }

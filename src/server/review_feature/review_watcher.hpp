@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "git/choice.hpp"
 #include "git/repository.hpp"
 
 namespace zenip::server {
@@ -29,8 +30,9 @@ void start_review_watcher(const std::shared_ptr<ServerState>& state);
 std::map<std::filesystem::path, bool> desired_review_watches(const std::vector<git::RepositoryFolders>& repositories);
 
 // The repositories that changed paths concern: a path in a git folder (but not in
-// objects or logs), or a worktree path that git does not ignore.
-std::vector<git::RepositoryFolders> changed_repositories(const std::vector<git::RepositoryFolders>& repositories,
+// objects or logs), or a worktree path that git does not ignore (asked by `git`).
+std::vector<git::RepositoryFolders> changed_repositories(const git::GitChoice& git,
+                                                         const std::vector<git::RepositoryFolders>& repositories,
                                                          const std::vector<std::filesystem::path>& paths);
 
 }  // namespace zenip::server

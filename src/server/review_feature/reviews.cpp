@@ -12,6 +12,7 @@
 #include "server/document_saves/saving.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -103,9 +104,10 @@ std::vector<review::ThreadReference> review_thread_references(ServerState& state
 DiffState review_diff_state(ServerState& state, std::string_view document, std::string_view page) {
   DiffState diff{review_of_page(state, document, page), {}, {}, {}, {}, false};
   review::ReviewKey key{diff.page.document_id, std::string(page)};
-  diff.scope = review::open_review(*state.reviews, key, review_properties(diff.page.review));
+  auto git = state.features().git_choice.current();
+  diff.scope = review::open_review(*state.reviews, *git, key, review_properties(diff.page.review));
   auto references = review_thread_references(state, diff.page.document_id, page, diff.page.review.conversation);
-  diff.threads = review::place_review_threads(*state.reviews, review::placement_basis(*diff.scope), references);
+  diff.threads = review::place_review_threads(*state.reviews, *git, review::placement_basis(*diff.scope), references);
   if (diff.scope->pull) {
     {
       auto store = state.lock_store();
@@ -131,17 +133,16 @@ model::ReviewScope diff_state_scope(const DiffState& diff) {
   return scope;
 }
 
-std::string review_file_text(const ReviewPage& review, const std::optional<std::string>& commit,
-                             std::string_view path) {
-  auto choice = git::current_git();
-  auto folders = review::review_repository_of_page(*choice, review_properties(review));
+std::string review_file_text(const git::GitChoice& choice, const ReviewPage& review,
+                             const std::optional<std::string>& commit, std::string_view path) {
+  auto folders = review::review_repository_of_page(choice, review_properties(review));
   std::filesystem::path relative{std::string(path)};
   bool upward = false;
   for (const auto& part : relative) upward = upward || part == "..";
   if (relative.is_absolute() || upward) throw Error(std::string(path) + " is no path inside the repository");
   if (commit) {
     if (commit->starts_with('-')) throw Error(*commit + " is no commit");
-    return git::file_at_commit(*choice, folders.top, *commit, relative.generic_string());
+    return git::file_at_commit(choice, folders.top, *commit, relative.generic_string());
   }
   // The real path decides: a link inside the worktree may point anywhere.
   std::error_code error;
@@ -158,12 +159,11 @@ std::string review_file_text(const ReviewPage& review, const std::optional<std::
   return fs::read_file(real);
 }
 
-std::string review_head_commit(const ReviewPage& review) {
-  auto choice = git::current_git();
-  auto folders = review::review_repository_of_page(*choice, review_properties(review));
+std::string review_head_commit(const git::GitChoice& choice, const ReviewPage& review) {
+  auto folders = review::review_repository_of_page(choice, review_properties(review));
   std::string revision = review.branch.value_or("HEAD");
   if (revision.starts_with('-')) throw Error(revision + " is no commit");
-  return git::resolve_commit(*choice, folders.top, revision);
+  return git::resolve_commit(choice, folders.top, revision);
 }
 
 void write_review_property(ServerState& state, std::string_view document_id, std::string_view page,
@@ -187,7 +187,7 @@ void notify_review_changed(ServerState& state, std::string_view document_id, std
 
 std::string handle_review_read(ServerState& state, std::string_view document, std::string_view page) {
   auto found = review_of_page(state, document, page);
-  std::string head = review_head_commit(found.review);
+  std::string head = review_head_commit(*state.features().git_choice.current(), found.review);
   write_review_property(state, found.document_id, page, "Reviewed", head.substr(0, 7));
   return head;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "git/choice.hpp"
 #include "model/comment.hpp"
 #include "model/github_thread.hpp"
 #include "model/reference.hpp"
@@ -67,11 +68,11 @@ std::vector<review::ThreadReference> review_thread_references(ServerState& state
 // absolute paths and ".." steps ("{} is no path inside the repository"), a commit
 // that begins with "-", and a worktree file whose real path leaves the repository
 // ("{} lies outside the repository").
-std::string review_file_text(const ReviewPage& review, const std::optional<std::string>& commit,
-                             std::string_view path);
+std::string review_file_text(const git::GitChoice& choice, const ReviewPage& review,
+                             const std::optional<std::string>& commit, std::string_view path);
 
 // The full commit of the review's branch head (`Branch`, else HEAD).
-std::string review_head_commit(const ReviewPage& review);
+std::string review_head_commit(const git::GitChoice& choice, const ReviewPage& review);
 
 // Sets (or with none removes) a front matter property of a review page, through the
 // page property service (the human's change).

@@ -44,8 +44,7 @@ std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::
       fresh.push_back(&pages[i]);
     }
   }
-  auto& pictures = state.features().picture_checksums;
-  render_pages(book, fresh, document.id, state.formats, pictures, [&](std::size_t i, model::PageView view) {
+  render_pages(book, fresh, document.id, page_tools(state), [&](std::size_t i, model::PageView view) {
     index->pages[slots[i]] = std::make_shared<const zenip::search::PageEntry>(zenip::search::build_page_entry(view));
   });
   index->glossary_entries = zenip::search::glossary_entries_for(previous, book.outline.glossary);

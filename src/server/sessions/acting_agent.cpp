@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
-#include "server/agent_feature/agent_names.hpp"
+#include "server/sessions/agent_names.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/events.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 
 namespace zenip::server {
 namespace {

@@ -10,7 +10,7 @@
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
 #include "server/sessions/sessions.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 
 namespace zenip::server {
 namespace {

@@ -18,17 +18,6 @@ namespace {
 
 constexpr std::string_view nobody_attached = "no such agent is attached to this session";
 
-// The first collaborator of that name that has not left, else the last of that name.
-const model::Collaborator* collaborator_named(const std::vector<model::Collaborator>& all, std::string_view name) {
-  for (const auto& collaborator : all) {
-    if (collaborator.name == name && !collaborator.left_at) return &collaborator;
-  }
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (it->name == name) return &*it;
-  }
-  return nullptr;
-}
-
 model::RevealResult reveal_failed(std::string error) {
   model::RevealResult answer;
   answer.error = std::move(error);
@@ -44,7 +33,7 @@ std::optional<ReachedAgent> reaching_collaborator(ServerState& state, std::strin
   const auto& all = session->collaborators;
   const model::Collaborator* current = nullptr;
   if (name) {
-    current = collaborator_named(all, *name);
+    current = model::collaborator_named(all, *name);
   } else {
     for (const auto& collaborator : all) {
       if (!collaborator.left_at && collaborator.role == model::Role::lead) {
@@ -56,14 +45,14 @@ std::optional<ReachedAgent> reaching_collaborator(ServerState& state, std::strin
   // A parent chain that loops ends after as many steps as there are collaborators.
   for (std::size_t steps = 0; current && steps <= all.size(); ++steps) {
     if (current->channel) {
-      const model::Collaborator* snapshot = collaborator_named(all, current->name);
+      const model::Collaborator* snapshot = model::collaborator_named(all, current->name);
       if (!snapshot || snapshot->left_at || !snapshot->channel) return std::nullopt;
       ReachedAgent reached{snapshot->name, *snapshot->channel};
       reached.channel.agent = snapshot->agent;
       return reached;
     }
     if (!current->parent) return std::nullopt;
-    current = collaborator_named(all, *current->parent);
+    current = model::collaborator_named(all, *current->parent);
   }
   return std::nullopt;
 }

@@ -167,7 +167,7 @@ bool stamp_done_here(model::Session& session, const std::vector<model::Comment>&
     }
   }
   for (const auto& name : to_tell) {
-    const model::Collaborator* c = session_collaborator_named(session, name);
+    const model::Collaborator* c = model::collaborator_named(session.collaborators, name);
     push_outgoing_event(changes, session.id, std::nullopt, model::AgentDoneHere{name, c->thread.value_or("")});
   }
   return !to_tell.empty();

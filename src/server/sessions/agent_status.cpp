@@ -2,7 +2,7 @@
 
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/sessions/gone_panes.hpp"
 #include "server/sessions/agent_panes.hpp"

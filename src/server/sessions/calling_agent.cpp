@@ -1,5 +1,6 @@
 #include "server/sessions/calling_agent.hpp"
 
+#include "server/sessions/sessions.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -40,6 +41,13 @@ std::optional<std::string> session_of_agent(ServerState& state, const model::Age
     if (!session.closed && find_agent_collaborator(session, caller)) return session.id;
   }
   return std::nullopt;
+}
+
+std::string caller_session(ServerState& state, const std::optional<std::string>& session,
+                           const model::AgentIdentity& caller) {
+  if (session) return resolve_session_target(state, session);
+  if (auto own = session_of_agent(state, caller)) return *own;
+  return resolve_session_target(state, std::nullopt);
 }
 
 }  // namespace zenip::server

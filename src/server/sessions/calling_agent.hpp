@@ -22,4 +22,9 @@ const model::Collaborator* find_agent_collaborator(const model::Session& session
 // collaborator; none otherwise. Takes the state lock.
 std::optional<std::string> session_of_agent(ServerState& state, const model::AgentIdentity& caller);
 
+// The session an agent method works on: the named one, else the live one the caller
+// works in, else the only live one.
+std::string caller_session(ServerState& state, const std::optional<std::string>& session,
+                           const model::AgentIdentity& caller);
+
 }  // namespace zenip::server

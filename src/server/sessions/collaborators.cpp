@@ -100,7 +100,7 @@ const model::Collaborator* active_collaborator(const model::Session& session, st
 }
 
 void take_parent_agent(model::Collaborator& c, const model::Session& session) {
-  const auto* source = c.parent ? collaborator_by_name(session, *c.parent) : nullptr;
+  const auto* source = c.parent ? model::collaborator_named(session.collaborators, *c.parent) : nullptr;
   if (source == nullptr) return;
   c.agent.label = source->agent.label;
   c.agent.kind = source->agent.kind;
@@ -108,14 +108,6 @@ void take_parent_agent(model::Collaborator& c, const model::Session& session) {
   c.agent.repo = source->agent.repo;
   c.agent.branch = source->agent.branch;
   c.agent.session = source->agent.session;
-}
-
-const model::Collaborator* collaborator_by_name(const model::Session& session, std::string_view name) {
-  if (const auto* active = active_collaborator(session, name)) return active;
-  for (auto it = session.collaborators.rbegin(); it != session.collaborators.rend(); ++it) {
-    if (it->name == name) return &*it;
-  }
-  return nullptr;
 }
 
 void refresh_session_lead(model::Session& session) {

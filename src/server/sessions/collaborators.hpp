@@ -32,8 +32,6 @@ const model::Collaborator* session_lead(const model::Session& session);
 // The first active collaborator of that name; none else.
 model::Collaborator* active_collaborator(model::Session& session, std::string_view name);
 const model::Collaborator* active_collaborator(const model::Session& session, std::string_view name);
-// The first active collaborator of that name, else the last one of that name.
-const model::Collaborator* collaborator_by_name(const model::Session& session, std::string_view name);
 
 // A subagent runs where its parent (`c.parent`) runs: it takes the parent's tool, label,
 // folder, repository, branch and tool session, when the parent is in `session`.

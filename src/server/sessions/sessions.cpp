@@ -11,9 +11,9 @@
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
-#include "server/waits_feature/unread_dot.hpp"
-#include "server/waits_feature/conversation_status.hpp"
-#include "server/waits_feature/wait_flag.hpp"
+#include "server/statuses/unread_dot.hpp"
+#include "server/statuses/conversation_status.hpp"
+#include "server/statuses/wait_flag.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::server {

@@ -39,27 +39,17 @@ bool resting(const model::Collaborator& c) {
 // The agent named `name`, then its parent, the parent's parent, ..., without repeats.
 std::vector<const model::Collaborator*> parent_chain(const model::Session& session, std::string_view name) {
   std::vector<const model::Collaborator*> chain;
-  const model::Collaborator* next = session_collaborator_named(session, name);
+  const model::Collaborator* next = model::collaborator_named(session.collaborators, name);
   while (next != nullptr) {
     if (std::any_of(chain.begin(), chain.end(), [&](const auto* c) { return c->name == next->name; })) break;
     chain.push_back(next);
     if (!next->parent) break;
-    next = session_collaborator_named(session, *next->parent);
+    next = model::collaborator_named(session.collaborators, *next->parent);
   }
   return chain;
 }
 
 }  // namespace
-
-const model::Collaborator* session_collaborator_named(const model::Session& session, std::string_view name) {
-  const model::Collaborator* last = nullptr;
-  for (const auto& c : session.collaborators) {
-    if (c.name != name) continue;
-    if (!c.left_at) return &c;
-    last = &c;
-  }
-  return last;
-}
 
 std::optional<time::Timestamp> thread_addressed_since(const model::Comment& thread, std::string_view name,
                                                       time::Timestamp since) {

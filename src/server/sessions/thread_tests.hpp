@@ -41,7 +41,5 @@ DoneHereVerdict done_here_verdict(const model::Session& session, const model::Co
 std::optional<std::string> asking_thread_of(const model::Session& session, const std::vector<model::Comment>& threads,
                                             std::string_view name);
 
-// The collaborator named `name`: the first that has not left, else the last stored.
-const model::Collaborator* session_collaborator_named(const model::Session& session, std::string_view name);
 
 }  // namespace zenip::server

@@ -67,7 +67,7 @@ model::SettingsOverview settings_overview(ServerState& state) {
   out.offers = integrations::agent_offers();
   out.pending = settings::predates_settings_migration();
   out.path = config_path_text();
-  out.git = git::git_status_report(state.features().git_versions);
+  out.git = git::git_status_report(state.features().git_choice, state.features().git_versions);
   return out;
 }
 
@@ -112,7 +112,7 @@ PlannedChange plan_change(std::string_view method, const model::SetParams& param
 model::SettingEntry apply_change(ServerState& state, const model::SetParams& params, const PlannedChange& plan) {
   if (plan.offer) settings::set_setting(agent_command_key(plan.offer->name), settings::SettingValue{plan.offer->command});
   settings::set_setting(params.key, plan.new_value);
-  if (params.key.starts_with("git.")) git::forget_git_choice();
+  if (params.key.starts_with("git.")) state.features().git_choice.forget();
   if (params.key == "server.start_at_login") {
     const bool* on = plan.new_value ? std::get_if<bool>(&*plan.new_value) : nullptr;
     settings::set_start_at_login(on != nullptr && *on);
@@ -162,7 +162,7 @@ async::Task<json::value> settings_git_check(Call& call) {
   auto params = read_params<model::GitCheckParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    model::GitCheckAnswer answer = git::choose_git_program(params.path);
+    model::GitCheckAnswer answer = git::choose_git_program(state->features().git_choice, params.path);
     if (std::holds_alternative<model::GitChosen>(answer)) broadcast_settings_changed(*state);
     return write_entry_result<methods::settings_git_check>(answer);
   });

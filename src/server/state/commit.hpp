@@ -19,7 +19,7 @@
 // the journal (journal.hpp) writes those threads alone, so what a commit costs it
 // follows the change, not the store. The other collections it finds by itself. A
 // thread found for editing through thread_in_store or stored_thread
-// (conversations/thread_store.hpp) during a change is named by the lookup itself
+// (threads/thread_store.hpp) during a change is named by the lookup itself
 // (committing_changes()).
 //
 // A change makes every check that can fail before its first write. When it throws, the

@@ -12,7 +12,7 @@
 #include "core/fs.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
-#include "server/life/server.hpp"
+#include "server/persist/home_folder.hpp"
 
 namespace zenip::server::tour {
 namespace {
@@ -130,7 +130,7 @@ std::optional<std::string> find_pane_id(const json::value& answer) {
 
 void start_in_terminal(const AgentLaunch& launch) {
   const SplitEnv env = split_env(agent::sandbox_env());
-  const std::filesystem::path home = life::ensure_home_dir();
+  const std::filesystem::path home = persist::ensure_home_dir();
   const std::filesystem::path script = home / launch.script_name;
   fs::ReplaceOptions options;
   options.mode = 0700;

@@ -76,11 +76,11 @@ std::pair<model::Document, std::string> document_and_session_name(ServerState& s
 
 // The document's folder (its path when that is a folder, else the path's parent), or
 // the top folder of the repository that holds it.
-std::filesystem::path agent_folder(const model::Document& document) {
+std::filesystem::path agent_folder(const git::GitChoice& git, const model::Document& document) {
   std::error_code error;
   const auto folder =
       std::filesystem::is_directory(document.path, error) ? document.path : document.path.parent_path();
-  return git::repository_root_of(folder).value_or(folder);
+  return git::repository_root_of(git, folder).value_or(folder);
 }
 
 async::Task<json::value> document_start_agent(Call& call) {
@@ -88,11 +88,14 @@ async::Task<json::value> document_start_agent(Call& call) {
   auto state = call.state;
   std::function<json::value()> work = [state, params]() -> json::value {
     auto [document, session] = document_and_session_name(*state, params.document);
-    tour::AgentLaunch launch{agent_folder(document), session, session, session, params.agent,
-                             [](const std::string& name, bool in_herdr) {
-                               return agent::agent_command_prompt(name, in_herdr);
-                             },
-                             "agent.command"};
+    tour::AgentLaunch launch{
+        agent_folder(*state->features().git_choice.current(), document),
+        session,
+        session,
+        session,
+        params.agent,
+        [](const std::string& name, bool in_herdr) { return agent::agent_command_prompt(name, in_herdr); },
+        "agent.command"};
     return write_entry_result<methods::document_start_agent>(tour::handle_guide_command(state->features().pane_locks, launch));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));

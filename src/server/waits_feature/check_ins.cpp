@@ -4,14 +4,14 @@
 
 #include "model/event_comment.hpp"
 #include "model/event_session.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/features.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
-#include "server/waits_feature/conversation_status.hpp"
-#include "server/waits_feature/status_cache.hpp"
-#include "server/waits_feature/wait_flag.hpp"
+#include "server/statuses/conversation_status.hpp"
+#include "server/statuses/status_cache.hpp"
+#include "server/statuses/wait_flag.hpp"
 #include "waits/wait_span.hpp"
 
 namespace zenip::server {

@@ -15,7 +15,7 @@
 #include "core/shared.hpp"
 #include "core/time.hpp"
 #include "model/conversation_status.hpp"
-#include "server/waits_feature/conversation_status.hpp"
+#include "server/statuses/conversation_status.hpp"
 
 namespace zenip::server {
 

@@ -13,7 +13,8 @@
 #include "questions/questions_block.hpp"
 #include "render/slug.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/questions_feature/page_blocks.hpp"
+#include "server/documents/questions_lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 #include "server/documents/recent_writes.hpp"
@@ -89,26 +90,26 @@ model::AwaitedRun read_run(const WaitContext& context, const waits::RunForm& for
   return model::AwaitedRun{form.run};
 }
 
-model::AwaitedMain read_main(const WaitContext& context, const waits::MainForm& form) {
-  const std::filesystem::path top = repository_where_you_work(context.working_folder);
+model::AwaitedMain read_main(const git::GitChoice& git, const WaitContext& context, const waits::MainForm& form) {
+  const std::filesystem::path top = repository_where_you_work(git, context.working_folder);
   if (form.branch.starts_with('-')) throw Error(fmt::format("{} is no commit", form.branch));
   try {
-    git::resolve_commit(*git::current_git(), top, form.branch);
+    git::resolve_commit(git, top, form.branch);
   } catch (...) {
     throw Error(fmt::format("{} has no branch `{}`", top.string(), form.branch));
   }
   return model::AwaitedMain{form.branch, top};
 }
 
-model::AwaitedPull read_pull(const WaitContext& context, const waits::PullForm& form) {
+model::AwaitedPull read_pull(const git::GitChoice& git, const WaitContext& context, const waits::PullForm& form) {
   if (auto pull = github::parse_pull_reference(form.reference)) {
     return model::AwaitedPull{pull->repo, pull->number, form.until};
   }
   const std::uint64_t number = waits::read_pull_number(form.reference);
-  const std::filesystem::path top = repository_where_you_work(context.working_folder);
+  const std::filesystem::path top = repository_where_you_work(git, context.working_folder);
   std::vector<git::Remote> remotes;
   try {
-    remotes = git::remotes(*git::current_git(), top);
+    remotes = git::remotes(git, top);
   } catch (...) {
     remotes.clear();  // an unlisted remote is no remote on GitHub
   }
@@ -212,9 +213,9 @@ Check check_run(const WaitContext& context, const model::AwaitedRun& awaited, ti
   return ConditionCheck{run->ended_at.value_or(now), fmt::format("{} {}", run->title, *word), std::nullopt};
 }
 
-Check check_main(const model::AwaitedMain& awaited, time::Timestamp now) {
+Check check_main(const git::GitChoice& git, const model::AwaitedMain& awaited, time::Timestamp now) {
   try {
-    if (!git::is_ancestor(*git::current_git(), awaited.repo, awaited.branch, "main")) return std::nullopt;
+    if (!git::is_ancestor(git, awaited.repo, awaited.branch, "main")) return std::nullopt;
   } catch (...) {
     return std::nullopt;
   }
@@ -280,10 +281,11 @@ Check check_reply(ServerState& state, const model::AwaitedReply& awaited, time::
 
 }  // namespace
 
-std::filesystem::path repository_where_you_work(const std::optional<std::filesystem::path>& folder) {
+std::filesystem::path repository_where_you_work(const git::GitChoice& git,
+                                                const std::optional<std::filesystem::path>& folder) {
   if (!folder) throw Error("zenip does not know where you work");
   try {
-    return git::repository_folders(*git::current_git(), *folder).top;
+    return git::repository_folders(git, *folder).top;
   } catch (...) {
     throw Error(fmt::format("{} is not inside a git repository", folder->string()));
   }
@@ -296,8 +298,12 @@ model::Awaited parse_wait_condition(ServerState& state, std::string_view text, c
           [&](const waits::QueueForm& f) -> model::Awaited { return read_queue(context, f); },
           [&](const waits::RunForm& f) -> model::Awaited { return read_run(context, f); },
           [&](const waits::PidForm& f) -> model::Awaited { return model::AwaitedPid{f.pid}; },
-          [&](const waits::MainForm& f) -> model::Awaited { return read_main(context, f); },
-          [&](const waits::PullForm& f) -> model::Awaited { return read_pull(context, f); },
+          [&](const waits::MainForm& f) -> model::Awaited {
+            return read_main(*state.features().git_choice.current(), context, f);
+          },
+          [&](const waits::PullForm& f) -> model::Awaited {
+            return read_pull(*state.features().git_choice.current(), context, f);
+          },
           [&](const waits::TimeForm& f) -> model::Awaited { return model::AwaitedTime{f.at}; },
           [&](const waits::AnswersForm& f) -> model::Awaited { return read_answers(state, context, f); },
           [&](const waits::PropertyForm& f) -> model::Awaited { return read_property(state, context, f); },
@@ -318,7 +324,7 @@ std::optional<ConditionCheck> check_wait_condition(ServerState& state, const mod
               if (!waits::process_ended(a.pid)) return std::nullopt;
               return ConditionCheck{now, fmt::format("process {} ended", a.pid), std::nullopt};
             },
-            [&](const model::AwaitedMain& a) { return check_main(a, now); },
+            [&](const model::AwaitedMain& a) { return check_main(*state.features().git_choice.current(), a, now); },
             [&](const model::AwaitedPull&) -> Check { return std::nullopt; },
             [&](const model::AwaitedTime& a) -> Check {
               if (now < a.at) return std::nullopt;

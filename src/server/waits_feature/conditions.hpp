@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/time.hpp"
+#include "git/choice.hpp"
 #include "model/condition.hpp"
 #include "model/document.hpp"
 #include "model/reference.hpp"
@@ -48,7 +49,8 @@ std::optional<ConditionCheck> check_wait_condition(ServerState& state, const mod
 
 // The top folder of the git repository holding the working folder. Fails "zenip does
 // not know where you work" or "<folder> is not inside a git repository".
-std::filesystem::path repository_where_you_work(const std::optional<std::filesystem::path>& folder);
+std::filesystem::path repository_where_you_work(const git::GitChoice& git,
+                                                const std::optional<std::filesystem::path>& folder);
 
 // What a reply's wait conditions come to.
 struct ReplyWaits {

@@ -5,13 +5,13 @@
 #include "book/run_lookup.hpp"
 #include "model/event_agent.hpp"
 #include "model/event_comment.hpp"
-#include "server/conversations/thread_store.hpp"
-#include "server/questions_feature/page_blocks.hpp"
+#include "server/threads/thread_store.hpp"
+#include "server/documents/questions_lookups.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
-#include "server/waits_feature/wait_flag.hpp"
+#include "server/statuses/wait_flag.hpp"
 
 namespace zenip::server {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "book/book_cache.hpp"
 #include "model/event.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"
 #include "server/state/clock.hpp"
@@ -89,7 +89,7 @@ std::vector<WatchChange> changed_watches(ServerState& state, const model::Docume
   std::set<std::string> skip;
   if (document.format == "book") {
     book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-    pages.emplace(*book, document.id, state.formats, state.features().picture_checksums);
+    pages.emplace(*book, document.id, page_tools(state));
     checked.emplace();
     checked->pages = page_prints(*book, watched_pages(watches));
     for (const auto& watch : watches) checked->watches.insert(watch.id);

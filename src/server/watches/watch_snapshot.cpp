@@ -55,7 +55,7 @@ WatchSnapshot page_target_snapshot(PageRenders& pages, const model::Watch& watch
 const model::PageView* PageRenders::page(const std::string& key) {
   auto found = pages_.find(key);
   if (found == pages_.end()) {
-    found = pages_.emplace(key, render_page_by_key(book_, key, document_id_, formats_, pictures_)).first;
+    found = pages_.emplace(key, render_page_by_key(book_, key, document_id_, tools_)).first;
   }
   return found->second ? &*found->second : nullptr;
 }

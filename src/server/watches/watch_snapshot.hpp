@@ -15,6 +15,7 @@
 #include "model/page.hpp"
 #include "model/watch.hpp"
 #include "render/picture_block.hpp"
+#include "server/documents/page_rendering.hpp"
 
 namespace zenip::server {
 
@@ -27,19 +28,17 @@ struct WatchSnapshot {
 // The rendered pages of one book, each rendered on first use.
 class PageRenders {
  public:
-  PageRenders(const book::Book& book, std::string document_id, const format::FormatRegistry& formats,
-              render::PictureChecksums& pictures)
-      : book_(book), document_id_(std::move(document_id)), formats_(formats), pictures_(pictures) {}
+  PageRenders(const book::Book& book, std::string document_id, PageTools tools)
+      : book_(book), document_id_(std::move(document_id)), tools_(std::move(tools)) {}
   // The page with that key (book pages only), rendered; none when there is none.
   const model::PageView* page(const std::string& key);
   const book::Book& book() const { return book_; }
-  const format::FormatRegistry& formats() const { return formats_; }
+  const format::FormatRegistry& formats() const { return tools_.formats; }
 
  private:
   const book::Book& book_;
   std::string document_id_;
-  const format::FormatRegistry& formats_;
-  render::PictureChecksums& pictures_;
+  PageTools tools_;
   std::map<std::string, std::optional<model::PageView>> pages_;
 };
 

@@ -8,8 +8,7 @@
 #include "core/error.hpp"
 #include "server/features.hpp"
 #include "server/sessions/acting_agent.hpp"
-#include "server/agent_feature/agent_register.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
@@ -17,6 +16,7 @@
 #include "server/state/errors.hpp"
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "server/watches/watch_snapshot.hpp"
 #include "server/watches/watch_targets.hpp"
@@ -55,7 +55,7 @@ void find_target(ServerState& state, const model::Document& document, model::Wat
   std::optional<PageRenders> pages;
   if (document.format == "book") {
     book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-    pages.emplace(*book, document.id, state.formats, state.features().picture_checksums);
+    pages.emplace(*book, document.id, page_tools(state));
     if (watch.page && pages->page(*watch.page) == nullptr) throw has_no_page_error(document.id, *watch.page);
     if (!watch.page && watch.diagram) {
       auto file = watch_diagram_file(*book, *watch.diagram);

@@ -1,7 +1,7 @@
 // Attaching and detaching agents, and the names and colours they get.
 #include <gtest/gtest.h>
 
-#include "server/agent_feature/agent_names.hpp"
+#include "server/sessions/agent_names.hpp"
 #include "server/agent_feature/agent_register.hpp"
 #include "server/agent_feature/roster_fixture.hpp"
 

@@ -3,6 +3,7 @@
 
 #include "server/agent_feature/agent_register.hpp"
 #include "server/agent_feature/roster_fixture.hpp"
+#include "server/sessions/calling_agent.hpp"
 #include "server/sessions/collaborators.hpp"
 
 namespace zenip::server::testing {

@@ -5,9 +5,9 @@
 
 #include "core/error.hpp"
 #include "model/agent_params.hpp"
-#include "server/sessions/attach.hpp"
+#include "server/agent_feature/attach.hpp"
 #include "server/state/clock.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/state/state_driver.hpp"
 
 namespace zenip::server::testing {

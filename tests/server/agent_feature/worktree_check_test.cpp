@@ -22,17 +22,18 @@ model::Collaborator agent_in(const std::string& name, std::optional<fs::path> wo
 
 TEST(WorktreeCheck, WhatKeepsAWorktreeAndWhatItHolds) {
   GitFixture f;
-  git::forget_git_choice();
+  git::GitChoiceCache choices;
+  const auto git = choices.current();
   model::Session session;
   session.cwd = f.repo;
   session.collaborators = {agent_in("ada", f.feature_tree), agent_in("bob", f.repo),
                            agent_in("sub", f.feature_tree, model::Role::subagent)};
   session.collaborators[2].parent = "ada";
   // Its own subagent does not keep it; the session started in the main checkout.
-  auto check = check_agent_worktree(session, "ada", {});
+  auto check = check_agent_worktree(*git, session, "ada", {});
   ASSERT_TRUE(std::holds_alternative<WorktreeRemovable>(check));
   EXPECT_EQ(std::get<WorktreeRemovable>(check).branch, "feature/x");
-  auto work = worktree_work_state(check);
+  auto work = worktree_work_state(*git, check);
   ASSERT_TRUE(std::holds_alternative<WorkUnmerged>(work));
   ASSERT_EQ(std::get<WorkUnmerged>(work).commits.size(), 1u);
   EXPECT_EQ(std::get<WorkUnmerged>(work).commits[0].substr(7), " feature work");
@@ -43,24 +44,23 @@ TEST(WorktreeCheck, WhatKeepsAWorktreeAndWhatItHolds) {
                 "` and `git branch -d feature/x`. Leave it running when its work is not on main or it still waits on "
                 "something.");
 
-  auto kept = check_agent_worktree(session, "bob", {});
+  auto kept = check_agent_worktree(*git, session, "bob", {});
   ASSERT_TRUE(std::holds_alternative<WorktreeKept>(kept));
   EXPECT_EQ(std::get<WorktreeKept>(kept).reason,
             f.repo.string() + " is the main checkout of its repository, not a worktree of its own");
 
   session.collaborators.push_back(agent_in("cy", f.feature_tree));
-  EXPECT_EQ(std::get<WorktreeKept>(check_agent_worktree(session, "ada", {})).reason, "cy works in it too");
+  EXPECT_EQ(std::get<WorktreeKept>(check_agent_worktree(*git, session, "ada", {})).reason, "cy works in it too");
   session.collaborators.back().left_at = time::Timestamp{};
   auto documents = std::vector<fs::path>{f.feature_tree / "feature.txt"};
-  EXPECT_EQ(std::get<WorktreeKept>(check_agent_worktree(session, "ada", documents)).reason,
+  EXPECT_EQ(std::get<WorktreeKept>(check_agent_worktree(*git, session, "ada", documents)).reason,
             "it holds " + (f.feature_tree / "feature.txt").string() + ", a document of this session");
   session.collaborators.push_back(agent_in("dee", f.detached_tree));
-  auto detached = check_agent_worktree(session, "dee", {});
+  auto detached = check_agent_worktree(*git, session, "dee", {});
   ASSERT_TRUE(std::holds_alternative<WorktreeRemovable>(detached));
   EXPECT_EQ(std::get<WorktreeRemovable>(detached).branch, std::nullopt);
-  EXPECT_TRUE(std::holds_alternative<WorkUnclear>(worktree_work_state(detached)));
-  EXPECT_TRUE(std::holds_alternative<WorktreeUnknown>(check_agent_worktree(session, "nobody", {})));
-  git::forget_git_choice();
+  EXPECT_TRUE(std::holds_alternative<WorkUnclear>(worktree_work_state(*git, detached)));
+  EXPECT_TRUE(std::holds_alternative<WorktreeUnknown>(check_agent_worktree(*git, session, "nobody", {})));
 }
 
 }  // namespace

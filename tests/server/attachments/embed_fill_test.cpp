@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/record.hpp"
-#include "server/conversations/embeds.hpp"
+#include "server/documents/embeds.hpp"
 #include "server/documents/embed_fill.hpp"
 #include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"

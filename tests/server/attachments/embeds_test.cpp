@@ -9,7 +9,7 @@
 #include "core/error.hpp"
 #include "questions/fenced_blocks.hpp"
 #include "server/documents/book_file_writes.hpp"
-#include "server/conversations/embeds.hpp"
+#include "server/documents/embeds.hpp"
 #include "server/conversations/message_references.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "state_home.hpp"

@@ -10,7 +10,7 @@
 #include "format/chars.hpp"
 #include "questions/fenced_blocks.hpp"
 #include "server/attachments/attachments.hpp"
-#include "server/conversations/mentions.hpp"
+#include "server/threads/mentions.hpp"
 
 namespace zenip::server::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "server/conversations/mark_numbers.hpp"
-#include "server/conversations/message_block_update.hpp"
+#include "server/documents/message_fences.hpp"
 
 namespace zenip::server {
 namespace {

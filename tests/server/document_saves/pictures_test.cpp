@@ -18,6 +18,13 @@
 namespace zenip::server::document_saves::testing {
 namespace {
 
+// place_page_picture with a git choice of the test's own, as a server passes its own.
+PlacedPicture place_picture(const stdfs::path& folder, std::string_view name,
+                            const std::optional<std::string>& media_type, std::string_view bytes) {
+  git::GitChoiceCache choices;
+  return place_page_picture(*choices.current(), folder, name, media_type, bytes);
+}
+
 TEST(PlacePagePicture, NamesThePictureCleanly) {
   struct Case {
     std::string name;
@@ -36,7 +43,7 @@ TEST(PlacePagePicture, NamesThePictureCleanly) {
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto placed = place_page_picture(dir.path(), c.name, c.type, "bytes");
+    const auto placed = place_picture(dir.path(), c.name, c.type, "bytes");
     EXPECT_EQ(placed.src, "images/" + c.file);
     EXPECT_EQ(placed.path, dir / "images" / c.file);
     EXPECT_EQ(read_text(placed.path), "bytes");
@@ -45,7 +52,7 @@ TEST(PlacePagePicture, NamesThePictureCleanly) {
   for (const auto& [name, type] : {std::pair{"notes.txt", std::optional<std::string>()},
                                    std::pair{"diagram.svg", std::optional<std::string>("image/svg+xml")}}) {
     try {
-      place_page_picture(dir.path(), name, type, "x");
+      place_picture(dir.path(), name, type, "x");
       ADD_FAILURE() << name << " was stored";
     } catch (const Error& error) {
       EXPECT_EQ(error.message(), fmt::format("`{}` is no picture zenip puts into a page", name));
@@ -60,8 +67,8 @@ TEST(PlacePagePicture, NeverWritesOverATakenName) {
   stdfs::create_directories(dir / "images");
   write_text(dir / "images" / "shot.png", "old");
   stdfs::create_symlink(dir / "elsewhere.png", dir / "images" / "shot-2.png");
-  EXPECT_EQ(place_page_picture(dir.path(), "shot.png", std::nullopt, "new").src, "images/shot-3.png");
-  EXPECT_EQ(place_page_picture(dir.path(), "shot.png", std::nullopt, "newer").src, "images/shot-4.png");
+  EXPECT_EQ(place_picture(dir.path(), "shot.png", std::nullopt, "new").src, "images/shot-3.png");
+  EXPECT_EQ(place_picture(dir.path(), "shot.png", std::nullopt, "newer").src, "images/shot-4.png");
   EXPECT_EQ(read_text(dir / "images" / "shot.png"), "old");
   EXPECT_FALSE(stdfs::exists(dir / "elsewhere.png"));
 }
@@ -83,7 +90,7 @@ TEST(PlacePagePicture, WarnsOfLargePicturesGitLfsDoesNotKeep) {
   run_git(lfs, "init -q");
   write_text(lfs / ".gitattributes", "*.png filter=lfs diff=lfs merge=lfs -text\n");
 
-  const auto warned = place_page_picture(plain, "big.png", std::nullopt, big);
+  const auto warned = place_picture(plain, "big.png", std::nullopt, big);
   ASSERT_TRUE(warned.warning);
   EXPECT_EQ(*warned.warning, "2.0 MB and not in Git LFS: no pattern in .gitattributes covers `images/big.png`");
   EXPECT_EQ(warned.pattern, "*.png filter=lfs diff=lfs merge=lfs -text");
@@ -91,12 +98,12 @@ TEST(PlacePagePicture, WarnsOfLargePicturesGitLfsDoesNotKeep) {
   EXPECT_EQ(json::to_compact(record::to_value(saved_picture(warned))),
             R"({"src":"images/big.png","path":)" + json::to_compact(json::value((plain / "images" / "big.png").string())) +
                 R"(,"size":2097152,"warning":{"message":"2.0 MB and not in Git LFS: no pattern in .gitattributes covers `images/big.png`","pattern":"*.png filter=lfs diff=lfs merge=lfs -text"}})");
-  EXPECT_EQ(json::to_compact(record::to_value(saved_picture(place_page_picture(outside, "small.png", std::nullopt, "x")))),
-            R"({"src":"images/small.png","path":)" + json::to_compact(json::value((outside / "images" / "small.png").string())) +
-                R"(,"size":1})");
-  EXPECT_FALSE(place_page_picture(plain, "small.png", std::nullopt, big.substr(1)).warning);
-  EXPECT_FALSE(place_page_picture(lfs, "big.png", std::nullopt, big).warning);
-  EXPECT_FALSE(place_page_picture(outside, "big.png", std::nullopt, big).warning);
+  EXPECT_EQ(json::to_compact(record::to_value(saved_picture(place_picture(outside, "small.png", std::nullopt, "x")))),
+            R"({"src":"images/small.png","path":)" +
+                json::to_compact(json::value((outside / "images" / "small.png").string())) + R"(,"size":1})");
+  EXPECT_FALSE(place_picture(plain, "small.png", std::nullopt, big.substr(1)).warning);
+  EXPECT_FALSE(place_picture(lfs, "big.png", std::nullopt, big).warning);
+  EXPECT_FALSE(place_picture(outside, "big.png", std::nullopt, big).warning);
 }
 
 class PagePictures : public SavingFixture {};

@@ -45,18 +45,22 @@ class PageAnswer : public ::testing::Test {
     book::BookLoadInputs made;
     made.formats = &formats_;
     made.block_plugins = validate::built_in_block_plugins();
-    if (page) made.answer = book::BookLoadInputs::AnswerPage{"d1", *page};
+    if (page) made.answer = book::BookLoadInputs::AnswerPage{"d1", *page, git_};
     return made;
   }
   // The page as a book loaded for no answer renders it.
   model::PageView alone(std::string_view document) const {
     const book::Book book = book::load_book(dir_.path(), inputs(std::nullopt));
-    return render_page_by_key(book, "big", document, formats_, pictures_).value();
+    return render_page_by_key(book, "big", document, tools()).value();
   }
 
   TempDir dir_;
   static inline const format::FormatRegistry formats_ = format::diagram_formats();
   mutable render::PictureChecksums pictures_;  // the test's own, as a server keeps its own
+  git::GitChoiceCache choices_;                 // the same
+  const std::shared_ptr<const git::GitChoice> git_ = choices_.current();
+  // What the pages are rendered with.
+  PageTools tools() const { return {formats_, pictures_, git_}; }
 };
 
 TEST_F(PageAnswer, ThePageLoadedForItsAnswerIsTheRenderingOfItsOwn) {
@@ -79,15 +83,15 @@ TEST_F(PageAnswer, ThePageLoadedForItsAnswerIsTheRenderingOfItsOwn) {
   EXPECT_EQ(kept->diagnostics, expected.diagnostics);
 
   const book::Book again = book::load_book(dir_.path(), inputs("big"));
-  EXPECT_EQ(render_page_by_key(again, "big", "d1", formats_, pictures_).value(), expected);
+  EXPECT_EQ(render_page_by_key(again, "big", "d1", tools()).value(), expected);
   // Handed over once: the next answer renders the page itself, alike.
-  EXPECT_EQ(render_page_by_key(again, "big", "d1", formats_, pictures_).value(), expected);
+  EXPECT_EQ(render_page_by_key(again, "big", "d1", tools()).value(), expected);
 }
 
 TEST_F(PageAnswer, APageChangedAfterTheLoadIsRenderedFromItsNewText) {
   const book::Book book = book::load_book(dir_.path(), inputs("big"));
   write_text(dir_ / "big.md", large_page("second"));
-  const model::PageView view = render_page_by_key(book, "big", "d1", formats_, pictures_).value();
+  const model::PageView view = render_page_by_key(book, "big", "d1", tools()).value();
   EXPECT_EQ(view.source, large_page("second"));
   EXPECT_NE(view.blocks.at(1).text.find("second"), std::string::npos);
   // The book's entry of the page is the load's (its hash of the old text); the rest is
@@ -100,7 +104,7 @@ TEST_F(PageAnswer, APageChangedAfterTheLoadIsRenderedFromItsNewText) {
 
 TEST_F(PageAnswer, APageShownByAnotherDocumentIsRenderedForIt) {
   const book::Book book = book::load_book(dir_.path(), inputs("big"));
-  const model::PageView view = render_page_by_key(book, "big", "d2", formats_, pictures_).value();
+  const model::PageView view = render_page_by_key(book, "big", "d2", tools()).value();
   EXPECT_NE(view.blocks.at(1).html.find("/d/d2/p/notes"), std::string::npos);
   EXPECT_EQ(view.blocks.at(1).html.find("/d/d1/"), std::string::npos);
   EXPECT_EQ(view, alone("d2"));
@@ -111,7 +115,7 @@ TEST_F(PageAnswer, ABookWhosePagesChangedIsRenderedAgainstItsOwnPages) {
   // The book the answer renders with knows a page the load's did not.
   write_text(dir_ / "gone-0.md", "# Back\n");
   const book::Book grown = book::load_book(dir_.path(), inputs(std::nullopt));
-  const model::PageView view = render_page_by_key(grown, "big", "d1", formats_, pictures_).value();
+  const model::PageView view = render_page_by_key(grown, "big", "d1", tools()).value();
   EXPECT_NE(view.blocks.at(1).html.find("/d/d1/p/gone-0"), std::string::npos);
   for (const auto& diagnostic : view.diagnostics) EXPECT_EQ(diagnostic.message.find("`gone-0.md`"), std::string::npos);
   EXPECT_EQ(view, alone("d1"));

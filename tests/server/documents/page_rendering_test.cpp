@@ -34,12 +34,14 @@ TEST(PageRendering, ManyPagesAtOnceMatchEachPageAlone) {
   ASSERT_GE(book.outline.pages.size(), 40u);
 
   render::PictureChecksums pictures;
+  git::GitChoiceCache choices;
+  const PageTools tools{formats, pictures, choices.current()};
   std::vector<const model::PageEntry*> pages;
   for (const auto& page : book.outline.pages) pages.push_back(&page);
   std::vector<model::PageView> views(pages.size());
   std::set<std::size_t> seen;
   std::mutex seen_mutex;
-  render_pages(book, pages, "d1", formats, pictures, [&](std::size_t i, model::PageView view) {
+  render_pages(book, pages, "d1", tools, [&](std::size_t i, model::PageView view) {
     {
       std::lock_guard lock(seen_mutex);
       EXPECT_TRUE(seen.insert(i).second) << "page " << i << " came twice";
@@ -48,9 +50,9 @@ TEST(PageRendering, ManyPagesAtOnceMatchEachPageAlone) {
   });
   EXPECT_EQ(seen.size(), pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(views[i], render_page(book, *pages[i], "d1", formats, pictures)) << pages[i]->id;
+    EXPECT_EQ(views[i], render_page(book, *pages[i], "d1", tools)) << pages[i]->id;
   }
-  render_pages(book, {}, "d1", formats, pictures,
+  render_pages(book, {}, "d1", tools,
                [](std::size_t, model::PageView) { ADD_FAILURE() << "no page was asked"; });
 }
 

@@ -8,6 +8,7 @@
 
 #include "model/event.hpp"
 #include "server/folders/folder_undo.hpp"
+#include "server/pages/folder_steps.hpp"
 #include "server/folders/folders.hpp"
 #include "server/pages/page_fixture.hpp"
 
@@ -20,7 +21,7 @@ namespace stdfs = std::filesystem;
 
 class FolderFixture : public PageFixture {
  protected:
-  void TearDown() override { folder_undos(*state_).set_clock(pages::UndoClock::now); }
+  void TearDown() override { pages::folder_undos(*state_).set_clock(pages::UndoClock::now); }
 
   model::FolderResult create(const std::string& title, std::optional<std::string> parent = std::nullopt) {
     return handle_folder_create(*state_, {document_, std::move(parent), title});

@@ -169,12 +169,12 @@ TEST_F(Move, AFailureAfterTheDirectoryMovedStillLetsTheStateFollow) {
   write_text(book() / "zenip.toml", "title = \"\xff\"\n");
   open_book();
   add_thread("c1", {"q4/ziele"}, 1);
-  const auto kept = folder_undos(*state_).size();
+  const auto kept = pages::folder_undos(*state_).size();
   EXPECT_THROW(move("q4", "spec"), Error);
   EXPECT_TRUE(stdfs::exists(book() / "spec" / "q4" / "ziele.md"));
   EXPECT_EQ(thread_page(0), "spec/q4/ziele");
   EXPECT_EQ(event_kinds(), (std::vector<std::string>{"page_renamed spec/q4/ziele", "folder_moved q4 spec/q4"}));
-  EXPECT_EQ(folder_undos(*state_).size(), kept + 1) << "the step can still be taken back";
+  EXPECT_EQ(pages::folder_undos(*state_).size(), kept + 1) << "the step can still be taken back";
 }
 
 TEST_F(Move, FactsTellWhatAStepWouldTouch) {

@@ -256,7 +256,7 @@ class FollowFuzz : public PageFixture {
     std::vector<const model::PageEntry*> pages;
     for (const auto& page : book.outline.pages) pages.push_back(&page);
     std::vector<zenip::search::PageEntry> entries(pages.size());
-    render_pages(book, pages, document_, state_->formats, state_->features().picture_checksums,
+    render_pages(book, pages, document_, page_tools(*state_),
                  [&](std::size_t i, model::PageView view) { entries[i] = zenip::search::build_page_entry(view); });
     std::vector<const zenip::search::PageEntry*> listed;
     for (const auto& entry : entries) listed.push_back(&entry);

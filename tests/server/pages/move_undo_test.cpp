@@ -5,6 +5,7 @@
 
 #include "model/event.hpp"
 #include "server/folders/folder_undo.hpp"
+#include "server/pages/folder_steps.hpp"
 #include "server/pages/pages.hpp"
 #include "page_fixture.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 
 class MoveUndo : public PageFixture {
  protected:
-  void TearDown() override { folders::folder_undos(*state_).set_clock(UndoClock::now); }
+  void TearDown() override { folder_undos(*state_).set_clock(UndoClock::now); }
   model::PageResult move(const std::string& page, std::optional<std::string> folder,
                          std::optional<std::string> parent = std::nullopt) {
     model::PageMoveParams params;
@@ -82,7 +83,7 @@ TEST_F(MoveUndo, ATokenIsGoodFor30Seconds) {
   open_book();
   const auto moved = move("plan", "done");
   const auto later = UndoClock::now() + std::chrono::seconds(31);
-  folders::folder_undos(*state_).set_clock([later] { return later; });
+  folder_undos(*state_).set_clock([later] { return later; });
   expect_error([&] { undo(moved.undo); }, "that step can no longer be undone");
   EXPECT_TRUE(stdfs::exists(book() / "done" / "plan.md"));
   expect_error([&] { undo("d1-folder-1-0"); }, "that step can no longer be undone");

@@ -42,9 +42,15 @@ const model::EventPayload done_in_c7 = model::AgentDoneHere{"docs", "c7"};
 constexpr std::string_view joined =
     "- docs joined for c7 \"Fix the guide\", which is now resolved, and has nothing else open";
 
+// A git choice of the test's own, as a server passes its own.
+std::shared_ptr<const git::GitChoice> git_choice() {
+  git::GitChoiceCache choices;
+  return choices.current();
+}
+
 std::string line_of(const model::Session& session, bool classify) {
-  auto inspection = inspect_agent_worktree(session, "docs", {});
-  auto state = classify ? classify_worktree(inspection) : std::nullopt;
+  auto inspection = inspect_agent_worktree(*git_choice(), session, "docs", {});
+  auto state = classify ? classify_worktree(*git_choice(), inspection) : std::nullopt;
   auto line = done_here_push_line(done_in_c7, session, "Fix the guide", inspection, state);
   EXPECT_TRUE(line);
   if (!line) return "";
@@ -112,10 +118,10 @@ TEST(DoneHereLine, AWorktreeThatMustStayIsNeverOfferedForRemoval) {
   fs::create_directories(tree);
   model::Session session = session_with_done_delegate(tree);
   session.cwd = tree / "book";
-  auto inspection = inspect_agent_worktree(session, "docs", {});
+  auto inspection = inspect_agent_worktree(*git_choice(), session, "docs", {});
   ASSERT_TRUE(inspection);
   EXPECT_EQ(inspection->kept, "the session started in " + (tree / "book").string() + ", inside it");
-  EXPECT_FALSE(classify_worktree(inspection));
+  EXPECT_FALSE(classify_worktree(*git_choice(), inspection));
   EXPECT_EQ(cleanup_advice(inspection, "docs", "w1:p4"),
             "Do not remove " + tree.string() + ": the session started in " + (tree / "book").string() +
                 ", inside it. Check yourself which worktree and branch it used, and that its work is on main. Then "
@@ -127,11 +133,11 @@ TEST(DoneHereLine, AWorktreeThatMustStayIsNeverOfferedForRemoval) {
   other.name = "tests";
   other.worktree = tree;
   session.collaborators.push_back(other);
-  EXPECT_EQ(inspect_agent_worktree(session, "docs", {})->kept, "tests works in it too");
+  EXPECT_EQ(inspect_agent_worktree(*git_choice(), session, "docs", {})->kept, "tests works in it too");
   session.collaborators.pop_back();
   // A folder whose name only begins like the worktree's is not inside it.
-  EXPECT_FALSE(inspect_agent_worktree(session, "docs", {dir / "shared-tree-2" / "book"})->kept);
-  EXPECT_EQ(inspect_agent_worktree(session, "docs", {tree / "notes"})->kept,
+  EXPECT_FALSE(inspect_agent_worktree(*git_choice(), session, "docs", {dir / "shared-tree-2" / "book"})->kept);
+  EXPECT_EQ(inspect_agent_worktree(*git_choice(), session, "docs", {tree / "notes"})->kept,
             "it holds " + (tree / "notes").string() + ", a document of this session");
 }
 

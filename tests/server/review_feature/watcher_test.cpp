@@ -12,8 +12,9 @@ namespace {
 
 TEST(ReviewWatcher, WatchesEachRepositoryOnceWithItsRefs) {
   ReviewRepo repo;
-  git::forget_git_choice();
-  auto folders = git::repository_folders(*git::current_git(), repo.repo);
+  git::GitChoiceCache choices;
+  const auto git = choices.current();
+  auto folders = git::repository_folders(*git, repo.repo);
   auto desired = server::desired_review_watches({folders, folders});
   std::map<std::filesystem::path, bool> expected{
       {folders.top, true}, {folders.git_dir, false}, {folders.common_dir / "refs", true}};
@@ -22,8 +23,9 @@ TEST(ReviewWatcher, WatchesEachRepositoryOnceWithItsRefs) {
 
 TEST(ReviewWatcher, OnlyChangesThatCanMoveAReviewCount) {
   ReviewRepo repo;
-  git::forget_git_choice();
-  auto folders = git::repository_folders(*git::current_git(), repo.repo);
+  git::GitChoiceCache choices;
+  const auto git = choices.current();
+  auto folders = git::repository_folders(*git, repo.repo);
   struct Case {
     std::filesystem::path path;
     bool counts;
@@ -38,10 +40,11 @@ TEST(ReviewWatcher, OnlyChangesThatCanMoveAReviewCount) {
       {repo.repo / "src" / "app.txt", true},
   };
   for (const auto& c : cases) {
-    auto changed = server::changed_repositories({folders}, {c.path});
+    auto changed = server::changed_repositories(*git, {folders}, {c.path});
     EXPECT_EQ(changed.size(), c.counts ? 1u : 0u) << c.path;
   }
-  EXPECT_EQ(server::changed_repositories({folders}, {repo.repo / "debug.log", repo.repo / "notes.md"}).size(), 1u);
+  EXPECT_EQ(server::changed_repositories(*git, {folders}, {repo.repo / "debug.log", repo.repo / "notes.md"}).size(),
+            1u);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "core/fs.hpp"
 #include "core/record.hpp"
 #include "model/event_comment.hpp"
-#include "server/conversations/thread_store.hpp"
+#include "server/threads/thread_store.hpp"
 #include "server/features.hpp"
 #include "server/search_feature/run_search.hpp"
 #include "server/state/clock.hpp"

@@ -13,12 +13,14 @@
 
 #include "core/text.hpp"
 #include "figma/loader.hpp"
+#include "git/queries.hpp"
 #include "links/acli_jira_site.hpp"
 #include "render/picture_block.hpp"
 #include "server/features.hpp"
 #include "server/pages/undo_tables.hpp"
 #include "server/state/server_state.hpp"
 #include "support/eventually.hpp"
+#include "support/git_run.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server {
@@ -33,6 +35,45 @@ TEST(Features, TwoServersInOneProcessShareNone) {
   EXPECT_FALSE(pages::page_undos(*second).take(token)) << "the other server's delete is not this one's to undo";
   EXPECT_TRUE(pages::page_undos(*first).take(token));
   EXPECT_NE(&first->features(), &second->features());
+}
+
+// Each server works out its own git choice and reads repositories through its own
+// cache: a change of git settings that one server forgets its choice for (as
+// settings.set does) leaves the other's choice as it was, and a repository one server
+// opened is one the other has never seen.
+TEST(Features, TwoServersInOneProcessKeepTheirOwnGitChoice) {
+  namespace stdfs = std::filesystem;
+  zenip::testing::TempDir home;
+  zenip::testing::ScopedEnv zenip_home("ZENIP_HOME", (home / "zenip").string());
+  const auto config = home / "zenip" / "config.toml";
+  zenip::testing::write_text(config, "[git]\nmode = \"builtin\"\n");
+  const auto repo = home / "repo";
+  stdfs::create_directories(repo);
+  zenip::testing::git_in(repo, {"init", "-q"});
+  auto first = new_server_state(home / "one" / "state.json");
+  auto second = new_server_state(home / "two" / "state.json");
+
+  auto first_before = first->features().git_choice.current();
+  auto second_before = second->features().git_choice.current();
+  EXPECT_NE(first_before.get(), second_before.get()) << "each server works its choice out itself";
+  EXPECT_EQ(second_before->mode, git::GitMode::builtin);
+
+  // The built-in reader of the first server remembers where the repository lies; the
+  // second server's cache has no entry for it.
+  const auto key = stdfs::canonical(repo);
+  EXPECT_EQ(git::repository_folders(*first_before, repo).top, key);
+  EXPECT_TRUE(first->features().git_repositories->find(key));
+  EXPECT_FALSE(second->features().git_repositories->find(key));
+
+  // The same modification time: only a forgotten choice is worked out again.
+  const auto time = stdfs::last_write_time(config);
+  zenip::testing::write_text(config, "[git]\nmode = \"system\"\n");
+  stdfs::last_write_time(config, time);
+  first->features().git_choice.forget();
+  EXPECT_EQ(first->features().git_choice.current()->mode, git::GitMode::system);
+  auto second_after = second->features().git_choice.current();
+  EXPECT_EQ(second_after->mode, git::GitMode::builtin) << "the other server's forgetting reached this one";
+  EXPECT_EQ(second_after.get(), second_before.get());
 }
 
 // The locks a server holds while it types into a herdr pane or checks an integration

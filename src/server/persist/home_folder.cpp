@@ -1,0 +1,16 @@
+#include "server/persist/home_folder.hpp"
+
+#include <sys/stat.h>
+
+#include "client/socket_path.hpp"
+
+namespace zenip::server::persist {
+
+std::filesystem::path ensure_home_dir() {
+  std::filesystem::path home = client::ensure_home_dir();
+  // Only its owner reads the token and the store, also when the folder was there before.
+  ::chmod(home.c_str(), 0700);
+  return home;
+}
+
+}  // namespace zenip::server::persist

@@ -1,0 +1,79 @@
+#pragma once
+// The conversations' statuses kept per thread between passes, so that a pass or a
+// `document.get` works out again only the statuses that may have changed:
+//   - a thread's status, when a commit named the thread (store_changes.hpp);
+//   - every status of a document, when its session's record, its last hand-back, the
+//     settings or the local clock offset differ from what they were made with;
+//   - a status whose rules read the clock, once the moment they noted has come (a wait
+//     minute passing, a deadline, the next full minute a prompt counts).
+// A document whose statuses all stay is answered with the same shared snapshot, which
+// the check-in pass compares by identity first and `document.get` hands on uncopied. Everything runs under the state lock;
+// the cache has no lock of its own (the state lock guards it).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/shared.hpp"
+#include "core/time.hpp"
+#include "model/comment.hpp"
+#include "model/conversation_status.hpp"
+#include "model/document.hpp"
+#include "server/statuses/conversation_status.hpp"
+
+namespace zenip::server {
+
+struct Store;
+class StoreChanges;
+
+using StatusSnapshot = std::map<std::string, model::ConversationStatus>;
+
+class StatusCache {
+ public:
+  // The statuses of the document's threads (as document_thread_statuses), made again
+  // only where they may have changed.
+  Shared<StatusSnapshot> document_statuses(const Store& store, const StoreChanges& changes,
+                                                          const model::Document& document,
+                                                          const std::vector<const model::Comment*>& threads,
+                                                          const StatusSettings& settings, time::Timestamp now);
+  void clear();
+
+ private:
+  struct ThreadEntry {
+    std::string document;
+    std::optional<model::ConversationStatus> status;  // none: the thread shows none
+    std::optional<time::Timestamp> changes_at;        // none: time alone never changes it
+  };
+  // What a document's statuses were made with, and the last snapshot.
+  struct DocumentEntry {
+    std::string session;  // the session's record as text
+    std::optional<time::Timestamp> hand_back;
+    std::optional<std::string> session_id;
+    StatusSettings settings;
+    std::int64_t local_offset = 0;
+    std::size_t threads = 0;  // how many threads the snapshot was made from
+    bool dirty = true;
+    std::optional<time::Timestamp> changes_at;  // the first of its threads'
+    Shared<StatusSnapshot> snapshot;
+    bool has_snapshot = false;
+  };
+
+  void follow(const Store& store, const StoreChanges& changes);
+  void forget_document(const std::string& id, DocumentEntry& entry);
+  bool context_differs(DocumentEntry& entry, const StatusContext& context, const model::Document& document,
+                       const std::string& session_text) const;
+
+  std::uint64_t version_ = 0;
+  bool followed_ = false;
+  std::unordered_map<std::string, ThreadEntry> threads_;
+  std::unordered_map<std::string, DocumentEntry> documents_;
+  // The sessions' records as text at the current version, made once for all their
+  // documents.
+  std::unordered_map<std::string, std::string> session_texts_;
+  const std::string& session_text(const model::Session* session);
+};
+
+}  // namespace zenip::server

@@ -1,9 +1,0 @@
-#include "server/waits_feature/wait_flag.hpp"
-
-#include "settings/settings.hpp"
-
-namespace zenip::server {
-
-bool wait_conditions_on() { return settings::flag_enabled("wait_conditions"); }
-
-}  // namespace zenip::server
