@@ -41,8 +41,12 @@ const stillAt = (page, selector) =>
     selector,
     { timeout: 30000 },
   );
-const drag = async (page, from, to, options) => {
+// `at`, when given, places the drop from the target's box as it stands once both are still:
+// a box measured earlier may be a card's height off once the last move is drawn.
+const drag = async (page, from, to, at) => {
   await stillAt(page, from);
+  await stillAt(page, to);
+  const options = at === undefined ? undefined : { targetPosition: at(await boxOf(page.locator(to))) };
   await page.dragAndDrop(from, to, options);
 };
 
@@ -158,7 +162,7 @@ try {
     return { done: true, back: true, todo };
   });
   await seen.step("moved_between", async () => {
-    await drag(page, `${boardView} .view-card[data-page="d"]`, `${boardView} .view-card[data-page="b"]`, { targetPosition: { x: 20, y: 3 } });
+    await drag(page, `${boardView} .view-card[data-page="d"]`, `${boardView} .view-card[data-page="b"]`, () => ({ x: 20, y: 3 }));
     await until(() => has("d.md", "Status: 📝 Todo", "Rank: 15"), "Delta's status and rank");
     await page.waitForSelector(`${boardView} .view-card[data-page="d"][data-rank="15"]`, { timeout: 30000 });
     return { file: lines("d.md").filter((line) => /^(Status|Rank):/.test(line)), todo: await titles(page, `${column("📝 Todo")} .view-page`) };
@@ -171,8 +175,7 @@ try {
     return { file: lines("d.md").filter((line) => /^(Status|Rank):/.test(line)) };
   });
   await seen.step("moved_renumbered", async () => {
-    const box = await boxOf(page.locator(column("")));
-    await drag(page, `${boardView} .view-card[data-page="a"]`, column(""), { targetPosition: { x: 20, y: box.height - 4 } });
+    await drag(page, `${boardView} .view-card[data-page="a"]`, column(""), (box) => ({ x: 20, y: box.height - 4 }));
     await until(() => has("a.md", "Rank: 20") && has("f.md", "Rank: 10") && !lines("a.md").some((line) => line.startsWith("Status:")), "the column numbered anew");
     await page.waitForSelector(`${column("")} .view-card[data-page="a"][data-rank="20"]`, { timeout: 30000 });
     await page.waitForSelector(`${column("")} .view-card[data-page="f"][data-rank="10"]`, { timeout: 30000 });
@@ -205,8 +208,7 @@ try {
   await page.setViewportSize({ width: 390, height: 900 });
   await seen.step("moved_in_list", async () => {
     const done = page.locator(`${listView} .view-group[data-value="✅ Done"]`);
-    const box = await boxOf(done);
-    await drag(page, `${listView} .view-line[data-page="c"]`, `${listView} .view-group[data-value="✅ Done"]`, { targetPosition: { x: 20, y: box.height - 4 } });
+    await drag(page, `${listView} .view-line[data-page="c"]`, `${listView} .view-group[data-value="✅ Done"]`, (box) => ({ x: 20, y: box.height - 4 }));
     await until(() => has("c.md", "Status: ✅ Done", "Rank: 30"), "Gamma's status and rank");
     await done.locator('.view-line[data-page="c"][data-rank="30"]').waitFor({ timeout: 30000 });
     return { file: lines("c.md").filter((line) => /^(Status|Rank):/.test(line)), group: await done.locator(".view-page").allTextContents() };
