@@ -56,8 +56,17 @@ TEST(StoredReading, KeysNumbersAndOpaqueValues) {
       {R"({"page":"a.md","scroll":3,"at":)" + t + "}", wrote(R"({"page":"a.md","scroll":3.0,"at":)" + t + "}")},
       {R"({"page":"a.md","scroll":null})", "invalid type: null, expected f64"},
       {R"({"page":"a.md","scroll":"top"})", R"(invalid type: string "top", expected f64)"},
-      {R"({"page":"a.md","peek":{"z":1,"a":[1,{"y":-2,"x":0.5}]},"at":)" + t + "}",
-       wrote(R"({"page":"a.md","scroll":0.0,"peek":{"z":1,"a":[1,{"y":-2,"x":0.5}]},"at":)" + t + "}")},
+      // The pages' own state beside the conversation reads as the pages write it, and
+      // is written back so; a value of some other shape (a hand's, another program's)
+      // is left out, the reading around it kept, rather than failing the whole file.
+      {R"({"page":"a.md","peek":{"comment":"c1","places":[{"root":"/r","path":"a.rs","line":3}],"index":0,)"
+       R"("shown":{"kind":"file","root":"/r","path":"a.rs","branch":"dev"},"atPlace":false,"blink":false},)"
+       R"("conversation_scroll":"end","at":)" + t + "}",
+       wrote(R"({"page":"a.md","scroll":0.0,"conversation_scroll":"end","peek":{"comment":"c1","places":)"
+             R"([{"root":"/r","path":"a.rs","line":3}],"index":0,"shown":{"kind":"file","root":"/r","path":"a.rs",)"
+             R"("branch":"dev"},"atPlace":false,"blink":false},"at":)" + t + "}")},
+      {R"({"page":"a.md","scroll":2,"peek":{"z":1,"a":[1,{"y":-2,"x":0.5}]},"conversation_scroll":{"top":40},"at":)" + t + "}",
+       wrote(R"({"page":"a.md","scroll":2.0,"at":)" + t + "}")},
       {R"({"page":"a.md","peek":null,"conversation_scroll":null,"at":)" + t + "}", same + min},
       {R"({"page":"a.md","place":["b1",0.5],"at":)" + t + "}",
        same + R"({"page":"a.md","place":{"block":"b1","share":0.5},"at":)" + t + "}"},

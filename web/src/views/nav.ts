@@ -287,6 +287,12 @@ function archiveGroup(book: BookOutline, href: PageHref, current: string, host: 
   const open = archiveOpen || archived.some((page) => page.id === current);
   const group = foldable(key, el("span", { class: "nav-folder" }, "Archive"), el("ul", { class: "nav-list" }, ...folderItems, ...items), open);
   group.addEventListener("toggle", () => (archiveOpen = (group as HTMLDetailsElement).open));
+  // The toggle event comes a task after the click, and the nav may be drawn again in
+  // between (a change the server announced): the click says at once what the reader
+  // chose, before the group flips, so the group drawn anew opens as they left it.
+  group.querySelector(":scope > summary")?.addEventListener("click", (event) => {
+    if (!event.defaultPrevented) archiveOpen = !(group as HTMLDetailsElement).open;
+  });
   return group;
 }
 
