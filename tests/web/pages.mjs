@@ -1,11 +1,11 @@
 // A person makes, archives, deletes and brings back pages of a book in a browser
 // against a running zenip server, and prints what each step saw. Usage:
-//   node pages.mjs <web folder> <server url> <book id> <book folder>
-import { existsSync, readFileSync } from "node:fs";
+//   node pages.mjs <web folder> <server url> <book id> <book folder> <screenshot folder>
+import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, pathOf, ready as readyOnly } from "./browser.mjs";
 
-const [webFolder, url, book, bookFolder] = process.argv.slice(2);
+const [webFolder, url, book, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
 // Waits for the page; a page that never comes says where the browser stands instead.
 const ready = async (page, key) => {
@@ -93,6 +93,31 @@ try {
     await gone(page, navPage("guide/usage"));
     await page.click('.book-nav summary:has-text("Archive")');
     return texts(page, ".nav-archived a.nav-page");
+  });
+
+  // The Archive the reader opened stays open while the book changes beside it and the
+  // nav is drawn anew, at every width (behind the "Pages" drawer where the window is narrow).
+  await seen.step("archive_stays_open_when_drawn_again", async () => {
+    const kept = [];
+    for (const width of [1400, 900, 390]) {
+      await page.setViewportSize({ width, height: 800 });
+      const drawer = page.locator(".nav-button");
+      const drawerShown = async () => (await drawer.isVisible()) && (await drawer.getAttribute("aria-expanded")) === "true";
+      if ((await drawer.isVisible()) && !(await drawerShown())) await drawer.click();
+      const archive = page.locator('.book-nav details[data-folder="archive"]');
+      if (!(await archive.evaluate((node) => node.open))) await page.click('.book-nav summary:has-text("Archive")');
+      const name = `drawn-again-${width}`;
+      writeFileSync(join(bookFolder, `${name}.md`), `# Drawn again at ${width}\n`);
+      await page.waitForSelector(navPage(name), { state: "attached", timeout: 30000 });
+      rmSync(join(bookFolder, `${name}.md`));
+      await gone(page, navPage(name));
+      await page.locator(".book-nav .nav-archived [data-delete]").first().waitFor({ state: "visible", timeout: 30000 });
+      await page.screenshot({ path: join(shots, `pages-archive-${width}.png`) });
+      kept.push(await archive.evaluate((node) => node.open));
+      if (await drawerShown()) await page.click(".nav-close");
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+    return kept;
   });
 
   await seen.step("delete_shows_the_facts_then_undo", async () => {

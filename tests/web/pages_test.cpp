@@ -25,7 +25,9 @@ TEST(PagesInTheBrowser, MakeArchiveDeleteUndoRestore) {
   zenip::testing::write_text(book_folder / "templates" / "meeting.md", "## Agenda\n\nAgenda for {{title}}\n");
   const std::string book = server.open(book_folder, "pages");
 
-  auto seen = run_browser_script("pages.mjs", {server.url, book, book_folder.string()});
+  const auto shots = build_folder() / "screenshots";
+  std::filesystem::create_directories(shots);
+  auto seen = run_browser_script("pages.mjs", {server.url, book, book_folder.string(), shots.string()});
   const std::string at = "/d/" + book;
   const std::vector<StepSeen> cases = {
       {"plus_on_the_book", R"({"path":")" + at + R"(/p/untitled","heading":"Untitled","file":"# Untitled\n"})"},
@@ -35,6 +37,7 @@ TEST(PagesInTheBrowser, MakeArchiveDeleteUndoRestore) {
       {"sub_page_of_selected_words", R"({"heading":"Reading pages one after the other.","quote":"\nReading pages one after the other.\nUsage\n","linked":true})"},
       {"apply_template", R"(["Agenda"])"},
       {"archive", R"(["Usage","Reading pages one after the other."])"},
+      {"archive_stays_open_when_drawn_again", "[true,true,true]"},
       {"delete_shows_the_facts_then_undo", R"({"facts":"Usage goes to the trash with 1 sub page.","notice":"Deleted Usage.","back":true})"},
       {"restore", R"(")" + at + R"(/p/guide/usage")"},
       {"link_a_file_walks_folders", R"({"top":true,"folders":["guide/","reference/","templates/"],"inside":["reading-pages-one-after-the-other.md","setup.md"],"in_book":"true"})"},
