@@ -18,6 +18,7 @@
 #include "core/process.hpp"
 #include "git/choice.hpp"
 #include "git/files_at_commit.hpp"
+#include "git/repository_cache.hpp"
 #include "git/review_diff.hpp"
 #include "git/run.hpp"
 #include "support/two_commit_repository.hpp"
@@ -79,9 +80,11 @@ BENCHMARK(BM_ReviewDiffGit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReviewDiffBuiltin(benchmark::State& state) {
   auto& r = repository();
+  // A server's repository cache, as the review page's reads have it.
+  zenip::git::RepositoryCache repositories;
   std::size_t changed = 0;
   for (auto _ : state) {
-    auto files = zenip::git::builtin_review_diff(r.repo, {"main", "branch"});
+    auto files = zenip::git::builtin_review_diff(&repositories, r.repo, {"main", "branch"});
     changed = 0;
     for (const auto& file : files) changed += file.add;
     benchmark::DoNotOptimize(files);
@@ -121,8 +124,9 @@ BENCHMARK(BM_FilesAtCommitShowEach)->Unit(benchmark::kMillisecond)->Iterations(1
 
 void BM_CurrentGit(benchmark::State& state) {
   repository();
-  zenip::git::current_git();
-  for (auto _ : state) benchmark::DoNotOptimize(zenip::git::current_git());
+  static zenip::git::GitChoiceCache choices;  // one server's, shared by the threads
+  choices.current();
+  for (auto _ : state) benchmark::DoNotOptimize(choices.current());
 }
 BENCHMARK(BM_CurrentGit)->Threads(1)->Threads(16)->UseRealTime();
 

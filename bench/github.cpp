@@ -129,17 +129,21 @@ void BM_PullConcurrent100(benchmark::State& state) {
 }
 BENCHMARK(BM_PullConcurrent100)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The benchmark's own cards.
+// The benchmark's own cards, and the git choice a server would give their reads.
 zenip::server::PullCache& cards() {
   static zenip::server::PullCache cache;
   return cache;
+}
+zenip::git::GitChoiceCache& git_choice() {
+  static zenip::git::GitChoiceCache choices;
+  return choices;
 }
 
 zenip::server::async::Task<void> fill_cache(zenip::server::async::Runtime& runtime, std::promise<void>& done) {
   // Named, not braced inside the co_await: GCC 12 destroys such a temporary twice.
   zenip::github::PullRef pull{"acme/tool", 7};
   std::vector<stdfs::path> folders;
-  co_await zenip::server::fetch_pull_request(cards(), runtime, std::chrono::hours(1), std::move(pull),
+  co_await zenip::server::fetch_pull_request(cards(), git_choice(), runtime, std::chrono::hours(1), std::move(pull),
                                              std::move(folders));
   done.set_value();
 }
@@ -160,7 +164,7 @@ void BM_CachePeek(benchmark::State& state) {
   kept_card();
   const zenip::github::PullRef pull{"acme/tool", 7};
   for (auto _ : state) {
-    auto status = zenip::server::cached_pull_status(cards(), std::chrono::hours(1), pull, {});
+    auto status = zenip::server::cached_pull_status(cards(), git_choice(), std::chrono::hours(1), pull, {});
     if (!status) std::abort();
     benchmark::DoNotOptimize(status);
   }

@@ -111,8 +111,7 @@ void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
     const auto start = clock::now();
     book::Book book = book::load_book(book_folder, inputs);
     const auto loaded = clock::now();
-    auto view = server::render_page_by_key(book, "index", "d1", bench_root().state->formats,
-                                           bench_root().state->features().picture_checksums);
+    auto view = server::render_page_by_key(book, "index", "d1", server::page_tools(*bench_root().state));
     const auto rendered = clock::now();
     std::string record = record::to_compact(*view);
     write += clock::now() - rendered;

@@ -68,6 +68,13 @@ Repository& repository() {
   return made;
 }
 
+// The review reads with the system's git, as a server whose git.mode is "system".
+const zenip::git::GitChoice& git_choice() {
+  static const auto choice =
+      zenip::git::make_git_choice(zenip::git::GitMode::system, zenip::process::find_program("git"));
+  return choice;
+}
+
 void BM_git_diff_range(benchmark::State& state) {
   auto& r = repository();
   zenip::process::Command command;
@@ -84,7 +91,7 @@ void BM_review_diff_cold(benchmark::State& state) {
   auto& r = repository();
   for (auto _ : state) {
     zenip::review::ReviewCache cache;
-    auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
+    auto scope = zenip::review::open_review(cache, git_choice(), {"d1", "review"}, r.page());
     benchmark::DoNotOptimize(scope);
   }
 }
@@ -93,11 +100,11 @@ BENCHMARK(BM_review_diff_cold)->Unit(benchmark::kMillisecond);
 void BM_review_diff_warm(benchmark::State& state) {
   auto& r = repository();
   zenip::review::ReviewCache cache;
-  zenip::review::open_review(cache, {"d1", "review"}, r.page());
+  zenip::review::open_review(cache, git_choice(), {"d1", "review"}, r.page());
   auto before = zenip::process::started_children();
   for (auto _ : state) {
-    auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
-    auto places = zenip::review::place_review_threads(cache, zenip::review::placement_basis(*scope), {});
+    auto scope = zenip::review::open_review(cache, git_choice(), {"d1", "review"}, r.page());
+    auto places = zenip::review::place_review_threads(cache, git_choice(), zenip::review::placement_basis(*scope), {});
     benchmark::DoNotOptimize(places);
   }
   state.counters["processes"] = static_cast<double>(zenip::process::started_children() - before);
@@ -108,7 +115,7 @@ BENCHMARK(BM_review_diff_warm)->Unit(benchmark::kMicrosecond);
 void BM_review_answer_write(benchmark::State& state) {
   auto& r = repository();
   zenip::review::ReviewCache cache;
-  auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
+  auto scope = zenip::review::open_review(cache, git_choice(), {"d1", "review"}, r.page());
   for (auto _ : state) benchmark::DoNotOptimize(zenip::record::to_value(*scope));
 }
 BENCHMARK(BM_review_answer_write)->Unit(benchmark::kMillisecond);
@@ -132,7 +139,7 @@ std::vector<zenip::review::ThreadReference> references(const Repository& r, cons
 void BM_place_threads_500(benchmark::State& state) {
   auto& r = repository();
   zenip::review::ReviewCache cache;
-  auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
+  auto scope = zenip::review::open_review(cache, git_choice(), {"d1", "review"}, r.page());
   auto basis = zenip::review::placement_basis(*scope);
   auto refs = references(r, basis.branch);
   const bool cold = state.range(0) == 0;
@@ -141,9 +148,9 @@ void BM_place_threads_500(benchmark::State& state) {
       state.PauseTiming();
       zenip::review::ReviewCache fresh;
       state.ResumeTiming();
-      benchmark::DoNotOptimize(zenip::review::place_review_threads(fresh, basis, refs));
+      benchmark::DoNotOptimize(zenip::review::place_review_threads(fresh, git_choice(), basis, refs));
     } else {
-      benchmark::DoNotOptimize(zenip::review::place_review_threads(cache, basis, refs));
+      benchmark::DoNotOptimize(zenip::review::place_review_threads(cache, git_choice(), basis, refs));
     }
   }
 }
