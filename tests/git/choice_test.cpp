@@ -11,6 +11,7 @@
 #include "git/queries.hpp"
 #include "git/repository_cache.hpp"
 #include "git/status_report.hpp"
+#include "git/worktrees.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::testing {
@@ -149,6 +150,31 @@ TEST(GitChoice, AChoiceOutlivesTheCacheThatGaveItOut) {
   EXPECT_FALSE(repositories.expired()) << "the choice still holds the repositories it reads through";
   EXPECT_TRUE(kept->source.expired());
   git::forget_source(*kept);  // its cache is gone: nothing to forget, nothing touched
+}
+
+// git installed while the server runs: the choice made without it finds it when a step
+// needs it, and its cache gives a choice with it from then on; in mode builtin the step
+// still fails, naming the mode.
+TEST(GitChoice, AProgramInstalledLaterIsFoundWhenAStepNeedsIt) {
+  ChoiceHome h;
+  auto before = h.choices.current();
+  ASSERT_EQ(before->writes, std::nullopt);
+  EXPECT_THROW(git::require_git_program(*before, "Creating a branch"), std::exception);
+  auto found = h.fake_git(h.bin);
+  EXPECT_EQ(git::require_git_program(*before, "Creating a branch"), found);
+  auto after = h.choices.current();
+  EXPECT_NE(after.get(), before.get());
+  EXPECT_EQ(after->writes, found);
+
+  h.config("[git]\nmode = \"builtin\"\n");
+  auto builtin = h.choices.current();
+  try {
+    git::require_git_program(*builtin, "Creating a branch");
+    ADD_FAILURE() << "mode builtin runs no git program";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("Creating a branch"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(h.choices.current().get(), builtin.get()) << "a refused step leaves the choice as it is";
 }
 
 TEST(GitStatusReport, NoGitAnywhere) {
