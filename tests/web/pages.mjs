@@ -64,6 +64,47 @@ try {
     return { path: pathOf(page), file: readFileSync(join(bookFolder, "guide", "untitled-2.md"), "utf8") };
   });
 
+  // Words the reader selected stay selected, with their steps offered, while another page
+  // of the book changes and the shown page is fetched again unchanged, at every width.
+  await seen.step("selection_stays_when_another_page_changes", async () => {
+    await page.click(navPage("guide/usage"));
+    await ready(page, "guide/usage");
+    const marks = () =>
+      page.evaluate(() => ["zenip-page-shown", "zenip-page-kept"].map((name) => performance.getEntriesByName(name).length).join());
+    // The shown page was fetched again and either drawn or kept.
+    const heard = (before) =>
+      page.waitForFunction(
+        (was) => ["zenip-page-shown", "zenip-page-kept"].map((name) => performance.getEntriesByName(name).length).join() !== was,
+        before,
+        { timeout: 30000 },
+      );
+    const kept = [];
+    for (const width of [1400, 900, 390]) {
+      await page.setViewportSize({ width, height: 800 });
+      await page.locator('.page-content p:has-text("Reading pages")').first().click({ clickCount: 3 });
+      await page.locator(".subpage-step").waitFor({ state: "visible", timeout: 30000 });
+      const name = `guide/beside-${width}`;
+      let before = await marks();
+      writeFileSync(join(bookFolder, `${name}.md`), `# Beside at ${width}\n`);
+      await page.waitForSelector(navPage(name), { state: "attached", timeout: 30000 });
+      await heard(before);
+      await page.screenshot({ path: join(shots, `pages-selection-${width}.png`) });
+      kept.push({
+        selected: await page.evaluate(() => window.getSelection()?.toString().trim()),
+        step: await page.isVisible(".subpage-step"),
+      });
+      // The reader clicks elsewhere: the words and their steps are put away.
+      await page.click("#page article h1");
+      await page.locator(".subpage-step").waitFor({ state: "detached", timeout: 30000 });
+      before = await marks();
+      rmSync(join(bookFolder, `${name}.md`));
+      await gone(page, navPage(name));
+      await heard(before);
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+    return kept;
+  });
+
   await seen.step("sub_page_of_selected_words", async () => {
     await page.click(navPage("guide/usage"));
     await ready(page, "guide/usage");

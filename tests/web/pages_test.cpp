@@ -34,6 +34,9 @@ TEST(PagesInTheBrowser, MakeArchiveDeleteUndoRestore) {
       {"undo_key_takes_it_back", R"({"path":")" + at + R"(/p/index","file":false,"notice":"The new page went to the trash.","undo":true})"},
       {"plus_on_a_folder", R"(")" + at + R"(/p/guide/untitled")"},
       {"plus_on_the_open_page", R"({"path":")" + at + R"(/p/guide/untitled-2","file":"---\nparent: setup.md\n---\n\n# Untitled\n"})"},
+      {"selection_stays_when_another_page_changes",
+       R"([{"selected":"Reading pages one after the other.","step":true},{"selected":"Reading pages one after the other.","step":true},)"
+       R"({"selected":"Reading pages one after the other.","step":true}])"},
       {"sub_page_of_selected_words", R"({"heading":"Reading pages one after the other.","quote":"\nReading pages one after the other.\nUsage\n","linked":true})"},
       {"apply_template", R"(["Agenda"])"},
       {"archive", R"(["Usage","Reading pages one after the other."])"},

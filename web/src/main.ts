@@ -343,7 +343,7 @@ async function refreshDocument(): Promise<void> {
       // A reader who went to another page meanwhile keeps it; its own fetch shows it.
       if (page !== undefined && mine === turn && newerPage) {
         current.drawn.page = questionOf(page);
-        void screen.showPage(page);
+        if (!screen.keepShown(page)) void screen.showPage(page);
       }
       // A page that was gone and is listed again (restored) is fetched once more; one
       // still shown that went to the archive says so (a folder's with Restore). An

@@ -218,6 +218,20 @@ export class BookScreen {
     if (this.missing !== undefined) this.drawMissing(this.missing.message, this.missing.key);
   }
 
+  // A page fetched again after another file of the book changed, whose view is the one
+  // drawn, is not drawn anew: the reader's selection, the open folds and the focus stay.
+  // True when `page` was kept so.
+  keepShown(page: PageView): boolean {
+    const shown = this.page;
+    if (shown === undefined || shown.id !== page.id || this.pageSlot.dataset["state"] !== "ready") return false;
+    if (JSON.stringify(shown) !== JSON.stringify(page)) return false;
+    this.page = page;
+    pageFileChanged(page.id, page.source, questionOf(page));
+    // Lets the tests know the fetch was heard.
+    performance.mark("zenip-page-kept", { detail: page.id });
+    return true;
+  }
+
   // Draws the page; resolves once its diagrams are drawn. Kept diagrams draw at once,
   // so a caller restoring the scroll position may do so as soon as this returns.
   showPage(page: PageView): Promise<void> {
