@@ -69,15 +69,10 @@ try {
   await seen.step("selection_stays_when_another_page_changes", async () => {
     await page.click(navPage("guide/usage"));
     await ready(page, "guide/usage");
-    const marks = () =>
-      page.evaluate(() => ["zenip-page-shown", "zenip-page-kept"].map((name) => performance.getEntriesByName(name).length).join());
-    // The shown page was fetched again and either drawn or kept.
+    const marks = () => page.evaluate(() => performance.getEntriesByName("zenip-page-shown").length);
+    // The shown page was fetched again, and drawn anew or kept as it stood.
     const heard = (before) =>
-      page.waitForFunction(
-        (was) => ["zenip-page-shown", "zenip-page-kept"].map((name) => performance.getEntriesByName(name).length).join() !== was,
-        before,
-        { timeout: 30000 },
-      );
+      page.waitForFunction((was) => performance.getEntriesByName("zenip-page-shown").length > was, before, { timeout: 30000 });
     const kept = [];
     for (const width of [1400, 900, 390]) {
       await page.setViewportSize({ width, height: 800 });

@@ -299,8 +299,11 @@ async function refreshOutline(id: string): Promise<void> {
 }
 
 // The document changed on disk: its outline and the shown page are fetched again and
-// drawn where the reader was.
-async function refreshDocument(): Promise<void> {
+// drawn where the reader was. `redraw`: "when changed" keeps a shown page whose view came
+// back the same (another file of the book changed); after a change of the reader's
+// settings or theme the same view draws differently, so it is drawn "always".
+type Redraw = "always" | "when changed";
+async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
   const current = open;
   if (current === undefined) return;
   const mine = turn;
@@ -343,7 +346,7 @@ async function refreshDocument(): Promise<void> {
       // A reader who went to another page meanwhile keeps it; its own fetch shows it.
       if (page !== undefined && mine === turn && newerPage) {
         current.drawn.page = questionOf(page);
-        if (!screen.keepShown(page)) void screen.showPage(page);
+        if (redraw === "always" || !screen.keepShown(page)) void screen.showPage(page);
       }
       // A page that was gone and is listed again (restored) is fetched once more; one
       // still shown that went to the archive says so (a folder's with Restore). An
@@ -351,7 +354,7 @@ async function refreshDocument(): Promise<void> {
       const deciding = mine === turn && !overtaken();
       if (gone && listsPage(document.book, key) && deciding) {
         current.gone.delete(key);
-        void refreshDocument();
+        void refreshDocument(redraw);
       } else if (gone && deciding && screen.currentPage === key) {
         screen.showFailure(`${key} went to the archive`, key);
       } else if (unlisted && !gone && !renaming && deciding && screen.currentPage === key) {
@@ -689,7 +692,7 @@ function onEvent(event: ServerEvent): void {
   if (documentEventKinds.has(event.kind) && open !== undefined && event.document_id === open.id) {
     followRenamedPage(event, open.id);
     forgetArchivedPages(event, open);
-    void refreshDocument();
+    void refreshDocument("when changed");
     return;
   }
   const inTabs = tabs.session?.documents.some((document) => document.id === event.document_id) ?? false;

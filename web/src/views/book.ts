@@ -227,8 +227,8 @@ export class BookScreen {
     if (JSON.stringify(shown) !== JSON.stringify(page)) return false;
     this.page = page;
     pageFileChanged(page.id, page.source, questionOf(page));
-    // Lets the tests know the fetch was heard.
-    performance.mark("zenip-page-kept", { detail: page.id });
+    // The page stands on screen as fetched, as after a drawing (the tests wait for it).
+    performance.mark("zenip-page-shown", { detail: page.id });
     return true;
   }
 
