@@ -131,29 +131,65 @@ try {
     return texts(page, ".nav-archived a.nav-page");
   });
 
-  // The Archive the reader opened stays open while the book changes beside it and the
-  // nav is drawn anew, at every width (behind the "Pages" drawer where the window is narrow).
-  await seen.step("archive_stays_open_when_drawn_again", async () => {
+  // At each width, with the nav in view (behind the "Pages" drawer where the window is
+  // narrow): `prepare` sets the nav up, a page is added beside and taken away again, so the
+  // nav is drawn anew twice, then `look` says what stayed. Screenshots as `shot`-WIDTH.
+  const whileDrawnAgain = async (shot, prepare, look) => {
     const kept = [];
     for (const width of [1400, 900, 390]) {
       await page.setViewportSize({ width, height: 800 });
       const drawer = page.locator(".nav-button");
       const drawerShown = async () => (await drawer.isVisible()) && (await drawer.getAttribute("aria-expanded")) === "true";
       if ((await drawer.isVisible()) && !(await drawerShown())) await drawer.click();
-      const archive = page.locator('.book-nav details[data-folder="archive"]');
-      if (!(await archive.evaluate((node) => node.open))) await page.click('.book-nav summary:has-text("Archive")');
-      const name = `drawn-again-${width}`;
+      await prepare();
+      const name = `${shot}-${width}`;
       writeFileSync(join(bookFolder, `${name}.md`), `# Drawn again at ${width}\n`);
       await page.waitForSelector(navPage(name), { state: "attached", timeout: 30000 });
       rmSync(join(bookFolder, `${name}.md`));
       await gone(page, navPage(name));
-      await page.locator(".book-nav .nav-archived [data-delete]").first().waitFor({ state: "visible", timeout: 30000 });
-      await page.screenshot({ path: join(shots, `pages-archive-${width}.png`) });
-      kept.push(await archive.evaluate((node) => node.open));
+      kept.push(await look(join(shots, `${name}.png`)));
       if (await drawerShown()) await page.click(".nav-close");
     }
     await page.setViewportSize({ width: 1280, height: 800 });
     return kept;
+  };
+
+  // The Archive the reader opened stays open while the book changes beside it.
+  await seen.step("archive_stays_open_when_drawn_again", async () => {
+    const archive = page.locator('.book-nav details[data-folder="archive"]');
+    return whileDrawnAgain(
+      "pages-archive",
+      async () => {
+        if (!(await archive.evaluate((node) => node.open))) await page.click('.book-nav summary:has-text("Archive")');
+      },
+      async (shot) => {
+        await page.locator(".book-nav .nav-archived [data-delete]").first().waitFor({ state: "visible", timeout: 30000 });
+        await page.screenshot({ path: shot });
+        return archive.evaluate((node) => node.open);
+      },
+    );
+  });
+
+  // A row's "⋯" menu the reader opened stays open, its first step focused, while the book
+  // changes beside it.
+  await seen.step("menu_stays_open_when_drawn_again", async () => {
+    let rename;
+    return whileDrawnAgain(
+      "pages-menu",
+      async () => {
+        const row = await page.getAttribute(".book-nav .nav-more[data-more]", "data-more");
+        await page.click(`.book-nav [data-more="${row}"]`);
+        rename = page.locator(`.book-nav [data-rename="${row}"]`);
+        await rename.waitFor({ state: "visible", timeout: 30000 });
+      },
+      async (shot) => {
+        await page.screenshot({ path: shot });
+        const kept = { open: await rename.isVisible(), focused: await rename.evaluate((node) => node === document.activeElement) };
+        await page.keyboard.press("Escape");
+        await rename.waitFor({ state: "hidden", timeout: 30000 });
+        return kept;
+      },
+    );
   });
 
   await seen.step("delete_shows_the_facts_then_undo", async () => {

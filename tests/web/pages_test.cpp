@@ -41,6 +41,7 @@ TEST(PagesInTheBrowser, MakeArchiveDeleteUndoRestore) {
       {"apply_template", R"(["Agenda"])"},
       {"archive", R"(["Usage","Reading pages one after the other."])"},
       {"archive_stays_open_when_drawn_again", "[true,true,true]"},
+      {"menu_stays_open_when_drawn_again", R"([{"open":true,"focused":true},{"open":true,"focused":true},{"open":true,"focused":true}])"},
       {"delete_shows_the_facts_then_undo", R"({"facts":"Usage goes to the trash with 1 sub page.","notice":"Deleted Usage.","back":true})"},
       {"restore", R"(")" + at + R"(/p/guide/usage")"},
       {"link_a_file_walks_folders", R"({"top":true,"folders":["guide/","reference/","templates/"],"inside":["reading-pages-one-after-the-other.md","setup.md"],"in_book":"true"})"},

@@ -246,8 +246,9 @@ void run_server(const RunOptions& options) {
   start_watch_timers(state, runtime);
   search::start_warming_search_indexes(state, runtime);
   adopt_turned_down_pairs(home);
-  socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);
+  // Logged before the socket answers: a client that reached the server finds it in the log.
   log::info(life_target, "zenip listening on {} as {} and {}", local_url, server_url, socket_file.string());
+  socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);
 
   std::promise<void> served;
   auto serving = served.get_future();

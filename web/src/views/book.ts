@@ -10,6 +10,7 @@ import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
 import { drawNavigation } from "./nav";
+import { openMenuIn, refocusMenu, reopenMenu } from "./nav_menu";
 import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { keepEmbedEdits } from "./live_blocks";
@@ -414,7 +415,12 @@ export class BookScreen {
     // was, and a row or button replaced between the press and the release under the
     // pointer would swallow the click. Its handlers ask the host for the book they act on.
     const shown = this.navSlot.firstElementChild;
-    if (shown === null || this.navSlot.childElementCount !== 1 || !shown.isEqualNode(nav)) this.navSlot.replaceChildren(nav);
+    const menu = shown === null ? undefined : openMenuIn(shown);
+    if (menu !== undefined) reopenMenu(nav, menu);
+    if (shown === null || this.navSlot.childElementCount !== 1 || !shown.isEqualNode(nav)) {
+      this.navSlot.replaceChildren(nav);
+      if (menu !== undefined) refocusMenu(nav, menu);
+    }
     this.navSlot.scrollTop = scroll;
     // A list drawn again for the same page keeps where the reader scrolled it.
     if (this.revealed !== this.page?.id) this.revealCurrent();

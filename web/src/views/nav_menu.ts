@@ -68,3 +68,36 @@ export function moreMenu(attributes: Record<string, string>, items: HTMLElement[
   menu.addEventListener("focusout", closeWhenLeft);
   return [button, menu];
 }
+
+// The row's "⋯" menu the reader has open, by the attribute that names its button, and
+// the step in it that has the focus (-1: none).
+export interface OpenMenu {
+  selector: string;
+  focused: number;
+}
+
+export function openMenuIn(root: Element): OpenMenu | undefined {
+  const button = root.querySelector<HTMLElement>('.nav-more[aria-expanded="true"]');
+  const menu = button?.nextElementSibling;
+  if (button === null || !(menu instanceof HTMLElement)) return undefined;
+  const name = Array.from(button.attributes).find((attribute) => attribute.name.startsWith("data-") && attribute.name !== "data-label");
+  if (name === undefined) return undefined;
+  const items = Array.from(menu.children);
+  const focused = items.findIndex((item) => item === document.activeElement);
+  return { selector: `.nav-more[${name.name}="${CSS.escape(name.value)}"]`, focused };
+}
+
+// Opens the same row's menu in a list drawn anew, before it is compared with the one
+// shown: an agent's change while the reader picks a step leaves the menu open.
+export function reopenMenu(root: Element, open: OpenMenu): void {
+  const button = root.querySelector<HTMLElement>(open.selector);
+  const menu = button?.nextElementSibling;
+  if (button !== null && menu instanceof HTMLElement) setOpen(button, menu, true);
+}
+
+// The focus back on the step it was on, once the list drawn anew stands in the page.
+export function refocusMenu(root: Element, open: OpenMenu): void {
+  if (open.focused < 0) return;
+  const item = root.querySelector(open.selector)?.nextElementSibling?.children[open.focused];
+  if (item instanceof HTMLElement) item.focus();
+}
