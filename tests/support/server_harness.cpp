@@ -57,7 +57,10 @@ ServerProcess::ServerProcess(std::filesystem::path home, std::map<std::string, s
                              std::vector<std::string> args, std::filesystem::path program)
     : home_(std::move(home)) {
   log_path_ = claim_log_path(home_);
-  for (const char* name : {"ZENIP_NOW", "ZENIP_URL", "ZENIP_PORT"}) env.try_emplace(name, "");
+  for (const char* name : {"ZENIP_NOW", "ZENIP_URL"}) env.try_emplace(name, "");
+  // A free port of its own: servers of tests running side by side leave 4488 to the test
+  // that holds it to show what a server does when it is taken.
+  env.try_emplace("ZENIP_PORT", "0");
   env["ZENIP_HOME"] = home_.string();
   env["NO_COLOR"] = "1";
   env.try_emplace("ZENIP_LOG", "debug");

@@ -18,8 +18,8 @@ namespace zenip::testing {
 // same home never shares the server's). Killed at the end of the scope if still running.
 class ServerProcess {
  public:
-  // `env`: variables to set (an empty value unsets); ZENIP_NOW, ZENIP_URL and
-  // ZENIP_PORT are unset unless given.
+  // `env`: variables to set (an empty value unsets); ZENIP_NOW and ZENIP_URL are unset
+  // unless given, ZENIP_PORT is 0 (any free port) unless given.
   ServerProcess(std::filesystem::path home, std::map<std::string, std::string> env = {},
                 std::vector<std::string> args = {"server", "run"},
                 std::filesystem::path program = ZENIP_BINARY);

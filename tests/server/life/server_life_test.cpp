@@ -138,8 +138,8 @@ TEST(ServerLife, TakesAnotherPortWhen4488IsTaken) {
   address.sin_family = AF_INET;
   address.sin_port = htons(4488);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  // Servers of other tests running at the same time take 4488 too, for a moment each:
-  // wait until this test holds it itself, so that nobody lets it go halfway through.
+  // A server the person runs, or one a command-line test started, may hold 4488 for a
+  // moment: wait until this test holds it itself, so that nobody lets it go halfway through.
   bool held = eventually([&] { return ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0; });
   if (!held) {
     ::close(holder);
@@ -148,7 +148,7 @@ TEST(ServerLife, TakesAnotherPortWhen4488IsTaken) {
   ::listen(holder, 1);
 
   Home home;
-  ServerProcess server(home.path);
+  ServerProcess server(home.path, {{"ZENIP_PORT", ""}});
   ASSERT_TRUE(server.wait_listening()) << server.log();
   json::value runtime = json::parse(file_text(home.path / "runtime.json"));
   int port = runtime.at("port").to_number<int>();

@@ -20,7 +20,8 @@ struct CommandRun {
 };
 
 CommandRun run_zenip(const fs::path& home, std::vector<std::string> args) {
-  ServerProcess command(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}}, std::move(args));
+  // No ZENIP_PORT: the port the settings show is the one of the file.
+  ServerProcess command(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}, {"ZENIP_PORT", ""}}, std::move(args));
   int code = command.wait_exit();
   return {code, command.log()};
 }

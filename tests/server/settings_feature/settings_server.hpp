@@ -30,6 +30,7 @@ class SettingsServer {
         {"ZENIP_PATH_ONLY", "1"},         {"PATH", bin.string()},
         {"HOME", user.string()},          {"CLAUDE_CONFIG_DIR", ""},
         {"XDG_CONFIG_HOME", ""},          {"ZENIP_COMMAND_LINK", (dir / "link" / "zenip").string()},
+        {"ZENIP_PORT", ""},  // the settings shown are the file's and the defaults, not the test's
     };
     for (auto& [name, value] : extra_env) env[name] = value;
     process = std::make_unique<ServerProcess>(home, env, std::vector<std::string>{"server", "run", "--port", "0"});

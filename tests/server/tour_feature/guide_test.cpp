@@ -41,7 +41,8 @@ class Guide : public ::testing::Test {
                  {"XDG_CONFIG_HOME", ""},
                  {"GH_CONFIG_DIR", ""},
                  {"CLAUDE_CONFIG_DIR", ""},
-                 {"CODEX_HOME", ""}}} {
+                 {"CODEX_HOME", ""},
+                 {"ZENIP_PORT", ""}}} {
     fs::create_directories(scenario());
   }
   void herdr_on() {
