@@ -76,28 +76,31 @@ export interface OpenMenu {
   focused: number;
 }
 
-export function openMenuIn(root: Element): OpenMenu | undefined {
-  const button = root.querySelector<HTMLElement>('.nav-more[aria-expanded="true"]');
+// The "⋯" button `selector` finds in `root`, and the menu drawn right after it.
+function buttonAndMenu(root: Element, selector: string): { button: HTMLElement; menu: HTMLElement } | undefined {
+  const button = root.querySelector<HTMLElement>(selector);
   const menu = button?.nextElementSibling;
-  if (button === null || !(menu instanceof HTMLElement)) return undefined;
-  const name = Array.from(button.attributes).find((attribute) => attribute.name.startsWith("data-") && attribute.name !== "data-label");
+  return button !== null && menu instanceof HTMLElement ? { button, menu } : undefined;
+}
+
+export function openMenuIn(root: Element): OpenMenu | undefined {
+  const open = buttonAndMenu(root, '.nav-more[aria-expanded="true"]');
+  if (open === undefined) return undefined;
+  const name = Array.from(open.button.attributes).find((attribute) => attribute.name.startsWith("data-") && attribute.name !== "data-label");
   if (name === undefined) return undefined;
-  const items = Array.from(menu.children);
-  const focused = items.findIndex((item) => item === document.activeElement);
+  const focused = Array.from(open.menu.children).findIndex((item) => item === document.activeElement);
   return { selector: `.nav-more[${name.name}="${CSS.escape(name.value)}"]`, focused };
 }
 
 // Opens the same row's menu in a list drawn anew, before it is compared with the one
 // shown: an agent's change while the reader picks a step leaves the menu open.
 export function reopenMenu(root: Element, open: OpenMenu): void {
-  const button = root.querySelector<HTMLElement>(open.selector);
-  const menu = button?.nextElementSibling;
-  if (button !== null && menu instanceof HTMLElement) setOpen(button, menu, true);
+  const found = buttonAndMenu(root, open.selector);
+  if (found !== undefined) setOpen(found.button, found.menu, true);
 }
 
 // The focus back on the step it was on, once the list drawn anew stands in the page.
 export function refocusMenu(root: Element, open: OpenMenu): void {
-  if (open.focused < 0) return;
-  const item = root.querySelector(open.selector)?.nextElementSibling?.children[open.focused];
+  const item = buttonAndMenu(root, open.selector)?.menu.children[open.focused];
   if (item instanceof HTMLElement) item.focus();
 }
