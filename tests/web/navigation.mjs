@@ -283,6 +283,11 @@ try {
   await seen.step("restore_brings_it_back", async () => {
     await page.click("#page .archived-note [data-restore-archived]");
     await ready(page, "walk/first");
+    // The server's word of the restore can draw the page before the restore's own answer
+    // puts up its notice; until then the notice shown is the archive's, with its Undo.
+    await page.waitForFunction(() => document.querySelector(".step-notice span")?.textContent.startsWith("Restored"), undefined, {
+      timeout: 30000,
+    });
     return { shown: await page.getAttribute("#page", "data-page"), file: existsSync(file("walk", "first.md")) };
   });
 
