@@ -99,7 +99,8 @@ export class Observations {
       const lines = text.split("\n");
       const log = lines.filter((line) => line.trim().startsWith("- ")).map((line) => line.trim().slice(2));
       const waited = log.find((line) => line.startsWith("waiting for"));
-      const last = log.at(-1);
+      // A retrying wait ends in "waiting 500ms" lines; the line before them says why it retried.
+      const last = log.filter((line) => !/^(waiting \d+ms|retrying)/.test(line)).at(-1);
       const said = [waited, last === waited ? undefined : last].filter((line) => line !== undefined);
       this.seen[name] = { failed: said.length === 0 ? lines[0] : `${lines[0]} (${said.join("; ")})` };
     } finally {

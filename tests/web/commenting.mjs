@@ -385,6 +385,26 @@ try {
       typing_there: document.activeElement?.matches(".zc-new-thread textarea") ?? false,
     }));
   });
+
+  // A conversation started while its answer is on the way, and the panel closed
+  // meanwhile (below 860 px it is a sheet over the page): the answer leaves it closed,
+  // and the new conversation's mark is on the page.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`closed_while_one_starts_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      const text = `Started while the panel closes at ${width}.`;
+      await startHeld(text);
+      await page.click(".zc-close");
+      await releaseHeld(page, "comment.add");
+      await page.waitForFunction(() => window.zenipDelivered === "comment.add", null, { timeout: 30000 });
+      const id = threads().find((entry) => entry.body === text)?.id;
+      return {
+        panel_closed: await page.$eval("#conversations", (panel) => panel.hidden),
+        marked: (await page.$(`.page-content [data-thread="${id}"][data-number]`)) !== null,
+      };
+    });
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
 } finally {
   await browser.close();
 }

@@ -50,6 +50,9 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},
       {"another_opened_while_one_starts", R"({"open":["c1"]})"},
       {"another_begun_while_one_starts", R"({"place":"this paragraph","words":"Begun meanwhile.","typing_there":true})"},
+      {"closed_while_one_starts_1400", R"({"panel_closed":true,"marked":true})"},
+      {"closed_while_one_starts_900", R"({"panel_closed":true,"marked":true})"},
+      {"closed_while_one_starts_390", R"({"panel_closed":true,"marked":true})"},
   };
   expect_steps(seen, cases);
 }

@@ -103,15 +103,16 @@ class Conversations {
   private momentPending: Moment | undefined;
   // What the page's threads were about where their places are gone from it.
   private gone: GonePlaces = new Map();
-  // How many times a thread was opened: a conversation being started opens itself when
-  // the server answers only if the human opened none meanwhile.
-  private openings = 0;
+  // How many times the human moved the panel: opened a thread, began one, opened or
+  // closed the panel. A conversation being started opens itself when the server answers
+  // only if the human did none of these meanwhile, so a panel they closed stays closed.
+  private panelMoves = 0;
   // The statuses of the shown document's threads; none while the server keeps none.
   private statuses: Statuses | undefined;
 
   constructor() {
     const close = el("button", { type: "button", class: "ui-button zc-close", "aria-label": "Close the conversations" }, "×");
-    close.addEventListener("click", () => this.setPanel(false));
+    close.addEventListener("click", () => this.movePanel(false));
     this.panel = el(
       "aside",
       { class: "zc-panel", id: "conversations", "aria-label": "Conversations", hidden: "" },
@@ -123,7 +124,7 @@ class Conversations {
       this.bookSection,
     );
     this.toggle = el("button", { type: "button", class: "ui-button zc-toggle", "aria-controls": "conversations", hidden: "" });
-    this.toggle.addEventListener("click", () => this.setPanel(this.panel.hidden));
+    this.toggle.addEventListener("click", () => this.movePanel(this.panel.hidden));
     this.selectionButton = el("button", { type: "button", class: "ui-button zc-comment-selection", hidden: "" }, "Comment");
     // Keeps the selection while the button is pressed.
     this.selectionButton.addEventListener("mousedown", (event) => event.preventDefault());
@@ -539,6 +540,11 @@ class Conversations {
     document.body.classList.toggle("zc-panel-empty", empty);
   }
 
+  private movePanel(open: boolean): void {
+    this.panelMoves += 1;
+    this.setPanel(open);
+  }
+
   private setPanel(open: boolean): void {
     this.panel.hidden = !open;
     this.markEmpty();
@@ -554,7 +560,7 @@ class Conversations {
 
   private threadToggled(thread: Thread, open: boolean): void {
     if (!open) return;
-    this.openings += 1;
+    this.panelMoves += 1;
     for (const view of this.views.values()) if (view.id !== thread.id) view.setOpen(false, true);
     const mark = this.shown === undefined ? null : markOf(this.shown.article, thread.id);
     mark?.scrollIntoView({ block: "center" });
@@ -593,7 +599,7 @@ class Conversations {
       body,
       onInput: (text) => saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body: text }),
       onSend: async (text, attachments) => {
-        const openings = this.openings;
+        const moves = this.panelMoves;
         const regions = spot === undefined ? [] : regionsOf(spot.anchor);
         const marked =
           spot?.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(spot.picture, regions)).id;
@@ -606,7 +612,7 @@ class Conversations {
           this.newSlot.replaceChildren();
         }
         this.changed(thread);
-        if (this.openings === openings) this.openThread(thread.id);
+        if (this.panelMoves === moves) this.openThread(thread.id);
       },
       onCancel: () => {
         saveNewDraft(documentId, view.id, undefined);
@@ -624,7 +630,7 @@ class Conversations {
     this.newSlot.replaceChildren(section);
     // Beginning a conversation is opening one: one still starting does not take the
     // panel and the keyboard from it when its answer comes.
-    this.openings += 1;
+    this.panelMoves += 1;
     this.setPanel(true);
     if (focus) composer.focus();
   }
