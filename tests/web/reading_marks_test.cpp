@@ -121,6 +121,8 @@ TEST(ReadingSettingsInTheBrowser, ADocumentReopensWhereTheReaderLeftIt) {
                      R"({"before":"Part 17","after_reload":"Part 17","reopened":{"path":true,"block":"Part 17"}})"});
     cases.push_back({std::string("reload_beside_a_conversation_") + width,
                      R"({"before":124,"after":{"at":124,"conversation":true}})"});
+    cases.push_back({std::string("begun_before_the_place_comes_") + width,
+                     R"({"left_open":false,"words":"Begun first.","typing_there":true})"});
   }
   expect_steps(seen, cases);
 }

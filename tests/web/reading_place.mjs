@@ -102,6 +102,53 @@ try {
       return { before, after };
     });
   }
+  // A new conversation begun before the place left has come back: the conversation
+  // that stood beside the page stays closed, and the words and the keyboard stay with
+  // the new one.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`begun_before_the_place_comes_${width}`, async () => {
+      {
+        const { context, page } = await openAt(browser, `${url}/d/${book}/p/long`, width);
+        await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
+        if (await page.isHidden("#conversations")) await page.click(".zc-toggle");
+        if (await page.isHidden('.zc-thread[data-thread="c1"].zc-open')) await page.click('.zc-thread[data-thread="c1"] .zc-heading');
+        const deadline = Date.now() + 30000;
+        while ((await rpc(page, "document.get", { target: book })).reading?.conversation !== "c1") {
+          if (Date.now() > deadline) throw new Error("the server does not hold the conversation beside the page");
+          await new Promise((done) => setTimeout(done, 50));
+        }
+        await context.close();
+      }
+      const context = await browser.newContext({ viewport: { width, height: 700 } });
+      const page = await context.newPage();
+      // The document, with the place left, comes only once the human has begun.
+      let release;
+      const released = new Promise((done) => (release = done));
+      await page.route("**/api/rpc", async (route) => {
+        if (route.request().postDataJSON()?.method === "document.get") await released;
+        await route.fallback();
+      });
+      await page.goto(`${url}/d/${book}/p/long`);
+      await ready(page, "long");
+      await page.focus("#page .page-content > [data-block] .zc-margin");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
+      await page.keyboard.type("Begun first.");
+      release();
+      await page.waitForFunction(
+        () => ["zenip-reading-restored", "zenip-marks-shown"].every((mark) => performance.getEntriesByName(mark).length > 0),
+        null,
+        { timeout: 30000 },
+      );
+      const after = await page.evaluate(() => ({
+        left_open: document.querySelector('.zc-thread[data-thread="c1"].zc-open') !== null,
+        words: document.querySelector(".zc-new-thread textarea")?.value ?? null,
+        typing_there: document.activeElement?.matches(".zc-new-thread textarea") ?? false,
+      }));
+      await context.close();
+      return after;
+    });
+  }
   await seen.step("fold_kept", async () => {
     const { context, page } = await openAt(browser, `${url}/d/${book}/p/long`, 1400);
     const shownAtFirst = await page.$eval("#page details", (node) => node.open);

@@ -95,7 +95,9 @@ class Conversations {
   // Ends the picking of a place (`pick`) under way; none while nothing is picked.
   private stopPicking: (() => void) | undefined;
   // A thread asked for by its address, opened once its document's threads are known.
-  private wanted: ThreadAddress | undefined;
+  // `since`: the panel moves counted when it was asked for by the pages themselves (the
+  // place the human left); it then opens only if the human has not moved the panel since.
+  private wanted: (ThreadAddress & { since?: number }) | undefined;
   private scrollPending: string | undefined;
   // A block to bring into view once its page is drawn.
   private placePending: Place | undefined;
@@ -415,8 +417,8 @@ class Conversations {
   // ---- threads by address
 
   // `shownNext`: the reading pages are about to show the document by themselves.
-  goToThread(address: ThreadAddress, shownNext = false): void {
-    this.wanted = address;
+  goToThread(address: ThreadAddress, shownNext = false, since?: number): void {
+    this.wanted = since === undefined ? address : { ...address, since };
     if (this.shown?.document === address.document) void this.loading.then(() => this.showWanted());
     else if (!shownNext) navigate(`/d/${encodeURIComponent(address.document)}`);
   }
@@ -436,7 +438,7 @@ class Conversations {
     this.wanted = undefined;
     if (thread !== undefined) {
       this.drawAll();
-      this.openThread(thread.id);
+      if (wanted.since === undefined || wanted.since === this.panelMoves) this.openThread(thread.id);
     }
     return false;
   }
@@ -538,6 +540,10 @@ class Conversations {
       this.threadSlot.childElementCount === 0 && this.bookSlot.childElementCount === 0 && this.newSlot.childElementCount === 0;
     this.panel.dataset["empty"] = String(empty);
     document.body.classList.toggle("zc-panel-empty", empty);
+  }
+
+  moves(): number {
+    return this.panelMoves;
   }
 
   private movePanel(open: boolean): void {
@@ -924,8 +930,14 @@ export function pickForReply(): void {
 }
 
 // Shows a thread of a document, as its address "/d/<document>/c/<thread>" would.
-export function openConversation(document: string, thread: string): void {
-  conversations?.goToThread({ document, thread });
+// `since` (of conversationMoves): only if the human has not moved the panel since.
+export function openConversation(document: string, thread: string, since?: number): void {
+  conversations?.goToThread({ document, thread }, false, since);
+}
+
+// How many times the human has moved the conversations panel (see openConversation).
+export function conversationMoves(): number {
+  return conversations?.moves() ?? 0;
 }
 
 // The session the shown documents belong to: its agents decide some threads' dots.

@@ -4,7 +4,7 @@ import { questionOf } from "../api";
 import type { Reading } from "../api";
 import type { BookOutline, DocumentView, PageView } from "../generated/records";
 import { pathOf } from "../address";
-import { conversationsPageShown, openConversation } from "../comments/conversations";
+import { conversationMoves, conversationsPageShown, openConversation } from "../comments/conversations";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
@@ -91,7 +91,13 @@ export class BookScreen {
   // The page whose row the navigation last brought into view.
   private revealed: string | undefined;
   // Where the human left the document, until the first page drawn has been taken back there.
-  private left: { known: boolean; reading?: Reading | undefined; drawn?: Promise<void>; done: boolean } = { known: false, done: false };
+  // `moves`: the human's moves of the conversations panel when the first page stood on
+  // screen; one made since keeps the panel as the human left it.
+  private left: { known: boolean; reading?: Reading | undefined; drawn?: Promise<void>; moves: number; done: boolean } = {
+    known: false,
+    moves: 0,
+    done: false,
+  };
   private readonly reporter: ReadingReporter;
   private folds: Folds = {};
 
@@ -268,6 +274,7 @@ export class BookScreen {
     conversationsPageShown(this.document, page, drawn.node, finished);
     if (this.left.drawn === undefined) {
       this.left.drawn = finished;
+      this.left.moves = conversationMoves();
       void this.restoreReading();
     } else this.reporter.soon();
     this.markReading();
@@ -309,15 +316,15 @@ export class BookScreen {
   // reading are here: the block at the top and the conversation beside it. An address
   // with a heading in it, or another page than the one left, keeps its own place.
   private async restoreReading(): Promise<void> {
-    const { known, reading, drawn, done } = this.left;
+    const { known, reading, drawn, moves, done } = this.left;
     if (done || !known || drawn === undefined) return;
     this.left.done = true;
     await drawn;
     const article = this.pageSlot.querySelector<HTMLElement>("article.page");
     if (reading !== undefined && !openedOnThread && reading.page === this.page?.id && window.location.hash === "" && article !== null) {
       scrollToReading(article, reading);
-      restoreBeside(this.document, reading, (id) => openConversation(this.document, id));
-      if (reading.conversation != null && reading.conversation !== "new") {
+      restoreBeside(this.document, reading, (id) => openConversation(this.document, id, moves));
+      if (reading.conversation != null && reading.conversation !== "new" && conversationMoves() === moves) {
         await whenThreadOpen(reading.conversation, 5000);
         // The panel beside the page narrows its text, which moves the blocks: the place
         // is found again in the layout it was left in.
