@@ -404,6 +404,30 @@ try {
       };
     });
   }
+
+  // A reply sent while its answer is on the way: a second Control+Enter does not send it
+  // again, and the words typed after it stay in the box as the next reply.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`typed_while_a_reply_goes_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      await page.goto(`${url}/d/${book}/c/c1`);
+      const field = '.zc-thread[data-thread="c1"].zc-open .zc-composer textarea';
+      await page.waitForSelector(field, { timeout: 30000 });
+      const text = `Sent at ${width}.`;
+      await page.evaluate(() => (window.zenipHold = "comment.reply"));
+      await page.fill(field, text);
+      await page.focus(field);
+      await page.keyboard.press("Control+Enter");
+      await page.keyboard.press("Control+Enter");
+      await page.keyboard.type(" And more.");
+      await releaseHeld(page, "comment.reply");
+      await page.waitForFunction(() => window.zenipDelivered === "comment.reply", null, { timeout: 30000 });
+      return {
+        sent: thread("c1").replies.filter((reply) => reply.body === text).length,
+        kept: await page.inputValue(field),
+      };
+    });
+  }
   await page.setViewportSize({ width: 1400, height: 900 });
 } finally {
   await browser.close();

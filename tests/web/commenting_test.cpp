@@ -53,6 +53,9 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"closed_while_one_starts_1400", R"({"panel_closed":true,"marked":true})"},
       {"closed_while_one_starts_900", R"({"panel_closed":true,"marked":true})"},
       {"closed_while_one_starts_390", R"({"panel_closed":true,"marked":true})"},
+      {"typed_while_a_reply_goes_1400", R"({"sent":1,"kept":"And more."})"},
+      {"typed_while_a_reply_goes_900", R"({"sent":1,"kept":"And more."})"},
+      {"typed_while_a_reply_goes_390", R"({"sent":1,"kept":"And more."})"},
   };
   expect_steps(seen, cases);
 }

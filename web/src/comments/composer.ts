@@ -47,7 +47,11 @@ export class Composer {
   private readonly status = el("p", { class: "zc-status", role: "status" });
   private readonly sendButton: HTMLButtonElement;
   private readonly attached: Attachment[] = [];
+  // The chip of each attached file and picked place, taken out once it is sent.
+  private readonly chipOf = new Map<Attachment | PickedPlace, HTMLElement>();
   private uploading = 0;
+  // A message on its way: a second press does not send it again.
+  private sending = false;
   readonly dictation: DictationHelper | undefined;
 
   constructor(private readonly options: ComposerOptions) {
@@ -129,9 +133,11 @@ export class Composer {
     this.places.push(place);
     const remove = el("button", { type: "button", class: "ui-button zc-remove", "aria-label": `Take out ${place.label}` }, "×");
     const chip = el("li", { class: "zc-picked-place" }, place.label, remove);
+    this.chipOf.set(place, chip);
     remove.addEventListener("click", () => {
       const at = this.places.indexOf(place);
       if (at >= 0) this.places.splice(at, 1);
+      this.chipOf.delete(place);
       chip.remove();
     });
     this.placeChips.append(chip);
@@ -151,6 +157,7 @@ export class Composer {
 
   // A text sent at once, with the files attached so far.
   sendText(text: string): Promise<void> {
+    if (this.sending) return Promise.resolve();
     this.fill(text);
     return this.send();
   }
@@ -172,6 +179,7 @@ export class Composer {
         meter.value = total === 0 ? 1 : loaded / total;
       });
       this.attached.push(attachment);
+      this.chipOf.set(attachment, chip);
       meter.remove();
       chip.dataset["state"] = "done";
       chip.dataset["attachment"] = attachment.id;
@@ -180,6 +188,7 @@ export class Composer {
       remove.addEventListener("click", () => {
         const at = this.attached.indexOf(attachment);
         if (at >= 0) this.attached.splice(at, 1);
+        this.chipOf.delete(attachment);
         chip.remove();
       });
       chip.append(remove);
@@ -193,6 +202,7 @@ export class Composer {
   }
 
   private async send(): Promise<void> {
+    if (this.sending) return;
     if (this.uploading > 0) {
       this.status.textContent = "Wait for the upload to finish.";
       return;
@@ -202,24 +212,40 @@ export class Composer {
       this.status.textContent = "Write something first.";
       return;
     }
+    this.sending = true;
     this.sendButton.disabled = true;
     this.status.textContent = "";
+    const files = [...this.attached];
+    const places = [...this.places];
     try {
       await this.options.onSend(
         body,
-        this.attached.map((attachment) => attachment.id),
-        [...this.places],
+        files.map((attachment) => attachment.id),
+        places,
         this.chosenAgents(),
       );
-      this.field.value = "";
-      this.attached.length = 0;
-      this.chips.replaceChildren();
-      this.places.length = 0;
-      this.placeChips.replaceChildren();
+      this.keepWhatCameAfter(body, files, places);
     } catch (error) {
       this.status.textContent = error instanceof Error ? error.message : String(error);
     } finally {
+      this.sending = false;
       this.sendButton.disabled = false;
     }
+  }
+
+  // Takes out what was sent and keeps what the human wrote, attached or picked while
+  // it was on its way: the words typed after the sent text stay as the next draft.
+  private keepWhatCameAfter(body: string, files: Attachment[], places: PickedPlace[]): void {
+    const now = this.field.value;
+    const rest = now.startsWith(body) ? now.slice(body.length).trimStart() : now;
+    this.field.value = rest;
+    if (rest !== "") this.options.onInput(rest);
+    for (const sent of [...files, ...places]) {
+      this.chipOf.get(sent)?.remove();
+      this.chipOf.delete(sent);
+    }
+    this.attached.splice(0, this.attached.length, ...this.attached.filter((attachment) => !files.includes(attachment)));
+    this.places.splice(0, this.places.length, ...this.places.filter((place) => !places.includes(place)));
+    for (const refused of this.chips.querySelectorAll('[data-state="refused"]')) refused.remove();
   }
 }
