@@ -6,7 +6,7 @@
 //   node navigation.mjs <web folder> <server url> <book id> <book folder>
 import { existsSync, readFileSync, appendFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, traceCalls, releaseHeld, until } from "./browser.mjs";
+import { Observations, launch, pathOf, ready, rpc, traceCalls, releaseHeld, until } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
@@ -299,6 +299,44 @@ try {
     await page.click(".step-notice .step-undo");
     await ready(page, "walk/first");
     return { shown: await page.getAttribute("#page", "data-page"), file: existsSync(file("walk", "first.md")) };
+  });
+
+  // Undo pressed while the archived page is still on its way: the reader ends on the
+  // page they were reading, not on the archive's copy the undo took back.
+  await seen.step("undo_before_the_archived_page_comes", async () => {
+    await openPage(page, "walk/first");
+    let release;
+    const released = new Promise((done) => (release = done));
+    const hold = async (route) => {
+      const body = route.request().postDataJSON();
+      if (body?.method === "page.get" && String(body.params?.page).startsWith("archive/")) await released;
+      await route.fallback();
+    };
+    await page.route("**/api/rpc", hold);
+    await page.hover(summaryOf("walk"));
+    await page.click(`${summaryOf("walk")} [data-folder-more="walk"]`);
+    await page.click(`${summaryOf("walk")} [data-folder-archive="walk"]`);
+    await page.click(".step-notice .step-undo");
+    await page.waitForFunction(() => document.querySelector(".step-notice") === null || !document.querySelector(".step-notice .step-undo"), undefined, {
+      timeout: 30000,
+    });
+    await page.waitForFunction(() => window.zenipCalls.some((call) => call.method === "folder.undo"), undefined, { timeout: 30000 });
+    const asked = (await calls(page, "page.get")).length;
+    release();
+    // The archived page's answer has come and gone by the time it is read.
+    await page.waitForFunction((asked) => window.zenipCalls.filter((call) => call.method === "page.get").length > asked, asked, { timeout: 30000 });
+    // Whatever the address names stands drawn (or said to be gone).
+    await page.waitForFunction(
+      () => {
+        const shown = document.querySelector("#page");
+        const key = decodeURIComponent(window.location.pathname.split("/p/")[1] ?? "");
+        return shown?.dataset.page === key && ["ready", "archived", "failed"].includes(shown.dataset.state);
+      },
+      undefined,
+      { timeout: 30000 },
+    );
+    await page.unroute("**/api/rpc", hold);
+    return { shown: await page.getAttribute("#page", "data-page"), address: pathOf(page).endsWith("/p/walk/first"), file: existsSync(file("walk", "first.md")) };
   });
 
   await seen.step("gone_page_not_asked_again", async () => {

@@ -3,7 +3,7 @@
 import { questionOf } from "../api";
 import type { Reading } from "../api";
 import type { BookOutline, DocumentView, PageView } from "../generated/records";
-import { pathOf } from "../address";
+import { pathOf, placeOf } from "../address";
 import { conversationMoves, conversationsPageShown, openConversation } from "../comments/conversations";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
@@ -148,7 +148,7 @@ export class BookScreen {
       document,
       book: () => this.book,
       favorites: () => this.favorites,
-      currentPage: () => this.page?.id,
+      currentPage: () => this.addressedPage(),
       showPage: navigate,
       refresh,
     };
@@ -193,6 +193,15 @@ export class BookScreen {
 
   get currentPage(): string | undefined {
     return this.page?.id;
+  }
+
+  // The page the address names: the one drawn, or one asked for and still on its way.
+  // A step's answer that follows the reader's page looks here, so it neither goes back
+  // to a page the reader has just left nor misses one they are going to.
+  private addressedPage(): string | undefined {
+    const place = placeOf(window.location.pathname);
+    if (place.kind !== "document" || place.document !== this.document) return this.page?.id;
+    return place.page ?? this.page?.id;
   }
 
   // The blocks of the page shown, with the lines of its file each stands on.

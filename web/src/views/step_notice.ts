@@ -13,6 +13,7 @@ export interface StepHost {
   book(): BookOutline | undefined;
   // The document's favourites in their order.
   favorites(): string[];
+  // The page the reader is on, or on the way to (its address is set, its drawing not yet).
   currentPage(): string | undefined;
   // Shows a page of the open document.
   showPage(page: string | undefined): void;
