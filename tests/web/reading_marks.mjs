@@ -5,7 +5,7 @@
 // the theme switch of the top bar. Prints what each step saw. Usage:
 //   node reading_marks.mjs <web folder> <server url> <book id> <picture server url> <screenshot folder>
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, far, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -255,13 +255,60 @@ try {
     return { states: await page.evaluate(() => window.zenipChipStates), inside };
   });
   await page.setViewportSize({ width: 1400, height: 900 });
+  // The setting as the server holds it once the switch's write is done.
+  const settingBecomes = async (wanted) => {
+    const deadline = Date.now() + 30000;
+    for (;;) {
+      const stored = (await rpc(page, "config.get", { key: "appearance.theme" })).value;
+      if (stored === wanted || Date.now() > deadline) return stored;
+      await new Promise((done) => setTimeout(done, 50));
+    }
+  };
   await seen.step("theme_switch", async () => {
     await page.click(".top-bar .theme-switch");
     await page.waitForFunction(() => document.documentElement.dataset.theme === "dark", null, { timeout: 30000 });
-    const stored = await rpc(page, "config.get", { key: "appearance.theme" });
+    const stored = await settingBecomes("dark");
     await page.click(".top-bar .theme-switch");
     await page.waitForFunction(() => document.documentElement.dataset.theme === "light", null, { timeout: 30000 });
-    return { theme: "dark", setting: stored.value, back: await page.evaluate(() => document.documentElement.dataset.theme) };
+    return { theme: "dark", setting: stored, back: await page.evaluate(() => document.documentElement.dataset.theme) };
+  });
+  // Two presses in a row, the page's read of the setting after the first answered only
+  // after the second: the theme stays the one the second press chose.
+  await seen.step("theme_switch_twice_quickly", async () => {
+    let release;
+    const released = new Promise((done) => (release = done));
+    let reads = 0;
+    const answered = [];
+    const hold = async (route) => {
+      const body = route.request().postDataJSON();
+      if (body?.method !== "config.get" || body.params?.key !== "appearance.theme") return route.fallback();
+      reads += 1;
+      const answer = await route.fetch();
+      await released;
+      const fulfilled = route.fulfill({ response: answer });
+      answered.push(fulfilled);
+      await fulfilled;
+    };
+    await page.route("**/api/rpc", hold);
+    await page.click(".top-bar .theme-switch");
+    await until(() => reads >= 1, "the page's read of the setting after the first press");
+    await page.evaluate(() => {
+      window.zenipThemes = [];
+      new MutationObserver(() => window.zenipThemes.push(document.documentElement.dataset.theme)).observe(document.documentElement, {
+        attributes: true,
+        attributeFilter: ["data-theme"],
+      });
+    });
+    await page.click(".top-bar .theme-switch");
+    await until(() => reads >= 2, "the page's read of the setting after the second press");
+    release();
+    await until(() => answered.length === reads, "the held reads let go");
+    await Promise.all(answered);
+    await page.unroute("**/api/rpc", hold);
+    const stored = await settingBecomes("light");
+    // The held reads have been answered; their handling is done once the page has drawn twice.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    return { setting: stored, themes: await page.evaluate(() => window.zenipThemes) };
   });
 } finally {
   await browser.close();

@@ -75,6 +75,7 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
        R"("jakarta_loaded":true,"fonts_from":["own"],"code":"\"JetBrains Mono Variable\"","code_without_ligatures":["ui-monospace","none"]})"},
       {"sizes", R"({"small":"14.5px","large":"18px","medium":"16px","narrow":680,"wide":960,"medium_width":780,"chat_large":"16px","slides":"0.15s","slides_reduced":"0s"})"},
       {"theme_switch", R"({"theme":"dark","setting":"dark","back":"light"})"},
+      {"theme_switch_twice_quickly", R"({"setting":"light","themes":["light"]})"},
   };
   // The mark lies on its line, numbered through the page; a diff counts by the new lines.
   const std::string code =

@@ -8,6 +8,11 @@ export type ThemeChoice = "system" | "light" | "dark";
 const darkQuery = window.matchMedia("(prefers-color-scheme: dark)");
 let choice: ThemeChoice = "system";
 const listeners: (() => void)[] = [];
+// The switch's presses, and the write of the last one: a read of the setting waits for
+// that write, and one asked before a later press is dropped, so an older value never
+// turns the theme back under the reader.
+let presses = 0;
+let written: Promise<unknown> = Promise.resolve();
 
 export function themeFor(chosen: ThemeChoice, systemDark: boolean): "light" | "dark" {
   if (chosen === "system") return systemDark ? "dark" : "light";
@@ -28,13 +33,18 @@ export function onThemeChange(listener: () => void): void {
 }
 
 export async function loadThemeSetting(): Promise<void> {
+  await written;
+  const asked = presses;
+  let read: ThemeChoice;
   try {
     const entry = await call("config.get", { key: "appearance.theme" });
     const value = entry.value;
-    choice = value === "light" || value === "dark" ? value : "system";
+    read = value === "light" || value === "dark" ? value : "system";
   } catch {
-    choice = "system";
+    read = "system";
   }
+  if (asked !== presses) return;
+  choice = read;
   apply();
 }
 
@@ -62,8 +72,9 @@ export function themeSwitch(): HTMLButtonElement {
   button.addEventListener("click", () => {
     const next = button.dataset["next"] === "dark" ? "dark" : "light";
     choice = next;
+    presses += 1;
     apply();
-    void call("settings.set", { key: "appearance.theme", value: next }).catch(() => undefined);
+    written = call("settings.set", { key: "appearance.theme", value: next }).catch(() => undefined);
   });
   return button;
 }
