@@ -11,7 +11,7 @@
 //   <thread whose message holds a pr block> <screenshot folder>
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes } from "./browser.mjs";
+import { Observations, launch, ready, rpc, screenshotBothThemes } from "./browser.mjs";
 
 const [webFolder, url, book, review, ghState, pullThread, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -189,11 +189,21 @@ try {
     const asDiff = await previewed();
     const label = await page.textContent(".review-composer label:has(.github-comment-in-thread)");
     await page.check(".review-composer .github-comment-in-thread");
+    // The review drawn again while the human writes (a conversation begun on the page)
+    // keeps the switches as set and the preview shown.
+    await page.$eval(".review-composer", (node) => (node.dataset.before = "yes"));
+    await rpc(page, "comment.add", { document: book, page: "pulls", body: "Elsewhere on the page.", author: "agent" });
+    await page.waitForSelector(".review-composer:not([data-before])", { timeout: 30000 });
+    const kept = await page.evaluate(() => ({
+      as_diff: document.querySelector(".review-composer .github-comment-as-diff").checked,
+      in_thread: document.querySelector(".review-composer .github-comment-in-thread").checked,
+      preview: document.querySelector(".review-composer .github-markdown") !== null,
+    }));
     await page.click(".review-composer .github-comment-send");
     await page.waitForFunction(() => document.querySelectorAll(".github-draft").length === 2, null, { timeout: 30000 });
     const answered = ghCalls("addPullRequestReviewThreadReply(", ["thread"]);
     const body = ghCalls("addPullRequestReviewThreadReply(", ["body"]);
-    return { before, asDiff, label: label.trim(), thread: answered[answered.length - 1], diff: body[body.length - 1][0].includes("```diff") };
+    return { before, asDiff, label: label.trim(), kept, thread: answered[answered.length - 1], diff: body[body.length - 1][0].includes("```diff") };
   });
 } finally {
   await browser.close();

@@ -82,7 +82,7 @@ TEST(GithubInTheBrowser, CardAndPendingReview) {
                          R"j()).","line=13","side=RIGHT","startLine=12","startSide=RIGHT"]})j"},
       {"lines_taken_back", R"j({"drafts":0,"deleted":["comment=PRRC_1","comment=PRRC_2"]})j"},
       {"lines_as_diff_in_a_thread",
-       R"j({"before":"suggestion","asDiff":"diff","label":"Answer in me's thread","thread":["thread=PRRT_3"],"diff":true})j"},
+       R"j({"before":"suggestion","asDiff":"diff","label":"Answer in me's thread","kept":{"as_diff":true,"in_thread":true,"preview":true},"thread":["thread=PRRT_3"],"diff":true})j"},
   });
 }
 

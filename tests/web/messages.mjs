@@ -80,6 +80,9 @@ try {
     await page.click(`${buttons}:text("Yes, build it")`);
     await page.waitForSelector(`${thread} .zc-message[data-author="user"]`, { timeout: 30000 });
     await page.waitForSelector(`${thread} .zc-suggestions[hidden]`, { state: "attached", timeout: 30000 });
+    // The server's word of the message can come before the answer to the send, which
+    // empties the box: the send button is free again once that answer is handled.
+    await page.waitForSelector(`${thread} .zc-composer .zc-send:enabled`, { timeout: 30000 });
     const stored = cli("comment", "list", "--document", book).find((each) => each.id === added.id);
     return {
       offered,

@@ -6,7 +6,7 @@
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, releaseHeld, traceCalls } from "./browser.mjs";
 
 const [webFolder, url, book, key, repo] = process.argv.slice(2);
 const seen = new Observations();
@@ -18,7 +18,9 @@ const threads = (page) =>
   );
 
 try {
-  const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await traceCalls(context);
+  const page = await context.newPage();
   await page.goto(`${url}/d/${book}/p/${key}`);
   await ready(page, key);
   await page.waitForSelector('.review[data-state="ready"]', { timeout: 30000 });
@@ -49,6 +51,29 @@ try {
     execFileSync("git", ["commit", "-q", "-am", "three lines above"], { cwd: repo });
     await page.waitForFunction(() => document.querySelector(".review-thread")?.dataset.start === "13", null, { timeout: 30000 });
     return threads(page);
+  });
+
+  // Lines chosen and written on while the comment before is on its way: its answer
+  // leaves the new composer open with its words.
+  await seen.step("opened_while_one_goes", async () => {
+    await page.click(`${row("new", 1)} .review-line-number`);
+    await page.fill(".review-comment-text", "First.");
+    await page.evaluate(() => (window.zenipHold = "comment.add"));
+    await page.click(".review-comment-send");
+    await page.click(`${row("new", 2)} .review-line-number`);
+    await page.fill(".review-comment-text", "Second.");
+    const released = await page.evaluate(() => performance.now());
+    await releaseHeld(page, "comment.add");
+    await page.waitForFunction(() => window.zenipDelivered === "comment.add", null, { timeout: 30000 });
+    // The review is fetched again after the answer; read once that drawing stands.
+    await page.waitForFunction((released) => window.zenipCalls.some((call) => call.method === "review.diff" && call.at > released), released, {
+      timeout: 30000,
+    });
+    await page.waitForSelector('.review[data-state="ready"]:not([data-fetching])', { timeout: 30000 });
+    return page.evaluate(() => ({
+      lines: document.querySelector(".review-composer .review-lines")?.textContent ?? null,
+      words: document.querySelector(".review-composer .review-comment-text")?.value ?? null,
+    }));
   });
 } finally {
   await browser.close();

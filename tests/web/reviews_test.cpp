@@ -38,6 +38,7 @@ TEST(ReviewsInTheBrowser, ACommentFollowsItsLinesAcrossACommit) {
       {"drawn", R"({"header":"feature/x → origin/main","files":["notes.md","src/app.txt"]})"},
       {"composed", R"({"lines":"Lines 10-11","github":0})"},
       {"commented", R"([{"start":10,"end":11,"outdated":false}])"},
+      {"opened_while_one_goes", R"({"lines":"Lines 2-2","words":"Second."})"},
       {"moved_down", R"([{"start":13,"end":14,"outdated":false}])"},
   });
 }

@@ -2,7 +2,7 @@
 // grouped hits with their marks, Enter on a section, a message's file reference opening
 // the peek, a large file, the branch menu, a `branch:` link and "Open in …".
 // Usage: node search_peek.mjs <web folder> <server url> <book id>
-import { Observations, launch, ready, pathOf } from "./browser.mjs";
+import { Observations, launch, ready, pathOf, until } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
 const seen = new Observations();
@@ -120,6 +120,36 @@ try {
     await opened;
     return state;
   });
+
+  // The peek closed while its file is still on its way stays closed when the file comes.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`closed_before_the_file_comes_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      await page.goto(`${url}/d/${book}/c/c1`);
+      await page.waitForSelector(".zc-file-ref", { timeout: 30000 });
+      let release;
+      const released = new Promise((done) => (release = done));
+      let asked = false;
+      const hold = async (route) => {
+        if (route.request().postDataJSON()?.method !== "peek.file") return route.fallback();
+        asked = true;
+        await released;
+        await route.fallback();
+      };
+      await page.route("**/api/rpc", hold);
+      await page.click(".zc-file-ref");
+      await page.waitForSelector(".peek-panel:not([hidden])", { timeout: 30000 });
+      await until(() => asked, "the peek asking for its file");
+      await page.click(".peek-close");
+      const came = page.waitForResponse((response) => (response.request().postData() ?? "").includes('"peek.file"'));
+      release();
+      await came;
+      await page.unroute("**/api/rpc", hold);
+      // The answer is handled once the page has drawn twice since it came.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      return { closed: await page.isHidden(".peek-panel") };
+    });
+  }
 } finally {
   await browser.close();
 }

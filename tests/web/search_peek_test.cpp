@@ -73,6 +73,9 @@ TEST(SearchAndPeekInTheBrowser, FindOpenAndPeek) {
       {"large", R"j({"withheld":"This file is large (over 1 MiB); zenip does not show it here."})j"},
       {"switched", R"j({"text":"feature line\n","branch":"on feature/x"})j"},
       {"branch_link", R"j({"text":"feature line\n","branch":"on feature/x"})j"},
+      {"closed_before_the_file_comes_1400", R"({"closed":true})"},
+      {"closed_before_the_file_comes_900", R"({"closed":true})"},
+      {"closed_before_the_file_comes_390", R"({"closed":true})"},
   });
   client.close();
   // "Open in VS Code" started the stand-in with the file at its line (none here: the

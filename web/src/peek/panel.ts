@@ -68,6 +68,8 @@ export class PeekPanel {
   }
 
   close(): void {
+    // A file still on its way does not open the panel again once it comes.
+    this.turn += 1;
     this.root.hidden = true;
     this.shown = undefined;
     this.origin = undefined;

@@ -27,8 +27,23 @@ export interface ThreadOnLines {
   author: string;
 }
 
-function switchBox(className: string, label: string): { box: HTMLInputElement; node: HTMLElement } {
+// What the human set in the form: its switches and what the form shows under its
+// buttons. The composer keeps it, so the form drawn again with its review (an event
+// while the human writes) has them as they were.
+export interface GithubFormState {
+  asDiff: boolean;
+  inThread: boolean;
+  shown: HTMLElement;
+}
+
+export function githubFormState(): GithubFormState {
+  return { asDiff: false, inThread: false, shown: el("div", { class: "github-comment-shown" }) };
+}
+
+function switchBox(className: string, label: string, checked: boolean, keep: (checked: boolean) => void): { box: HTMLInputElement; node: HTMLElement } {
   const box = el("input", { type: "checkbox", class: `ui-check ${className}` });
+  box.checked = checked;
+  box.addEventListener("change", () => keep(box.checked));
   return { box, node: el("label", { class: "github-comment-switch" }, box, ` ${label}`) };
 }
 
@@ -36,13 +51,17 @@ export function githubCommentForm(
   review: ReviewAt,
   place: LinesPlace,
   text: HTMLTextAreaElement,
+  state: GithubFormState,
   thread?: ThreadOnLines,
 ): HTMLElement {
-  const shown = el("div", { class: "github-comment-shown" });
+  const shown = state.shown;
   const preview = el("button", { type: "button", class: "ui-button github-comment-preview" }, "Preview");
   const send = el("button", { type: "button", class: "ui-button github-comment-send" }, "Send to my pending review");
-  const asDiff = switchBox("github-comment-as-diff", "As a diff, not a suggestion");
-  const inThread = thread === undefined ? undefined : switchBox("github-comment-in-thread", `Answer in ${thread.author}'s thread`);
+  const asDiff = switchBox("github-comment-as-diff", "As a diff, not a suggestion", state.asDiff, (on) => (state.asDiff = on));
+  const inThread =
+    thread === undefined
+      ? undefined
+      : switchBox("github-comment-in-thread", `Answer in ${thread.author}'s thread`, state.inThread, (on) => (state.inThread = on));
   const params = (): ParamsOf<"review.github_comment"> => ({
     document: review.document,
     page: review.page,

@@ -13,8 +13,8 @@ import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { showNote } from "../controls";
 import { grammarName, highlightCode } from "../highlight";
-import { githubCommentForm } from "./github_comment_form";
-import type { LinesPlace } from "./github_comment_form";
+import { githubCommentForm, githubFormState } from "./github_comment_form";
+import type { GithubFormState, LinesPlace } from "./github_comment_form";
 import { githubThreadOn, pendingReviewSection, placeGithubThreads } from "./pending_review";
 import { drawFileList, markKeptPlace, reviewShown } from "./review_places";
 import { submitBar } from "./submit_review";
@@ -158,19 +158,22 @@ interface Composing extends Selection {
   document: string;
   page: string;
   text: HTMLTextAreaElement;
+  github: GithubFormState;
 }
 
-// The open line composer: drawn again with its text whenever its review is drawn again
-// (fetched anew, or the whole page drawn anew), so a refresh while the human types
-// loses nothing.
+// The open line composer: drawn again with its text and its GitHub form's switches and
+// preview whenever its review is drawn again (fetched anew, or the whole page drawn
+// anew), so a refresh while the human types loses nothing.
 let composing: Composing | undefined;
 
-function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLElement, typed?: HTMLTextAreaElement): void {
+function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLElement, kept?: Composing): void {
   document.querySelector(".review-composer")?.remove();
-  const text = typed ?? el("textarea", { class: "ui-field review-comment-text", "aria-label": "Comment on the lines", rows: "3" });
-  composing = { ...chosen, document: state.document, page: state.page, text };
+  const text = kept?.text ?? el("textarea", { class: "ui-field review-comment-text", "aria-label": "Comment on the lines", rows: "3" });
+  const github = kept?.github ?? githubFormState();
+  composing = { ...chosen, document: state.document, page: state.page, text, github };
+  // A composer the human opened while this one's comment was on its way stays open.
   const done = (): Promise<void> => {
-    composing = undefined;
+    if (composing?.text === text) composing = undefined;
     return (mounted ?? state).load();
   };
   const send = el("button", { type: "button", class: "ui-button review-comment-send" }, "Comment");
@@ -178,7 +181,7 @@ function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLEl
   const place = placeOf(scope, state.part, chosen);
   if (scope.pull != null && scope.pull.done == null) {
     const thread = githubThreadOn(scope, { path: chosen.file.path, side: chosen.side, first: chosen.first, last: chosen.last });
-    box.append(githubCommentForm({ document: state.document, page: state.page, reload: done }, place, text, thread));
+    box.append(githubCommentForm({ document: state.document, page: state.page, reload: done }, place, text, github, thread));
   }
   const post = (pending: boolean): void => {
     const body = text.value.trim();
@@ -203,7 +206,7 @@ function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLEl
     send.after(later);
   }
   after.after(box);
-  if (typed === undefined) text.focus();
+  if (kept === undefined) text.focus();
 }
 
 // The composer that was open before the review was drawn again, at the same lines when
@@ -217,7 +220,7 @@ function reopenComposer(scope: Scope, state: Mounted, focused: boolean): void {
     (item) => item.dataset["path"] === was.file.path && item.dataset["side"] === was.side && item.dataset["line"] === String(was.last),
   );
   if (file === undefined || row === undefined) return;
-  composer(scope, state, { file, side: was.side, first: was.first, last: was.last, from: was.from }, row, was.text);
+  composer(scope, state, { file, side: was.side, first: was.first, last: was.last, from: was.from }, row, was);
   if (focused) was.text.focus();
 }
 
