@@ -272,6 +272,34 @@ try {
     await other.waitForSelector(`${decisions}`, { state: "attached", timeout: 30000 });
     return await decidedIn(other, 6);
   });
+
+  // A denial's message being typed when another request comes in: the cards are drawn
+  // anew, and the words and the typing stay in the card of their request.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`typing_through_another_request_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      const request = (command) =>
+        JSON.stringify({ session_id: "cc-1", hook_event_name: "PermissionRequest", tool_name: "Bash", tool_input: { command, description: "Run it" } });
+      const shownCard = (command) => `.zp-request[data-state="open"]:visible:has-text("${command}")`;
+      const first = background(["hook", "permission-request"], request(`make first-${width}`));
+      await page.waitForSelector(`${shownCard(`make first-${width}`)} .zp-deny-message`, { timeout: 30000 });
+      // The card stands in the waiting list and in its thread: the human types in the
+      // first one they see, and the steps after look in that same list.
+      const list = await page.$eval(shownCard(`make first-${width}`), (node) => (node.closest("#waiting-for-you") !== null ? "#waiting-for-you" : ".zc-thread"));
+      const cardOf = (command) => `${list} ${shownCard(command)}`;
+      const field = `${cardOf(`make first-${width}`)} .zp-deny-message`;
+      await page.click(field);
+      await page.keyboard.type("Not on a Friday");
+      const second = background(["hook", "permission-request"], request(`make second-${width}`));
+      await page.waitForSelector(cardOf(`make second-${width}`), { timeout: 30000 });
+      const kept = await page.$eval(field, (node) => ({ words: node.value, typing_there: document.activeElement === node }));
+      await page.keyboard.type(" please");
+      await page.click(`${cardOf(`make first-${width}`)} .zp-option[data-option="deny"]`);
+      await page.click(`${cardOf(`make second-${width}`)} .zp-option[data-option="deny"]`);
+      const [denied] = await Promise.all([first, second]);
+      return { ...kept, sent: JSON.parse(denied.out).hookSpecificOutput.decision.message };
+    });
+  }
 } finally {
   await browser.close();
   seen.print();

@@ -55,6 +55,9 @@ TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
                      R"j("waiting_hidden":true})j"},
       {"agent_reply_live", R"j(["Please run the tests","The tests pass."])j"},
       {"deny_with_message", R"j({"behavior":"deny","message":"Use the staging database instead"})j"},
+      {"typing_through_another_request_1400", R"({"words":"Not on a Friday","typing_there":true,"sent":"Not on a Friday please"})"},
+      {"typing_through_another_request_900", R"({"words":"Not on a Friday","typing_there":true,"sent":"Not on a Friday please"})"},
+      {"typing_through_another_request_390", R"({"words":"Not on a Friday","typing_there":true,"sent":"Not on a Friday please"})"},
       {"consent_looks_the_same", R"j({"tool":"zenip config set","summary":"github.enabled = true, sends to GitHub",)j"
                                  R"j("buttons":["Allow","Deny"],"code":1,"error":{"code":"permission_denied",)j"
                                  R"j("message":"the human did not allow github.enabled = true"}})j"},

@@ -148,11 +148,13 @@ class Permissions {
     const decided = [...this.requests.values()].filter((request) => request.decision !== undefined && this.decidedHere.has(request.id));
     const count = open.length + this.more.length;
     this.waiting.hidden = count === 0 && decided.length === 0;
-    this.waiting.replaceChildren(
-      this.heading(count),
-      ...open.map((request) => drawRequest(request, this.decides, this.cardActions)),
-      ...decided.map((request) => this.decidedCard(request)),
-      ...this.more,
+    keepingTyped(this.waiting, () =>
+      this.waiting.replaceChildren(
+        this.heading(count),
+        ...open.map((request) => drawRequest(request, this.decides, this.cardActions)),
+        ...decided.map((request) => this.decidedCard(request)),
+        ...this.more,
+      ),
     );
     for (const [thread, slot] of this.slots) this.drawSlot(thread, slot);
   }
@@ -172,7 +174,29 @@ class Permissions {
   // its messages. A decided one is the thread's notice at the time it was decided.
   private drawSlot(thread: string, slot: HTMLElement): void {
     const mine = [...this.requests.values()].filter((request) => request.thread === thread && request.decision === undefined);
-    slot.replaceChildren(...mine.map((request) => drawRequest(request, this.decides, this.cardActions)));
+    keepingTyped(slot, () => slot.replaceChildren(...mine.map((request) => drawRequest(request, this.decides, this.cardActions))));
+  }
+}
+
+// Draws `list`'s cards anew by `draw`: the denial message typed in a card, and the
+// typing itself, stay with the card of the same request.
+function keepingTyped(list: HTMLElement, draw: () => void): void {
+  const typed = new Map<string, string>();
+  let typing: { request: string; start: number | null; end: number | null } | undefined;
+  for (const field of list.querySelectorAll<HTMLInputElement>(".zp-request[data-request] .zp-deny-message")) {
+    const request = field.closest<HTMLElement>(".zp-request")?.dataset["request"] ?? "";
+    if (field.value !== "") typed.set(request, field.value);
+    if (document.activeElement === field) typing = { request, start: field.selectionStart, end: field.selectionEnd };
+  }
+  draw();
+  if (typed.size === 0 && typing === undefined) return;
+  for (const field of list.querySelectorAll<HTMLInputElement>(".zp-request[data-request] .zp-deny-message")) {
+    const request = field.closest<HTMLElement>(".zp-request")?.dataset["request"] ?? "";
+    field.value = typed.get(request) ?? field.value;
+    if (typing?.request === request) {
+      field.focus();
+      field.setSelectionRange(typing.start, typing.end);
+    }
   }
 }
 
