@@ -406,7 +406,8 @@ try {
   }
 
   // A reply sent while its answer is on the way: a second Control+Enter does not send it
-  // again, and the words typed after it stay in the box as the next reply.
+  // again, the thread moved by the server's word of it keeps the typing, and the words
+  // typed after it stay in the box as the next reply.
   for (const width of [1400, 900, 390]) {
     await seen.step(`typed_while_a_reply_goes_${width}`, async () => {
       await page.setViewportSize({ width, height: 900 });
@@ -419,6 +420,9 @@ try {
       await page.focus(field);
       await page.keyboard.press("Control+Enter");
       await page.keyboard.press("Control+Enter");
+      // The server's word of the reply comes before its answer and can move the thread
+      // in the panel (it no longer waits for the human): the typing goes on in it.
+      await page.waitForSelector(`.zc-thread[data-thread="c1"] .zc-message:has-text("${text}")`, { timeout: 30000 });
       await page.keyboard.type(" And more.");
       await releaseHeld(page, "comment.reply");
       await page.waitForFunction(() => window.zenipDelivered === "comment.reply", null, { timeout: 30000 });

@@ -36,3 +36,19 @@ export function isTyping(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   return target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName);
 }
+
+// Notes the focus held inside `within` and, in a text field, its caret; the answer puts
+// both back. Moving a node in the page drops the focus held inside it, so whoever
+// reorders nodes the human may be typing in calls the answer once they stand again.
+export function heldFocus(within: Node): () => void {
+  const active = document.activeElement;
+  if (!(active instanceof HTMLElement) || !within.contains(active)) return () => undefined;
+  const field = active instanceof HTMLTextAreaElement || active instanceof HTMLInputElement ? active : undefined;
+  const start = field?.selectionStart ?? null;
+  const end = field?.selectionEnd ?? null;
+  return () => {
+    if (!active.isConnected || document.activeElement === active) return;
+    active.focus({ preventScroll: true });
+    if (field !== undefined && start !== null && end !== null) field.setSelectionRange(start, end);
+  };
+}

@@ -11,7 +11,7 @@ import type { ServerEvent } from "../channel";
 import { Followed } from "../follow";
 import { floatDock } from "../float_dock";
 import { placeSelectionBar, selectionBar } from "../selection_bar";
-import { el, isTyping } from "../dom";
+import { el, heldFocus, isTyping } from "../dom";
 import { threadEventKinds } from "../event_kinds";
 import { Composer } from "./composer";
 import { loadNewDraft, saveNewDraft } from "./drafts";
@@ -874,11 +874,15 @@ function placeNode(shown: ShownPage, place: Place): HTMLElement | undefined {
   return blocks.find((node) => node.dataset["block"] === key) ?? blocks.find((node) => node.dataset["blockId"] === key);
 }
 
-// Moving a node that holds the focus would lose it: a slot is only refilled when its
-// threads or their order changed.
+// A slot is only refilled when its threads or their order changed; then the focus and
+// the caret come back where they were (a reply just sent can move its thread while the
+// human goes on typing in it).
 function placeNodes(slot: HTMLElement, nodes: HTMLElement[]): void {
   const current = Array.from(slot.children);
-  if (current.length !== nodes.length || current.some((node, at) => node !== nodes[at])) slot.replaceChildren(...nodes);
+  if (current.length === nodes.length && current.every((node, at) => node === nodes[at])) return;
+  const refocus = heldFocus(slot);
+  slot.replaceChildren(...nodes);
+  refocus();
 }
 
 function firstPageOf(thread: Thread): string | undefined {

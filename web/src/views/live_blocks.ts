@@ -5,7 +5,7 @@
 import { call, MethodError } from "../api";
 import type { PluginRender } from "../generated/records";
 import { pathOf } from "../address";
-import { el } from "../dom";
+import { el, heldFocus } from "../dom";
 import { httpCardNode } from "../requests/http_card";
 import { setGuardedHtml } from "../pictures";
 import { drawBoard } from "./view_board";
@@ -95,14 +95,7 @@ export function keepEmbedEdits(from: HTMLElement, to: HTMLElement): () => void {
     if (block === undefined || key === undefined) continue;
     const shown = to.querySelector(`[data-block="${CSS.escape(block)}"] [data-embedded-block="${CSS.escape(key)}"]`);
     if (shown === null || shown.querySelector(".embed-edit-form") !== null) continue;
-    const active = document.activeElement;
-    if (active instanceof HTMLTextAreaElement && form.contains(active)) {
-      const [start, end] = [active.selectionStart, active.selectionEnd];
-      refocus = () => {
-        active.focus();
-        active.setSelectionRange(start, end);
-      };
-    }
+    if (form.contains(document.activeElement)) refocus = heldFocus(form);
     shown.appendChild(form);
   }
   return refocus;
