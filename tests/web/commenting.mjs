@@ -1,13 +1,13 @@
 // The human's half of the conversations in a real browser against a running zenip
 // server, the agent's half through the real command line. Prints what each step saw.
 // Usage:
-//   node commenting.mjs <web folder> <server url> <book id> <zenip binary> <home> <picture> <book folder>
+//   node commenting.mjs <web folder> <server url> <book id> <zenip binary> <home> <picture> <book folder> <screenshot folder>
 import { spawnSync } from "node:child_process";
-import { appendFileSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { appendFileSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, traceCalls, releaseHeld } from "./browser.mjs";
+import { Observations, launch, ready, rpc, traceCalls, releaseHeld, screenshotBothThemes } from "./browser.mjs";
 
-const [webFolder, url, book, zenip, home, picture, bookFolder] = process.argv.slice(2);
+const [webFolder, url, book, zenip, home, picture, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
 
 function cli(...args) {
@@ -398,10 +398,13 @@ try {
       await releaseHeld(page, "comment.add");
       await page.waitForFunction(() => window.zenipDelivered === "comment.add", null, { timeout: 30000 });
       const id = threads().find((entry) => entry.body === text)?.id;
-      return {
+      const seenThen = {
         panel_closed: await page.$eval("#conversations", (panel) => panel.hidden),
         marked: (await page.$(`.page-content [data-thread="${id}"][data-number]`)) !== null,
       };
+      mkdirSync(shots, { recursive: true });
+      await screenshotBothThemes(page, join(shots, `commenting-closed-${width}`));
+      return seenThen;
     });
   }
 
@@ -426,10 +429,12 @@ try {
       await page.keyboard.type(" And more.");
       await releaseHeld(page, "comment.reply");
       await page.waitForFunction(() => window.zenipDelivered === "comment.reply", null, { timeout: 30000 });
-      return {
+      const seenThen = {
         sent: thread("c1").replies.filter((reply) => reply.body === text).length,
         kept: await page.inputValue(field),
       };
+      await screenshotBothThemes(page, join(shots, `commenting-typed-${width}`));
+      return seenThen;
     });
   }
   await page.setViewportSize({ width: 1400, height: 900 });

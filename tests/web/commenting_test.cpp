@@ -23,7 +23,8 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
   const std::string book = server.open(book_folder, "plans");
 
   auto seen = run_browser_script("commenting.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
-                                                    (fixtures / "pasted.png").string(), book_folder.string()});
+                                                    (fixtures / "pasted.png").string(), book_folder.string(),
+                                                    (build_folder() / "screenshots").string()});
   const std::vector<StepSeen> cases = {
       {"words", R"({"mark":"old mill","number":"1","heading":"New conversation on “old mill”","shown_as_text":"Is this <b>the</b> right mill?","no_markup":0,)"
                 R"("anchor":{"type":"block","block":"plans/1","quote":"old mill","prefix":". Every boat pays a toll at the ",)"

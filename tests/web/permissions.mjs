@@ -293,6 +293,7 @@ try {
       const second = background(["hook", "permission-request"], request(`make second-${width}`));
       await page.waitForSelector(cardOf(`make second-${width}`), { timeout: 30000 });
       const kept = await page.$eval(field, (node) => ({ words: node.value, typing_there: document.activeElement === node }));
+      await page.screenshot({ path: join(shots, `permission-typing-${width}.png`) });
       await page.keyboard.type(" please");
       await page.click(`${cardOf(`make first-${width}`)} .zp-option[data-option="deny"]`);
       await page.click(`${cardOf(`make second-${width}`)} .zp-option[data-option="deny"]`);

@@ -1,10 +1,12 @@
 // The search box and the peek in a browser against a running zenip server: Ctrl+K, the
 // grouped hits with their marks, Enter on a section, a message's file reference opening
 // the peek, a large file, the branch menu, a `branch:` link and "Open in …".
-// Usage: node search_peek.mjs <web folder> <server url> <book id>
+// Usage: node search_peek.mjs <web folder> <server url> <book id> <screenshot folder>
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { Observations, launch, ready, pathOf, until } from "./browser.mjs";
 
-const [webFolder, url, book] = process.argv.slice(2);
+const [webFolder, url, book, shots] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
 
@@ -147,6 +149,8 @@ try {
       await page.unroute("**/api/rpc", hold);
       // The answer is handled once the page has drawn twice since it came.
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      mkdirSync(shots, { recursive: true });
+      await page.screenshot({ path: join(shots, `peek-closed-${width}.png`) });
       return { closed: await page.isHidden(".peek-panel") };
     });
   }

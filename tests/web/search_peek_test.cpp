@@ -61,7 +61,7 @@ TEST(SearchAndPeekInTheBrowser, FindOpenAndPeek) {
   client.call("session.create", json::object{{"name", "old-work"}, {"brief", "Strasse notes"}});
   client.call("session.close", json::object{{"target", "old-work"}});
 
-  auto seen = run_browser_script("search_peek.mjs", {server.url, book});
+  auto seen = run_browser_script("search_peek.mjs", {server.url, book, (build_folder() / "screenshots").string()});
   expect_steps(seen, {
       {"strasse", R"j({"groups":["Conversations (1)","Documents and sessions (1)"],)j"
                   R"j("hits":[{"kind":"conversation","title":"Die Straße ist lang","ended":false,"marks":["Straße"]},)j"
