@@ -5,6 +5,7 @@
 #include "book/book_cache.hpp"
 #include "book/book_read.hpp"
 #include "book/branch_links.hpp"
+#include "book/page_render_input.hpp"
 #include "book/book_walk.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/work_pool.hpp"
@@ -148,24 +149,14 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   auto oversized = book::oversized_page_warning(shown);
   auto text = oversized ? std::nullopt : read_utf8_file(shown);
 
-  render::PageSource source;
   const std::string page_text = text.value_or("");
-  source.text = page_text;
-  source.file_path = shown;
-  source.root = book.dir;
-  source.document = std::string(document_id);
-  source.lookups = &shared.lookups->links;
-  source.is_diagram_extension = format::diagram_extension_test(tools.formats);
-  source.formats = &tools.formats;
-  source.block_plugins = shared.block_plugins;
-  source.oversized = oversized;
-  source.picture_checksums = &tools.pictures;
+  book::BookRenderContext context{book.dir, &shared.lookups->links, &tools.formats,
+                                  format::diagram_extension_test(tools.formats), &shared.block_plugins,
+                                  &tools.pictures};
+  render::PageSource source = book::page_render_input(page_text, shown, oversized, context);
   // Branch links are checked against the book's repository, found once per rendering.
   book::BranchLinkChecker branch_links(book, *tools.git);
-  source.link_check = branch_links.as_link_check();
-  source.parallel = [](std::size_t count, const std::function<void(std::size_t)>& work) {
-    book::parallel_for(count, 0, work);
-  };
+  book::render_as_answer(source, std::string(document_id), branch_links, 0);
   // The load made for this answer may have rendered the page so already.
   auto kept = render::take_kept_rendering(source, book::branch_checks_of(book));
   auto rendered = kept ? std::move(*kept) : render::read_columns(source);
