@@ -1,8 +1,14 @@
-// The root of the command tree, the top-level subcommands in their order, and the parse of
-// the root's matches into `Cli`.
+// The root of the command tree, the table of the top-level subcommands in their order
+// (how each is declared, parsed and run), and the parse of the root's matches into `Cli`.
 #include <array>
 
+#include "cli/arms.hpp"
 #include "cli/cli.hpp"
+#include "cli/command_table.hpp"
+#include "cli/local_commands.hpp"
+#include "cli/runner.hpp"
+#include "client/connection.hpp"
+#include "model/methods.hpp"
 #include "cli/families.hpp"
 #include "cli/help.hpp"
 #include "cli/matcher.hpp"
@@ -80,58 +86,71 @@ Command bare(Matches&) {
   return Record{};
 }
 
-// A top-level subcommand: its definition and the parse of its matches.
-struct TopLevel {
-  const char* name;
-  CommandDef (*build)();
-  Command (*parse)(Matches&);
-};
+template <class Record, void (*run)(client::ServerConnection&, const Record&)>
+void arm(client::ServerConnection& connection, const Command& command, bool) {
+  run(connection, std::get<Record>(command));
+}
+
+void run_status(client::ServerConnection& connection, const Command&, bool as_json) {
+  print_status(client::status_answer(connection), as_json);
+}
+
+void run_formats(client::ServerConnection& connection, const Command&, bool) {
+  arms::send_and_print(connection, methods::formats_list.name, nullptr);
+}
 
 // The top-level subcommands in the order of help and of `Command`.
-const std::array<TopLevel, 36> top_level{{
-    {"open", build_open, wrap<OpenArgs, parse_open_args>},
-    {"validate", build_validate, wrap<ValidateArgs, parse_validate_args>},
-    {"render", build_render, wrap<RenderArgs, parse_render_args>},
-    {"wait", build_wait, wrap<WaitArgs, parse_wait_args>},
-    {"attach", build_attach, wrap<AttachArgs, parse_attach_args>},
-    {"detach", build_detach, wrap<Detach, parse_detach>},
-    {"agent", build_agent, wrap<AgentCommand, parse_agent_command>},
-    {"hook", build_hook, wrap<Hook, parse_hook>},
-    {"integration", build_integration, wrap<IntegrationCommand, parse_integration_command>},
-    {"tour", build_tour, wrap<TourCommand, parse_tour_command>},
-    {"config", build_config, wrap<ConfigCommand, parse_config_command>},
-    {"session", build_session, wrap<SessionCommand, parse_session_command>},
-    {"document", build_document, wrap<DocumentCommand, parse_document_command>},
-    {"page", build_page, wrap<PageCommand, parse_page_command>},
-    {"folder", build_folder, wrap<FolderCommand, parse_folder_command>},
-    {"task", build_task, wrap<TaskCommand, parse_task_command>},
-    {"view", build_view, wrap<ViewCommand, parse_view_command>},
-    {"search", build_search, wrap<Search, parse_search>},
-    {"review", build_review, wrap<ReviewCommand, parse_review_command>},
-    {"comment", build_comment, wrap<CommentCommand, parse_comment_command>},
-    {"export", build_export, wrap<ExportArgs, parse_export_args>},
-    {"http", build_http, wrap<HttpCommand, parse_http_command>},
-    {"working", build_working, wrap<WorkingArgs, parse_working_args>},
-    {"watch", build_watch, wrap<WatchArgs, parse_watch_args>},
-    {"queue", build_queue, wrap<QueueCommand, parse_queue_command>},
-    {"progress", build_progress, wrap<ProgressCommand, parse_progress_command>},
-    {"plugin", build_plugin, wrap<PluginCommand, parse_plugin_command>},
-    {"figma", build_figma, wrap<FigmaCommand, parse_figma_command>},
-    {"ui", build_ui, wrap<UiArgs, parse_ui_args>},
-    {"status", build_status, bare<Status>},
-    {"formats", build_formats, bare<Formats>},
-    {"clock", build_clock, wrap<ClockArgs, parse_clock_args>},
-    {"version", build_version, bare<Version>},
-    {"server", build_server, wrap<ServerCommand, parse_server_command>},
-    {"install-skill", build_install_skill, wrap<InstallSkillArgs, parse_install_skill_args>},
-    {"completion", build_completion, wrap<Completion, parse_completion>},
+const std::array<CommandRow, 36> top_level{{
+    {"open", build_open, wrap<OpenArgs, parse_open_args>, nullptr, arm<OpenArgs, arms::run_open>},
+    {"validate", build_validate, wrap<ValidateArgs, parse_validate_args>, run_validate_locally, nullptr},
+    {"render", build_render, wrap<RenderArgs, parse_render_args>, nullptr, arm<RenderArgs, arms::run_render>},
+    {"wait", build_wait, wrap<WaitArgs, parse_wait_args>, nullptr, arm<WaitArgs, arms::run_wait>},
+    {"attach", build_attach, wrap<AttachArgs, parse_attach_args>, nullptr, arm<AttachArgs, arms::run_attach>},
+    {"detach", build_detach, wrap<Detach, parse_detach>, nullptr, arm<Detach, arms::run_detach>},
+    {"agent", build_agent, wrap<AgentCommand, parse_agent_command>, nullptr, arm<AgentCommand, arms::run_agent>},
+    {"hook", build_hook, wrap<Hook, parse_hook>, run_hook_locally, nullptr},
+    {"integration", build_integration, wrap<IntegrationCommand, parse_integration_command>, run_integration_locally,
+     arm<IntegrationCommand, arms::run_integration>},
+    {"tour", build_tour, wrap<TourCommand, parse_tour_command>, run_tour_locally, nullptr},
+    {"config", build_config, wrap<ConfigCommand, parse_config_command>, nullptr, arm<ConfigCommand, arms::run_config>},
+    {"session", build_session, wrap<SessionCommand, parse_session_command>, nullptr,
+     arm<SessionCommand, arms::run_session>},
+    {"document", build_document, wrap<DocumentCommand, parse_document_command>, nullptr,
+     arm<DocumentCommand, arms::run_document>},
+    {"page", build_page, wrap<PageCommand, parse_page_command>, nullptr, arm<PageCommand, arms::run_page>},
+    {"folder", build_folder, wrap<FolderCommand, parse_folder_command>, nullptr, arm<FolderCommand, arms::run_folder>},
+    {"task", build_task, wrap<TaskCommand, parse_task_command>, nullptr, arm<TaskCommand, arms::run_task>},
+    {"view", build_view, wrap<ViewCommand, parse_view_command>, nullptr, arm<ViewCommand, arms::run_view>},
+    {"search", build_search, wrap<Search, parse_search>, nullptr, arm<Search, arms::run_search>},
+    {"review", build_review, wrap<ReviewCommand, parse_review_command>, nullptr, arm<ReviewCommand, arms::run_review>},
+    {"comment", build_comment, wrap<CommentCommand, parse_comment_command>, nullptr,
+     arm<CommentCommand, arms::run_comment>},
+    {"export", build_export, wrap<ExportArgs, parse_export_args>, nullptr, arm<ExportArgs, arms::run_export>},
+    {"http", build_http, wrap<HttpCommand, parse_http_command>, nullptr, arm<HttpCommand, arms::run_http>},
+    {"working", build_working, wrap<WorkingArgs, parse_working_args>, nullptr, arm<WorkingArgs, arms::run_working>},
+    {"watch", build_watch, wrap<WatchArgs, parse_watch_args>, nullptr, arm<WatchArgs, arms::run_watch>},
+    {"queue", build_queue, wrap<QueueCommand, parse_queue_command>, nullptr, arm<QueueCommand, arms::run_queue>},
+    {"progress", build_progress, wrap<ProgressCommand, parse_progress_command>, run_progress_locally,
+     arm<ProgressCommand, arms::run_progress>},
+    {"plugin", build_plugin, wrap<PluginCommand, parse_plugin_command>, run_plugin_locally,
+     arm<PluginCommand, arms::run_plugin>},
+    {"figma", build_figma, wrap<FigmaCommand, parse_figma_command>, run_figma_locally, nullptr},
+    {"ui", build_ui, wrap<UiArgs, parse_ui_args>, nullptr, arm<UiArgs, arms::run_ui>},
+    {"status", build_status, bare<Status>, nullptr, run_status},
+    {"formats", build_formats, bare<Formats>, nullptr, run_formats},
+    {"clock", build_clock, wrap<ClockArgs, parse_clock_args>, nullptr, arm<ClockArgs, arms::run_clock>},
+    {"version", build_version, bare<Version>, run_version_locally, nullptr},
+    {"server", build_server, wrap<ServerCommand, parse_server_command>, run_server_locally, nullptr},
+    {"install-skill", build_install_skill, wrap<InstallSkillArgs, parse_install_skill_args>, run_install_skill_locally,
+     nullptr},
+    {"completion", build_completion, wrap<Completion, parse_completion>, run_completion_locally, nullptr},
 }};
 
 static_assert(top_level.size() == std::variant_size_v<Command>, "one top-level subcommand per alternative");
 
 Command parse_command(Matches& root) {
   Matches chosen = take_subcommand(root);
-  for (const TopLevel& entry : top_level) {
+  for (const CommandRow& entry : top_level) {
     if (chosen.name == entry.name) return entry.parse(chosen);
   }
   unknown_subcommand(chosen.name);
@@ -146,7 +165,7 @@ CommandDef build_cli() {
       Arg::flag("skill").help("Print the agent skill's SKILL.md to stdout and exit"),
       Arg::flag("json").global().help("Machine readable output, also for the commands that print a summary"),
   };
-  for (const TopLevel& entry : top_level) root.subcommands.push_back(entry.build());
+  for (const CommandRow& entry : top_level) root.subcommands.push_back(entry.build());
   return root;
 }
 
@@ -157,12 +176,14 @@ Cli parse_cli(Matches matches) {
   // A name outside the table leaves the command absent; matches made from the tree
   // always hold a known one.
   bool known = false;
-  for (const TopLevel& entry : top_level) known = known || (matches.subcommand && matches.subcommand->name == entry.name);
+  for (const CommandRow& entry : top_level) known = known || (matches.subcommand && matches.subcommand->name == entry.name);
   if (known) cli.command = parse_command(matches);
   return cli;
 }
 
-std::string_view command_name(const Command& command) { return top_level.at(command.index()).name; }
+std::string_view command_name(const Command& command) { return command_row(command).name; }
+
+const CommandRow& command_row(const Command& command) { return top_level.at(command.index()); }
 
 ParseOutcome parse_command_line(const std::vector<std::string>& argv) {
   MatchOutcome matched = match_args(build_cli(), argv);

@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "cli/arms.hpp"
+#include "cli/cli.hpp"
+#include "cli/command_table.hpp"
 #include "cli/print.hpp"
 #include "client/connection.hpp"
 #include "client/socket_file.hpp"
@@ -48,6 +50,8 @@ std::string storage_lines(const json::object& answer) {
 
 // The status as the server answered it; the summary adds the reason of the last hook
 // the server tied to no attached agent.
+}  // namespace
+
 void print_status(const json::value& answer, bool as_json) {
   const model::StatusResult status = model::decode_status(answer);
   if (as_json) return print_json(answer);
@@ -67,8 +71,20 @@ void print_status(const json::value& answer, bool as_json) {
   write_stdout(text);
 }
 
+namespace {
+
+std::string padded_label(std::string_view label) {
+  std::string line = "  " + std::string(label);
+  line.append(label.size() < 13 ? 13 - label.size() : 1, ' ');
+  return line;
+}
+
+}  // namespace
+
 // `server status` and `server stop` ask the running server only: no server is an
 // answer, not a reason to start one.
+namespace {
+
 std::optional<client::ServerConnection> running_server() {
   try {
     return client::connect_server();
@@ -78,6 +94,8 @@ std::optional<client::ServerConnection> running_server() {
     return std::nullopt;
   }
 }
+
+}  // namespace
 
 void show_server_status(bool as_json) {
   auto connection = running_server();
@@ -97,102 +115,6 @@ void stop_server() {
   print_json(client::send_request(*connection, methods::server_stop.name, nullptr));
 }
 
-void run_arm(client::ServerConnection& connection, const Command& command, bool as_json) {
-  std::visit(
-      [&](const auto& args) {
-        using T = std::decay_t<decltype(args)>;
-        if constexpr (std::is_same_v<T, OpenArgs>) {
-          arms::run_open(connection, args);
-        } else if constexpr (std::is_same_v<T, WaitArgs>) {
-          arms::run_wait(connection, args);
-        } else if constexpr (std::is_same_v<T, AttachArgs>) {
-          arms::run_attach(connection, args);
-        } else if constexpr (std::is_same_v<T, Detach>) {
-          arms::run_detach(connection, args);
-        } else if constexpr (std::is_same_v<T, ConfigCommand>) {
-          arms::run_config(connection, args);
-        } else if constexpr (std::is_same_v<T, SessionCommand>) {
-          arms::run_session(connection, args);
-        } else if constexpr (std::is_same_v<T, DocumentCommand>) {
-          arms::run_document(connection, args);
-        } else if constexpr (std::is_same_v<T, Status>) {
-          print_status(client::status_answer(connection), as_json);
-        } else if constexpr (std::is_same_v<T, Formats>) {
-          arms::send_and_print(connection, methods::formats_list.name, nullptr);
-        } else if constexpr (std::is_same_v<T, ClockArgs>) {
-          arms::run_clock(connection, args);
-        } else if constexpr (std::is_same_v<T, CommentCommand>) {
-          arms::run_comment(connection, args);
-        } else if constexpr (std::is_same_v<T, ExportArgs>) {
-          arms::run_export(connection, args);
-        } else if constexpr (std::is_same_v<T, UiArgs>) {
-          arms::run_ui(connection, args);
-        } else if constexpr (std::is_same_v<T, PageCommand>) {
-          arms::run_page(connection, args);
-        } else if constexpr (std::is_same_v<T, AgentCommand>) {
-          arms::run_agent(connection, args);
-        } else if constexpr (std::is_same_v<T, ProgressCommand>) {
-          arms::run_progress(connection, args);
-        } else if constexpr (std::is_same_v<T, WatchArgs>) {
-          arms::run_watch(connection, args);
-        } else if constexpr (std::is_same_v<T, QueueCommand>) {
-          arms::run_queue(connection, args);
-        } else if constexpr (std::is_same_v<T, WorkingArgs>) {
-          arms::run_working(connection, args);
-        } else if constexpr (std::is_same_v<T, TaskCommand>) {
-          arms::run_task(connection, args);
-        } else if constexpr (std::is_same_v<T, ViewCommand>) {
-          arms::run_view(connection, args);
-        } else if constexpr (std::is_same_v<T, ReviewCommand>) {
-          arms::run_review(connection, args);
-        } else if constexpr (std::is_same_v<T, FolderCommand>) {
-          arms::run_folder(connection, args);
-        } else if constexpr (std::is_same_v<T, RenderArgs>) {
-          arms::run_render(connection, args);
-        } else if constexpr (std::is_same_v<T, IntegrationCommand>) {
-          arms::run_integration(connection, args);
-        } else if constexpr (std::is_same_v<T, Search>) {
-          arms::run_search(connection, args);
-        } else if constexpr (std::is_same_v<T, HttpCommand>) {
-          arms::run_http(connection, args);
-        } else if constexpr (std::is_same_v<T, PluginCommand>) {
-          arms::run_plugin(connection, args);
-        } else {
-          throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
-        }
-      },
-      command);
-}
-
-std::string padded_label(std::string_view label) {
-  std::string line = "  " + std::string(label);
-  line.append(label.size() < 13 ? 13 - label.size() : 1, ' ');
-  return line;
-}
-
-}  // namespace
-
-bool has_arm(const Command& command) {
-  return std::holds_alternative<OpenArgs>(command) || std::holds_alternative<WaitArgs>(command) ||
-         std::holds_alternative<AttachArgs>(command) || std::holds_alternative<Detach>(command) ||
-         std::holds_alternative<ConfigCommand>(command) || std::holds_alternative<SessionCommand>(command) ||
-         std::holds_alternative<DocumentCommand>(command) ||
-         std::holds_alternative<Status>(command) ||
-         std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command) ||
-         std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command) ||
-         std::holds_alternative<UiArgs>(command) || std::holds_alternative<PageCommand>(command) ||
-         std::holds_alternative<AgentCommand>(command) || std::holds_alternative<ProgressCommand>(command) ||
-         std::holds_alternative<WatchArgs>(command) || std::holds_alternative<QueueCommand>(command) ||
-         std::holds_alternative<WorkingArgs>(command) || std::holds_alternative<TaskCommand>(command) ||
-         std::holds_alternative<ViewCommand>(command) ||
-         std::holds_alternative<ReviewCommand>(command) ||
-         std::holds_alternative<FolderCommand>(command) ||
-         std::holds_alternative<RenderArgs>(command) || std::holds_alternative<IntegrationCommand>(command) ||
-         std::holds_alternative<Search>(command) ||
-         std::holds_alternative<HttpCommand>(command) ||
-         std::holds_alternative<PluginCommand>(command);
-}
-
 void run_commands(const Cli& cli) {
   if (!cli.command) {
     // The bare command shows what the server holds.
@@ -200,23 +122,11 @@ void run_commands(const Cli& cli) {
     return print_status(client::status_answer(connection), cli.json);
   }
   const Command& command = *cli.command;
-  if (const auto* server_command = std::get_if<ServerCommand>(&command)) {
-    if (std::holds_alternative<server::Stop>(*server_command)) return stop_server();
-    if (std::holds_alternative<server::Status>(*server_command)) return show_server_status(cli.json);
-  }
-  if (!has_arm(command)) {
-    throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
-  }
-  if (const auto* plugin = std::get_if<PluginCommand>(&command); plugin && arms::runs_without_server(*plugin)) {
-    return arms::run_plugin_new(std::get<cli::plugin::New>(*plugin));
-  }
-  if (const auto* progress = std::get_if<ProgressCommand>(&command); progress && arms::follows_output(*progress)) {
-    arms::run_progress_follow(*progress);
-  }
-  // A malformed --input fails before a server is reached, or started.
-  if (const auto* integration = std::get_if<IntegrationCommand>(&command)) (void)arms::integration_params(*integration);
+  const CommandRow& row = command_row(command);
+  if (row.local && row.local(command, cli.json)) return;
+  if (!row.remote) throw Error("`zenip " + std::string(row.name) + "` is not part of this build yet");
   client::ServerConnection connection = client::connect_or_start_server();
-  run_arm(connection, command, cli.json);
+  row.remote(connection, command, cli.json);
 }
 
 std::string shorten_home_path(const std::filesystem::path& path) {

@@ -17,7 +17,12 @@ namespace zenip::cli {
 void run_commands(const Cli& cli);
 
 // Whether run_commands has an arm for `command` (besides `server stop` and `server status`).
-bool has_arm(const Command& command);
+// The status the server answered, as `zenip` and `zenip status` print it.
+void print_status(const json::value& answer, bool as_json);
+
+// `server status` and `server stop`, of the running server only.
+void show_server_status(bool as_json);
+void stop_server();
 
 // The text summary of a status: "zenip <version>  pid <pid>", then the labelled lines
 // whose values start at column 16 ("open comments" one further). "listens on" only
