@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/env_setting.hpp"
 #include "core/text.hpp"
 #include "settings/migrate.hpp"
 #include "integrations/offers.hpp"
@@ -22,14 +23,9 @@ std::optional<std::string> index_variable() {
 }
 
 std::optional<std::chrono::milliseconds> wait_for_tests() {
-  const char* value = std::getenv("ZENIP_DICTATION_AGENT_MS");
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  std::uint64_t ms = 0;
-  for (const char* c = value; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9' || ms > 100'000'000) return std::nullopt;
-    ms = ms * 10 + static_cast<std::uint64_t>(*c - '0');
-  }
-  return std::chrono::milliseconds(ms);
+  const auto ms = env_number("ZENIP_DICTATION_AGENT_MS");
+  if (!ms || *ms < 0) return std::nullopt;
+  return std::chrono::milliseconds(*ms);
 }
 
 }  // namespace

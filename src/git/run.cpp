@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/env_setting.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "git/missing.hpp"
@@ -35,12 +36,7 @@ process::Result start_and_wait(const std::filesystem::path& program, const proce
 
 std::chrono::milliseconds query_time_limit() {
   static const std::chrono::milliseconds limit = [] {
-    const char* text = std::getenv("ZENIP_GIT_WAIT_MS");
-    if (text != nullptr && *text != '\0') {
-      char* end = nullptr;
-      const long long value = std::strtoll(text, &end, 10);
-      if (end != nullptr && *end == '\0' && value > 0) return std::chrono::milliseconds(value);
-    }
+    if (auto ms = env_number("ZENIP_GIT_WAIT_MS"); ms && *ms > 0) return std::chrono::milliseconds(*ms);
     return std::chrono::milliseconds(std::chrono::minutes(2));
   }();
   return limit;

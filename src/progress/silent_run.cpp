@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "core/env_setting.hpp"
 #include "core/text.hpp"
 
 namespace zenip::progress {
@@ -31,19 +32,7 @@ constexpr std::int64_t hour_ms = 3600 * 1000;
 }  // namespace
 
 std::int64_t silent_limit_ms() {
-  const char* value = std::getenv("ZENIP_PROGRESS_SILENT_MS");
-  if (value == nullptr || !text::is_valid_utf8(value)) return 30'000;
-  std::string_view text = value;
-  bool negative = false;
-  if (text.starts_with('+') || text.starts_with('-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return 30'000;
-  std::int64_t parsed = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size()) return 30'000;
-  return negative ? -parsed : parsed;
+  return env_number("ZENIP_PROGRESS_SILENT_MS").value_or(30'000);
 }
 
 bool process_alive(std::uint64_t pid) {

@@ -4,23 +4,17 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "core/env_setting.hpp"
 #include "core/error.hpp"
 
 namespace zenip::review {
 
 Clock::duration pull_refresh_interval() {
   constexpr auto fallback = std::chrono::seconds(300);
-  const char* text = std::getenv("ZENIP_PULL_REFRESH_MS");
-  if (text == nullptr) return fallback;
-  std::string_view value(text);
-  if (value.starts_with('+')) value.remove_prefix(1);
-  std::uint64_t ms = 0;
-  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
-  if (value.empty() || error != std::errc{} || end != value.data() + value.size() ||
-      ms > std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::max()).count())) {
-    return fallback;
-  }
-  return std::chrono::milliseconds(ms);
+  const auto ms = env_number("ZENIP_PULL_REFRESH_MS");
+  const auto longest = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::max()).count();
+  if (!ms || *ms < 0 || *ms > longest) return fallback;
+  return std::chrono::milliseconds(*ms);
 }
 
 void ReviewCache::remember_review_history(const HistoryKey& key, std::shared_ptr<const void> history) {

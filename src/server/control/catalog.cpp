@@ -11,6 +11,7 @@
 #include <optional>
 #include <shared_mutex>
 
+#include "core/env_setting.hpp"
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
@@ -34,18 +35,8 @@ std::vector<ProductOption> options(std::initializer_list<std::pair<const char*, 
 // ZENIP_OPENCODE_MS: digits with an optional "+"; anything else gives 15 seconds.
 std::chrono::milliseconds opencode_time_limit() {
   constexpr std::chrono::milliseconds fallback{15'000};
-  const char* text = std::getenv("ZENIP_OPENCODE_MS");
-  if (text == nullptr || !text::is_valid_utf8(text)) return fallback;
-  std::string_view digits(text);
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return fallback;
-  }
-  std::uint64_t ms = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-  if (error != std::errc{} || end != digits.data() + digits.size()) return fallback;
-  constexpr std::uint64_t longest = static_cast<std::uint64_t>(std::chrono::milliseconds::max().count());
-  return std::chrono::milliseconds(static_cast<std::int64_t>(std::min(ms, longest)));
+  const auto ms = env_number("ZENIP_OPENCODE_MS");
+  return ms && *ms >= 0 ? std::chrono::milliseconds(*ms) : fallback;
 }
 
 std::vector<OpencodeModel> read_opencode_models() {

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/env_setting.hpp"
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "core/memory_trim.hpp"
@@ -55,22 +56,14 @@ constexpr const char* http_log_target = "zenip::server::http";
 // its next request), and how long each read of its body may wait for a byte:
 // ZENIP_HEADER_WAIT_MS, 30 seconds unless set.
 std::chrono::milliseconds header_wait() {
-  if (const char* text = std::getenv("ZENIP_HEADER_WAIT_MS"); text != nullptr && *text != '\0') {
-    char* end = nullptr;
-    long long value = std::strtoll(text, &end, 10);
-    if (end != nullptr && *end == '\0' && value > 0) return std::chrono::milliseconds(value);
-  }
+  if (auto ms = env_number("ZENIP_HEADER_WAIT_MS"); ms && *ms > 0) return std::chrono::milliseconds(*ms);
   return std::chrono::seconds(30);
 }
 
 // How long a page's channel may stay silent, pings included, before it counts as gone:
 // ZENIP_CHANNEL_IDLE_MS, 60 seconds unless set. A ping goes out after half of it.
 std::chrono::milliseconds channel_idle() {
-  if (const char* text = std::getenv("ZENIP_CHANNEL_IDLE_MS"); text != nullptr && *text != '\0') {
-    char* end = nullptr;
-    long long value = std::strtoll(text, &end, 10);
-    if (end != nullptr && *end == '\0' && value > 0) return std::chrono::milliseconds(value);
-  }
+  if (auto ms = env_number("ZENIP_CHANNEL_IDLE_MS"); ms && *ms > 0) return std::chrono::milliseconds(*ms);
   return std::chrono::seconds(60);
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/env_setting.hpp"
 #include "core/error.hpp"
 #include "links/address_policy.hpp"
 #include "links/link_kind.hpp"
@@ -183,11 +184,8 @@ void forget_on_integration_change(IntegrationChanges& changes, LinkLookups& look
 
 std::chrono::milliseconds lookup_answer_wait() {
   constexpr std::chrono::milliseconds fallback{10'000};
-  const char* raw = std::getenv("ZENIP_LOOKUP_ANSWER_MS");
-  if (!raw) return fallback;
-  auto number = zenip::links::read_number(raw);
-  if (!number || *number > std::uint64_t(INT64_MAX)) return fallback;
-  return std::chrono::milliseconds(*number);
+  const auto ms = env_number("ZENIP_LOOKUP_ANSWER_MS");
+  return ms && *ms >= 0 ? std::chrono::milliseconds(*ms) : fallback;
 }
 
 }  // namespace zenip::server::links

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/env_setting.hpp"
 #include "core/text.hpp"
 #include "server/state/clock.hpp"
 
@@ -69,30 +70,13 @@ constexpr std::chrono::milliseconds default_unwatched_delay{20'000};
 }
 
 std::chrono::milliseconds parse_unwatched_delay(std::optional<std::string_view> value) {
-  if (!value || value->empty()) return default_unwatched_delay;
-  std::string_view rest = *value;
-  bool negative = false;
-  if (rest.front() == '+' || rest.front() == '-') {
-    negative = rest.front() == '-';
-    rest.remove_prefix(1);
-  }
-  if (rest.empty()) return default_unwatched_delay;
-  for (char c : rest) {
-    if (c < '0' || c > '9') return default_unwatched_delay;
-  }
-  // Read with the sign so the smallest number is reachable, then refused below.
-  std::string signed_text = (negative ? "-" : "") + std::string(rest);
-  std::int64_t number = 0;
-  auto [end, failed] = std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), number);
-  if (failed != std::errc() || end != signed_text.data() + signed_text.size()) return default_unwatched_delay;
-  if (number == std::numeric_limits<std::int64_t>::min()) return default_unwatched_delay;
-  return std::chrono::milliseconds(number);
+  const auto number = value ? parse_setting_number(*value) : std::nullopt;
+  if (!number || *number == std::numeric_limits<std::int64_t>::min()) return default_unwatched_delay;
+  return std::chrono::milliseconds(*number);
 }
 
 std::chrono::milliseconds permission_unwatched_delay() {
-  const char* value = std::getenv("ZENIP_PERMISSION_UNWATCHED_MS");
-  if (value == nullptr || !text::is_valid_utf8(value)) return default_unwatched_delay;
-  return parse_unwatched_delay(std::string_view(value));
+  return parse_unwatched_delay(env_text("ZENIP_PERMISSION_UNWATCHED_MS"));
 }
 
 }  // namespace zenip::server::permissions

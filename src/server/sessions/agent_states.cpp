@@ -1,3 +1,4 @@
+#include "core/env_setting.hpp"
 #include "server/sessions/agent_states.hpp"
 
 #include <algorithm>
@@ -18,13 +19,8 @@ using model::AgentState;
 
 // A new collaborator stops being ephemeral after this long (ZENIP_EPHEMERAL_MS).
 std::int64_t ephemeral_window_ms() {
-  const char* text = std::getenv("ZENIP_EPHEMERAL_MS");
-  std::int64_t ms = 0;
-  if (text == nullptr || *text == '\0') return 30'000;
-  std::string_view digits(text);
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-  if (error != std::errc{} || end != digits.data() + digits.size() || ms < 0) return 30'000;
-  return ms;
+  const auto ms = env_number("ZENIP_EPHEMERAL_MS");
+  return ms && *ms >= 0 ? *ms : 30'000;
 }
 
 std::int64_t millis_between(time::Timestamp from, time::Timestamp to) {

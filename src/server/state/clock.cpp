@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "core/env_setting.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 
@@ -126,32 +127,12 @@ time::Timestamp advance_clock(std::int64_t seconds) {
 
 std::chrono::milliseconds parse_wait_minute(std::optional<std::string_view> value) {
   constexpr std::chrono::milliseconds real_minute{60'000};
-  if (!value || value->empty()) return real_minute;
-  std::string_view digits = *value;
-  bool negative = false;
-  if (digits.front() == '+' || digits.front() == '-') {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return real_minute;
-  std::int64_t number = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return real_minute;
-    // Negative while reading, so the most negative value fits too.
-    if (__builtin_mul_overflow(number, 10, &number) || __builtin_sub_overflow(number, c - '0', &number)) {
-      return real_minute;
-    }
-  }
-  if (!negative) {
-    if (number == std::numeric_limits<std::int64_t>::min()) return real_minute;
-    number = -number;
-  }
-  return std::chrono::milliseconds(number);
+  const auto number = value ? parse_setting_number(*value) : std::nullopt;
+  return number ? std::chrono::milliseconds(*number) : real_minute;
 }
 
 std::chrono::milliseconds wait_minute() {
-  const char* value = std::getenv("ZENIP_WAIT_MINUTE_MS");
-  return parse_wait_minute(value ? std::optional<std::string_view>(value) : std::nullopt);
+  return parse_wait_minute(env_text("ZENIP_WAIT_MINUTE_MS"));
 }
 
 }  // namespace zenip::server

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "core/env_setting.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/log.hpp"
@@ -90,23 +91,13 @@ bool save_store_at_shutdown(ServerState& state) {
 
 std::chrono::milliseconds parse_save_period(std::optional<std::string_view> value) {
   constexpr std::chrono::milliseconds fallback(1000);
-  if (!value) return fallback;
-  std::string_view digits = *value;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return fallback;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return fallback;
-  }
-  std::uint64_t ms = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-  if (error != std::errc{} || end != digits.data() + digits.size()) return fallback;
-  if (ms > static_cast<std::uint64_t>(longest_period.count())) return longest_period;
-  return std::chrono::milliseconds(static_cast<std::int64_t>(ms));
+  const auto ms = value ? parse_setting_number(*value) : std::nullopt;
+  if (!ms || *ms < 0) return fallback;
+  return std::min(std::chrono::milliseconds(*ms), longest_period);
 }
 
 std::chrono::milliseconds store_save_period() {
-  const char* value = std::getenv("ZENIP_SAVE_EVERY_MS");
-  return parse_save_period(value ? std::optional<std::string_view>(value) : std::nullopt);
+  return parse_save_period(env_text("ZENIP_SAVE_EVERY_MS"));
 }
 
 void start_store_saver(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {
