@@ -13,15 +13,7 @@ std::string_view line_ending_of(std::string_view text) {
 }
 
 std::vector<std::string_view> lines_with_endings(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t feed = text.find('\n', start);
-    std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
+  return text::split_lines(text, text::LineEnds::kept);
 }
 
 std::string_view fence_marker_of(std::string_view line) {

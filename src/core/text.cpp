@@ -297,6 +297,14 @@ std::vector<std::string_view> split_lines(std::string_view text, LineEnds ends) 
   }
 }
 
+std::vector<std::string_view> split_lines_without_cr(std::string_view text, LineEnds ends) {
+  auto lines = split_lines(text, ends);
+  for (auto& line : lines) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+  }
+  return lines;
+}
+
 bool equals_ascii_caseless(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   auto lower = [](char c) { return text::ascii_lower(c); };

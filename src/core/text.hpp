@@ -68,6 +68,9 @@ enum class LineEnds {
 
 // The one line splitter: views into `text`, split at "\n" only (a "\r" stays in its line).
 std::vector<std::string_view> split_lines(std::string_view text, LineEnds ends = LineEnds::every_feed);
+// The same, each line without a "\r" at its end: the lines of a text that may end its
+// lines with CRLF (not with LineEnds::kept).
+std::vector<std::string_view> split_lines_without_cr(std::string_view text, LineEnds ends = LineEnds::every_feed);
 
 // Whether two texts are equal when ASCII letters are compared without regard to case.
 bool equals_ascii_caseless(std::string_view a, std::string_view b);

@@ -34,11 +34,7 @@ std::optional<std::string> read_text_quietly(const stdfs::path& file) {
 
 // Lines split at "\n" (a final one ends the last line), a "\r" before it dropped.
 std::vector<std::string_view> rule_file_lines(std::string_view text) {
-  auto lines = text::split_lines(text, text::LineEnds::final_feed_ends);
-  for (auto& line : lines) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  }
-  return lines;
+  return text::split_lines_without_cr(text, text::LineEnds::final_feed_ends);
 }
 
 void create_folder(const stdfs::path& folder) {

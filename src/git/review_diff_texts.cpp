@@ -17,15 +17,7 @@ constexpr std::size_t section_bytes = 80;
 
 // Lines with their LF (the last may lack it); an empty text has none.
 std::vector<std::string_view> lines_with_ends(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    auto end = text.find('\n', at);
-    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(at, next - at));
-    at = next;
-  }
-  return lines;
+  return text::split_lines(text, text::LineEnds::kept);
 }
 
 std::string row_text(std::string_view line) {

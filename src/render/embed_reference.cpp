@@ -10,18 +10,7 @@ namespace {
 
 // The body's lines, split at LF with a CR before it (or at the end) dropped.
 std::vector<std::string_view> embed_body_lines(std::string_view body) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start <= body.size()) {
-    std::size_t end = body.find('\n', start);
-    if (end == std::string_view::npos) end = body.size();
-    std::string_view line = body.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == body.size()) break;
-    start = end + 1;
-  }
-  return lines;
+  return text::split_lines_without_cr(body);
 }
 
 // Trimmed, every leading and trailing quote of either kind removed, trimmed again.

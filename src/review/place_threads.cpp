@@ -145,12 +145,8 @@ std::optional<std::string> inside_root(const std::filesystem::path& root, const 
 }  // namespace
 
 std::vector<std::string> text_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  for (auto line : text::split_lines(text, text::LineEnds::final_feed_ends)) {
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.emplace_back(line);
-  }
-  return lines;
+  auto lines = text::split_lines_without_cr(text, text::LineEnds::final_feed_ends);
+  return {lines.begin(), lines.end()};
 }
 
 std::optional<std::size_t> nearest_excerpt_match(const std::vector<std::string>& lines,

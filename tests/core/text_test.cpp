@@ -125,6 +125,14 @@ TEST(Text, SplitLinesInItsThreeWays) {
   }
 }
 
+TEST(Text, SplitLinesWithoutCrDropsTheCrThatEndsEachLine) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(split_lines_without_cr("a\r\nb\r\n"), (V{"a", "b", ""}));
+  EXPECT_EQ(split_lines_without_cr("a\r\nb\r", LineEnds::final_feed_ends), (V{"a", "b"}));
+  // Only the last "\r" of a line goes; one inside stays.
+  EXPECT_EQ(split_lines_without_cr("a\rb\r\r\n"), (V{"a\rb\r", ""}));
+}
+
 TEST(Text, AsciiLowerFoldsOnlyAsciiLetters) {
   EXPECT_EQ(ascii_lower('A'), 'a');
   EXPECT_EQ(ascii_lower('Z'), 'z');

@@ -9,11 +9,7 @@ namespace zenip::server::control {
 namespace {
 
 std::vector<std::string_view> screen_lines(std::string_view screen) {
-  std::vector<std::string_view> lines = text::split_lines(screen);
-  for (auto& line : lines) {
-    if (line.ends_with('\r')) line.remove_suffix(1);
-  }
-  return lines;
+  return text::split_lines_without_cr(screen);
 }
 
 std::string_view trim_start(std::string_view text) {

@@ -11,11 +11,7 @@ namespace {
 
 // The lines of a body, split at "\n", each without one trailing "\r".
 std::vector<std::string_view> body_lines(std::string_view body) {
-  auto lines = text::split_lines(body, text::LineEnds::every_feed);
-  for (auto& line : lines) {
-    if (line.ends_with('\r')) line.remove_suffix(1);
-  }
-  return lines;
+  return text::split_lines_without_cr(body);
 }
 
 std::size_t indent_width(std::string_view line) {

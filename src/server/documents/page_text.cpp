@@ -7,15 +7,7 @@
 namespace zenip::server {
 
 std::vector<std::string_view> lines_with_ends(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
+  return text::split_lines(text, text::LineEnds::kept);
 }
 
 std::map<std::string, json::value> block_texts(std::span<const model::PageBlock> blocks,
