@@ -259,19 +259,7 @@ std::filesystem::path create_page_file(const std::filesystem::path& folder, std:
                                        std::string_view text) {
   for (std::size_t number = 1;; ++number) {
     std::filesystem::path candidate = candidate_name(folder, stem, number);
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      throw Error("creating " + candidate.string(), Error::from_errno(errno));
-    }
-    ::close(fd);
-    try {
-      write_edited_file(candidate, text);
-    } catch (...) {
-      ::unlink(candidate.c_str());
-      throw;
-    }
-    return candidate;
+    if (fs::create_new_file(candidate, text)) return candidate;
   }
 }
 

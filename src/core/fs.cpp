@@ -410,6 +410,7 @@ bool create_new_file(const std::filesystem::path& path, std::string_view bytes, 
     fail("creating ", path, errno);
   }
   int error_number = write_all(fd.get(), bytes);
+  if (error_number == 0 && ::fdatasync(fd.get()) != 0) error_number = errno;
   if (int closed = fd.close(); error_number == 0) error_number = closed;
   if (error_number != 0) {
     ::unlink(path.c_str());

@@ -31,12 +31,8 @@ class RequestFile {
  public:
   explicit RequestFile(std::string_view body) {
     path_ = stdfs::temp_directory_path() / ("zenip-jev-" + with_context("reading random bytes", [] { return random_hex(16); }) + ".json");
-    fs::OwnedFd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd) throw Error("creating " + path_.string(), Error::from_errno(errno));
+    if (!fs::create_new_file(path_, body, 0600)) throw Error("creating " + path_.string(), Error::from_errno(EEXIST));
     created_ = true;
-    int error = fs::write_all(fd.get(), body);
-    if (error == 0) error = fd.close();
-    if (error != 0) throw Error("writing " + path_.string(), Error::from_errno(error));
   }
   ~RequestFile() {
     if (created_) ::unlink(path_.c_str());

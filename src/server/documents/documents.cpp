@@ -77,14 +77,7 @@ bool create_file_exclusive(const std::filesystem::path& path, std::string_view t
   if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
     with_context("creating " + folder.string(), [&] { fs::create_dirs(folder); });
   }
-  fs::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (!fd) {
-    if (errno == EEXIST) return false;
-    throw Error("writing " + path.string(), Error::from_errno(errno));
-  }
-  if (int code = fs::write_all(fd.get(), text)) throw Error("writing " + path.string(), Error::from_errno(code));
-  ::fsync(fd.get());
-  return true;
+  return fs::create_new_file(path, text);
 }
 
 std::string commit_document_open(ServerState& state, const std::filesystem::path& path,
