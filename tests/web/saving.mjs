@@ -2,7 +2,7 @@
 // task, edits a property (the agent's write drawing the page again meanwhile), edits
 // the markdown and saves with Ctrl+S, sees the agent's write merged into the open text
 // and a clash listed, never sees an answer the server gave earlier replace a later one,
-// is refused a broken diagram, asks the agent to rework one, and pastes a picture.
+// is refused a broken diagram, asks the agent to rework one, and pastes and drops a picture.
 // Prints what each step saw.
 // Usage: node saving.mjs <web folder> <server url> <book id> <book folder>
 import { readFileSync, writeFileSync, existsSync } from "node:fs";
@@ -320,6 +320,20 @@ try {
     await page.waitForFunction(() => document.querySelector(".page-editor-text").value.startsWith("![](images/"));
     const text = await editorText(page);
     return { link: text.slice(0, text.indexOf(")") + 1), stored: existsSync(join(bookFolder, "images", "shot.png")) };
+  });
+
+  await seen.step("drop_a_picture", async () => {
+    await page.evaluate(() => {
+      const text = document.querySelector(".page-editor-text");
+      text.selectionStart = text.selectionEnd = 0;
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array([137, 80, 78, 71])], "dropped.png", { type: "image/png" }));
+      text.dispatchEvent(new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }));
+      text.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await page.waitForFunction(() => document.querySelector(".page-editor-text").value.startsWith("![](images/dropped"), undefined, { timeout: 10000 });
+    const text = await editorText(page);
+    return { link: text.slice(0, text.indexOf(")") + 1), stored: existsSync(join(bookFolder, "images", "dropped.png")) };
   });
 } finally {
   seen.print();

@@ -40,6 +40,7 @@ TEST(SavingInTheBrowser, EditsMergeWithTheAgentsWrites) {
       {"a_broken_diagram_is_refused", R"({"refused":true,"unchanged":true})"},
       {"ask_the_agent_to_rework", R"({"saved":true,"asked":true})"},
       {"paste_a_picture", R"x({"link":"![](images/shot.png)","stored":true})x"},
+      {"drop_a_picture", R"x({"link":"![](images/dropped.png)","stored":true})x"},
   };
   expect_steps(seen, cases);
 }

@@ -532,6 +532,6 @@ export function sizeText(bytes: number): string {
 }
 
 // The agents of the followed session that have not left, by name.
-function presentAgents(): string[] {
+export function presentAgents(): string[] {
   return (followedSession()?.collaborators ?? []).filter((agent) => agent.left_at === undefined).map((agent) => agent.name);
 }
