@@ -12,7 +12,7 @@ import { Followed } from "../follow";
 import { floatDock } from "../float_dock";
 import { placeSelectionBar, selectionBar } from "../selection_bar";
 import { el, heldFocus, isTyping } from "../dom";
-import { threadEventKinds } from "../event_kinds";
+import { pageMoveKinds, threadEventKinds } from "../event_kinds";
 import { Composer } from "./composer";
 import { loadNewDraft, saveNewDraft } from "./drafts";
 import { uploadMarkedCopy } from "./marked";
@@ -231,6 +231,10 @@ class Conversations {
     }
     // A hand back (the human's Send) counts the messages before it as delivered.
     if (event.kind === "review_submitted") {
+      void this.load(list);
+      return;
+    }
+    if (pageMoveKinds.has(event.kind) && event.document_id === list.document) {
       void this.load(list);
       return;
     }
