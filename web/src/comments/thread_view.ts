@@ -357,6 +357,8 @@ export class ThreadView {
         " ",
         el("time", { datetime: message.created_at }, timeText(message.created_at)),
         message.edited_at === undefined ? null : el("span", { class: "zc-edited" }, " (edited)"),
+        // The human's answers were written into the message's questions block.
+        message.answered_at == null ? null : el("span", { class: "zc-edited zc-answered" }, " (edited by the answers)"),
       ),
       bodyNode,
       live,
