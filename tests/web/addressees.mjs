@@ -1,6 +1,7 @@
 // Picking the agents a reply goes to, in a browser against a running zenip server, at
 // 1400, 900 and 390 px: with two agents in the session the reply box offers both under
-// "To", and the reply goes to the one the human ticked.
+// "To", and the reply goes to the one the human ticked; a new conversation's box offers
+// them too, and the conversation goes to the one ticked.
 // The agents are written into the store while the server is stopped.
 // Usage: node addressees.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync, spawn } from "node:child_process";
@@ -63,6 +64,27 @@ try {
       const sent = (await rpc(page, "comment.list", { document: book }))[0].replies.at(-1);
       const shown = await page.$eval(`${box} .zc-to`, (node) => node.getBoundingClientRect().toJSON());
       return { offered, to: sent.to, fits: shown.right <= width + 0.5 };
+    });
+    // A new conversation is addressed as a reply is: the human ticks the tester.
+    await seen.step(`new_to_${width}`, async () => {
+      await page.focus(".page-content [data-block] .zc-margin");
+      await page.keyboard.press("Enter");
+      const box = ".zc-new-thread .zc-composer";
+      await page.waitForSelector(`${box} textarea`, { timeout: 30000 });
+      const offered = await page.$$eval(`${box} .zc-to:not([hidden]) .zc-to-agent`, (nodes) => nodes.map((node) => node.value));
+      if (offered.length === 0) return { offered };
+      await page.check(`${box} .zc-to-agent[value="tester"]`);
+      const text = `A new one for the tester at ${width}`;
+      await page.fill(`${box} textarea`, text);
+      await page.click(`${box} .zc-send`);
+      await page.waitForFunction(
+        (body) => Array.from(document.querySelectorAll(".zc-thread .zc-text")).some((node) => node.textContent === body),
+        text,
+        { timeout: 30000 },
+      );
+      const started = (await rpc(page, "comment.list", { document: book })).find((thread) => thread.body === text);
+      const shown = await page.$eval(".zc-thread .zc-composer .zc-to, .zc-new-thread .zc-to", (node) => node.getBoundingClientRect().toJSON());
+      return { offered, to: started?.to, fits: shown.right <= width + 0.5 };
     });
     await context.close();
   }

@@ -21,6 +21,7 @@ TEST(AddresseesInTheBrowser, TheReplyGoesToTheTickedAgent) {
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back({"to_" + width, R"j({"offered":["lead","tester"],"to":["tester"],"fits":true})j"});
+    expected.push_back({"new_to_" + width, R"j({"offered":["lead","tester"],"to":["tester"],"fits":true})j"});
   }
   expect_steps(seen, expected);
 }

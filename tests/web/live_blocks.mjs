@@ -1,5 +1,6 @@
 // A person reads a page with an embed and a board view, links a markdown file from
-// outside the book, reveals it and unlinks it again, in a browser against a running
+// outside the book, reveals it and unlinks it again, reads an embed headed by its own
+// title at 1400, 900 and 390 px, in a browser against a running
 // zenip server, and prints what each step saw. Usage:
 //   node live_blocks.mjs <web folder> <server url> <book id> <book folder> <home folder>
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
@@ -122,6 +123,21 @@ try {
       path: pathOf(page) !== at("notes"),
     };
   });
+
+  // An embed's own `title:` heads its window instead of the heading it shows.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`an_embed_is_headed_by_its_title_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      await page.goto(`${url}${at("titled")}`);
+      await ready(page, "titled");
+      await page.waitForSelector(".embed-block .embed-part");
+      const head = await page.$eval(".embed-block a.embed-source", (node) => ({
+        title: node.textContent,
+        fits: node.getBoundingClientRect().right <= (node.closest(".embed-block")?.getBoundingClientRect().right ?? 0) + 0.5,
+      }));
+      return { ...head, text: (await page.textContent(".embed-block .embed-part")).trim() };
+    });
+  }
 } finally {
   await browser.close();
 }

@@ -1,6 +1,7 @@
 // A person reads an embed and a board view on a page, links a markdown file from outside
 // the book through "Link a file…", reveals it (the desktop switched off, so the desktop
-// log tells) and unlinks it into the archive, in a real browser against a real
+// log tells) and unlinks it into the archive, and reads an embed headed by its own
+// title, in a real browser against a real
 // `zenip server run`.
 #include <gtest/gtest.h>
 
@@ -29,13 +30,14 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
              "# Welcome\n\n```embed\nsrc: guide.md#setup\n```\n\n```view\nfrom: folder tasks\nlayout: board\ngroup: "
              "status\n```\n");
   write_text(book_folder / "guide.md", "# Guide\n\n## Setup\n\nInstall it.\n\n## Later\n\nNot shown.\n");
+  write_text(book_folder / "titled.md", "# Titled\n\n```embed\nsrc: guide.md#setup\ntitle: How to install\n```\n");
   write_text(book_folder / "tasks" / "a.md", "---\nstatus: open\n---\n# Task A\n");
   write_text(book_folder / "tasks" / "b.md", "---\nstatus: done\n---\n# Task B\n");
   write_text(elsewhere / "notes.md", "# Outside notes\n\nWritten elsewhere.\n");
   const std::string book = server.open(book_folder, "live");
 
   auto seen = run_browser_script("live_blocks.mjs", {server.url, book, book_folder.string(), server.home().string()});
-  const std::vector<StepSeen> cases = {
+  std::vector<StepSeen> cases = {
       {"an_embed_shows_its_section_with_a_link",
        R"({"text":"Install it.","link":"/d/)" + book + R"(/p/guide","title":"Setup"})"},
       {"a_view_shows_a_board",
@@ -52,6 +54,10 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
       {"unlink_archives_the_page",
        R"({"page_left":true,"archived":1,"notice":"Unlinked …/notes.md; it stays where it is.","path":true})"},
   };
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"an_embed_is_headed_by_its_title_" + width,
+                     R"({"title":"How to install","fits":true,"text":"Install it twice."})"});
+  }
   expect_steps(seen, cases);
 }
 

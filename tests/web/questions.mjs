@@ -1,6 +1,8 @@
 // The human answers questions blocks in a real browser against a running zenip
 // server: a page's block as a form, a draft that survives a reload, the answers sent
-// into the page file, a block set aside, and a block in an agent's message.
+// into the page file, a block set aside, a block in an agent's message, and an agent's
+// new conversation that asks, then is answered, and one that asks a closed question, at
+// 1400, 900 and 390 px.
 // Usage:
 //   node questions.mjs <web folder> <server url> <book id> <zenip binary> <home>
 import { spawnSync } from "node:child_process";
@@ -143,6 +145,42 @@ try {
     await page.locator('.zq-message-blocks .zq-block.zq-answered[data-questions="farbe"]').waitFor({ timeout: 30000 });
     return { before_the_answer: formsStayed, after_it: await formsStayedSinceWatched(page) };
   });
+
+  // An agent asks in a conversation of its own: the conversation says it waits for the
+  // human's answers (not that the agent answered), and once answered the message says
+  // it was edited by the answers.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`asked_then_answered_${width}`, async () => {
+      const asked = cli("comment", "add", book, `Which size?\n\n\`\`\`questions\nid: size${width}\nquestions:\n  - id: size\n    question: Which size?\n    options:\n      - label: Small\n      - label: Large\n\`\`\`\n`, "--page", "plan");
+      const at = await (await browser.newContext({ viewport: { width, height: 900 } })).newPage();
+      await at.goto(`${url}/d/${book}/c/${asked.id}`);
+      const thread = `.zc-thread.zc-open[data-thread="${asked.id}"]`;
+      await at.waitForSelector(`${thread} .zc-status-line`, { timeout: 30000 });
+      const status = await at.textContent(`${thread} .zc-status-line`);
+      const block = at.locator(`${thread} .zq-block[data-questions="size${width}"]`);
+      await block.locator('input[value="Large"]').check();
+      await block.locator(".zq-send").click();
+      await at.waitForSelector(`${thread} .zq-block.zq-answered[data-questions="size${width}"]`, { timeout: 30000 });
+      await at.waitForSelector(`${thread} .zc-answered`, { timeout: 30000 });
+      const mark = await at.$eval(`${thread} .zc-answered`, (node) => ({
+        text: node.textContent,
+        fits: node.getBoundingClientRect().right <= (node.closest(".zc-thread")?.getBoundingClientRect().right ?? 0) + 0.5,
+      }));
+      await at.context().close();
+      return { status, mark };
+    });
+    // A closed question, its answers suggested: it waits for the human's click too.
+    await seen.step(`closed_question_${width}`, async () => {
+      const asked = cli("comment", "add", book, `Merge it at ${width}?`, "--page", "plan", "--suggest", "Yes, merge it", "--suggest", "Not yet");
+      const at = await (await browser.newContext({ viewport: { width, height: 900 } })).newPage();
+      await at.goto(`${url}/d/${book}/c/${asked.id}`);
+      const thread = `.zc-thread.zc-open[data-thread="${asked.id}"]`;
+      await at.waitForSelector(`${thread} .zc-status-line`, { timeout: 30000 });
+      const status = await at.textContent(`${thread} .zc-status-line`);
+      await at.context().close();
+      return status;
+    });
+  }
 } finally {
   await browser.close();
 }

@@ -30,7 +30,7 @@ TEST(QuestionsInTheBrowser, TheHumanAnswersInAForm) {
   const std::string book = server.open(book_folder, "plans");
 
   auto seen = run_browser_script("questions.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
-  const std::vector<StepSeen> cases = {
+  std::vector<StepSeen> cases = {
       {"form", R"j({"legends":["Database","What else?"],"kinds":["radio","radio","checkbox","checkbox"],)j"
                R"j("recommended":["Postgres"],"fields":4})j"},
       {"waiting", R"j({"heading":"Waiting for you (2)","links":["Database plan","Go on? later"]})j"},
@@ -40,6 +40,11 @@ TEST(QuestionsInTheBrowser, TheHumanAnswersInAForm) {
       {"message_block", R"j(["Blue"])j"},
       {"message_forms_stay_while_redrawn", R"j({"before_the_answer":true,"after_it":true})j"},
   };
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"asked_then_answered_" + width, R"j({"status":"Agent waits for your answers",)j"
+                                                     R"j("mark":{"text":" (edited by the answers)","fits":true}})j"});
+    cases.push_back({"closed_question_" + width, R"j("Agent waits for your answers")j"});
+  }
   expect_steps(seen, cases);
   const std::string file = zenip::testing::read_text(book_folder / "plan.md");
   EXPECT_NE(file.find("    answer: Postgres\n"), std::string::npos) << file;

@@ -1,14 +1,15 @@
 // A review's keys in a browser against a running zenip server and a real repository,
 // at 1400, 900 and 390 px: N, N, N, P walks the places the review's conversations point
-// at, in the diff's order across its files, each lit and in view; and with the flag
+// at, in the diff's order across its files (the lines its threads stand on and the lines
+// an agent's message names), each lit and in view; and with the flag
 // `focus_views` on, Ctrl+Cmd+3 leaves the code alone across the window, Ctrl+Cmd+2 the
 // conversation and the code, Ctrl+Cmd+1 everything again.
-// Usage: node review_keys.mjs <web folder> <server url> <book id> <review page> <screenshot folder>
+// Usage: node review_keys.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <repository>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes } from "./browser.mjs";
+import { Observations, launch, ready, rpc, screenshotBothThemes } from "./browser.mjs";
 
-const [webFolder, url, book, review, shots] = process.argv.slice(2);
+const [webFolder, url, book, review, shots, repo] = process.argv.slice(2);
 const seen = new Observations();
 mkdirSync(shots, { recursive: true });
 const browser = await launch(webFolder);
@@ -74,6 +75,16 @@ try {
       await page.click(".review-comment-send");
       await page.waitForFunction((before) => document.querySelectorAll(".review-thread").length > before, count, { timeout: 30000 });
     }
+    // The agent answers about the eightieth line naming two more lines, neither with a
+    // thread of its own: N and P step to them too.
+    const eighty = (await rpc(page, "comment.list", { document: book })).find((thread) => thread.body === "Why eighty?");
+    const line = (path, number) => ({ file: `${repo}/${path}`, root: repo, anchor: { type: "source", start_line: number, end_line: number } });
+    await rpc(page, "comment.reply", {
+      comment: eighty.id,
+      author: "agent",
+      body: "It follows [1] and ends at [2].",
+      refs: [{ n: 1, ...line("src/app.txt", 12) }, { n: 2, ...line("src/long.txt", 90) }],
+    });
     await context.close();
   }
   for (const width of [1400, 900, 390]) {
@@ -84,7 +95,10 @@ try {
       await page.locator(".review-branch").click();
       await page.evaluate(() => document.activeElement?.blur());
       const walked = [];
-      for (const key of ["KeyN", "KeyN", "KeyN", "KeyP"]) {
+      // The review is drawn once more with the agent's reply; a review that never takes
+      // in the lines its messages name shows in the walk below.
+      await page.waitForSelector('.review-row[data-place-named="true"][data-line="90"]', { state: "attached", timeout: 30000 }).catch(() => undefined);
+      for (const key of ["KeyN", "KeyN", "KeyN", "KeyN", "KeyN", "KeyP"]) {
         await page.keyboard.press(key);
         // The place comes into view by a smooth scroll or at once: read once it stands.
         await page.waitForFunction(() => {
@@ -96,7 +110,7 @@ try {
         walked.push(await litPlace(page));
         // The pictures change the theme, which draws the page and its review anew: the
         // step after them goes on from the place reached.
-        if (walked.length === 3) await screenshotBothThemes(page, join(shots, `review-place-${width}`));
+        if (walked.length === 4) await screenshotBothThemes(page, join(shots, `review-place-${width}`));
       }
       return walked;
     });

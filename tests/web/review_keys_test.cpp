@@ -1,5 +1,6 @@
 // A review's keys in a real browser against a real `zenip server run` and a real
-// repository: N and P through its places across files, and the focus views' keys
+// repository: N and P through its places across files, the lines a message names among
+// them, and the focus views' keys
 // leaving the code alone, the conversation and the code, or everything.
 #include <gtest/gtest.h>
 
@@ -34,12 +35,18 @@ TEST(ReviewKeysInTheBrowser, PlacesAcrossFilesAndTheFocusViews) {
   ASSERT_TRUE(opened.success()) << opened.stderr_text << opened.stdout_text;
   // Three places in three files, written by the script as the human would, in the
   // review's composer.
-  auto seen = run_browser_script("review_keys.mjs", {server.url, book, "review-feature-x", (build_folder() / "screenshots").string()});
+  auto seen = run_browser_script("review_keys.mjs", {server.url, book, "review-feature-x",
+                                                     (build_folder() / "screenshots").string(), repo.repo.string()});
   std::vector<StepSeen> cases;
   const std::string lit = R"(,"outlined":true,"in_view":true})";
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"places_" + width, R"([{"place":"notes.md:1")" + lit + R"(,{"place":"src/app.txt:10")" + lit +
-                                            R"(,{"place":"src/long.txt:80")" + lit + R"(,{"place":"src/app.txt:10")" + lit + "]"});
+    std::string walked = "[";
+    // Lines 12 of app.txt and 90 of long.txt have no thread: the agent's message names them.
+    for (const std::string place :
+         {"notes.md:1", "src/app.txt:10", "src/app.txt:12", "src/long.txt:80", "src/long.txt:90", "src/long.txt:80"}) {
+      walked += (walked.size() > 1 ? R"(,{"place":")" : R"({"place":")") + place + "\"" + lit;
+    }
+    cases.push_back({"places_" + width, walked + "]"});
   }
   // The conversation is opened beside the code where it stands beside the page (not at
   // 390 px); the page list stands at the left only at 1400 px, the code under the

@@ -2,7 +2,7 @@
 // task, edits a property (the agent's write drawing the page again meanwhile), edits
 // the markdown and saves with Ctrl+S, sees the agent's write merged into the open text
 // and a clash listed, never sees an answer the server gave earlier replace a later one,
-// is refused a broken diagram, asks the agent to rework one, and pastes a picture.
+// is refused a broken diagram, asks the agent to rework one, and pastes and drops a picture.
 // Prints what each step saw.
 // Usage: node saving.mjs <web folder> <server url> <book id> <book folder>
 import { readFileSync, writeFileSync, existsSync } from "node:fs";
@@ -321,6 +321,30 @@ try {
     const text = await editorText(page);
     return { link: text.slice(0, text.indexOf(")") + 1), stored: existsSync(join(bookFolder, "images", "shot.png")) };
   });
+
+  // Dropped on the text, at each width: the editor takes the drag (the browser's own
+  // "no drop" is turned off) and the picture goes in as a pasted one does.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`drop_a_picture_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      const name = `dropped-${width}.png`;
+      const accepted = await page.evaluate((name) => {
+        const text = document.querySelector(".page-editor-text");
+        text.selectionStart = text.selectionEnd = 0;
+        const data = new DataTransfer();
+        data.items.add(new File([new Uint8Array([137, 80, 78, 71])], name, { type: "image/png" }));
+        const over = new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true });
+        text.dispatchEvent(over);
+        text.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+        return over.defaultPrevented;
+      }, name);
+      await page
+        .waitForFunction((name) => document.querySelector(".page-editor-text").value.startsWith(`![](images/${name}`), name, { timeout: 10000 })
+        .catch(() => undefined);
+      const text = await editorText(page);
+      return { accepted, link: text.slice(0, text.indexOf(")") + 1), stored: existsSync(join(bookFolder, "images", name)) };
+    });
+  }
 } finally {
   seen.print();
   await browser.close();

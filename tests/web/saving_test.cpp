@@ -26,7 +26,7 @@ TEST(SavingInTheBrowser, EditsMergeWithTheAgentsWrites) {
   const std::string book = server.open(book_folder, "saving");
 
   auto seen = run_browser_script("saving.mjs", {server.url, book, book_folder.string()});
-  const std::vector<StepSeen> cases = {
+  std::vector<StepSeen> cases = {
       {"tick_a_task", R"(["- [x] first","- [ ] second"])"},
       {"edit_a_property", R"({"line":"status: done","kept":{"value":"do","focused":true},"halfTypedSaved":false})"},
       {"edit_keeps_the_loaded_text_and_saves_with_ctrl_s", R"({"loaded":true,"status":"Saved"})"},
@@ -41,6 +41,10 @@ TEST(SavingInTheBrowser, EditsMergeWithTheAgentsWrites) {
       {"ask_the_agent_to_rework", R"({"saved":true,"asked":true})"},
       {"paste_a_picture", R"x({"link":"![](images/shot.png)","stored":true})x"},
   };
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"drop_a_picture_" + width,
+                     R"x({"accepted":true,"link":"![](images/dropped-)x" + width + R"x(.png)","stored":true})x"});
+  }
   expect_steps(seen, cases);
 }
 

@@ -48,6 +48,10 @@ export const threadEventKinds = kinds(
   "comments_seen",
 );
 
+// Pages got new keys or places: the server writes the keys of the threads that follow
+// them anew without an event of each thread, so the threads are fetched again.
+export const pageMoveKinds = kinds("page_renamed", "page_archived", "folder_archived", "folder_moved");
+
 // The open document's pages or outline changed: it is fetched again.
 export const documentEventKinds = kinds(
   "document_changed",

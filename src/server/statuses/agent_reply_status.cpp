@@ -38,6 +38,16 @@ bool holds_open_questions(const std::string& body) {
   return false;
 }
 
+// Whether the latest message, the agent's, ends with a closed question: the answers it
+// suggests wait for the human's click as a questions block's do.
+bool latest_suggests_answers(const Reading& r) {
+  if (r.latest.id == r.thread.id) return !r.thread.suggestions.empty();
+  for (const auto& reply : r.thread.replies) {
+    if (reply.id == r.latest.id) return !reply.suggestions.empty();
+  }
+  return false;
+}
+
 std::optional<ConversationStatus> questions_status(const Reading& r) {
   if (r.thread.status != model::CommentStatus::open) return std::nullopt;
   const model::Reply* found = nullptr;
@@ -55,6 +65,10 @@ std::optional<ConversationStatus> questions_status(const Reading& r) {
     collaborator = r.thread.collaborator;
     agent = r.thread.agent ? &*r.thread.agent : nullptr;
     since = r.thread.created_at;
+  } else if (latest_suggests_answers(r)) {
+    collaborator = r.latest.collaborator;
+    agent = r.latest.agent;
+    since = r.latest.created_at;
   } else {
     return std::nullopt;
   }

@@ -12,7 +12,7 @@ import { Followed } from "../follow";
 import { floatDock } from "../float_dock";
 import { placeSelectionBar, selectionBar } from "../selection_bar";
 import { el, heldFocus, isTyping } from "../dom";
-import { threadEventKinds } from "../event_kinds";
+import { pageMoveKinds, threadEventKinds } from "../event_kinds";
 import { Composer } from "./composer";
 import { loadNewDraft, saveNewDraft } from "./drafts";
 import { uploadMarkedCopy } from "./marked";
@@ -39,7 +39,7 @@ import {
   regionsOf,
   startThread,
 } from "./threads";
-import { ThreadView, threadName } from "./thread_view";
+import { ThreadView, presentAgents, threadName } from "./thread_view";
 import { loadSuggestionsSetting } from "./suggestions";
 import { followSession, followedSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
 import { SessionSwitches } from "./session_switches";
@@ -76,6 +76,9 @@ class Conversations {
   private readonly panel: HTMLElement;
   private readonly toggle: HTMLButtonElement;
   private readonly newSlot = el("div", { class: "zc-new" });
+  // The composer of the new conversation being written, if one is: its "To" follows the
+  // session's agents as a reply's does.
+  private newComposer: Composer | undefined;
   private readonly switches = new SessionSwitches();
   private readonly threadSlot = el("div", { class: "zc-threads" });
   // The conversations about the whole book, listed apart from the page's own.
@@ -202,6 +205,7 @@ class Conversations {
     if (event.kind === "session_updated") {
       this.switches.draw(followedSession());
       for (const view of this.views.values()) view.agentsChanged();
+      this.newComposer?.drawAddressees();
     }
     if (event.kind === "listeners_changed") {
       setListeners(event["count"], () => this.redrawPanel());
@@ -227,6 +231,10 @@ class Conversations {
     }
     // A hand back (the human's Send) counts the messages before it as delivered.
     if (event.kind === "review_submitted") {
+      void this.load(list);
+      return;
+    }
+    if (pageMoveKinds.has(event.kind) && event.document_id === list.document) {
       void this.load(list);
       return;
     }
@@ -604,12 +612,12 @@ class Conversations {
       send: "Start the conversation",
       body,
       onInput: (text) => saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body: text }),
-      onSend: async (text, attachments) => {
+      onSend: async (text, attachments, _places, to) => {
         const moves = this.panelMoves;
         const regions = spot === undefined ? [] : regionsOf(spot.anchor);
         const marked =
           spot?.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(spot.picture, regions)).id;
-        const thread = await startThread(documentId, spot, view.id, text, attachments, marked);
+        const thread = await startThread(documentId, spot, view.id, text, attachments, marked, to);
         composer.dictation?.sent(text, thread.id, thread.id);
         // A new conversation begun while this one was on its way holds the draft and the
         // panel's new slot now: the answer leaves both to it.
@@ -625,7 +633,9 @@ class Conversations {
         this.newSlot.replaceChildren();
       },
       dictation: () => ({ document: documentId }),
+      agents: () => presentAgents(),
     });
+    this.newComposer = composer;
     saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body });
     const section = el(
       "section",

@@ -357,6 +357,8 @@ export class ThreadView {
         " ",
         el("time", { datetime: message.created_at }, timeText(message.created_at)),
         message.edited_at === undefined ? null : el("span", { class: "zc-edited" }, " (edited)"),
+        // The human's answers were written into the message's questions block.
+        message.answered_at == null ? null : el("span", { class: "zc-edited zc-answered" }, " (edited by the answers)"),
       ),
       bodyNode,
       live,
@@ -532,6 +534,6 @@ export function sizeText(bytes: number): string {
 }
 
 // The agents of the followed session that have not left, by name.
-function presentAgents(): string[] {
+export function presentAgents(): string[] {
   return (followedSession()?.collaborators ?? []).filter((agent) => agent.left_at === undefined).map((agent) => agent.name);
 }

@@ -76,8 +76,9 @@ export function startThread(
   body: string,
   attachments: string[],
   marked?: string,
+  to: string[] = [],
 ) {
-  const params: ParamsOf<"comment.add"> = { document, body, author: "user", page, attachments };
+  const params: ParamsOf<"comment.add"> = { document, body, author: "user", page, attachments, to };
   if (spot === undefined) params["open_page"] = true;
   else {
     params["anchor"] = spot.anchor;

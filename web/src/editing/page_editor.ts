@@ -188,6 +188,17 @@ export function openPageEditor(documentId: string, page: string, source: string,
     event.preventDefault();
     void pastePicture(editor, data);
   });
+  // A picture dropped on the text goes in as a pasted one does; other drops (text) are
+  // the browser's own.
+  text.addEventListener("dragover", (event) => {
+    if (event.dataTransfer?.types.includes("Files") === true) event.preventDefault();
+  });
+  text.addEventListener("drop", (event) => {
+    const data = event.dataTransfer;
+    if (data === null || !Array.from(data.files).some((file) => file.type.startsWith("image/"))) return;
+    event.preventDefault();
+    void pastePicture(editor, data);
+  });
   document.body.appendChild(root);
   text.focus();
 }

@@ -36,6 +36,10 @@ function restorable(state: PeekState): { places: PeekPlace[]; index: number; sho
   return { places, index: index < places.length ? index : 0, shown: state.shown, atPlace: state.atPlace === true };
 }
 
+// Said on the window when the peek opens or closes: what stands beside a conversation
+// changed (the focus views follow it).
+export const peekToggled = "zenip-peek-toggled";
+
 export class PeekPanel {
   readonly root: HTMLElement;
   private readonly title = el("div", { class: "peek-title" });
@@ -70,7 +74,7 @@ export class PeekPanel {
   close(): void {
     // A file still on its way does not open the panel again once it comes.
     this.turn += 1;
-    this.root.hidden = true;
+    this.setShown(false);
     this.shown = undefined;
     this.origin = undefined;
     this.target = undefined;
@@ -124,7 +128,7 @@ export class PeekPanel {
   async openLink(document: string, link: string): Promise<void> {
     this.line = undefined;
     const turn = ++this.turn;
-    this.root.hidden = false;
+    this.setShown(true);
     this.status.textContent = "";
     try {
       const found = await call("peek.link", { document, link, open: true });
@@ -142,7 +146,7 @@ export class PeekPanel {
 
   private async load(fetchPeek: () => Promise<FilePeek>, withBranches: boolean): Promise<void> {
     const turn = ++this.turn;
-    this.root.hidden = false;
+    this.setShown(true);
     this.status.textContent = "";
     try {
       const peek = await fetchPeek();
@@ -154,9 +158,15 @@ export class PeekPanel {
     }
   }
 
+  private setShown(shown: boolean): void {
+    if (this.root.hidden === !shown) return;
+    this.root.hidden = !shown;
+    window.dispatchEvent(new Event(peekToggled));
+  }
+
   private draw(peek: FilePeek): void {
     this.shown = peek;
-    this.root.hidden = false;
+    this.setShown(true);
     this.root.dataset["path"] = peek.path;
     this.title.replaceChildren(
       el("span", { class: "peek-name" }, nameOf(peek.path)),

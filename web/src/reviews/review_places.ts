@@ -1,8 +1,10 @@
 // Going through a review by keyboard: to the next or previous place a conversation of
-// the review points at (the rows its threads stand on, in the order of the diff), and
+// the review points at (the rows its threads stand on and the lines its messages name,
+// in the order of the diff), and
 // "Find a file": the list of the review's files beside it, the cursor in its filter;
 // Enter or a click opens the file there, Escape closes the list.
 import { el } from "../dom";
+import type { Message, Reference, Thread } from "../comments/threads";
 
 // The review shown now: its slot, while it is on the page, and which review it is (its
 // document and page); and the place reached last in it. A review is drawn anew, in a
@@ -34,9 +36,50 @@ function liveSlot(): HTMLElement | undefined {
   return shownSlot !== undefined && shownSlot.isConnected ? shownSlot : undefined;
 }
 
-// The rows conversations point at, in the diff's order.
+// The rows conversations point at, in the diff's order: where a thread stands, and
+// where a message names a line.
 function placeRows(slot: HTMLElement): HTMLElement[] {
-  return Array.from(slot.querySelectorAll<HTMLElement>(".review-row")).filter((row) => row.querySelector(".review-thread") !== null);
+  return Array.from(slot.querySelectorAll<HTMLElement>(".review-row")).filter(
+    (row) => row.querySelector(".review-thread") !== null || row.dataset["placeNamed"] === "true",
+  );
+}
+
+// A line a message names: a file of the project, by its path in the project as the
+// diff names its files, on a side of the diff.
+interface NamedLine {
+  path: string;
+  side: string;
+  line: number;
+}
+
+function namedLine(ref: Reference): NamedLine | undefined {
+  const file = ref.file;
+  if (file == null || ref.anchor.type !== "source" || ref.anchor.start_line <= 0) return undefined;
+  const path = file.path.startsWith(`${file.root}/`) ? file.path.slice(file.root.length + 1) : file.path;
+  return { path, side: ref.anchor.side ?? "new", line: ref.anchor.start_line };
+}
+
+const messagesOf = (thread: Thread): Message[] => [thread, ...(thread.replies ?? [])];
+
+// Marks the rows of `slot` whose lines the messages of the review's conversations
+// name (its chips, such as `lib.rs:4`), for N and P to step to. A path the diff does
+// not hold as written is the diff's file that ends with it.
+export function markNamedPlaces(slot: HTMLElement, threads: Thread[]): void {
+  const rows = Array.from(slot.querySelectorAll<HTMLElement>(".review-row"));
+  const paths = [...new Set(rows.map((row) => row.dataset["path"] ?? ""))];
+  for (const thread of threads) {
+    for (const message of messagesOf(thread)) {
+      for (const ref of message.refs ?? []) {
+        const named = namedLine(ref);
+        if (named === undefined) continue;
+        const path = paths.includes(named.path) ? named.path : paths.find((candidate) => candidate.endsWith(`/${named.path}`));
+        const row = rows.find(
+          (candidate) => candidate.dataset["path"] === path && candidate.dataset["side"] === named.side && candidate.dataset["line"] === String(named.line),
+        );
+        if (row !== undefined) row.dataset["placeNamed"] = "true";
+      }
+    }
+  }
 }
 
 // True while a review is shown: its keys are taken even where it has no place to go.

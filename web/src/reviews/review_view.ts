@@ -16,7 +16,7 @@ import { grammarName, highlightCode } from "../highlight";
 import { githubCommentForm, githubFormState } from "./github_comment_form";
 import type { GithubFormState, LinesPlace } from "./github_comment_form";
 import { githubThreadOn, pendingReviewSection, placeGithubThreads } from "./pending_review";
-import { drawFileList, markKeptPlace, reviewShown } from "./review_places";
+import { drawFileList, markKeptPlace, markNamedPlaces, reviewShown } from "./review_places";
 import { submitBar } from "./submit_review";
 import { waitingComments, waitingSection } from "./waiting_comments";
 import type { Thread } from "../comments/threads";
@@ -351,6 +351,9 @@ async function load(state: Mounted): Promise<void> {
   state.slot.dataset["fetching"] = "true";
   let scope: Scope;
   let waiting: Thread[] = [];
+  // The review's conversations, for the lines their messages name; a review without
+  // them still shows.
+  const conversations = call("comment.list", { document: state.document, page: state.page, include_resolved: true }).catch(() => [] as Thread[]);
   try {
     scope = await call("review.diff", { document: state.document, page: state.page });
     if (scope.pull == null) waiting = await waitingComments(state);
@@ -361,6 +364,7 @@ async function load(state: Mounted): Promise<void> {
     }
     return;
   }
+  const threads = await conversations;
   if (mounted !== state || ticket !== state.fetches) return;
   delete state.slot.dataset["fetching"];
   const files = filesOf(scope, state.part);
@@ -388,6 +392,7 @@ async function load(state: Mounted): Promise<void> {
   if (pending !== undefined) state.slot.insertBefore(pending, state.slot.querySelector(":scope > .review-files"));
   placeGithubThreads(state.slot, scope);
   reopenComposer(scope, state, focused);
+  markNamedPlaces(state.slot, threads);
   markKeptPlace(state.slot, reviewKey(state));
   state.slot.dataset["state"] = "ready";
 }

@@ -1,7 +1,9 @@
 // The focus views (flag `focus_views`): while a conversation shows code beside it (a
-// review's diff), the title bar's switch shows the document, the conversation and the
-// code; the conversation and the code; or the code alone. Each tab keeps its own view.
+// review's diff, or a file in the peek beside the conversation), the title bar's switch
+// shows the document, the conversation and the code; the conversation and the code; or
+// the code alone. Each tab keeps its own view.
 import { el } from "../dom";
+import { peekToggled } from "../peek/panel";
 import "./shortcuts.css";
 
 export type FocusView = "all" | "conversation" | "code";
@@ -18,9 +20,9 @@ let tab = "";
 let enabled = false;
 let switchNode: HTMLElement | undefined;
 
-// Code stands beside a conversation while a review is shown.
+// Code stands beside a conversation while a review is shown or the peek shows a file.
 function codeShown(): boolean {
-  return document.querySelector("#page .review") !== null;
+  return document.querySelector("#page .review, .peek-panel:not([hidden])") !== null;
 }
 
 function apply(): void {
@@ -77,6 +79,9 @@ export function focusSwitch(): HTMLElement {
   );
   return switchNode;
 }
+
+// The peek opening or closing shows or takes away the code beside the conversation.
+window.addEventListener(peekToggled, () => apply());
 
 // The tab shown now and whether the flag is on; called whenever either may change.
 export function focusViewsShown(tabKey: string, flagOn: boolean): void {

@@ -19,6 +19,8 @@ interface EmbedData {
   page?: string;
   page_title?: string;
   heading?: string | null;
+  // The embed's own `title:`, the window's heading when given.
+  title?: string | null;
   read_only?: boolean;
   nested?: boolean;
   blocks?: { key: string; kind: string; html?: string; plugin?: PluginRender }[];
@@ -107,7 +109,8 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
   node.classList.add("embed-block");
   if (data.read_only === true) node.dataset["mode"] = "read";
   if (data.page !== undefined) {
-    const title = data.heading ?? data.page_title ?? data.page;
+    const own = data.title?.trim() ?? "";
+    const title = own !== "" ? own : (data.heading ?? data.page_title ?? data.page);
     const link = el("a", { class: "embed-source", href: pathOf({ kind: "document", document, page: data.page }) }, title);
     node.appendChild(el("div", { class: "embed-head" }, link));
   }
