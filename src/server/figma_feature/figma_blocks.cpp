@@ -59,9 +59,9 @@ void complete_figma_part(model::AnchorBlock& anchor, const model::PageBlock& blo
     throw Error(fmt::format("node `{}` is more than one layer of block `{}`, name one by its key: {}", part, block.key,
                             fmt::join(figma::layer_key_list(target.layers), ", ")));
   }
-  const auto slash = part.rfind('/');
-  const std::string needle =
-      text::lower_case_text(text::trim(slash == std::string::npos ? std::string_view(part) : std::string_view(part).substr(slash + 1)));
+  // Layers whose key holds the last piece of the part are offered as close ones.
+  const std::string_view last = std::string_view(part).substr(part.rfind('/') + 1);
+  const std::string needle = text::lower_case_text(text::trim(last));
   const auto close = figma::close_layer_keys(*layers, needle, 5);
   const std::string suffix = close.empty() ? "" : fmt::format(". Close: {}", fmt::join(close, ", "));
   throw Error(fmt::format("block `{}` has no layer `{}`. `zenip page show {} {} --block {}` lists its layers, and a "

@@ -51,7 +51,10 @@ TEST_F(FigmaLayerTargets, APartFindsItsLayerByKeyTrimmedKeyOrNodeIdAndTakesItsLa
       {"agent", {{"part", " Card / Title Container /Title "}}, "Card/Title Container/Title", title_label},
       {"agent", {{"part", "45654-37957"}}, "Card/Title Container/Title", title_label},
       {"user", {{"part", "45654%3A37957"}}, "Card/Title Container/Title", title_label},
-      {"agent", {{"part", "I18088:387108;45859:30552"}}, "Card/Title Container", "Card \u203A Title Container: \"Welcome\""},
+      {"agent",
+       {{"part", "I18088:387108;45859:30552"}},
+       "Card/Title Container",
+       "Card \u203A Title Container: \"Welcome\""},
       // The writer's own excerpt stays; a quoted place is still a layer.
       {"agent", {{"part", "45654:37957"}, {"excerpt", "the heading"}}, "Card/Title Container/Title", "the heading"},
       {"user", {{"part", "45654:37957"}, {"quote", "Welcome"}}, "Card/Title Container/Title", title_label},

@@ -156,10 +156,9 @@ TEST_F(PluginServer, ABookPluginTakingAnInstalledIdNeverRunsForAnotherBook) {
 // blocks there as on a page: drawn by their server halves, with their browser modules.
 TEST_F(PluginServer, ABooksAndAnInstalledPluginsBlocksInAMessageAreDrawnLive) {
   config("[plugins]\nbook = \"always\"\n");
-  json::value added = server_.call(
-      "comment.add", json::object{{"document", "d1"},
-                                  {"body", "The parts:\n\n```cards\nengine: one task\n```\n\n```kanban\ntodo: write\n```\n"},
-                                  {"author", "agent"}});
+  const std::string body = "The parts:\n\n```cards\nengine: one task\n```\n\n```kanban\ntodo: write\n```\n";
+  json::value added =
+      server_.call("comment.add", json::object{{"document", "d1"}, {"body", body}, {"author", "agent"}});
   const std::string id(added.at("id").as_string());
   json::value blocks = server_.call("message.blocks", json::object{{"comment", id}, {"message", id}});
   ASSERT_EQ(blocks.as_array().size(), 2u) << json::to_compact(blocks);
@@ -169,12 +168,14 @@ TEST_F(PluginServer, ABooksAndAnInstalledPluginsBlocksInAMessageAreDrawnLive) {
   EXPECT_EQ(cards.at("plugin").at("plugin"), "cards");
   EXPECT_NE(str(cards.at("plugin").at("html")).find("data-zenip-part=\"engine\""), std::string::npos)
       << json::to_compact(cards);
-  EXPECT_TRUE(str(cards.at("plugin").at("module")).starts_with("/plugins/cards/dist/main.js")) << json::to_compact(cards);
+  EXPECT_TRUE(str(cards.at("plugin").at("module")).starts_with("/plugins/cards/dist/main.js"))
+      << json::to_compact(cards);
   const auto& kanban = blocks.at(1);
   EXPECT_EQ(kanban.at("index"), 1);
   EXPECT_EQ(kanban.at("plugin").at("plugin"), "kanban");
   EXPECT_TRUE(kanban.at("plugin").as_object().contains("html")) << json::to_compact(kanban);
-  EXPECT_TRUE(str(kanban.at("plugin").at("module")).starts_with("/plugins/kanban/dist/main.js")) << json::to_compact(kanban);
+  EXPECT_TRUE(str(kanban.at("plugin").at("module")).starts_with("/plugins/kanban/dist/main.js"))
+      << json::to_compact(kanban);
 
   // The rendered message leaves their places to the live blocks instead of showing code.
   json::value rendered = server_.call("message.render", json::object{{"comment", id}, {"message", id}});

@@ -83,7 +83,8 @@ TEST_F(AttachNamedPane, APaneGivenOutsideHerdrIsPushedToAndTheMessageShowsSent) 
   EXPECT_EQ(notifier->at("target"), "w1:p7");
   EXPECT_EQ(attached.stderr_text.find("You run outside herdr"), std::string::npos) << attached.stderr_text;
 
-  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look at the intro"}, {"author", "user"}});
+  server_.call("comment.add",
+               json::object{{"document", "d1"}, {"body", "Please look at the intro"}, {"author", "user"}});
   std::vector<std::string> typed;
   ASSERT_TRUE(eventually([&] { return !(typed = prompts()).empty(); })) << server_.log();
   EXPECT_TRUE(typed[0].starts_with("w1:p7 zenip \u00B7 work \u00B7 c1 ")) << typed[0];
@@ -99,7 +100,8 @@ TEST_F(AttachNamedPane, AnIdOfItsOwnOutsideHerdrStillAttachesWithoutPushes) {
   EXPECT_FALSE(answer.as_object().contains("notifier")) << attached.stdout_text;
   EXPECT_EQ(answer.at("collaborators").at(0).at("name"), "parser-lead");
   EXPECT_NE(attached.stderr_text.find("You run outside herdr"), std::string::npos) << attached.stderr_text;
-  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look at the intro"}, {"author", "user"}});
+  server_.call("comment.add",
+               json::object{{"document", "d1"}, {"body", "Please look at the intro"}, {"author", "user"}});
   std::string shown;
   EXPECT_TRUE(eventually([&] { return (shown = status_label("c1")) == "No agent"; })) << shown;
   EXPECT_TRUE(prompts().empty());
@@ -108,8 +110,9 @@ TEST_F(AttachNamedPane, AnIdOfItsOwnOutsideHerdrStillAttachesWithoutPushes) {
 TEST_F(AttachNamedPane, HelpAndTheManualSayBothForms) {
   const process::Result help = zenip({"attach", "--help"});
   ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
-  EXPECT_NE(help.stdout_text.find("The herdr pane to push to (`w1:p7`), anywhere"), std::string::npos) << help.stdout_text;
-  EXPECT_NE(help.stdout_text.find("an id of your own (`parser-lead`): no pushes"), std::string::npos) << help.stdout_text;
+  const std::string& shown = help.stdout_text;
+  EXPECT_NE(shown.find("The herdr pane to push to (`w1:p7`), anywhere"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("an id of your own (`parser-lead`): no pushes"), std::string::npos) << shown;
   std::ifstream manual(std::filesystem::path(ZENIP_SOURCE_DIR) / "data" / "skill" / "reference" / "sessions.md");
   const std::string text((std::istreambuf_iterator<char>(manual)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("`--agent w1:p7` names another pane"), std::string::npos);
