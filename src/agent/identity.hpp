@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/json.hpp"
 #include "model/agent.hpp"
@@ -16,8 +17,16 @@ namespace zenip::agent {
 // when `CLAUDE_CODE_SESSION_ID` is not empty. Never fails.
 model::AgentIdentity caller_identity();
 
-// Whether herdr runs the caller (`HERDR_ENV` exactly "1"): only then can pushes reach it.
+// Whether herdr runs the caller (`HERDR_ENV` exactly "1").
 bool attach_inside_herdr();
+
+// Whether an `--agent` value can only be a herdr pane id (`w1:p7`): agent names hold no
+// ":", so such a value is the pane to push to wherever the command runs.
+bool names_herdr_pane(std::string_view agent);
+
+// Whether `attach` with this `--agent` value (none: the environment's pane) gets pushes:
+// inside herdr always, outside only for a value naming a pane.
+bool attach_pushed(const std::optional<std::string>& agent);
 
 // The pane that `attach` without `--agent` pushes to, or why there is none.
 std::expected<std::string, std::string> herdr_pane_for_attach();

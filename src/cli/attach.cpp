@@ -18,7 +18,8 @@ CommandDef augment_attach_args(CommandDef attach) {
   std::vector<ArgDef> args{
       Arg::option("session").short_name('s').help("Session to be told about. Omit when only one session is live"),
       Arg::option("agent").short_name('a').help(
-          "How the transport reaches this agent. Defaults to $HERDR_PANE_ID"),
+          "The herdr pane to push to (`w1:p7`), anywhere. Defaults to $HERDR_PANE_ID. Outside herdr, an id of "
+          "your own (`parser-lead`): no pushes, use `zenip wait`"),
       Arg::option("kind").short_name('k').multiple().help(
           "Event kinds to be pushed, repeatable. Defaults to human activity"),
       Arg::option("label").help("Product name shown to the human. Detected for Claude Code"),
@@ -57,8 +58,9 @@ AttachArgs parse_attach_args(Matches& m) {
 namespace zenip::cli::arms {
 void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
   // Outside herdr an agent may still attach, by an id of its own: it is then known to
-  // the hooks and shown to the human, but nothing can be pushed to it.
-  const bool pushed = ::zenip::agent::attach_inside_herdr();
+  // the hooks and shown to the human, but nothing can be pushed to it. A pane named
+  // explicitly is pushed to wherever the command runs (a script, a delegate's starter).
+  const bool pushed = ::zenip::agent::attach_pushed(args.agent);
   std::string pane;
   if (args.agent) {
     pane = *args.agent;

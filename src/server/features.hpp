@@ -45,6 +45,7 @@
 #include "server/peek/code_roots.hpp"
 #include "server/permissions/watches.hpp"
 #include "server/pushes/held_pushes.hpp"
+#include "server/review_feature/review_page_writes.hpp"
 #include "server/search_feature/search_cache.hpp"
 #include "server/settings_feature/check_neighbours.hpp"
 #include "server/settings_feature/integration_changes.hpp"
@@ -164,6 +165,9 @@ class Features {
   // The operations of other parts the integration checks and switch call
   // (settings_feature/check_neighbours.hpp); made with the server, only read after.
   const integrations::CheckNeighbours check_neighbours = server_check_neighbours();
+  // What messages on lines of a review write into its page, the reviews' own operations
+  // (conversations/review_lines.hpp); made with the server, only read after.
+  const ReviewPageWrites review_page_writes = server_review_page_writes();
   // The progress sweeps run, for the daily clean-up of old logs (progress_feature/progress_watchdog.cpp).
   std::atomic<std::uint64_t> progress_sweeps{0};
 };

@@ -12,6 +12,7 @@
 #include "model/event_comment.hpp"
 #include "server/conversations/addressees.hpp"
 #include "server/conversations/reply.hpp"
+#include "server/conversations/review_lines.hpp"
 #include "server/conversations/thread_changes.hpp"
 #include "server/state/clock.hpp"
 #include "server/conversations/message_rules.hpp"
@@ -169,6 +170,9 @@ model::CommentResult handle_comment_add(ServerState& state, const model::Comment
   thread.refs = message_references(state, *document, agent_author, targets);
   thread.context = thread_context(params, *document, thread.refs, embedded.pages);
   thread.open_page = unchosen_open_page(params, thread.refs);
+  // The first comment on lines of a review without a conversation starts it.
+  const std::optional<ReviewPage> started = review_for_line_references(std::move(review), thread.refs);
+  if (started) thread.title = review_thread_title(*started);
 
   thread.document_id = document->id;
   thread.session_id = document->session_id;
@@ -193,6 +197,11 @@ model::CommentResult handle_comment_add(ServerState& state, const model::Comment
     refresh_agents_of_session(store, changes, thread.session_id, now);
     return thread;
   });
+  if (started) {
+    // Later comments on the review's lines find it by the page's `Conversation`.
+    if (params.page) set_conversation_property(state, document->id, *params.page, stored.id, params.author);
+    if (!agent_author) mark_review_lines_read(state, stored, stored.refs);
+  }
   return comment_result(state, std::move(stored));
 }
 

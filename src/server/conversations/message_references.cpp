@@ -454,17 +454,18 @@ PlaceTargets complete_message_place(ServerState& state, const model::Document& d
   }
   model::Anchor anchor = place.anchor;
   if (auto* block = std::get_if<model::AnchorBlock>(&anchor)) {
-    if (!block->quote) {
-      // The server sets the view, never the writer.
-      block->view.reset();
-      if (place.page && place_doc_is_book(document)) {
-        if (auto page = place_rendered_page(state, document, *place.page)) {
-          for (const auto& found : page->blocks) {
-            if (found.key != block->block) continue;
-            complete_view_part(*block, found, agent_author, document.id, *place.page);
-            complete_figma_part(*block, found, page->entry.path.parent_path(), document.path);
-            break;
-          }
+    // A quoted place keeps its view: the words are the target there. The server sets
+    // the view, never the writer.
+    const bool view_part = !block->quote;
+    if (view_part) block->view.reset();
+    if ((block->part || view_part) && place.page && place_doc_is_book(document)) {
+      if (auto page = place_rendered_page(state, document, *place.page)) {
+        for (const auto& found : page->blocks) {
+          if (found.key != block->block) continue;
+          complete_figma_part(*block, found, agent_author, document.id, *place.page, page->entry.path.parent_path(),
+                              document.path);
+          if (view_part) complete_view_part(*block, found, agent_author, document.id, *place.page);
+          break;
         }
       }
     }

@@ -19,6 +19,7 @@
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/conversations/message_parts.hpp"
+#include "server/conversations/review_lines.hpp"
 #include "server/state/server_state.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/persist/ids.hpp"
@@ -223,6 +224,10 @@ model::CommentResult handle_comment_reply(ServerState& state, const model::Comme
 
   std::optional<std::string> notice;
   model::Comment stored = commit_comment_reply(state, thread->id, std::move(prepared), notice);
+  // The human answering on lines of the review has read them.
+  if (!agent_author && !for_github && !stored.replies.empty()) {
+    mark_review_lines_read(state, stored, stored.replies.back().refs);
+  }
   std::optional<std::string> hint = std::move(notice);
   if (params.at) hint = hint ? fmt::format("{} {}", *hint, at_gone_hint) : std::string(at_gone_hint);
   if (wait_note) hint = hint ? fmt::format("{} {}", *hint, *wait_note) : std::move(wait_note);

@@ -15,6 +15,7 @@
 #include "server/pull_cards/pull_blocks.hpp"
 #include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/documents/plugin_blocks.hpp"
 #include "server/figma_feature/figma_blocks.hpp"
 #include "server/documents/http_block_fill.hpp"
 #include "server/queues/queue_block.hpp"
@@ -54,17 +55,35 @@ FoundMessage message_by_id(ServerState& state, std::string_view thread_id, std::
   return found;
 }
 
-// The built-in plugin whose fence word this is (ASCII case ignored); none for a block
-// that is no live block here (questions blocks are not filled in messages).
-std::optional<std::string> live_plugin_of(std::string_view info) {
+// The plugin that draws a fence in a message: its id and its browser half's module.
+struct LivePlugin {
+  std::string id;
+  std::optional<std::string> module;
+};
+
+// The first plugin of the book (its built-in and installed plugins and its own) whose
+// fence word this is, ASCII case ignored; the built-in ones without a book. None for a
+// block that is no live block here (questions blocks are not filled in messages).
+std::optional<LivePlugin> live_plugin_of(const book::Book* book, std::string_view info) {
   std::string word(info);
   for (char& c : word) c = text::ascii_lower(c);
-  for (const auto& plugin : validate::built_in_block_plugins()) {
-    if (std::find(plugin.fences.begin(), plugin.fences.end(), word) == plugin.fences.end()) continue;
-    if (plugin.plugin == "questions") return std::nullopt;
-    return plugin.plugin;
+  std::optional<LivePlugin> found;
+  if (book != nullptr) {
+    for (const auto& plugin : book->outline.plugins) {
+      if (std::find(plugin.fences.begin(), plugin.fences.end(), word) == plugin.fences.end()) continue;
+      found = LivePlugin{plugin.id, plugin.module};
+      break;
+    }
   }
-  return std::nullopt;
+  if (!found) {
+    for (const auto& plugin : validate::built_in_block_plugins()) {
+      if (std::find(plugin.fences.begin(), plugin.fences.end(), word) == plugin.fences.end()) continue;
+      found = LivePlugin{plugin.plugin, std::nullopt};
+      break;
+    }
+  }
+  if (!found || found->id == "questions") return std::nullopt;
+  return found;
 }
 
 void fill_message_block(ServerState& state, model::PluginRender& plugin, const EmbedSource& source,
@@ -91,6 +110,11 @@ void fill_message_block(ServerState& state, model::PluginRender& plugin, const E
     fill_figma_block(plugin, book.dir, book.dir, state.features().figma_files);
   } else if (plugin.plugin == "github") {
     fill_message_pull_block(state, plugin, source.document.id);
+  } else if (!is_builtin_plugin_id(plugin.plugin)) {
+    // A plugin's own kind, drawn by its server half as on a page of the book, once the
+    // book may run it.
+    fill_book_plugin_block(state, plugin, context != nullptr ? std::string_view(context->id) : std::string_view(),
+                           source.document.path);
   }
   // progress: returned as it is; the pages draw it.
 }
@@ -123,13 +147,14 @@ std::vector<LiveMessageBlock> handle_message_blocks(ServerState& state, const mo
   std::vector<LiveMessageBlock> blocks;
   const auto fenced = message_fenced_blocks(message.body);
   for (std::size_t index = 0; index < fenced.size(); ++index) {
-    auto plugin_id = live_plugin_of(fenced[index].info);
-    if (!plugin_id) continue;
+    auto live = live_plugin_of(source->book.get(), fenced[index].info);
+    if (!live) continue;
     LiveMessageBlock block{index, fenced[index].info, fenced[index].text, {}};
-    block.plugin.plugin = *plugin_id;
+    block.plugin.plugin = live->id;
     block.plugin.lang = block.lang;
     block.plugin.source = block.source;
     fill_message_block(state, block.plugin, *source, context);
+    if (!block.plugin.module) block.plugin.module = live->module;
     blocks.push_back(std::move(block));
   }
   return blocks;
@@ -156,7 +181,7 @@ model::RenderedMessage handle_message_render(ServerState& state, const model::Me
                                          state.features().picture_checksums)) {
     auto fence = fence_at_line.find(block.start_line);
     if (block.plugin && fence != fence_at_line.end() &&
-        (block.plugin->plugin == "questions" || live_plugin_of(fenced[fence->second].info))) {
+        (block.plugin->plugin == "questions" || live_plugin_of(book.get(), fenced[fence->second].info))) {
       blocks.push_back({fence->second, fenced[fence->second].info, fenced[fence->second].text, std::nullopt});
     } else if (block.plugin) {
       // A built-in block no message fills: shown as the code it is.

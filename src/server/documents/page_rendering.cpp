@@ -252,7 +252,7 @@ std::vector<model::PageBlock> render_message_text(const book::Book* book, std::s
   source.root = folder;
   source.document = std::string(document_id);
   source.lookups = &lookups;
-  source.block_plugins = validate::built_in_block_plugins();
+  source.block_plugins = book != nullptr ? shared_of(*book).block_plugins : validate::built_in_block_plugins();
   source.front_matter = false;
   source.raw_html_as_text = true;
   source.picture_checksums = &pictures;

@@ -82,8 +82,9 @@ model::PageView get_archived_page(ServerState& state, std::string_view document,
 
 // A conversation's message rendered as a page's text is, block by block: links to the
 // book's pages (none: no book) lead there, relative links and pictures count from
-// `folder`, the built-in blocks' fences come back as plugin blocks (their `plugin` set,
-// their lines those of the message) and every other fence as code. A leading "---" is
+// `folder`, the fences of the book's plugins (the built-in ones without a book) come back
+// as plugin blocks (their `plugin` set, their lines those of the message) and every
+// other fence as code. A leading "---" is
 // Markdown, and raw HTML shows as the text it is: a message is typed, not a page file.
 std::vector<model::PageBlock> render_message_text(const book::Book* book, std::string_view text,
                                                   const std::filesystem::path& folder, std::string_view document_id,

@@ -1,9 +1,15 @@
 #include "server/figma_feature/figma_blocks.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <system_error>
 
 #include "book/book_walk.hpp"
+#include "core/error.hpp"
+#include "core/text.hpp"
 #include "figma/block.hpp"
+#include "figma/layer_target.hpp"
 #include "figma/layers.hpp"
 
 namespace zenip::server {
@@ -34,38 +40,33 @@ void attach_figma_layers(model::PageView& page, const stdfs::path& root) {
   }
 }
 
-namespace {
-
-// A node id as a Figma link writes it, in the REST API's form.
-std::string normalized_node_id(std::string text) {
-  const auto replace_all = [&](std::string_view from, std::string_view to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-      text.replace(at, from.size(), to);
-    }
-  };
-  replace_all("%3A", ":");
-  replace_all("%3B", ";");
-  replace_all("-", ":");
-  return text;
-}
-
-}  // namespace
-
-void complete_figma_part(model::AnchorBlock& anchor, const model::PageBlock& block, const stdfs::path& base,
+void complete_figma_part(model::AnchorBlock& anchor, const model::PageBlock& block, bool agent_author,
+                         std::string_view document_id, std::string_view page, const stdfs::path& base,
                          const stdfs::path& root) {
   if (!anchor.part || !block.plugin || block.plugin->plugin != "figma") return;
   auto layers = figma::read_figma_layers(block.plugin->source, figma::BlockFolders{base, root});
   if (!layers) return;
-  for (const auto& layer : *layers) {
-    if (layer.key == *anchor.part) return;
+  const std::string part = *anchor.part;
+  const figma::LayerTarget target = figma::find_layer_target(*layers, part);
+  if (target.kind == figma::LayerTarget::Kind::found) {
+    anchor.part = target.layers.front().key;
+    if (!anchor.excerpt) anchor.excerpt = target.layers.front().label;
+    return;
   }
-  const std::string node = normalized_node_id(*anchor.part);
-  for (const auto& layer : *layers) {
-    if (layer.node_id && normalized_node_id(*layer.node_id) == node) {
-      anchor.part = layer.key;
-      return;
-    }
+  // The human's pages offer only layers there are: what they send is kept as it came.
+  if (!agent_author) return;
+  if (target.kind == figma::LayerTarget::Kind::several) {
+    throw Error(fmt::format("node `{}` is more than one layer of block `{}`, name one by its key: {}", part, block.key,
+                            fmt::join(figma::layer_key_list(target.layers), ", ")));
   }
+  // Layers whose key holds the last piece of the part are offered as close ones.
+  const std::string_view last = std::string_view(part).substr(part.rfind('/') + 1);
+  const std::string needle = text::lower_case_text(text::trim(last));
+  const auto close = figma::close_layer_keys(*layers, needle, 5);
+  const std::string suffix = close.empty() ? "" : fmt::format(". Close: {}", fmt::join(close, ", "));
+  throw Error(fmt::format("block `{}` has no layer `{}`. `zenip page show {} {} --block {}` lists its layers, and a "
+                          "Figma node id such as `12:345` names one too{}",
+                          block.key, part, document_id, page, block.key, suffix));
 }
 
 }  // namespace zenip::server

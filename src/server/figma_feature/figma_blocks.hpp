@@ -4,6 +4,7 @@
 // from local files only and never fail: a block that cannot be drawn says why in its
 // diagnostics, and one whose layers cannot be read keeps its parts.
 #include <filesystem>
+#include <string_view>
 
 #include "book/book_file.hpp"
 #include "figma/loader.hpp"
@@ -24,10 +25,15 @@ void fill_figma_block(model::PluginRender& block, const std::filesystem::path& b
 // Replaces the parts of the page's figma blocks by their layers, where those read.
 void attach_figma_layers(model::PageView& page, const std::filesystem::path& root);
 
-// A target naming a part of a figma block by a layer's key or by a Figma node id
-// ("12:345", or as a link writes it, "12-345"): the part becomes the layer's key. A
-// part no layer answers, and a block whose layers do not read, stay as they are.
-void complete_figma_part(model::AnchorBlock& anchor, const model::PageBlock& block, const std::filesystem::path& base,
+// A target naming a part of a figma block, a block of page `page` of document
+// `document_id`, by a layer's key (as listed, or with blanks around its slashes) or by
+// a Figma node id ("12:345", as a link writes it "12-345", or the end of a nested
+// layer's id): the part becomes the layer's key and, unless the writer gave one, the
+// layer's label its excerpt. A part no layer answers, or a node id of several layers,
+// is refused for an agent, saying how to list the layers, and kept as written for the
+// human; a block whose layers do not read keeps the part.
+void complete_figma_part(model::AnchorBlock& anchor, const model::PageBlock& block, bool agent_author,
+                         std::string_view document_id, std::string_view page, const std::filesystem::path& base,
                          const std::filesystem::path& root);
 
 }  // namespace zenip::server

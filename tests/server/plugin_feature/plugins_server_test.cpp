@@ -152,5 +152,42 @@ TEST_F(PluginServer, ABookPluginTakingAnInstalledIdNeverRunsForAnotherBook) {
   EXPECT_TRUE(std::filesystem::exists(server_.home() / "plugins" / "kanban" / ".requests.log"));
 }
 
+// A book's plugin block and an installed plugin's block written in a message are live
+// blocks there as on a page: drawn by their server halves, with their browser modules.
+TEST_F(PluginServer, ABooksAndAnInstalledPluginsBlocksInAMessageAreDrawnLive) {
+  config("[plugins]\nbook = \"always\"\n");
+  const std::string body = "The parts:\n\n```cards\nengine: one task\n```\n\n```kanban\ntodo: write\n```\n";
+  json::value added =
+      server_.call("comment.add", json::object{{"document", "d1"}, {"body", body}, {"author", "agent"}});
+  const std::string id(added.at("id").as_string());
+  json::value blocks = server_.call("message.blocks", json::object{{"comment", id}, {"message", id}});
+  ASSERT_EQ(blocks.as_array().size(), 2u) << json::to_compact(blocks);
+  const auto& cards = blocks.at(0);
+  EXPECT_EQ(cards.at("index"), 0);
+  EXPECT_EQ(cards.at("lang"), "cards");
+  EXPECT_EQ(cards.at("plugin").at("plugin"), "cards");
+  EXPECT_NE(str(cards.at("plugin").at("html")).find("data-zenip-part=\"engine\""), std::string::npos)
+      << json::to_compact(cards);
+  EXPECT_TRUE(str(cards.at("plugin").at("module")).starts_with("/plugins/cards/dist/main.js"))
+      << json::to_compact(cards);
+  const auto& kanban = blocks.at(1);
+  EXPECT_EQ(kanban.at("index"), 1);
+  EXPECT_EQ(kanban.at("plugin").at("plugin"), "kanban");
+  EXPECT_TRUE(kanban.at("plugin").as_object().contains("html")) << json::to_compact(kanban);
+  EXPECT_TRUE(str(kanban.at("plugin").at("module")).starts_with("/plugins/kanban/dist/main.js"))
+      << json::to_compact(kanban);
+
+  // The rendered message leaves their places to the live blocks instead of showing code.
+  json::value rendered = server_.call("message.render", json::object{{"comment", id}, {"message", id}});
+  std::vector<std::string> fences;
+  for (const auto& block : rendered.at("blocks").as_array()) {
+    if (const auto* fence = block.as_object().if_contains("fence")) fences.push_back(json::to_compact(*fence));
+    if (const auto* html = block.as_object().if_contains("html")) {
+      EXPECT_EQ(str(*html).find("language-cards"), std::string::npos) << str(*html);
+    }
+  }
+  EXPECT_EQ(fences, (std::vector<std::string>{"0", "1"})) << json::to_compact(rendered);
+}
+
 }  // namespace
 }  // namespace zenip::testing

@@ -185,9 +185,12 @@ TEST_F(Reviews, ACommentOnLinesFollowsThemAcrossACommit) {
   EXPECT_EQ(text_at(anchor, "excerpt"), "line ten\nline 11");
   auto page = params({{"document", "d1"}, {"page", "review-feature-x"}});
   json::value shown = server.call("review.show", page);
+  // The first comment on lines became the review's conversation: its messages are
+  // listed each on its own lines, with no count of replies.
+  EXPECT_EQ(text_at(shown, "conversation"), "c1");
   EXPECT_EQ(json::to_compact(shown.at("threads")),
             R"([{"id":"c1","path":"src/app.txt","side":"new","start_line":10,"end_line":11,"outdated":false,)"
-            R"("body":"Why ten?","replies":0}])");
+            R"("body":"Why ten?"}])");
 
   write_text(repo.repo / "src/app.txt", "new a\nnew b\nnew c\n" + numbered_lines(20, 10, "line ten"));
   repo.commit(3, "three lines above");

@@ -1,0 +1,19 @@
+#include "server/review_feature/review_page_writes.hpp"
+
+#include "server/document_saves/saving.hpp"
+#include "server/review_feature/reviews.hpp"
+
+namespace zenip::server {
+
+ReviewPageWrites server_review_page_writes() {
+  ReviewPageWrites writes;
+  writes.write_property = [](ServerState& state, const model::PagePropertyParams& params) {
+    document_saves::handle_page_property(state, params);
+  };
+  writes.read_review = [](ServerState& state, std::string_view document, std::string_view page) {
+    handle_review_read(state, document, page);
+  };
+  return writes;
+}
+
+}  // namespace zenip::server

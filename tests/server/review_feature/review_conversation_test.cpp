@@ -1,0 +1,98 @@
+// The conversation of a branch review, through a real server, real git and the real
+// command line: the first comment on lines of a review page that names no conversation
+// starts one titled after the review and names it in the page's `Conversation`; the
+// next comments on its lines are replies in it; the human's comment or reply on lines
+// notes the branch's head as read (`Reviewed`), an agent's does not.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/process.hpp"
+#include "review/review_fixture.hpp"
+#include "support/conversation_server.hpp"
+
+namespace zenip::testing {
+namespace {
+
+class ReviewConversation : public ::testing::Test {
+ protected:
+  ReviewRepo repo;
+  ConversationServer server;
+  const json::value page = params({{"document", "d1"}, {"page", "review-feature-x"}});
+
+  void SetUp() override {
+    server.call("review.open", params({{"document", "d1"}, {"repo", json::value(repo.repo.string())}}));
+  }
+
+  // `zenip comment add` by an agent, run in the repository.
+  json::value agent_comment(const std::string& body, const std::string& lines) {
+    process::Command command;
+    command.argv = {ZENIP_BINARY, "comment", "add", "d1", body, "--page", "review-feature-x",
+                    "--file", "src/app.txt", "--lines", lines, "--side", "new"};
+    command.env["ZENIP_HOME"] = server.home().string();
+    command.env["HERDR_ENV"] = std::nullopt;
+    command.env["HERDR_PANE_ID"] = std::nullopt;
+    command.cwd = repo.repo;
+    command.timeout = std::chrono::seconds(60);
+    const process::Result result = process::run(command);
+    EXPECT_EQ(result.exit_code, 0) << result.stdout_text << result.stderr_text;
+    return json::parse(result.stdout_text);
+  }
+
+  // The human's comment on lines, as the review's line composer sends it.
+  json::value human_comment(const std::string& body, std::uint32_t line) {
+    return server.call("comment.add",
+                       params({{"document", "d1"},
+                               {"page", "review-feature-x"},
+                               {"body", json::value(body)},
+                               {"author", "user"},
+                               {"file", json::value((repo.repo / "src/app.txt").string())},
+                               {"anchor", json::object{{"type", "source"},
+                                                       {"start_line", line},
+                                                       {"end_line", line},
+                                                       {"side", "new"}}}}));
+  }
+
+  json::value shown() { return server.call("review.show", page); }
+  std::size_t thread_count() { return server.call("comment.list", params({{"document", "d1"}})).as_array().size(); }
+};
+
+TEST_F(ReviewConversation, TheFirstCommentOnLinesStartsTheReviewsConversationAndLaterOnesReplyInIt) {
+  const json::value first = agent_comment("Why ten in words?", "10");
+  EXPECT_EQ(text_at(first, "id"), "c1");
+  EXPECT_EQ(text_at(first, "title"), "Review feature/x");
+  EXPECT_EQ(text_at(shown(), "conversation"), "c1");
+  EXPECT_FALSE(shown().as_object().contains("reviewed")) << shown();
+
+  const json::value second = agent_comment("And line two?", "2");
+  EXPECT_EQ(text_at(second, "id"), "c1");
+  ASSERT_EQ(second.at("replies").as_array().size(), 1u) << second;
+  EXPECT_EQ(text_at(second.at("replies").at(0), "body"), "And line two?");
+  EXPECT_EQ(thread_count(), 1u);
+  // An agent's comments leave the human's reading alone.
+  EXPECT_FALSE(shown().as_object().contains("reviewed")) << shown();
+
+  const json::value third = human_comment("Because it reads better", 10);
+  EXPECT_EQ(text_at(third, "id"), "c1");
+  EXPECT_EQ(third.at("replies").as_array().size(), 2u);
+  EXPECT_EQ(thread_count(), 1u);
+  EXPECT_EQ(text_at(shown(), "reviewed"), repo.head().substr(0, 7)) << shown();
+}
+
+TEST_F(ReviewConversation, TheHumansFirstCommentOnLinesMarksThemRead) {
+  const json::value first = human_comment("Ten in words?", 10);
+  EXPECT_EQ(text_at(first, "title"), "Review feature/x");
+  const json::value review = shown();
+  EXPECT_EQ(text_at(review, "conversation"), text_at(first, "id"));
+  EXPECT_EQ(text_at(review, "reviewed"), repo.head().substr(0, 7)) << review;
+}
+
+TEST_F(ReviewConversation, ACommentWithoutLinesStartsNothing) {
+  const json::value plain =
+      server.call("comment.add", params({{"document", "d1"}, {"page", "review-feature-x"}, {"body", "Looks good"}}));
+  EXPECT_FALSE(plain.as_object().contains("title")) << plain;
+  EXPECT_FALSE(shown().as_object().contains("conversation")) << shown();
+}
+
+}  // namespace
+}  // namespace zenip::testing
