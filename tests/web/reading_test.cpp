@@ -34,7 +34,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
   const std::vector<StepSeen> cases = {
       {"session_listed", R"({"sessions":["later","fixture"],"documents":["Book","flow"]})"},
       {"session_page", R"({"path":"/s/<id>","tabs":["Book","flow"],"active":"Book"})"},
-      {"file_links", R"({"notes":"/api/file/<id>/notes.txt","answer":"Notes kept beside the book.\n","figure":"#figure-picture-svg"})"},
+      {"file_links", R"({"notes":"/api/file/<id>/notes.txt","answer":"Notes kept beside the book.\n","figure":"/api/file/<id>/picture.svg","picture":"image/svg+xml"})"},
       {"keyboard_tree", R"({"start":"Setup","folder":"Reference","folded":false,"path":"/p/reference/diagrams"})"},
       {"shown_on_request", R"({"shown":true,"path":"/d/)" + diagram + R"("})"},
       {"channel_opening", R"({"first":["in","hello"],"second":["out","presence"],"on_blur":["out","presence"]})"},
