@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <linux/magic.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -278,6 +279,47 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target, std
 }
 
 std::uint64_t temporaries_taken() { return temporary_counter.load(); }
+
+namespace {
+
+// The writer's process id in a temporary sibling's name ".<name>.<pid>-<n>.tmp", or none
+// for a name of another shape.
+std::optional<pid_t> temporary_owner(std::string_view entry, std::string_view prefix) {
+  constexpr std::string_view suffix = ".tmp";
+  if (!entry.starts_with(prefix) || !entry.ends_with(suffix)) return std::nullopt;
+  const std::string_view middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+  const std::size_t dash = middle.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  auto digits = [](std::string_view part) {
+    return !part.empty() && part.size() <= 20 &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string_view pid_text = middle.substr(0, dash);
+  if (!digits(pid_text) || !digits(middle.substr(dash + 1)) || pid_text.size() > 9) return std::nullopt;
+  const long pid = std::stol(std::string(pid_text));
+  if (pid <= 0) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+std::size_t remove_dead_temporaries(const std::filesystem::path& target) {
+  const std::filesystem::path folder = folder_of(target);
+  const std::string prefix = "." + target.filename().string().substr(0, 200) + ".";
+  std::size_t removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    const std::optional<pid_t> owner = temporary_owner(entry, prefix);
+    if (!owner || *owner == ::getpid() || process_runs(*owner)) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 FileReplacement::FileReplacement() : failure_(ReplaceFailure{ReplaceFailure::Step::writing, EBADF, {}}), placed_(true) {}
 

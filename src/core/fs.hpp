@@ -167,6 +167,12 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
 // writers, in this process or another, share a name.
 std::filesystem::path temporary_sibling(const std::filesystem::path& target, std::uint64_t number);
 
+// Removes the temporary siblings of `target` (named as `temporary_sibling` names them)
+// whose process no longer runs: what a writer killed in the middle of a write left.
+// Those of a live process, this one included, are its writer's own and stay, as do
+// entries that are no plain file and every other name. Answers how many it removed.
+std::size_t remove_dead_temporaries(const std::filesystem::path& target);
+
 // A temporary name already taken (by a file, a link or a folder) is passed over for
 // the next number; this many taken names in a row fail the write.
 inline constexpr int temporary_attempts = 1000;

@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "render/markdown_events.hpp"
 #include "render/parse_memo.hpp"
+#include "render/picture_block.hpp"
 #include "render/slug.hpp"
 
 namespace zenip::render {
@@ -335,6 +336,9 @@ RenderedPage read_columns(const PageSource& source) {
       parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter}, source.keep_parse);
   const ParsedMarkdown& parsed = kept->parsed;
   const std::span<const Event> events = parsed.events();
+  // Known before the first block: a link may come before the figure it leads to.
+  const std::unordered_set<std::string> shown_diagrams = shown_diagram_files(events, context);
+  context.shown_diagrams = &shown_diagrams;
   BlockLines lines(parsed);
   // Room for every block at once saves moving the page's (large) blocks as their list grows.
   page.blocks.reserve(parsed.top_level_bound());

@@ -341,8 +341,11 @@ LinkRewrite rewrite_link_target(std::string_view target, const LinkPlace& place)
   };
   std::string_view name = std::string_view(file).substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
   std::string_view ext = name_extension(name);
-  if (place.is_diagram_extension && *place.is_diagram_extension && (*place.is_diagram_extension)(ascii_lowered(ext)))
-    return {LinkRewrite::Kind::address, "#figure-" + text_slug(slash_path())};
+  if (place.is_diagram_extension && *place.is_diagram_extension && (*place.is_diagram_extension)(ascii_lowered(ext))) {
+    std::string diagram = slash_path();
+    if (!place.shown_diagrams || place.shown_diagrams->contains(diagram))
+      return {LinkRewrite::Kind::address, "#figure-" + text_slug(diagram)};
+  }
   if (ext == "md" || ext == "markdown") {
     std::string id;
     if (place.lookups && !place.lookups->linked_files.empty()) {

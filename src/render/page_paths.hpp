@@ -104,6 +104,10 @@ struct LinkPlace {
   bool address = true;
   // When given, page_link_folder of this place, worked out once for all its links.
   const PageLinkFolder* folder = nullptr;
+  // When given, the diagram files the page shows as figures (slash paths under the
+  // book): a link to another diagram file leads to the file, its figure being nowhere on
+  // the page. None: every diagram file counts as shown.
+  const std::unordered_set<std::string>* shown_diagrams = nullptr;
 };
 
 // Whether the lookups know a page id (a page or an archived page's former id); the
@@ -111,7 +115,8 @@ struct LinkPlace {
 bool knows_page_id(const LinkPlace& place, std::string id);
 
 // The address a link target opens: a diagram file's figure on the page ("#figure-..."),
-// a page ("/d/{document}/p/{id}" with its fragment), or a file's address.
+// a page ("/d/{document}/p/{id}" with its fragment), or a file's address (a diagram
+// file the page does not show too).
 LinkRewrite rewrite_link_target(std::string_view target, const LinkPlace& place);
 
 // The files a Markdown text's links and pictures point at, joined to `folder`, in page

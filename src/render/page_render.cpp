@@ -421,7 +421,7 @@ void asks_of_links(std::span<const Event> events, const RenderContext& context) 
   if (!context.asked_page_ids) return;
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
                   context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids,
-                  false, context.link_folder ? &*context.link_folder : nullptr};
+                  false, context.link_folder ? &*context.link_folder : nullptr, context.shown_diagrams};
   for (const auto& e : events) {
     if (e.starts(Tag::link)) rewrite_link_target(e.text, place);
   }
@@ -486,7 +486,7 @@ std::string html_of_block(std::span<const Event> events, const RenderContext& co
   targets.reserve(targets_count);
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
                   context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids,
-                  true, context.link_folder ? &*context.link_folder : nullptr};
+                  true, context.link_folder ? &*context.link_folder : nullptr, context.shown_diagrams};
   for (auto& e : mapped) {
     if (e.starts(Tag::link)) {
       if (context.link_check) {

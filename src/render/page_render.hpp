@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "markdown/front_matter.hpp"
@@ -117,6 +118,9 @@ struct RenderContext {
   // The picture checksums kept between renderings, which may be used from several
   // threads at once; none: each picture's file is read at each rendering.
   PictureChecksums* picture_checksums = nullptr;
+  // The diagram files the page shows as figures (shown_diagram_files); none: every
+  // diagram file a link names counts as shown.
+  const std::unordered_set<std::string>* shown_diagrams = nullptr;
 };
 
 // Renders one block (its events, balanced) into the page; see the header comment.

@@ -150,6 +150,34 @@ bool is_diagram_file(const std::filesystem::path& path, const RenderContext& con
   return ext && context.is_diagram_extension(*ext);
 }
 
+std::unordered_set<std::string> shown_diagram_files(std::span<const Event> events, const RenderContext& context) {
+  std::unordered_set<std::string> shown;
+  if (!context.is_diagram_extension) return shown;
+  std::size_t depth = 0;
+  std::size_t paragraph = 0;  // where the top-level paragraph open now starts
+  bool picture = false;       // whether it holds a picture
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    if (e.kind == EventKind::start) {
+      if (depth == 0 && e.tag == Tag::paragraph) {
+        paragraph = i;
+        picture = false;
+      }
+      picture = picture || e.tag == Tag::image;
+      ++depth;
+      continue;
+    }
+    if (e.kind != EventKind::end || depth == 0) continue;
+    --depth;
+    if (depth != 0 || e.tag != Tag::paragraph || !picture) continue;
+    auto single = single_picture(events.subspan(paragraph, i + 1 - paragraph));
+    if (!single) continue;
+    auto path = resolve_link_path(single->destination, context.page_folder);
+    if (path && is_diagram_file(*path, context)) shown.insert(relative_slash_path(*path, context.root));
+  }
+  return shown;
+}
+
 std::optional<model::PluginRender> request_block(std::span<const Event> events, const RenderContext& context) {
   auto picture = single_picture(events);
   if (!picture) return std::nullopt;

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "model/page.hpp"
 #include "render/events.hpp"
@@ -48,6 +49,11 @@ MediaKind media_kind(std::string_view target);
 
 // Whether the path's extension is a diagram format's, by the context's test.
 bool is_diagram_file(const std::filesystem::path& path, const RenderContext& context);
+
+// The diagram files the page's top-level paragraphs show as figures (a paragraph of one
+// picture of a diagram file), by their slash paths under the book: what a link to a
+// diagram file may lead to on the page.
+std::unordered_set<std::string> shown_diagram_files(std::span<const Event> events, const RenderContext& context);
 
 // The request block of a paragraph whose single picture names a ".http" or ".rest" file.
 std::optional<model::PluginRender> request_block(std::span<const Event> events, const RenderContext& context);

@@ -91,6 +91,27 @@ TEST(PictureBlock, DiagramFileIsNamedByItsBookPath) {
   EXPECT_TRUE(page.shown_files.empty());
 }
 
+// A link to a diagram file leads to its figure where the page shows it, before the
+// figure or after, and else to the file itself: no figure, no element, a dead anchor.
+TEST(PictureBlock, ALinkToADiagramFileLeadsToItsFigureOnlyWhereThePageShowsIt) {
+  TempDir dir;
+  auto page = render_in_book(dir,
+                             "See [the flow](flow.mmd) and [the detail](detail.svg).\n\n"
+                             "![The flow](./flow.mmd)\n\n"
+                             "- a list item, no figure: ![](listed.svg)\n\n"
+                             "Again [the flow](flow.mmd), [the list's](listed.svg) and [the plan](../plan.svg).\n",
+                             "part/page.md");
+  ASSERT_EQ(page.diagrams.size(), 1u);
+  ASSERT_EQ(page.blocks.size(), 4u);
+  const std::string& first = page.blocks[0].html;
+  EXPECT_NE(first.find(R"(href="#figure-part-flow-mmd")"), std::string::npos) << first;
+  EXPECT_NE(first.find(R"(href="/api/file/d3/part/detail.svg")"), std::string::npos) << first;
+  const std::string& last = page.blocks[3].html;
+  EXPECT_NE(last.find(R"(href="#figure-part-flow-mmd")"), std::string::npos) << last;
+  EXPECT_NE(last.find(R"(href="/api/file/d3/part/listed.svg")"), std::string::npos) << last;
+  EXPECT_NE(last.find(R"(href="/api/file/d3/plan.svg")"), std::string::npos) << last;
+}
+
 TEST(PictureBlock, RequestFileBecomesAnHttpBlock) {
   TempDir dir;
   write_text(dir / "api/login.http", "POST https://example.com/login\n");

@@ -17,7 +17,7 @@ try {
   await seen.step("follows", async () => {
     await page.waitForSelector(`${panel}[data-state="running"] .progress-failure`, { timeout: 30000 });
     await page.waitForFunction(
-      (selector) => document.querySelector(`${selector} .progress-current`)?.textContent === "waiting",
+      (selector) => document.querySelector(`${selector} .progress-current`)?.textContent === "Step 2",
       panel,
       { timeout: 30000 },
     );
@@ -26,6 +26,8 @@ try {
       title: node.querySelector(".progress-title").textContent,
       counts: node.querySelector(".progress-counts").textContent,
       failure: node.querySelector(".progress-failure summary").textContent,
+      current: node.querySelector(".progress-current").textContent,
+      lines: [...node.querySelectorAll(".progress-line")].map((line) => line.textContent),
     }));
   });
 

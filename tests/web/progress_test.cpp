@@ -23,7 +23,8 @@ TEST(ProgressInTheBrowser, ABlockFollowsARunAndStopsIt) {
 
   process::Command runner;
   runner.argv = {ZENIP_BINARY, "progress", "run", "e2e", "--title", "End to end", "--", "sh", "-c",
-                 "echo '::progress 1/2 first'; echo '::fail broken'; echo waiting; sleep 60"};
+                 "echo '::progress 1/2 first'; echo '::fail broken'; echo waiting; echo '::progress 2/3 Step 2'; "
+                 "sleep 60"};
   runner.env["ZENIP_HOME"] = server.home().string();
   const int pid = process::spawn_detached(runner, server.folder("runner.out"));
 
@@ -32,9 +33,28 @@ TEST(ProgressInTheBrowser, ABlockFollowsARunAndStopsIt) {
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 137);  // the stop killed the command's tree
   expect_steps(seen, {
-      {"follows", R"j({"state":"running","title":"End to end","counts":"1 passed, 1 failed, 0 skipped of 2","failure":"broken"})j"},
-      {"log", R"j(["1  ::progress 1/2 first","2  ::fail broken","3  waiting"])j"},
+      {"follows", R"j({"state":"running","title":"End to end","counts":"1 passed, 1 failed, 0 skipped of 3","failure":"broken",)j"
+                  R"j("current":"Step 2","lines":[]})j"},
+      {"log", R"j(["1  ::progress 1/2 first","2  ::fail broken","3  waiting","4  ::progress 2/3 Step 2"])j"},
       {"stopped", R"j({"state":"stopped","message":"stopped by the human","stop":"gone"})j"},
+  });
+}
+
+// A run an agent started, in a block that names it without its agent: the human's Stop
+// stops it, and a Stop the server refuses shows its reason in the page.
+TEST(ProgressInTheBrowser, AnAgentsRunStopsFromTheBlockAndARefusalShows) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::TempDir scratch;
+  WebServer server;
+  auto book_folder = server.fixture_book();
+  std::ofstream(book_folder / "runs.md") << "# Runs\n\n```progress\nid: e2e\n```\n";
+  const std::string book = server.open(book_folder, "fixture");
+
+  auto seen = run_browser_script("progress_agent_stop.mjs",
+                                 {server.url, book, ZENIP_BINARY, server.home().string(), scratch.path().string()});
+  expect_steps(seen, {
+      {"stopped", R"j({"state":"stopped","message":"stopped by the human","notice":null})j"},
+      {"refused", R"j({"state":"passed","notice":"no run `builder/e2e` runs"})j"},
   });
 }
 

@@ -90,8 +90,11 @@ try {
   await seen.step("file_links", async () => {
     const notes = await page.getAttribute('.page-content a:text("the notes")', "href");
     const answer = await page.evaluate(async (address) => (await fetch(address)).text(), notes);
+    // The picture is shown on another page, not this one: the link leads to the file.
     const figure = await page.getAttribute('.page-content a:text("the picture")', "href");
-    return { notes: notes.replace(/^\/api\/file\/[^/]+\//, "/api/file/<id>/"), answer, figure };
+    const picture = await page.evaluate(async (address) => (await fetch(address)).headers.get("content-type"), figure);
+    const ours = (address) => address.replace(/^\/api\/file\/[^/]+\//, "/api/file/<id>/");
+    return { notes: ours(notes), answer, figure: ours(figure), picture };
   });
 
   await seen.step("mermaid_not_loaded_without_diagram", () => requests.some((address) => /mermaid/i.test(address)));

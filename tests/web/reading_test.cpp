@@ -34,7 +34,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
   const std::vector<StepSeen> cases = {
       {"session_listed", R"({"sessions":["later","fixture"],"documents":["Book","flow"]})"},
       {"session_page", R"({"path":"/s/<id>","tabs":["Book","flow"],"active":"Book"})"},
-      {"file_links", R"({"notes":"/api/file/<id>/notes.txt","answer":"Notes kept beside the book.\n","figure":"#figure-picture-svg"})"},
+      {"file_links", R"({"notes":"/api/file/<id>/notes.txt","answer":"Notes kept beside the book.\n","figure":"/api/file/<id>/picture.svg","picture":"image/svg+xml"})"},
       {"keyboard_tree", R"({"start":"Setup","folder":"Reference","folded":false,"path":"/p/reference/diagrams"})"},
       {"shown_on_request", R"({"shown":true,"path":"/d/)" + diagram + R"("})"},
       {"channel_opening", R"({"first":["in","hello"],"second":["out","presence"],"on_blur":["out","presence"]})"},
@@ -67,6 +67,22 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
   expect_steps(seen, cases);
   EXPECT_TRUE(std::filesystem::exists(build_folder() / "screenshots" / "book-light.png"));
   EXPECT_TRUE(std::filesystem::exists(build_folder() / "screenshots" / "book-dark.png"));
+}
+
+// A page that links a Mermaid file it shows below a long text, and a picture it shows
+// nowhere: the first link scrolls to the figure, the second leads to the file.
+TEST(ReadingInTheBrowser, ALinkToADiagramFileLeadsToItsFigureOrToTheFile) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.fixture_book();
+  std::string text = "# Figures\n\nSee [the flow](flow.mmd) and [the picture](picture.svg).\n\n";
+  for (int i = 1; i <= 60; ++i) text += "A paragraph of words that stands between the link and its figure.\n\n";
+  text += "![The flow](flow.mmd)\n";
+  zenip::testing::write_text(book_folder / "figures.md", text);
+  const std::string book = server.open(book_folder, "fixture");
+  auto seen = run_browser_script("diagram_links.mjs", {server.url, book});
+  const std::string followed = R"j({"flow":"#figure-flow-mmd","picture":"/api/file/<id>/picture.svg","figure":true})j";
+  expect_steps(seen, {{"followed_1400", followed}, {"followed_900", followed}, {"followed_390", followed}});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Status lines in a browser against a running zenip server whose clock ZENIP_NOW fixed:
 // the human's message sent to the resting agent, three wait minutes later quiet with a
-// check-in notice, the session list counting the groups and following them live, and
-// no lines once the flag is off.
+// check-in notice that stands at its time among the messages, the session list counting
+// the groups and following them live, and no lines once the flag is off.
 // Usage: node statuses.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync } from "node:child_process";
 import { Observations, launch, openAt, ready, rpc } from "./browser.mjs";
@@ -99,6 +99,21 @@ try {
     groups: await groupsShow("1 quiet"),
     class: await home.getAttribute(".home-session .home-groups", "class"),
   }));
+
+  // Two minutes after the check-in the human writes again: the check-in stands at its
+  // time, before that message, not after every message.
+  await seen.step("check_in_in_its_place", async () => {
+    cli("clock", "advance", "2m");
+    await rpc(page, "comment.reply", { comment: "c1", body: "Any news?", author: "user" });
+    await page.waitForFunction(
+      (selector) => [...document.querySelectorAll(`${selector} .zc-message`)].some((node) => node.textContent.includes("Any news?")),
+      thread,
+      { timeout: 30000 },
+    );
+    return page.$$eval(`${thread} .zc-asked, ${thread} .zc-message`, (nodes) =>
+      nodes.map((node) => (node.classList.contains("zc-asked") ? "check-in" : node.dataset.message)),
+    );
+  });
 
   await seen.step("flag_off", async () => {
     cli("config", "set", "flags.wait_conditions", "false");

@@ -40,6 +40,7 @@ TEST(StatusesInTheBrowser, TheLineFollowsTheAgent) {
       {"quiet", R"j({"group":"quiet","line":"Claude got your message at 18:00 and has not answered",)j"
                 R"j("notice":"zenip asked claude where it stands (check-in 1 of 3)","toggle":"Conversations 1 · 1 quiet"})j"},
       {"session_list_quiet", R"j({"groups":"1 quiet","class":"home-groups"})j"},
+      {"check_in_in_its_place", R"j(["c1","check-in","r1"])j"},
       {"flag_off", R"j({"lines":0,"statuses":false})j"},
   });
 }

@@ -144,6 +144,13 @@ model::ProgressRun begin_planned_step(model::Session& session, const Caller& cal
   return *run;
 }
 
+model::ProgressRun* newest_running_run(model::Session& session, std::string_view name) {
+  for (auto it = session.progress.rbegin(); it != session.progress.rend(); ++it) {
+    if (it->id == name && it->state == model::RunState::running) return &*it;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 RunReference split_run_reference(std::string_view reference) {
@@ -387,6 +394,9 @@ model::ProgressRun handle_progress_stop(ServerState& state, std::string_view doc
     model::Session& session = session_or_fail(store, *session_id);
     RunReference ref = split_run_reference(id);
     model::ProgressRun* run = find_running_run(session, ref.owner, ref.name);
+    // A block naming the run alone shows any agent's run of that name: the human stops
+    // what the block shows, the run without owner first, else the newest that runs.
+    if (run == nullptr && !ref.owner) run = newest_running_run(session, ref.name);
     if (run == nullptr) throw Error(fmt::format("no run `{}` runs", id));
     run->stop = std::string(stopper);
     if (run->pid) {

@@ -12,6 +12,7 @@
 #include "server/async/runtime.hpp"
 #include "server/pushes/compose.hpp"
 #include "server/sessions/push_filter.hpp"
+#include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 #include "server/async/signal.hpp"
@@ -103,6 +104,41 @@ bool keep_event(ServerState& state, WaitingForSend& waiting, Batch& batch, const
   return true;
 }
 
+// The human's messages that waited for Send when the server last stopped, read back
+// from the event log, which keeps them through a restart: those of a session that does
+// not send at once written after its last hand back. Gives the cursor the log was read
+// up to.
+std::uint64_t restore_waiting(ServerState& state, WaitingForSend& waiting) {
+  const std::uint64_t cursor = current_cursor(state);
+  std::map<std::string, std::optional<time::Timestamp>> handed_back;
+  auto handed_back_at = [&](const std::string& session_id) {
+    auto found = handed_back.find(session_id);
+    if (found != handed_back.end()) return found->second;
+    auto store = state.lock_store();
+    std::optional<time::Timestamp> at = store->handed_back_at;
+    for (const auto& session : store->sessions) {
+      if (session.id == session_id && session.handed_back_at && (!at || *at < *session.handed_back_at)) {
+        at = session.handed_back_at;
+      }
+    }
+    return handed_back[session_id] = at;
+  };
+  for (auto& event : events_since(state, 0, EventFilter{})) {
+    if (!event.session_id) continue;
+    if (std::holds_alternative<model::ReviewSubmitted>(event.payload)) {
+      waiting.erase(*event.session_id);
+      continue;
+    }
+    if (push_wanted(state, event) != Wanted::at_send) continue;
+    // The log's own hand back orders messages of the same moment; the session's time
+    // stands for one the log no longer holds.
+    const auto since = handed_back_at(*event.session_id);
+    if (since && event.ts < *since) continue;
+    waiting[*event.session_id].push_back(std::move(event));
+  }
+  return cursor;
+}
+
 // Gives the compose to the blocking pool and waits for it.
 async::Task<void> flush_session(std::shared_ptr<ServerState> state, async::Runtime& runtime, Batch& batch,
                                 const std::string& session_id) {
@@ -138,6 +174,12 @@ async::Task<void> take_in(std::shared_ptr<ServerState> state, async::Runtime& ru
 async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
   auto receiver = state->events->subscribe();
   WaitingForSend waiting;
+  // Subscribed first: an event logged while the log is read comes from both; the
+  // broadcast's copy is passed over.
+  const std::uint64_t restored = restore_waiting(*state, waiting);
+  auto already_read = [&](const model::Event& event) {
+    return event.seq <= restored && !model::is_transient(event.payload);
+  };
   // The waits below race the events against a window or the stop: they only wake, and
   // the events are taken after, so none goes with a losing side.
   for (;;) {
@@ -148,7 +190,8 @@ async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runti
       continue;
     }
     Batch batch;
-    if (!got->value || !keep_event(*state, waiting, batch, *got->value)) continue;  // lag is ignored
+    if (!got->value || already_read(*got->value)) continue;  // lag is ignored
+    if (!keep_event(*state, waiting, batch, *got->value)) continue;
     auto first = take_in(state, runtime, batch, *got->value);
     co_await std::move(first);
     asio::steady_timer window(co_await asio::this_coro::executor, push_window);
@@ -161,7 +204,7 @@ async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runti
         if (next.index() == 2) co_return;  // a batch still gathering is dropped
         continue;
       }
-      if (!more->value || !keep_event(*state, waiting, batch, *more->value)) continue;
+      if (!more->value || already_read(*more->value) || !keep_event(*state, waiting, batch, *more->value)) continue;
       auto taking = take_in(state, runtime, batch, *more->value);
       co_await std::move(taking);
     }

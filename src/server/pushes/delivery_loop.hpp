@@ -5,7 +5,8 @@
 // batch to compose_push. An urgent kind (a reply, answered questions, a met condition,
 // ...) sends its session's batch at once. While a session does not send at once, the
 // human's messages wait in the loop and go in the push of the human's next Send (the
-// hand back), before it. Ends when the server stops.
+// hand back), before it; a start reads those still waiting back from the event log.
+// Ends when the server stops.
 #include <chrono>
 #include <map>
 #include <memory>

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/fs.hpp"
 #include "core/log.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
@@ -109,6 +110,13 @@ void ServerState::keep_status_socket(std::string path) {
 }
 
 std::shared_ptr<ServerState> load_server_state(const std::filesystem::path& state_path, FeaturesMaker make_features) {
+  // A server killed while it saved left its half-written copies of the store and the
+  // journal beside them; nothing reads them, and each may be as large as the store.
+  std::size_t leftovers = fs::remove_dead_temporaries(state_path);
+  leftovers += fs::remove_dead_temporaries(persist::journal_path(state_path));
+  if (leftovers > 0) {
+    log::info("zenip::server::store", "removed {} temporary save files that a stopped server left", leftovers);
+  }
   Store store = persist::load_store(state_path);
   persist::Replay replay = persist::replay_journal(state_path, store);
   if (replay.applied > 0) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "book/run_lookup.hpp"
 #include "model/event_agent.hpp"
 #include "model/event_comment.hpp"
@@ -31,6 +33,14 @@ const model::Session* session_of(const Store& store, const std::optional<std::st
   return nullptr;
 }
 
+std::string lead_name(const model::Session* session) {
+  if (session == nullptr) return {};
+  for (const auto& collaborator : session->collaborators) {
+    if (collaborator.role == model::Role::lead && !collaborator.left_at) return collaborator.name;
+  }
+  return {};
+}
+
 bool any_met(const model::Reply& reply) {
   for (const auto& condition : reply.until) {
     if (condition.met_at) return true;
@@ -42,8 +52,14 @@ std::optional<PendingWait> pending_wait_of(const Store& store, const model::Comm
   if (thread.status != model::CommentStatus::open || thread_is_archive_only(thread) || thread.replies.empty()) {
     return std::nullopt;
   }
-  const model::Reply& reply = thread.replies.back();
-  if (reply.author != model::Author::agent || reply.until.empty() || any_met(reply)) return std::nullopt;
+  // The agent's last message waits: the human's messages after it are what a wait in
+  // its own thread ("reply c6" in c6) looks for, and leave its other conditions (a
+  // time limit) standing. The agent's next message ends the wait.
+  auto last_agent = std::find_if(thread.replies.rbegin(), thread.replies.rend(),
+                                 [](const model::Reply& r) { return r.author == model::Author::agent; });
+  if (last_agent == thread.replies.rend()) return std::nullopt;
+  const model::Reply& reply = *last_agent;
+  if (reply.until.empty() || any_met(reply)) return std::nullopt;
   const model::Document* document = document_of(store, thread.document_id);
   if (document == nullptr) return std::nullopt;
   PendingWait wait;
@@ -95,10 +111,13 @@ void record_one(Store& store, ChangeList& changes, const MetCondition& met) {
   condition.met_at = met.at;
   condition.met = met.text;
   changes.push(thread->session_id, thread->document_id, model::CommentUpdated{*thread});
-  if (!reply->collaborator || condition_seen_otherwise(store, *thread, *reply, condition)) return;
+  if (condition_seen_otherwise(store, *thread, *reply, condition)) return;
+  // Told also when the server could not name the agent that wrote the wait (one that runs
+  // outside herdr and gave no session id): `zenip wait` finds it in the log, addressed
+  // to the session's lead, whom the server takes such an agent for when it writes.
   model::ConditionMet event;
   event.thread = thread->id;
-  event.to = *reply->collaborator;
+  event.to = reply->collaborator.value_or(lead_name(session_of(store, thread->session_id)));
   event.what = met.by ? fmt::format("{}, set by {}", met.text, *met.by) : met.text;
   event.at = met.at;
   changes.push(thread->session_id, thread->document_id, std::move(event));

@@ -1,6 +1,7 @@
 // Crashes while saving: a child process changes the store continuously, telling after
 // each save that completed, and is killed with SIGKILL at random moments. Every start
-// afterwards must load the store, and every change whose save completed must be there.
+// afterwards must load the store, every change whose save completed must be there, and
+// the half-written save files a killed child left are gone once the next one started.
 //
 // The child is this test binary run again through /proc/self/exe with only the
 // disabled child test selected. ZENIP_STORE_CRASH_RUNS sets the number of kills
@@ -14,8 +15,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/error.hpp"
 #include "server/state/commit.hpp"
@@ -76,6 +79,21 @@ bool read_reports(int fd, std::uint64_t& last, std::string& pending, int timeout
   return true;
 }
 
+// The temporary save files in the home of one process (`.state.json.<pid>-<n>.tmp`,
+// `.state.journal.<pid>-<n>.tmp`), or of any process when `pid` is 0.
+std::vector<std::string> save_leftovers(const fsys::path& home, pid_t pid) {
+  std::vector<std::string> found;
+  for (const auto& entry : fsys::directory_iterator(home)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".tmp")) continue;
+    for (std::string_view file : {".state.json.", ".state.journal."}) {
+      if (!name.starts_with(file)) continue;
+      if (pid == 0 || name.substr(file.size()).starts_with(std::to_string(pid) + "-")) found.push_back(name);
+    }
+  }
+  return found;
+}
+
 int runs() {
   const char* text = std::getenv("ZENIP_STORE_CRASH_RUNS");
   int n = text ? std::atoi(text) : 0;
@@ -88,6 +106,8 @@ TEST(StoreCrash, EverySaveThatCompletedSurvivesAKill) {
   std::mt19937 random(20261217);
   std::uint64_t acknowledged = 0;
   int total = runs();
+  int kills_that_left_files = 0;
+  std::optional<pid_t> killed_before;
   for (int run = 0; run < total; ++run) {
     SCOPED_TRACE("kill " + std::to_string(run + 1));
     auto child = testing::start_crash_child("StoreCrashChild.DISABLED_ChangesWithoutEnd", home.path(), home_variable,
@@ -95,8 +115,15 @@ TEST(StoreCrash, EverySaveThatCompletedSurvivesAKill) {
     // Kill at a random moment: while it loads, between saves or inside one.
     std::uint64_t wanted = acknowledged + random() % 4;
     std::string pending;
+    bool reported = false;
     for (int waited = 0; acknowledged < wanted && waited < 200; ++waited) {
+      const std::uint64_t before = acknowledged;
       if (!read_reports(child.report, acknowledged, pending, 50)) break;
+      reported = reported || acknowledged != before;
+    }
+    // A child that saved has loaded the store: what the one before it left is gone.
+    if (reported && killed_before) {
+      EXPECT_EQ(save_leftovers(home.path(), *killed_before), std::vector<std::string>{});
     }
     ::usleep(static_cast<useconds_t>(random() % 4000));
     ::kill(child.pid, SIGKILL);
@@ -106,6 +133,8 @@ TEST(StoreCrash, EverySaveThatCompletedSurvivesAKill) {
     while (read_reports(child.report, acknowledged, pending, 1000)) {
     }
     ::close(child.report);
+    if (!save_leftovers(home.path(), child.pid).empty()) ++kills_that_left_files;
+    killed_before = child.pid;
 
     Store loaded;
     ASSERT_NO_THROW(loaded = load_store(state_file));
@@ -118,6 +147,12 @@ TEST(StoreCrash, EverySaveThatCompletedSurvivesAKill) {
   }
   EXPECT_GT(acknowledged, 0u) << "the children never completed a save";
   EXPECT_EQ(testing::file_mode(state_file), "600");
+  // The next start clears what the killed children left, and only that.
+  const fsys::path ours = home.path() / (".state.json." + std::to_string(::getppid()) + "-7.tmp");
+  zenip::testing::write_text(ours, "a save of a process that still runs");
+  EXPECT_GT(kills_that_left_files, 0) << "no kill fell inside a save";
+  auto started = new_server_state(state_file);
+  EXPECT_EQ(save_leftovers(home.path(), 0), std::vector<std::string>{ours.filename().string()});
 }
 
 }  // namespace

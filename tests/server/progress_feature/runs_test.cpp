@@ -153,6 +153,24 @@ TEST_F(Runs, TheHumansStopReachesTheRunnerOrEndsAPlannedRun) {
   EXPECT_EQ(failure([&] { handle_progress_stop(*driver.state, "d1", "plan", "the human"); }), "no run `plan` runs");
 }
 
+// A block names an agent's run by its name alone, or with its owner: either stops it.
+TEST_F(Runs, TheHumansStopReachesAnAgentsRunByNameOrByOwner) {
+  start("e2e", who("list-marks"), std::nullopt);
+  auto stopped = handle_progress_stop(*driver.state, "d1", "e2e", "the human");
+  EXPECT_EQ(stopped.agent, "list-marks");
+  EXPECT_EQ(stopped.state, model::RunState::stopped);
+  start("lint", who("list-marks"), std::nullopt);
+  start("lint", who(), std::nullopt);
+  stopped = handle_progress_stop(*driver.state, "d1", "list-marks/lint", "the human");
+  EXPECT_EQ(stopped.agent, "list-marks");
+  EXPECT_EQ(stopped.state, model::RunState::stopped);
+  stopped = handle_progress_stop(*driver.state, "d1", "lint", "the human");
+  EXPECT_FALSE(stopped.agent);
+  EXPECT_EQ(failure([&] { handle_progress_stop(*driver.state, "d1", "lint", "the human"); }), "no run `lint` runs");
+  EXPECT_EQ(failure([&] { handle_progress_stop(*driver.state, "d1", "builder/e2e", "the human"); }),
+            "no run `builder/e2e` runs");
+}
+
 TEST_F(Runs, ANewRunBelongsToTheThreadWhoseMessageShowsIt) {
   auto add_reply = [&](std::string body, model::Author author, std::optional<std::string> collaborator) {
     commit_state_events(*driver.state, [&](Store& store, ChangeList&) {

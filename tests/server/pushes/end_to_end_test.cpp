@@ -3,7 +3,11 @@
 // tests/fakes/agent-pane answers with the real `zenip comment reply`.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "support/conversation_server.hpp"
@@ -107,6 +111,80 @@ TEST_F(PushesEndToEnd, HeldMessagesGoWithTheHandBack) {
   server_.call("review.submit", json::object{{"session", "work"}});
   const std::string again = prompt(2);
   EXPECT_EQ(again.find("Please look at the intro"), std::string::npos) << again;
+  EXPECT_EQ(prompts().size(), 2u);
+}
+
+// `zenip wait --since 0 --kind condition_met`, as an agent outside herdr runs it: its
+// printed answer.
+std::string met_conditions(const fs::path& home) {
+  ServerProcess wait(home, {{"CLAUDE_CODE_SESSION_ID", ""}},
+                     {"wait", "--since", "0", "--kind", "condition_met", "--timeout", "0"});
+  EXPECT_EQ(wait.wait_exit(), 0) << wait.log();
+  return wait.log();
+}
+
+// A wait set in its own thread comes true when the human writes there, and reaches the
+// agent by push and by `zenip wait`.
+TEST_F(PushesEndToEnd, AWaitInItsOwnThreadComesTrueWhenTheHumanWritesThere) {
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Deploy?"}, {"author", "user"}});
+  prompt(1);
+  ServerProcess reply(server_.home(), {{"HERDR_ENV", "1"}, {"HERDR_PANE_ID", "w1:p1"}},
+                      {"comment", "reply", "c1", "Ready; tell me here", "--until", "reply c1", "--until", "time 2m"});
+  ASSERT_EQ(reply.wait_exit(), 0) << reply.log();
+  server_.call("clock.advance", json::object{{"by", "1s"}});  // the fixed clock: the answer comes after the wait
+  server_.call("comment.reply", json::object{{"comment", "c1"}, {"body", "Go ahead"}, {"author", "user"}});
+  std::string told;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& text : prompts()) {
+      if (text.find("what you wait for happened") != std::string::npos) told = text;
+    }
+    return !told.empty();
+  })) << fmt::format("{}", fmt::join(prompts(), "\n---\n"));
+  EXPECT_NE(told.find("c1: what you wait for happened at "), std::string::npos) << told;
+  EXPECT_NE(told.find(": the human wrote in c1 (r2). Go on with the work of c1."), std::string::npos) << told;
+  const std::string waited = met_conditions(server_.home());
+  EXPECT_NE(waited.find("\"thread\": \"c1\""), std::string::npos) << waited;
+  EXPECT_NE(waited.find("the human wrote in c1 (r2)"), std::string::npos) << waited;
+}
+
+// An agent the server cannot name (outside herdr, no session id of its tool) starts a
+// thread and waits in it: `zenip wait` still hears that the wait came true.
+TEST_F(PushesEndToEnd, AWaitOfAnAgentOutsideHerdrReachesZenipWait) {
+  const std::map<std::string, std::string> outside{{"CLAUDE_CODE_SESSION_ID", ""}};
+  ServerProcess add(server_.home(), outside, {"comment", "add", "d1", "The build runs"});
+  ASSERT_EQ(add.wait_exit(), 0) << add.log();
+  ServerProcess reply(server_.home(), outside, {"comment", "reply", "c1", "Back soon", "--until", "time 5s"});
+  ASSERT_EQ(reply.wait_exit(), 0) << reply.log();
+  server_.call("clock.advance", json::object{{"by", "10s"}});
+  std::string waited;
+  ASSERT_TRUE(eventually([&] { return (waited = met_conditions(server_.home())).find("\"thread\": \"c1\"") !=
+                                      std::string::npos; }))
+      << waited;
+  EXPECT_NE(waited.find("\"what\": \"it turned "), std::string::npos) << waited;
+}
+
+// The held messages are the human's work: a restart of the server before Send keeps
+// them, and the hand back after it carries their text.
+TEST_F(PushesEndToEnd, HeldMessagesKeepTheirTextThroughARestart) {
+  server_.call("session.auto_send", json::object{{"target", "work"}, {"on", false}});
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look at the intro"}, {"author", "user"}});
+  server_.call("review.submit", json::object{{"session", "work"}});
+  EXPECT_NE(prompt(1).find("Please look at the intro"), std::string::npos);
+  // Held after that Send: these wait through the restart.
+  server_.call("comment.reply", json::object{{"comment", "c1"}, {"body", "And shorten it"}, {"author", "user"}});
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "The footer too"}, {"author", "user"}});
+  server_.start();
+  server_.call("review.submit", json::object{{"session", "work"}});
+  const std::string handed = prompt(2);
+  const auto reply = handed.find("c1 reply in conversation without a title: And shorten it");
+  const auto footer = handed.find("The footer too");
+  const auto back = handed.find("handed back with 2 open comments");
+  EXPECT_NE(reply, std::string::npos) << handed;
+  EXPECT_NE(footer, std::string::npos) << handed;
+  EXPECT_NE(back, std::string::npos) << handed;
+  EXPECT_TRUE(reply < footer && footer < back) << handed;
+  // What the first Send carried does not go again.
+  EXPECT_EQ(handed.find("Please look at the intro"), std::string::npos) << handed;
   EXPECT_EQ(prompts().size(), 2u);
 }
 

@@ -1,6 +1,6 @@
 // The notifier's tick on waiting replies in a running server: the first condition of
 // a reply to come true is marked met, the thread updated, and the waiting agent told
-// once; a later message of the thread ends the wait.
+// once; a later message of the agent's in the thread ends the wait.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -53,9 +53,8 @@ TEST_F(MetConditions, TheHumanWritingMeetsAReplyCondition) {
   call("comment.add", params({{"document", "d1"}, {"body", "Deploy?"}, {"author", "user"}}));
   agent_reply(json::array{"reply"});
   call("comment.add", params({{"document", "d1"}, {"body", "another thread"}, {"author", "user"}}));
-  // The human's answer is the thread's last message: the wait is over, but its
-  // condition is recorded only while the agent's reply is the last. A reply elsewhere
-  // does not count.
+  // The human's answer in the wait's own thread meets it (the command-line test of the
+  // pushes shows that); a reply elsewhere does not count.
   call("comment.reply", params({{"comment", "c2"}, {"body", "elsewhere"}, {"author", "user"}}));
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_TRUE(events_of("condition_met").empty());

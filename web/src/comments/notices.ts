@@ -7,7 +7,7 @@ import { el } from "../dom";
 import { button } from "../controls";
 import type { PermissionRequest } from "../permissions/requests";
 import type { Replacement } from "./dictation";
-import { messagesOf, type Message, type Thread } from "./threads";
+import { messagesOf, type Asked, type Message, type Thread } from "./threads";
 import type { Notice } from "../generated/records";
 export type { Change, Notice } from "../generated/records";
 
@@ -147,10 +147,13 @@ export function noticeNode(notice: Notice, thread: Thread, deliver: (done: () =>
   return item;
 }
 
-// The messages with the notices that stand by their time among them, in time order
-// (a notice after the messages written at its moment).
-export function byTime(thread: Thread): ({ message: Message } | { notice: Notice })[] {
-  const entries: ({ message: Message; at: number } | { notice: Notice; at: number })[] = messagesOf(thread).map((message) => ({
+// The messages with the notices and the server's checks on the agent (check-ins,
+// nudges) that stand by their time among them, in time order (each after the messages
+// written at its moment).
+export type ThreadEntry = { message: Message } | { notice: Notice } | { asked: Asked };
+
+export function byTime(thread: Thread): ThreadEntry[] {
+  const entries: (ThreadEntry & { at: number })[] = messagesOf(thread).map((message) => ({
     message,
     at: timeOf(message.created_at),
   }));
@@ -158,6 +161,7 @@ export function byTime(thread: Thread): ({ message: Message } | { notice: Notice
     if (underItsMessage(notice, thread)) continue;
     entries.push({ notice, at: timeOf(notice.at) });
   }
+  for (const asked of thread.asked ?? []) entries.push({ asked, at: timeOf(asked.at) });
   // A stable sort keeps the messages in their order and each notice after what came first.
   return entries.sort((a, b) => a.at - b.at);
 }

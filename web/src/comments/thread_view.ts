@@ -274,9 +274,12 @@ export class ThreadView {
     const numbers = this.conversationNumbers();
     this.messages.replaceChildren(
       ...byTime(thread).map((entry) =>
-        "message" in entry ? this.messageNode(entry.message, numbers) : noticeNode(entry.notice, thread, (done) => this.deliver(done)),
+        "message" in entry
+          ? this.messageNode(entry.message, numbers)
+          : "asked" in entry
+            ? this.askedNotice(entry.asked)
+            : noticeNode(entry.notice, thread, (done) => this.deliver(done)),
       ),
-      ...(thread.asked ?? []).map((asked) => this.askedNotice(asked)),
     );
   }
 

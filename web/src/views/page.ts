@@ -124,9 +124,13 @@ function blockNode(
   if (block.diagram != null) {
     const diagram = diagrams.get(block.diagram);
     if (diagram === undefined) return node;
-    node.id = diagram.format === "mermaid" ? `diagram-${diagram.id}` : `figure-${figureSlug(diagram.id)}`;
+    const figure = `figure-${figureSlug(diagram.id)}`;
+    node.id = diagram.format === "mermaid" ? `diagram-${diagram.id}` : figure;
     const source = { format: diagram.format, source: diagram.source, title: diagram.title, pageLine: diagram.line };
     const place = diagramPlace(source);
+    // A Mermaid file's figure keeps the id search reveals it by; the page's links to the
+    // file lead to its figure through this mark.
+    if (diagram.path != null && node.id !== figure) node.append(el("span", { class: "figure-mark", id: figure }));
     node.append(place, el("div", { class: "diagram-title" }, diagram.title));
     // The legend shows once the diagram stands drawn, in its corner.
     const legend = diagramLegend(diagram.outline.legend);

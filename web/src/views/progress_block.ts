@@ -7,7 +7,7 @@
 import { call, listSessions } from "../api";
 import { append, el } from "../dom";
 import { progressEventKinds } from "../event_kinds";
-import { confirmStep } from "./page_steps";
+import { attempt, confirmStep } from "./page_steps";
 import type { ProgressLogPage, ProgressRun, ProgressStep } from "../generated/records";
 export type { ProgressRun } from "../generated/records";
 
@@ -70,6 +70,14 @@ function seconds(from: string, to: string | undefined): number {
 
 function duration(secs: number): string {
   return secs >= 60 ? `${Math.floor(secs / 60)}m ${secs % 60}s` : `${secs}s`;
+}
+
+// A line the runner writes for the run itself ("::progress 5/30 Step 5", "::fail what"):
+// the block shows what it says, as the count, the current step and the failures, not
+// the line.
+function runnerDirective(text: string): boolean {
+  const trimmed = text.trim();
+  return trimmed.startsWith("::progress ") || trimmed.startsWith("::fail ");
 }
 
 function stepNode(step: ProgressStep): HTMLElement {
@@ -144,6 +152,7 @@ class RunPanel {
       ),
     );
     const lines = (run.lines ?? [])
+      .filter((line) => !runnerDirective(line.text))
       .slice(-8)
       .map((line) => el("div", { class: "progress-line", "data-tone": line.tone ?? "note" }, line.text));
     this.node.replaceChildren();
@@ -163,8 +172,10 @@ class RunPanel {
     button.addEventListener("click", () => {
       void confirmStep(`Stop the run ${run.title}?`, "Stop").then(async (yes) => {
         if (!yes) return;
-        const answer = await call("progress.stop", { document: this.documentId, id: this.entry });
-        this.show(answer.run);
+        // The run shown, by its owner and name: the block may name it without its agent.
+        const id = run.agent != null ? `${run.agent}/${run.id}` : run.id;
+        const answer = await attempt(() => call("progress.stop", { document: this.documentId, id }));
+        if (answer !== undefined) this.show(answer.run);
       });
     });
     return button;
