@@ -215,6 +215,7 @@ void run_commands(const Cli& cli) {
   }
   // A malformed --input fails before a server is reached, or started.
   if (const auto* integration = std::get_if<IntegrationCommand>(&command)) (void)arms::integration_params(*integration);
+  if (const auto* http = std::get_if<HttpCommand>(&command)) (void)arms::http_params(*http);
   client::ServerConnection connection = client::connect_or_start_server();
   run_arm(connection, command, cli.json);
 }
