@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   using namespace zenip::app_shell;
   if (hand_over_to_running_app()) return 0;
   gtk_init(&argc, &argv);
+  set_default_window_icon();
   register_builtin_scheme();
   static MainChannelActions actions;
   // Ended by a signal, the app still leaves through its exit step (app.sock removed).

@@ -107,6 +107,9 @@ void install_drag_regions(WebKitUserContentManager* content, const std::string& 
 GtkWidget* build_app_menu(GtkWindow* window);
 void handle_menu_event(const std::string& id);
 
+// ---- the icon of windows that set none (icon.cpp)
+void set_default_window_icon();
+
 // ---- attention and updates (updates.cpp)
 void show_attention_total(std::int64_t total);
 void push_update_state(const desktop::UpdateState& state);

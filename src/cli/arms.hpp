@@ -75,6 +75,9 @@ void run_working(client::ServerConnection& connection, const WorkingArgs& args);
 void run_task(client::ServerConnection& connection, const TaskCommand& command);
 void run_view(client::ServerConnection& connection, const ViewCommand& command);
 void run_http(client::ServerConnection& connection, const HttpCommand& command);
+// The `http.cli` request of a subcommand; a conversation named without its message
+// fails here, before a server is reached, or started.
+json::object http_params(const HttpCommand& command);
 
 // `working`'s `session.activity` parameters: `--done` sends no document and no note.
 json::value working_params(const WorkingArgs& args);

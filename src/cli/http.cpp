@@ -5,6 +5,7 @@
 
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/http_params.hpp"
 #include "model/methods.hpp"
@@ -110,6 +111,8 @@ json::object cli_params(std::string_view action, const HttpTarget& target, const
   }
   std::vector<std::string_view> keys = {"action"};
   if (names_conversation(target.target)) {
+    // A conversation's requests lie in one of its messages; without it there is nothing to ask the server.
+    if (!target.second) throw Error("name the message of " + target.target + " that holds the requests");
     params.thread = target.target;
     params.message = target.second;
     params.request = target.third;
@@ -128,17 +131,17 @@ json::object cli_params(std::string_view action, const HttpTarget& target, const
 
 namespace arms {
 
+json::object http_params(const HttpCommand& command) {
+  return std::visit(Overload{
+                        [](const http::Send& send) { return cli_params("send", send.target, send.env, &send); },
+                        [](const http::Run& run) { return cli_params("run", run.target, run.env); },
+                        [](const http::Last& last) { return cli_params("last", last.target, std::nullopt); },
+                    },
+                    command);
+}
+
 void run_http(client::ServerConnection& connection, const HttpCommand& command) {
-  std::visit(Overload{
-                 [&](const http::Send& send) {
-                   send_and_print(connection, methods::http_cli.name, cli_params("send", send.target, send.env, &send));
-                 },
-                 [&](const http::Run& run) { send_and_print(connection, methods::http_cli.name, cli_params("run", run.target, run.env)); },
-                 [&](const http::Last& last) {
-                   send_and_print(connection, methods::http_cli.name, cli_params("last", last.target, std::nullopt));
-                 },
-             },
-             command);
+  send_and_print(connection, methods::http_cli.name, http_params(command));
 }
 
 }  // namespace arms

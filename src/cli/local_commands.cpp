@@ -129,6 +129,11 @@ bool run_tour_locally(const Command& command, bool) {
   return true;
 }
 
+bool run_http_locally(const Command& command, bool) {
+  (void)arms::http_params(std::get<HttpCommand>(command));
+  return false;
+}
+
 bool run_plugin_locally(const Command& command, bool) {
   const auto& plugin = std::get<PluginCommand>(command);
   if (!arms::runs_without_server(plugin)) return false;

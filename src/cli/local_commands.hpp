@@ -21,6 +21,9 @@ bool run_integration_locally(const Command& command, bool as_json);
 bool run_server_locally(const Command& command, bool as_json);
 bool run_figma_locally(const Command& command, bool as_json);
 bool run_tour_locally(const Command& command, bool as_json);
+// `http` reads its conversation's message first: without one it fails before a server
+// is reached, or started.
+bool run_http_locally(const Command& command, bool as_json);
 // `plugin new` writes files only.
 bool run_plugin_locally(const Command& command, bool as_json);
 // A command run under `progress` whose output is followed.

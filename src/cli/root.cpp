@@ -126,7 +126,7 @@ const std::array<CommandRow, 36> top_level{{
     {"comment", build_comment, wrap<CommentCommand, parse_comment_command>, nullptr,
      arm<CommentCommand, arms::run_comment>},
     {"export", build_export, wrap<ExportArgs, parse_export_args>, nullptr, arm<ExportArgs, arms::run_export>},
-    {"http", build_http, wrap<HttpCommand, parse_http_command>, nullptr, arm<HttpCommand, arms::run_http>},
+    {"http", build_http, wrap<HttpCommand, parse_http_command>, run_http_locally, arm<HttpCommand, arms::run_http>},
     {"working", build_working, wrap<WorkingArgs, parse_working_args>, nullptr, arm<WorkingArgs, arms::run_working>},
     {"watch", build_watch, wrap<WatchArgs, parse_watch_args>, nullptr, arm<WatchArgs, arms::run_watch>},
     {"queue", build_queue, wrap<QueueCommand, parse_queue_command>, nullptr, arm<QueueCommand, arms::run_queue>},

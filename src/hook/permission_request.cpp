@@ -154,7 +154,7 @@ std::optional<json::value> permission_request_hook(const json::value& input) {
   ask.options = permission_options(suggestions);
   // `summary` is the server's to work out, and its record leaves it out while none;
   // session_id and agent_id travel as null when the input has none.
-  auto answer = permission_wait_deadline(ask);
+  auto answer = permission_wait_deadline(record::to_value(ask).as_object());
   if (!answer) return std::nullopt;
   return permission_request_output(*answer, suggestions);
 }

@@ -54,12 +54,20 @@ void send_permission_withdraw(const std::string& key) {
   call_entry<methods::permission_withdraw>(model::WithdrawParams{key}, Clock::now() + withdraw_limit);
 }
 
-std::optional<PermissionAnswer> send_permission_ask(const model::PermissionAskParams& request,
-                                                    Clock::time_point deadline, int interrupt_fd) {
+// The request's key when it is a text: what a withdrawal names.
+std::optional<std::string> key_of(const json::object& request) {
+  const auto* key = request.if_contains("key");
+  if (key == nullptr || !key->is_string()) return std::nullopt;
+  return std::string(key->get_string());
+}
+
+std::optional<PermissionAnswer> send_permission_ask(const json::object& request, Clock::time_point deadline,
+                                                    int interrupt_fd) {
+  const auto key = key_of(request);
   bool connected_once = false;
   for (;;) {
     if (Clock::now() >= deadline) return not_decided();
-    CallResult call = call_entry<methods::permission_ask>(request, deadline, interrupt_fd);
+    CallResult call = call_server(methods::permission_ask.name, request, deadline, interrupt_fd);
     switch (call.outcome) {
       case CallOutcome::answered:
         return read_permission_decision(call.result);
@@ -68,7 +76,7 @@ std::optional<PermissionAnswer> send_permission_ask(const model::PermissionAskPa
       case CallOutcome::timed_out:
         return not_decided();
       case CallOutcome::interrupted: {
-        if (request.key) send_permission_withdraw(*request.key);
+        if (key) send_permission_withdraw(*key);
         return std::nullopt;
       }
       case CallOutcome::no_server:
@@ -80,7 +88,7 @@ std::optional<PermissionAnswer> send_permission_ask(const model::PermissionAskPa
     }
     const auto pause = std::min(deadline, Clock::now() + retry_pause);
     if (!sleep_until(pause, interrupt_fd)) {
-      if (request.key) send_permission_withdraw(*request.key);
+      if (key) send_permission_withdraw(*key);
       return std::nullopt;
     }
   }
@@ -156,7 +164,7 @@ std::optional<PermissionAnswer> read_permission_decision(const json::value& resu
   return answer;
 }
 
-std::optional<PermissionAnswer> permission_wait_deadline(const model::PermissionAskParams& request) {
+std::optional<PermissionAnswer> permission_wait_deadline(const json::object& request) {
   const auto deadline = permission_deadline(Clock::now(), permission_wait_secs());
   if (Clock::now() >= deadline) return not_decided();
   const int interrupt_fd = listen_for_interrupt();
@@ -166,14 +174,12 @@ std::optional<PermissionAnswer> permission_wait_deadline(const model::Permission
 
 std::optional<json::value> permission_ask_hook(const json::value& input) {
   if (!input.is_object()) return std::nullopt;
-  model::PermissionAskParams request;
-  try {
-    request = record::from_value<model::PermissionAskParams>(input);
-  } catch (const Error&) {
-    return std::nullopt;  // as the server would refuse it: the agent's own prompt decides
-  }
-  request.caller = hook_caller();
-  if (!request.key) request.key = permission_key();
+  // The plugin writes the request in the server's own words: it goes as given, with
+  // only the caller ours and a key of our own when it brought none. A request the
+  // server refuses gets no answer, and the agent's own prompt decides.
+  json::object request = input.get_object();
+  request["caller"] = record::to_value(hook_caller());
+  if (!request.contains("key")) request["key"] = permission_key();
   auto answer = permission_wait_deadline(request);
   if (!answer) return std::nullopt;
   json::value message = nullptr;

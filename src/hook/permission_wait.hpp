@@ -46,8 +46,9 @@ std::string permission_key();
 // withdrawal.
 std::optional<PermissionAnswer> read_permission_decision(const json::value& result);
 
-// Waits for the decision on `request` (the `permission.ask` parameters).
-std::optional<PermissionAnswer> permission_wait_deadline(const model::PermissionAskParams& request);
+// Waits for the decision on `request` (the `permission.ask` parameters, sent as they
+// are on every attempt; a text `key` is what Ctrl+C withdraws).
+std::optional<PermissionAnswer> permission_wait_deadline(const json::object& request);
 
 // The OpenCode plugin's event: the input object with the caller set and a key added
 // when it has none; {"option","behavior","message"} once decided, else none.

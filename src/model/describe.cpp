@@ -137,6 +137,15 @@ std::string shorten_quote(std::string_view text) {
   return std::string(head) + "...";
 }
 
+std::string describe_region(const Region& region) {
+  const auto percent = [](double share) { return whole(share * 100) + "%"; };
+  if (region.w && region.h) {
+    return fmt::format("frame at {} {}, {} wide and {} high", percent(region.x), percent(region.y),
+                       percent(*region.w), percent(*region.h));
+  }
+  return fmt::format("point at {} {}", percent(region.x), percent(region.y));
+}
+
 std::string mark_count_text(std::size_t count) { return count == 1 ? "1 mark" : fmt::format("{} marks", count); }
 
 std::string time_span_text(const TimeSpan& span) {

@@ -23,6 +23,10 @@ std::string describe_reference(const Reference& reference);
 // when longer.
 std::string shorten_quote(std::string_view text);
 
+// A mark on a picture in whole percents of its width and height, an exact half to the
+// even neighbour: "frame at 25% 50%, 10% wide and 20% high", "point at 12% 38%".
+std::string describe_region(const Region& region);
+
 // "1 mark", "3 marks".
 std::string mark_count_text(std::size_t count);
 

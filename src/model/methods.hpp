@@ -271,7 +271,7 @@ struct StopParams;
 struct StopResult;
 struct AppKeyResult;
 struct SubmitParams;
-struct SwitchParams;
+struct AutoSendParams;
 struct TargetParams;
 struct TaskCheckParams;
 struct TitleParams;

@@ -35,9 +35,9 @@ const record::Struct& describe(record::Tag<TitleParams>) {
   return s;
 }
 
-const record::Struct& describe(record::Tag<SwitchParams>) {
+const record::Struct& describe(record::Tag<AutoSendParams>) {
   static const record::Struct s = record::structure(
-      "AutoSendParams", {record::field<&SwitchParams::target>("target"), record::field<&SwitchParams::on>("on")});
+      "AutoSendParams", {record::field<&AutoSendParams::target>("target"), record::field<&AutoSendParams::on>("on")});
   return s;
 }
 
@@ -92,6 +92,6 @@ ZENIP_CODEC_MADE_HERE(zenip::model::SessionEntry);
 ZENIP_CODEC_MADE_HERE(zenip::model::SessionListParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::BriefParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::TitleParams);
-ZENIP_CODEC_MADE_HERE(zenip::model::SwitchParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::AutoSendParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::ProbeParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::RevealParams);

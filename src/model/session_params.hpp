@@ -44,12 +44,12 @@ struct TitleParams {
 };
 const record::Struct& describe(record::Tag<TitleParams>);
 
-struct SwitchParams {
+struct AutoSendParams {
   std::string target;
   bool on = false;
-  bool operator==(const SwitchParams&) const = default;
+  bool operator==(const AutoSendParams&) const = default;
 };
-const record::Struct& describe(record::Tag<SwitchParams>);
+const record::Struct& describe(record::Tag<AutoSendParams>);
 
 struct ProbeParams {
   std::optional<std::string> target;
@@ -105,6 +105,6 @@ ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionEntry);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionListParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BriefParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TitleParams);
-ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SwitchParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AutoSendParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProbeParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RevealParams);

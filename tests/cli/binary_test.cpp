@@ -5,6 +5,7 @@
 
 #include "core/embedded.hpp"
 #include "core/process.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip {
 namespace {
@@ -68,6 +69,26 @@ TEST(Binary, CommandsThatCannotRunFailHonestly) {
   EXPECT_EQ(result.stderr_text,
             "{\"error\":{\"code\":\"error\",\"message\":\"Figma is off; set it up under Settings \xE2\x80\xBA Figma, "
             "or set FIGMA_TOKEN\"}}\n");
+}
+
+// A conversation's requests lie in one of its messages: named without it, each `http`
+// subcommand fails at once, before a server is reached or started.
+TEST(Binary, AnHttpConversationWithoutItsMessageFailsBeforeAnythingIsSent) {
+  testing::TempDir home;
+  for (const char* action : {"send", "run", "last"}) {
+    SCOPED_TRACE(action);
+    process::Command command;
+    command.argv = {ZENIP_BINARY, "http", action, "c461"};
+    command.env = {{"ZENIP_HOME", home.path().string()}, {"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}};
+    command.cwd = home.path();
+    command.timeout = std::chrono::seconds(30);
+    auto result = process::run(command);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.stdout_text, "");
+    EXPECT_EQ(result.stderr_text,
+              "{\"error\":{\"code\":\"error\",\"message\":\"name the message of c461 that holds the requests\"}}\n");
+    EXPECT_FALSE(std::filesystem::exists(home / "runtime.json")) << "a server was started";
+  }
 }
 
 TEST(Binary, CompletionPrintsTheScript) {

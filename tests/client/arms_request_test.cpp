@@ -167,7 +167,14 @@ TEST(RecordArms, HttpNamesAConversationOrAFileAndSendAddsItsSwitches) {
   pair.answer("{\"id\":\"1\",\"result\":{}}\n{\"id\":\"2\",\"result\":{}}\n{\"id\":\"3\",\"result\":{}}\n");
   printed([&] { arms::run_http(*pair.client, http::Send{{"c461", "r12", std::nullopt}, {"a=1"}, {"b"}, "dev"}); });
   printed([&] { arms::run_http(*pair.client, http::Run{{"api.http", std::nullopt, std::nullopt}, std::nullopt}); });
-  printed([&] { arms::run_http(*pair.client, http::Last{{"c461", std::nullopt, std::nullopt}}); });
+  printed([&] { arms::run_http(*pair.client, http::Last{{"c461", "r12", std::nullopt}}); });
+  // A conversation without its message names no requests: refused, nothing sent.
+  for (const HttpCommand& alone : {HttpCommand{http::Send{{"c461", std::nullopt, std::nullopt}, {}, {}, std::nullopt}},
+                                   HttpCommand{http::Run{{"c461", std::nullopt, std::nullopt}, std::nullopt}},
+                                   HttpCommand{http::Last{{"c461", std::nullopt, std::nullopt}}}}) {
+    EXPECT_EQ(failure([&] { arms::run_http(*pair.client, alone); }),
+              "name the message of c461 that holds the requests");
+  }
   const std::string file = (std::filesystem::current_path() / "api.http").string();
   EXPECT_EQ(pair.received(),
             "{\"id\":\"1\",\"method\":\"http.cli\",\"params\":{\"action\":\"send\",\"thread\":\"c461\","
@@ -175,7 +182,7 @@ TEST(RecordArms, HttpNamesAConversationOrAFileAndSendAddsItsSwitches) {
             "{\"id\":\"2\",\"method\":\"http.cli\",\"params\":{\"action\":\"run\",\"path\":\"" + file +
                 "\",\"request\":null,\"env\":null," + agent + "}}\n"
             "{\"id\":\"3\",\"method\":\"http.cli\",\"params\":{\"action\":\"last\",\"thread\":\"c461\","
-            "\"message\":null,\"request\":null,\"env\":null," + agent + "}}\n");
+            "\"message\":\"r12\",\"request\":null,\"env\":null," + agent + "}}\n");
 }
 
 TEST(RecordArms, PluginListNamesABookByItsAbsolutePathOrAsGiven) {

@@ -44,6 +44,26 @@ TEST(InstallSkill, InstallsThenFindsNothingToDo) {
   EXPECT_EQ(install(config.path()).out, line("Unchanged", config.path()));
 }
 
+// The feature list counts the reference pages an install writes, in words.
+TEST(InstallSkill, TheFeatureListCountsTheReferencePagesItWrites) {
+  TempDir config;
+  install(config.path());
+  std::size_t pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(config.path() / "skills/zenip/reference")) {
+    pages += entry.path().extension() == ".md";
+  }
+  const std::vector<std::string> words{"twenty", "twenty-one", "twenty-two", "twenty-three", "twenty-four"};
+  ASSERT_TRUE(pages >= 20 && pages < 20 + words.size()) << pages << " reference pages";
+  const std::string features = read_text(std::filesystem::path(ZENIP_SOURCE_DIR) / "docs/features.md");
+  std::string flowing;
+  for (char c : features) {
+    if (c == '\n') c = ' ';
+    if (c != ' ' || flowing.empty() || flowing.back() != ' ') flowing += c;
+  }
+  EXPECT_NE(flowing.find("`SKILL.md` and its " + words[pages - 20] + " reference pages"), std::string::npos)
+      << "docs/features.md does not say " << words[pages - 20] << " reference pages";
+}
+
 TEST(InstallSkill, RefreshesChangedPagesAndDropsStrayOnes) {
   TempDir config;
   install(config.path());

@@ -1,6 +1,7 @@
 // A progress block in an agent's message, in a browser against a running zenip server,
 // at 1400, 900 and 390 px: drawn as a page's progress block (not as its source) and
-// following the run live, step by step, to its end.
+// following the run live, step by step, to its end; and a conversation started with a
+// run below its message named by the message's words.
 // Usage: node message_progress.mjs <web folder> <server url> <book id> <zenip program> <zenip home> <scratch folder>
 import { execFileSync, spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
@@ -61,6 +62,22 @@ try {
         return { steps: [first, second], state: await page.getAttribute(panel, "data-state") };
       });
     }
+    await context.close();
+  }
+  // A conversation the agent starts with a run below its message is named by the
+  // message's words, not by the block's source.
+  cli("comment", "add", book, "The end-to-end tests run now, you can follow them below.", "--page", "index",
+    "--progress", "unit");
+  for (const width of [1400, 900, 390]) {
+    const context = await browser.newContext({ viewport: { width, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(`${url}/d/${book}/c/c2`);
+    await ready(page, "index");
+    await seen.step(`named_${width}`, async () => {
+      const name = '.zc-thread[data-thread="c2"] .zc-heading .zc-name';
+      await page.waitForSelector(name, { timeout: 30000 });
+      return { name: await page.textContent(name) };
+    });
     await context.close();
   }
 } finally {

@@ -26,6 +26,9 @@ TEST(MessageProgressInTheBrowser, DrawnAsABlockAndFollowedLive) {
     expected.push_back({"drawn_" + width, R"j({"title":"End to end","source_shown":0,"fits":true})j"});
   }
   expected.push_back({"live", R"j({"steps":["1 passed, 0 failed, 0 skipped of 2","2 passed, 0 failed, 0 skipped of 2"],"state":"passed"})j"});
+  for (const std::string width : {"1400", "900", "390"}) {
+    expected.push_back({"named_" + width, R"j({"name":"The end-to-end tests run now, you can follow them below."})j"});
+  }
   expect_steps(seen, expected);
 }
 

@@ -52,14 +52,11 @@ async::Task<json::value> permission_ask(Call& call) {
 async::Task<json::value> permission_list(Call& call) {
   auto params = read_params<model::PermissionListParams>(call.params);
   auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+  // No session to list is a thing not found, whichever way it was looked for.
+  co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
     std::optional<std::string> session_id;
-    if (params.session) {
-      session_id = resolve_session_id(*state, *params.session);
-    } else {
-      session_id = session_of_agent(*state, params.caller);
-      if (!session_id) session_id = resolve_session_target(*state, std::nullopt);
-    }
+    if (!params.session) session_id = session_of_agent(*state, params.caller);
+    if (!session_id) session_id = resolve_session_target(*state, params.session);
     return write_entry_result<methods::permission_list>(
         model::PermissionListResult{permissions::handle_permission_list(*state, *session_id)});
   });

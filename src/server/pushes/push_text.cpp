@@ -23,22 +23,12 @@ std::string from_part(model::Author author, const std::optional<std::string>& co
   return collaborator ? " from " + *collaborator : " from an agent";
 }
 
-std::string percent(double fraction) { return fmt::format("{}", fraction * 100); }
-
-std::string region_text(const model::Region& region) {
-  if (region.w && region.h) {
-    return fmt::format("frame at {}% {}%, {}% wide and {}% high", percent(region.x), percent(region.y),
-                       percent(*region.w), percent(*region.h));
-  }
-  return fmt::format("point at {}% {}%", percent(region.x), percent(region.y));
-}
-
 std::string reference_text(const model::Reference& ref) {
   const std::string page_part = ref.page ? "page " + *ref.page + ", " : "";
   if (const auto* block = std::get_if<model::AnchorBlock>(&ref.anchor); block && !block->part) {
     if (!block->regions.empty()) {
       std::vector<std::string> regions;
-      for (const auto& region : block->regions) regions.push_back(region_text(region));
+      for (const auto& region : block->regions) regions.push_back(model::describe_region(region));
       return fmt::format("{}picture {}, {}", page_part, block->block, fmt::join(regions, ", "));
     }
     if (block->quote) return fmt::format("{}block {}: {}", page_part, block->block, in_quotes(squeeze_text(*block->quote)));

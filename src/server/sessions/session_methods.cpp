@@ -4,6 +4,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <map>
 
+#include "model/comment_params.hpp"
 #include "model/server_params.hpp"
 #include "model/session_params.hpp"
 #include "server/api/blocking_call.hpp"
@@ -76,10 +77,10 @@ void add_session_methods(MethodTable& table) {
   table.add(methods::session_title, setting_method<methods::session_title>([](ServerState& state, const model::TitleParams& p) {
               return handle_session_title(state, p.target, p.title);
             }));
-  table.add(methods::session_auto_send, setting_method<methods::session_auto_send>([](ServerState& state, const model::SwitchParams& p) {
+  table.add(methods::session_auto_send, setting_method<methods::session_auto_send>([](ServerState& state, const model::AutoSendParams& p) {
               return handle_session_auto_send(state, p.target, p.on);
             }));
-  table.add(methods::session_auto_resolve, setting_method<methods::session_auto_resolve>([](ServerState& state, const model::SwitchParams& p) {
+  table.add(methods::session_auto_resolve, setting_method<methods::session_auto_resolve>([](ServerState& state, const model::AutoResolveParams& p) {
               return handle_session_auto_resolve(state, p.target, p.on);
             }));
   table.add(methods::session_probe, agent_reach_method<methods::session_probe>(probe_answer));

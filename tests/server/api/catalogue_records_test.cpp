@@ -49,6 +49,30 @@ TEST(CatalogueRecords, EachMethodReadsTheParameterRecordItsEntryNames) {
   EXPECT_GE(checked, 150) << "most methods read their record first";
 }
 
+// The four switches share one shape, and each names its own record when refused.
+TEST(CatalogueRecords, EachSwitchNamesItsOwnRecord) {
+  ConversationServer server;
+  struct Case {
+    const char* method;
+    json::value params;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"session.auto_send", 7, "invalid type: integer `7`, expected struct AutoSendParams"},
+      {"session.auto_resolve", 7, "invalid type: integer `7`, expected struct AutoResolveParams"},
+      {"session.auto_resolve", json::array{"work"}, "invalid length 1, expected struct AutoResolveParams with 2 elements"},
+      {"comment.auto_resolve", 7, "invalid type: integer `7`, expected struct AutoResolveParams"},
+      {"comment.check_ins", json::array{"c1"}, "invalid length 1, expected struct CheckInsParams with 2 elements"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    json::object error = server.error(c.method, c.params);
+    EXPECT_EQ(error.at("code"), "invalid_params");
+    EXPECT_EQ(error.at("message"), c.message);
+  }
+  EXPECT_EQ(server.call("session.auto_resolve", json::array{"work", true}).at("auto_resolve"), true);
+}
+
 TEST(CatalogueRecords, EveryMethodNamesItsResultRecord) {
   for (const auto* method : methods::all_methods()) {
     EXPECT_NE(method->result(), nullptr) << method->name << " names no result record";

@@ -188,6 +188,25 @@ TEST_F(PushesEndToEnd, HeldMessagesKeepTheirTextThroughARestart) {
   EXPECT_EQ(prompts().size(), 2u);
 }
 
+// Marks on a picture reach the agent in whole percents, an exact half going to the even
+// neighbour: 0.07 and 0.29 are 7.000000000000001 and 28.999999999999996 once multiplied.
+TEST_F(PushesEndToEnd, MarksOnAPictureAreWholePercents) {
+  const json::array regions{json::object{{"x", 0.07}, {"y", 0.29}, {"w", 0.1}, {"h", 0.125}},
+                            json::object{{"x", 0.375}, {"y", 0.125}}, json::object{{"x", 0.625}, {"y", 0.875}}};
+  server_.call("comment.add",
+               json::object{{"document", "d1"},
+                            {"page", "index"},
+                            {"body", "Look here"},
+                            {"author", "user"},
+                            {"anchor", json::object{{"type", "block"}, {"block", "welcome/2"}, {"regions", regions}}}});
+  const std::string pushed = prompt(1);
+  for (const char* place : {"ref [1]: page index, picture welcome/2, frame at 7% 29%, 10% wide and 12% high\n",
+                            "ref [2]: page index, picture welcome/2, point at 38% 12%\n",
+                            "ref [3]: page index, picture welcome/2, point at 62% 88%\n"}) {
+    EXPECT_NE(pushed.find(place), std::string::npos) << place << " is not in\n" << pushed;
+  }
+}
+
 TEST_F(PushesEndToEnd, ProbeAndDeliverOverTheSocket) {
   json::value probe = server_.call("session.probe", json::object{{"target", "work"}});
   EXPECT_EQ(probe.at("reachable"), true);

@@ -1,0 +1,230 @@
+// What the manual says of the command line and the program do the same: which commands
+// start no server, that `--until` is on by default, a narrowed `wait` that still sees
+// what comes true of the agent's waits, requests and runs, the one numbering rule of a
+// reply's marks, what `progress log --failed` gives, the attach line outside herdr, and
+// which thread an agent tool's permission request goes to.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "skill/manual_server.hpp"
+
+namespace zenip::skill {
+namespace {
+
+// The names in backticks of `text`, in order.
+std::vector<std::string> quoted_names(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t open = text.find('`'); open != std::string::npos; open = text.find('`', open + 1)) {
+    const std::size_t close = text.find('`', open + 1);
+    if (close == std::string::npos) break;
+    names.push_back(text.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return names;
+}
+
+TEST_F(ManualOnAServer, TheCommandsThatStartNoServerAreTheOnesTheManualNames) {
+  const std::string skill = flowing(manual_page("SKILL.md"));
+  const std::string lead = "These start no server: ";
+  const auto at = skill.find(lead);
+  ASSERT_NE(at, std::string::npos) << "SKILL.md does not say which commands start no server";
+  const std::string sentence = skill.substr(at + lead.size(), skill.find(". ", at) - at - lead.size());
+  const fs::path settings = dir / "claude-settings.json";
+  const std::map<std::string, std::vector<std::string>> runs{
+      {"validate", {"validate", "docs/plan"}},
+      {"version", {"version"}},
+      {"completion", {"completion", "bash"}},
+      {"install-skill", {"install-skill", "--print"}},
+      {"hook", {"hook", "stop"}},
+      {"integration install", {"integration", "install", "claude", "--dry-run", "--path", settings.string()}},
+      {"integration uninstall", {"integration", "uninstall", "claude", "--path", settings.string()}},
+      {"integration detect", {"integration", "detect"}},
+      {"server status", {"server", "status"}},
+      {"server stop", {"server", "stop"}},
+      {"plugin new", {"plugin", "new", (dir / "new-plugin").string()}},
+      {"figma pull", {"figma", "pull", "abc"}},
+      {"tour", {"tour", "create"}},
+  };
+  std::vector<std::string> expected;
+  for (const auto& [name, words] : runs) expected.push_back(name);
+  std::vector<std::string> named = quoted_names(sentence);
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, expected) << sentence;
+  // `zenip --help` says the rule for the commands that work with the server.
+  EXPECT_TRUE(holds(flowing(ok({"--help"}).out),
+                    "Every command starts the server when none is running, except "
+                    "`validate`, which only reads the files."));
+  EXPECT_TRUE(holds(skill, "(`zenip --help` names `validate`, which only reads the files)"));
+
+  // Each, on a home where no server runs, leaves it so.
+  const fs::path fresh = dir / "fresh-home";
+  fs::create_directories(fresh);
+  const std::map<std::string, std::optional<std::string>> alone{{"ZENIP_HOME", fresh.string()},
+                                                                {"CLAUDE_CONFIG_DIR", (dir / "claude").string()}};
+  for (const auto& [name, words] : runs) {
+    Ran ran = zenip(words, alone, "{}");
+    EXPECT_FALSE(fs::exists(fresh / "runtime.json")) << name << " started a server\n" << said(ran);
+  }
+  // `render` does start one, as the manual says.
+  EXPECT_TRUE(holds(skill, "`render` draws with the server's page and starts it."));
+  write_text(repo / "flow.mmd", "flowchart LR\n  A --> B\n");
+  zenip({"render", "flow.mmd", "--out", (dir / "flow.svg").string()}, alone);
+  EXPECT_TRUE(fs::exists(fresh / "runtime.json")) << "render started no server";
+  zenip({"server", "stop"}, alone);
+}
+
+TEST_F(ManualOnAServer, WaitConditionsAreOnByDefaultAsTheManualSays) {
+  for (const auto& file : skill_files()) {
+    EXPECT_FALSE(holds(flowing(file.text), "needs the flag `wait_conditions`")) << file.name;
+    EXPECT_FALSE(holds(file.text, "config set flags.wait_conditions true")) << file.name;
+  }
+  EXPECT_TRUE(says("SKILL.md", "(the flag `wait_conditions`, on by default; only the human switches it off)"));
+  EXPECT_TRUE(says("reference/settings.md", "| `wait_conditions` | on |"));
+  EXPECT_EQ(ok({"config", "get", "flags.wait_conditions"}).json().at("value"), true);
+  // Nothing switched on, a wait with --until is taken and shown in the reply.
+  open_book();
+  ok({"attach", "--session", "parser-work", "--agent", "parser-lead"});
+  const std::string thread = human_thread("Is the merge through?");
+  auto answer = ok({"comment", "reply", thread, "Waiting for the merge.", "--until", "time 20m"}).json();
+  EXPECT_TRUE(holds(json::to_compact(answer.at("replies").as_array().back()), "time 20m")) << json::to_compact(answer);
+}
+
+TEST_F(ManualOnAServer, ANarrowedWaitStillSeesWaitsComeTrueDecisionsAndRunEndings) {
+  const auto shown = shown_with("SKILL.md", "--kind comment_added");
+  ASSERT_EQ(shown.size(), 1u);
+  for (const char* kind : {"condition_met", "permission_decided", "progress_ended"}) {
+    EXPECT_NE(std::find(shown[0].words.begin(), shown[0].words.end(), kind), shown[0].words.end())
+        << shown[0].text << " leaves out " << kind;
+  }
+  open_book();
+  ok({"attach", "--session", "parser-work", "--agent", "parser-lead"});
+  const std::string thread = human_thread("Run the tests, then merge.");
+  const std::string since = std::to_string(cursor());
+  // A run ends, a wait comes true, the human decides a permission request of the tool.
+  ok({"progress", "run", "e2e", "--session", "parser-work", "--", "true"});
+  ok({"comment", "reply", thread, "Waiting a second.", "--until", "time 1s"});
+  const std::string request =
+      R"({"session_id":"tool-1","tool_name":"Bash","tool_input":{"command":"npm test"},"permission_suggestions":[]})";
+  auto asked = std::async(std::launch::async, [&] { return zenip({"hook", "permission-request"}, {}, request); });
+  std::string id, option;
+  ASSERT_TRUE(eventually([&] {
+    auto listed = human("permission.list", json::object{{"session", "parser-work"}}).at("permissions").as_array();
+    if (listed.empty()) return false;
+    id = text_of(listed[0], "id");
+    option = text_of(listed[0].at("options").at(0), "id");
+    return true;
+  }));
+  page_call("permission.decide", json::object{{"id", id}, {"option", option}});
+  EXPECT_EQ(asked.get().code, 0);
+
+  std::set<std::string> kinds;
+  EXPECT_TRUE(eventually([&] {
+    auto waited = ok(with_ids(shown[0].words, {{"7", since}})).json();
+    for (const auto& event : waited.at("events").as_array()) kinds.insert(text_of(event, "kind"));
+    return kinds.contains("condition_met") && kinds.contains("permission_decided") && kinds.contains("progress_ended");
+  })) << ::testing::PrintToString(kinds);
+}
+
+TEST_F(ManualOnAServer, AReplysMarksFollowTheOneNumberingRuleTheManualGives) {
+  for (const char* page : {"SKILL.md", "reference/conversations.md"}) {
+    EXPECT_FALSE(says(page, "When the numbers you would write are ones the thread already used")) << page;
+    EXPECT_FALSE(says(page, "When your numbers are ones the thread already used")) << page;
+  }
+  EXPECT_TRUE(says("reference/conversations.md",
+                   "in a thread that has used only [1], `\"See [1].\"` with `--block "
+                   "reader/2` is stored as \"See [2].\""));
+  EXPECT_TRUE(says("SKILL.md",
+                   "in a thread that has used only [1], \"See [1].\" with `--block reader/2` is stored as "
+                   "\"See [2].\""));
+  open_book();
+  const std::string thread = human_thread("Why?");  // a thread that has used only [1]
+  auto answer = ok({"comment", "reply", thread, "See [1].", "--page", "index", "--block", "index/2"}).json();
+  const auto& reply = answer.at("replies").as_array().back();
+  EXPECT_EQ(text_of(reply, "body"), "See [2].");
+  EXPECT_EQ(reply.at("refs").at(0).at("n"), 2);
+  EXPECT_FALSE(answer.as_object().contains("hint")) << json::to_compact(answer);
+}
+
+TEST_F(ManualOnAServer, ProgressLogFailedGivesWhatTheManualSays) {
+  EXPECT_TRUE(
+      says("reference/progress.md", "each with its `name`, its `step`, the `line` of the log that reported it"));
+  EXPECT_TRUE(says("reference/progress.md",
+                   "A failure of the format `lines` (`::fail what`) has no `excerpt`: what "
+                   "tells why is what the command printed around its `line` of the log"));
+  open_book();
+  zenip({"progress", "run", "checks", "--session", "parser-work", "--format", "lines", "--", "sh", "-c",
+         "echo '::progress 1/1 greet'; echo 'greet: no name given'; echo '::fail greet without a name'; exit 1"});
+  auto log = ok({"progress", "log", "checks", "--failed"}).json();
+  ASSERT_EQ(log.at("failures").as_array().size(), 1u) << json::to_compact(log);
+  const auto& failure = log.at("failures").at(0);
+  EXPECT_EQ(text_of(failure, "name"), "greet without a name");
+  EXPECT_TRUE(failure.as_object().contains("step"));
+  EXPECT_FALSE(failure.as_object().contains("excerpt")) << json::to_compact(failure);
+  // The reason stands in the log just before the failure's line.
+  const std::string text = zenip::testing::read_text(text_of(log, "log"));
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  const auto line = failure.at("line").to_number<std::size_t>();
+  ASSERT_TRUE(line >= 2 && line <= lines.size()) << line << "\n" << text;
+  EXPECT_EQ(lines[line - 1], "::fail greet without a name");
+  EXPECT_EQ(lines[line - 2], "greet: no name given");
+}
+
+TEST_F(ManualOnAServer, TheAttachLineOutsideHerdrEndsItsLine) {
+  open_book();
+  Ran attached = ok({"attach", "--session", "parser-work", "--agent", "parser-lead"});
+  const std::string told =
+      "You run outside herdr, so zenip cannot push to you: wait for the human with `zenip wait --session "
+      "parser-work`, and wait again after every answer.";
+  EXPECT_TRUE(says("SKILL.md", "says \"" + told + "\""));
+  EXPECT_TRUE(attached.err.starts_with(told + "\n")) << attached.err;
+  EXPECT_TRUE(attached.err.ends_with("\n")) << attached.err;
+}
+
+TEST_F(ManualOnAServer, APermissionRequestGoesToTheThreadTheManualSays) {
+  EXPECT_TRUE(says("SKILL.md",
+                   "The thread it shows in is your thread of the session: the one you attached with "
+                   "`--thread` (a delegate's: the thread it joined from, else its parent's); without one, "
+                   "the newest conversation of the session you wrote in, the last one started"));
+  const auto shown = shown_with("SKILL.md", "attach --session parser-work --thread c12");
+  ASSERT_EQ(shown.size(), 1u);
+  open_book();
+  ok({"attach", "--session", "parser-work", "--agent", "parser-lead"});
+  const std::string older = human_thread("Why does the reader skip tabs?");
+  const std::string newer = human_thread("And the errors?", "index/2");
+  // The agent answers the newer thread first, then the older one last.
+  ok({"comment", "reply", newer, "They name their line."});
+  ok({"comment", "reply", older, "Tabs are spaces here."});
+  const std::string request =
+      R"({"session_id":"tool-1","tool_name":"Bash","tool_input":{"command":"npm test"},"permission_suggestions":[]})";
+  // The thread of the tool's next request, which the human then decides.
+  auto thread_of_request = [&] {
+    auto asked = std::async(std::launch::async, [&] { return zenip({"hook", "permission-request"}, {}, request); });
+    std::string thread, id, option;
+    EXPECT_TRUE(eventually([&] {
+      auto listed = human("permission.list", json::object{{"session", "parser-work"}}).at("permissions").as_array();
+      for (const auto& open : listed) {
+        if (open.as_object().contains("decision")) continue;
+        thread = text_of(open, "thread");
+        id = text_of(open, "id");
+        option = text_of(open.at("options").at(0), "id");
+      }
+      return !id.empty();
+    }));
+    page_call("permission.decide", json::object{{"id", id}, {"option", option}});
+    EXPECT_EQ(asked.get().code, 0);
+    return thread;
+  };
+  EXPECT_EQ(thread_of_request(), newer) << "the newest conversation the agent wrote in";
+  // Attached again with the thread the manual shows, as the agent outside herdr does.
+  std::vector<std::string> words = with_ids(shown[0].words, {{"c12", older}});
+  words.insert(words.end(), {"--agent", "parser-lead"});
+  ok(words);
+  EXPECT_EQ(thread_of_request(), older);
+}
+
+}  // namespace
+}  // namespace zenip::skill
