@@ -31,6 +31,7 @@ import { messageQuestionsBlocks } from "../questions/blocks";
 import { messageLiveBlocks } from "./message_blocks";
 import { messageText } from "./message_body";
 import { drawSuggestions } from "./suggestions";
+import { threadName } from "./thread_names";
 import { localTime } from "../dates";
 import { inlineMarkdown } from "../inline_markdown";
 
@@ -60,14 +61,6 @@ export function authorName(message: Message): string {
 }
 
 const timeText = localTime;
-
-// The thread's name: its title, else the first words of its first message.
-export function threadName(thread: Thread): string {
-  if (thread.title != null && thread.title !== "") return thread.title;
-  const words = thread.body.replace(/\s+/g, " ").trim();
-  if (words === "") return thread.attachments?.[0]?.name ?? "Attachment";
-  return words.length > 60 ? `${words.slice(0, 60)}…` : words;
-}
 
 function failureOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);

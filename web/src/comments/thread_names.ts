@@ -1,0 +1,40 @@
+// A conversation named where a human reads it: by its title (or its first words), never
+// by its id. A name drawn before the document's conversations are loaded says
+// "a conversation" and takes the thread's name once they are (`threadNamesKnown`, called
+// whenever the conversations are drawn), wherever it stands on the page.
+import { el } from "../dom";
+import type { Thread } from "./threads";
+
+// The thread's name: its title, else the first words of its first message.
+export function threadName(thread: Thread): string {
+  if (thread.title != null && thread.title !== "") return thread.title;
+  const words = thread.body.replace(/\s+/g, " ").trim();
+  if (words === "") return thread.attachments?.[0]?.name ?? "Attachment";
+  return words.length > 60 ? `${words.slice(0, 60)}…` : words;
+}
+
+const known = new Map<string, Map<string, string>>();
+
+function nameOf(document: string, thread: string): string | undefined {
+  return known.get(document)?.get(thread);
+}
+
+// The names of a document's conversations as the panel draws them.
+export function threadNamesKnown(document: string, names: Iterable<[string, string]>): void {
+  const mine = new Map(names);
+  known.set(document, mine);
+  for (const node of window.document.querySelectorAll<HTMLElement>("[data-thread-name]")) {
+    if (node.dataset["threadDocument"] !== document) continue;
+    const name = mine.get(node.dataset["threadName"] ?? "");
+    if (name !== undefined && node.textContent !== name) node.textContent = name;
+  }
+}
+
+// The name of a conversation, kept up to date; `name`: the name when the caller knows it.
+export function threadNameNode(document: string, thread: string, name?: string, attributes: Record<string, string> = {}): HTMLElement {
+  return el(
+    "span",
+    { ...attributes, "data-thread-name": thread, "data-thread-document": document },
+    name ?? nameOf(document, thread) ?? "a conversation",
+  );
+}
