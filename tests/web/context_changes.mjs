@@ -27,7 +27,7 @@ try {
 
     await seen.step(`by_address_${width}`, async () => {
       // The page read last, pinned, is shown first, then the conversation's page.
-      await rpc(page, "favorites.order", { document: book, favorites: ["index"] });
+      await rpc(page, "page.favorite", { document: book, page: "index", favorite: true });
       await page.reload();
       await ready(page, "index");
       await page.goto(`${url}${address}`);
