@@ -22,8 +22,9 @@ TEST(ContextChangesInTheBrowser, OpenedByAddressAndKeptOpen) {
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back({"by_address_" + width, R"j({"current":["guide/setup"],"open":true})j"});
-    expected.push_back({"page_taken_in_" + width,
-                        R"j({"context":[{"page":"guide/setup"},{"page":"guide/usage"}],"open":true,"address":true,"page":"guide/setup"})j"});
+    expected.push_back(
+        {"page_taken_in_" + width,
+         R"j({"context":[{"page":"guide/setup"},{"page":"guide/usage"}],"open":true,"address":true,"page":"guide/setup"})j"});
     expected.push_back({"shown_page_taken_out_" + width,
                         R"j({"context":[{"page":"guide/usage"}],"open":true,"address":true,"page":"guide/setup"})j"});
   }

@@ -37,21 +37,23 @@ TEST(FileLinesInTheBrowser, ChipOpensTheFileAtItsLinesMarked) {
   const std::string book = server.open(repo / "docs", "fixture");
 
   LineClient client = LineClient::to(server.home());
-  auto added = client.call("comment.add", json::object{{"document", json::value(book)},
-                                                       {"body", "Why these two lines?"},
-                                                       {"author", "user"},
-                                                       {"page", "index"},
-                                                       {"file", (repo / "src/app.txt").string()},
-                                                       {"root", repo.string()},
-                                                       {"anchor", json::object{{"type", "source"}, {"start_line", 63}, {"end_line", 64}}}});
+  auto added = client.call(
+      "comment.add", json::object{{"document", json::value(book)},
+                                  {"body", "Why these two lines?"},
+                                  {"author", "user"},
+                                  {"page", "index"},
+                                  {"file", (repo / "src/app.txt").string()},
+                                  {"root", repo.string()},
+                                  {"anchor", json::object{{"type", "source"}, {"start_line", 63}, {"end_line", 64}}}});
   const std::string thread(added.at("result").at("id").as_string());
   client.close();
 
   auto seen = run_browser_script("file_lines.mjs", {server.url, book, thread});
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
-    expected.push_back({"lines_" + width,
-                        R"j({"label":"app.txt:63–64","marked":["63: line 63","64: line 64"],"in_view":true,"whole_text":81})j"});
+    expected.push_back(
+        {"lines_" + width,
+         R"j({"label":"app.txt:63–64","marked":["63: line 63","64: line 64"],"in_view":true,"whole_text":81})j"});
   }
   expect_steps(seen, expected);
 }

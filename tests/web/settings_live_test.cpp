@@ -20,9 +20,8 @@ TEST(SettingsLiveInTheBrowser, SuggestionsAndUnreadDotApplyAtOnce) {
   auto seen = run_browser_script("settings_live.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
-    expected.push_back({"turned_off_" + width,
-                        R"j({"before":{"suggestions":["Yes, build it","Not yet"],"dot":true},)j"
-                        R"j("after":{"suggestions":[],"dot":false},"same_page":true})j"});
+    expected.push_back({"turned_off_" + width, R"j({"before":{"suggestions":["Yes, build it","Not yet"],"dot":true},)j"
+                                               R"j("after":{"suggestions":[],"dot":false},"same_page":true})j"});
     expected.push_back({"turned_on_" + width,
                         R"j({"after":{"suggestions":["Yes, build it","Not yet"],"dot":true},"same_page":true})j"});
   }
