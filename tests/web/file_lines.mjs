@@ -29,6 +29,7 @@ try {
           return {
             marked: marked.map((node) => `${node.dataset.line}: ${node.textContent}`),
             in_view: box.top >= Math.max(panel.top, 0) && box.bottom <= Math.min(panel.bottom, window.innerHeight),
+            lit: marked.every((node) => getComputedStyle(node).backgroundColor !== getComputedStyle(node.parentElement).backgroundColor),
             whole_text: document.querySelector(".peek-panel .peek-text").textContent.split("\n").length,
           };
         })),

@@ -53,7 +53,7 @@ TEST(FileLinesInTheBrowser, ChipOpensTheFileAtItsLinesMarked) {
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back(
         {"lines_" + width,
-         R"j({"label":"app.txt:63–64","marked":["63: line 63","64: line 64"],"in_view":true,"whole_text":81})j"});
+         R"j({"label":"app.txt:63–64","marked":["63: line 63","64: line 64"],"in_view":true,"lit":true,"whole_text":81})j"});
   }
   expect_steps(seen, expected);
 }

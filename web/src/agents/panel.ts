@@ -146,9 +146,13 @@ export class AgentPanel {
     this.root.append(this.heading, this.notifier, this.tree, this.start.box, this.screen);
   }
 
-  // The pages' titles came: the activities name their pages by them. Also what the
-  // panel draws again, from the agents it has, when the waits on the server change.
+  // The pages' titles came: the activities name their pages by them.
   titlesKnown(): void {
+    this.redrawTree();
+  }
+
+  // The tree drawn again from the agents last fetched.
+  private redrawTree(): void {
     if (this.last !== undefined) this.drawTree(this.last.list, this.last.answer);
   }
 
@@ -170,8 +174,9 @@ export class AgentPanel {
     }
     // An agent outside herdr follows along while a wait is on: its row says so.
     if (event.kind === "listeners_changed") {
-      this.titlesKnown();
-      if (event["count"] === 0) setTimeout(() => this.titlesKnown(), followGraceMs + 100);
+      this.redrawTree();
+      // Once the grace after the last wait has passed, it no longer follows along.
+      if (event["count"] === 0) setTimeout(() => this.redrawTree(), followGraceMs + 100);
       return;
     }
     if (event.kind === "agent_status" && event.session_id !== undefined && event.session_id === this.session) {
@@ -179,7 +184,7 @@ export class AgentPanel {
       const pane = event["pane"];
       if (typeof status !== "string") return;
       this.live.set(typeof pane === "string" ? pane : "", status);
-      if (this.last !== undefined) this.drawTree(this.last.list, this.last.answer);
+      this.redrawTree();
     }
   }
 

@@ -30,11 +30,7 @@ export function threadNamesKnown(document: string, names: Iterable<[string, stri
   }
 }
 
-// The name of a conversation, kept up to date; `name`: the name when the caller knows it.
-export function threadNameNode(document: string, thread: string, name?: string, attributes: Record<string, string> = {}): HTMLElement {
-  return el(
-    "span",
-    { ...attributes, "data-thread-name": thread, "data-thread-document": document },
-    name ?? nameOf(document, thread) ?? "a conversation",
-  );
+// The name of a conversation of `document`, kept up to date.
+export function threadNameNode(document: string, thread: string): HTMLElement {
+  return el("span", { "data-thread-name": thread, "data-thread-document": document }, nameOf(document, thread) ?? "a conversation");
 }
