@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/text.hpp"
+#include "questions/questions_block.hpp"
 #include "search/fold.hpp"
 #include "search/match.hpp"
 
@@ -46,6 +47,38 @@ std::optional<std::string> page_status(const std::vector<model::PropertyEntry>& 
   return std::nullopt;
 }
 
+void add_words(std::string& into, std::string_view words) {
+  if (text::trim(words).empty()) return;
+  if (!into.empty()) into += ' ';
+  into += text::trim(words);
+}
+
+// The words a reader sees of a block a plugin draws from its source: a questions
+// block's headers, questions, their context and options; the names of the parts
+// another plugin draws (the requests of an http block); never the source, whose keys
+// and marks (`question:`, `### … # @name`) no reader reads. A plugin block that names
+// no parts keeps its text.
+std::string reader_text(const model::PageBlock& block) {
+  if (!block.plugin) return block.text;
+  const model::PluginRender& plugin = *block.plugin;
+  std::string words;
+  if (plugin.plugin == "questions") {
+    for (const auto& question : questions::read_questions_block(plugin.source).questions) {
+      add_words(words, question.header);
+      add_words(words, question.question);
+      add_words(words, question.context);
+      for (const auto& option : question.options) {
+        add_words(words, option.label);
+        add_words(words, option.description);
+      }
+    }
+    return words;
+  }
+  if (plugin.parts.empty()) return block.text;
+  for (const auto& part : plugin.parts) add_words(words, part.label);
+  return words;
+}
+
 std::string joined(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -70,8 +103,10 @@ PageEntry build_page_entry(const model::PageView& page) {
   entry.status = page_status(page.entry.properties);
   for (const auto& block : page.blocks) {
     if (!is_text_block(block)) continue;
-    entry.blocks.push_back(
-        {block.key, block.text, entry.folded.add(fold_text(block.text)), block.kind == model::BlockKind::heading});
+    std::string words = reader_text(block);
+    if (text::trim(words).empty()) continue;
+    auto folded = entry.folded.add(fold_text(words));
+    entry.blocks.push_back({block.key, std::move(words), folded, block.kind == model::BlockKind::heading});
   }
   entry.folded.shrink();
   for (const auto& diagram : page.diagrams) {

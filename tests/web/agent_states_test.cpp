@@ -1,9 +1,11 @@
 // The agents' side in a real browser against a real `zenip server run` with the
 // stand-in herdr as the attached agent's terminal: the notifier line, the identity on
 // hover and the state following herdr live, at the three widths the pages are made for,
-// and the row's "Terminal" focusing the agent's pane through herdr.
+// and the row's "Terminal" focusing the agent's pane through herdr; an agent outside
+// herdr following along while it waits with `zenip wait`.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,6 +44,32 @@ TEST(AgentStatesInTheBrowser, NotifierIdentityAndLiveState) {
   EXPECT_NE(herdr_log.find(R"(["agent", "focus", "w1:p1"])"), std::string::npos) << herdr_log;
   // Without a desktop the raising of the terminal window is only noted.
   EXPECT_NE(zenip::testing::read_text(server.home() / "desktop.log").find("raise terminal unknown\n"), std::string::npos);
+}
+
+// An agent attached outside herdr: nothing reports a state for it, and its row says
+// whether it waits with `zenip wait` instead of "unknown".
+TEST(AgentStatesInTheBrowser, OutsideHerdrFollowsAlongWhileItWaits) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.fixture_book();
+  const std::string book = server.open(book_folder, "fixture");
+
+  process::Command attach;
+  attach.argv = {ZENIP_BINARY, "attach", "--session", "fixture", "--name", "outside", "--agent", "claude"};
+  attach.env["ZENIP_HOME"] = server.home().string();
+  attach.env["ZENIP_URL"] = std::nullopt;
+  attach.env["HERDR_ENV"] = std::nullopt;
+  attach.env["HERDR_PANE_ID"] = std::nullopt;
+  attach.timeout = std::chrono::seconds(30);
+  auto attached = process::run(attach);
+  ASSERT_TRUE(attached.success()) << attached.stderr_text << attached.stdout_text;
+
+  auto seen = run_browser_script("agent_waiting.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
+  expect_steps(seen, {
+                         {"outside_herdr_1400", R"j(["not waiting","following along","not waiting"])j"},
+                         {"outside_herdr_900", R"j(["not waiting","following along"])j"},
+                         {"outside_herdr_390", R"j(["not waiting","following along"])j"},
+                     });
 }
 
 }  // namespace

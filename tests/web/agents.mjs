@@ -47,6 +47,10 @@ try {
       agent: { pane: "w1:p8" },
     });
     await page.waitForSelector('.agent[data-name="agent"] .agent-activity', { timeout: 30000 });
+    // The page is named by its title once the book's outline is known.
+    await page.waitForFunction(() => !/^on guide\//.test(document.querySelector('.agent[data-name="agent"] .agent-activity')?.textContent ?? ""), null, {
+      timeout: 30000,
+    });
     const beside = 'a.nav-page[data-page="guide/setup"] + .nav-activity';
     await page.waitForSelector(beside, { timeout: 30000 });
     return {

@@ -60,7 +60,7 @@ TEST(AgentsInTheBrowser, TheTreeItsChangesAndThePaneText) {
                R"j({"name":"explore","role":"subagent","left":false,"depth":"2","color":"rgb(147, 51, 234)"},)j"
                R"j({"name":"first","role":"lead","left":true,"depth":"0","color":"rgb(79, 70, 229)"}])j"},
       {"live_context_left", R"j("25% context left")j"},
-      {"activity", R"j({"line":"on guide/setup: checking the steps","beside_page":"agent","beside_note":"checking the steps",)j"
+      {"activity", R"j({"line":"on Setup: checking the steps","beside_page":"agent","beside_note":"checking the steps",)j"
                    R"j("note":"agent: checking the steps"})j"},
       {"pane_text", R"j({"first":"› working on the steps\n","refreshed":"› done with the steps\n"})j"},
       {"pane_unreadable", R"j("herdr could not read the pane")j"},

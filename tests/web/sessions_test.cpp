@@ -24,6 +24,9 @@ TEST(SessionsInTheBrowser, BriefTitleAndCloseFromThePages) {
   auto seen = run_browser_script("sessions.mjs", {server.url, book});
   expect_steps(seen, {
       {"brief_above_the_book", R"({"brief":"Look at the setup page first.","above":true})"},
+      {"brief_by_enter_1400", R"({"dialogs":0,"field":true})"},
+      {"brief_by_enter_900", R"({"dialogs":0,"field":true})"},
+      {"brief_by_enter_390", R"({"dialogs":0,"field":true})"},
       {"title_on_the_tab", R"({"tab":"Plan","window":"Plan · zenip"})"},
       {"narrow_widths", "[true,true]"},
       {"brief_on_the_start_page", R"("Look at the setup page first.")"},

@@ -93,7 +93,10 @@ const tabs = new Tabs();
 const tabViews = startTabViews();
 const routing = installRouting(showOrHandOver, () => place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
-const agents = new AgentPanel(() => (place.kind === "document" ? place.document : undefined));
+const agents = new AgentPanel(
+  () => (place.kind === "document" ? place.document : undefined),
+  (document, page) => (open?.id === document ? open.view?.book?.pages.find((entry) => entry.id === page)?.title : undefined),
+);
 floatDock().append(agents.root);
 followTopBarHeight();
 const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
@@ -253,6 +256,7 @@ async function showDocument(id: string, given: string | undefined, mine: number)
             titleWith(undefined, document);
           } else {
             screen.showBook(document.book, document.favorites ?? [], document.reading, document.folds ?? {});
+            agents.titlesKnown();
             if (screen.currentPage !== undefined) prefetchNeighbours(opened, screen.currentPage);
           }
         }

@@ -18,4 +18,7 @@ namespace zenip::server {
 void fill_http_block(model::PluginRender& block, const std::filesystem::path& http_folder,
                      const std::filesystem::path& page_folder);
 
+// Only the parts, as `fill_http_block` makes them: what search reads of the block.
+void name_http_parts(model::PluginRender& block);
+
 }  // namespace zenip::server

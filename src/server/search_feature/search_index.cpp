@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "server/async/runtime.hpp"
+#include "server/documents/http_block_fill.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
@@ -22,6 +23,14 @@ bool index_is_current(const SearchIndex& index, const model::Document& document)
   if (index.revision != document.revision) return false;
   if (!document.closed) return true;
   return std::chrono::steady_clock::now() - index.built < closed_index_life;
+}
+
+// An http block is read by its requests' names, as its card shows them; the rendering
+// for search leaves its parts unnamed.
+void name_requests(model::PageView& view) {
+  for (auto& block : view.blocks) {
+    if (block.plugin && block.plugin->plugin == "http" && block.plugin->parts.empty()) name_http_parts(*block.plugin);
+  }
 }
 
 std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::Document& document,
@@ -45,6 +54,7 @@ std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::
     }
   }
   render_pages(book, fresh, document.id, page_tools(state), [&](std::size_t i, model::PageView view) {
+    name_requests(view);
     index->pages[slots[i]] = std::make_shared<const zenip::search::PageEntry>(zenip::search::build_page_entry(view));
   });
   index->glossary_entries = zenip::search::glossary_entries_for(previous, book.outline.glossary);

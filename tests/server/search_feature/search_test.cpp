@@ -137,6 +137,31 @@ TEST_F(Search, SortsByScoreThenTimeThenTitle) {
   }
 }
 
+// A block a plugin draws from its source is found, and shown, by the words a reader
+// sees on the page: a questions block's question and options, an http block's
+// request by its name; its source's keys and marks are no words of the page.
+TEST(SearchReaderWords, BlocksDrawnFromTheirSourceShowTheirWords) {
+  ConversationServer server{"search/blocks"};
+  struct Case {
+    std::string query;
+    std::string snippet;  // of the page's hit, matches in brackets
+  };
+  for (const Case& c : std::vector<Case>{
+           {"colour signup", "Button Which [colour] should the [signup] button have? Teal calm and quiet Amber"},
+           {"amber", "…signup button have? Teal calm and quiet [Amber]"},
+           {"signup users", "List the [signup] [users]"},
+       }) {
+    auto answer = search(server, {{"query", json::value(c.query)}, {"scope", "pages"}});
+    ASSERT_EQ(hits_of(answer).size(), 1u) << c.query << ": " << json::to_compact(answer);
+    EXPECT_EQ(snippet_text(hits_of(answer)[0]), c.snippet) << c.query;
+  }
+  // The source's own words find nothing.
+  for (const std::string query : {"options label", "questions id", "@name"}) {
+    auto answer = search(server, {{"query", json::value(query)}, {"scope", "pages"}});
+    EXPECT_TRUE(hits_of(answer).empty()) << query << ": " << json::to_compact(answer);
+  }
+}
+
 TEST_F(Search, ParametersAreChecked) {
   auto error = server.error("search", json::object{{"query", 5}});
   EXPECT_EQ(error.at("code"), "invalid_params");

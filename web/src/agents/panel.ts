@@ -15,14 +15,27 @@ import { drawControls } from "./controls";
 import { drawStartForm } from "./start_form";
 import type { ActivityMark } from "./activity_marks";
 import { isKind } from "../event_kinds";
+import { followGraceMs, listeners } from "../comments/listeners";
 import "./panel.css";
 import type { Activity, AgentIdentity as Identity, Collaborator, Notifier, SessionResult } from "../generated/records";
 
-// What herdr says the agent does, in the human's words; a state nobody reported is "unknown".
-const stateWords: Record<string, string> = { asking: "waiting on a dialog", blocked: "waiting on a dialog" };
+// What herdr says the agent does, in the human's words; a state nobody reported is
+// "unknown". An agent outside herdr (no pane) has none to report: while an agent waits
+// with `zenip wait` it follows along, else it is not waiting.
+const stateWords: Record<string, string> = {
+  asking: "waiting on a dialog",
+  blocked: "waiting on a dialog",
+  following: "following along",
+  "not-waiting": "not waiting",
+};
 
 function stateWord(state: string | undefined): string {
   return state === undefined || state === "" ? "unknown" : stateWords[state] ?? state;
+}
+
+// The pane herdr reports the agent's state for; none outside herdr.
+function paneOf(agent: Collaborator): string | undefined {
+  return agent.agent?.pane ?? agent.channel?.target ?? undefined;
 }
 
 const present = (part: string | null | undefined): part is string => part != null;
@@ -71,8 +84,14 @@ function dot(color: string): HTMLElement {
   return node;
 }
 
-function activityLine(activity: Activity, titles: Map<string, string>): HTMLElement {
-  const where = activity.page ?? titles.get(activity.document_id) ?? activity.document_id;
+// What a page of a document is called, when the pages know it.
+export type PageTitle = (document: string, page: string) => string | undefined;
+
+// Where the agent works, by the names a reader sees: the page's title, else the
+// document's title.
+function activityLine(activity: Activity, titles: Map<string, string>, pageTitle: PageTitle): HTMLElement {
+  const page = activity.page == null ? undefined : pageTitle(activity.document_id, activity.page) ?? activity.page;
+  const where = page ?? titles.get(activity.document_id) ?? activity.document_id;
   return el("div", { class: "agent-activity", "data-document": activity.document_id }, `on ${where}: ${activity.note}`);
 }
 
@@ -118,9 +137,23 @@ export class AgentPanel {
   // The human asked to start an agent: the panel stays even while it lists none.
   private offered = false;
 
-  // `document`: the document on screen, in which a first agent is started.
-  constructor(private readonly document: () => string | undefined) {
+  // `document`: the document on screen, in which a first agent is started; `pageTitle`:
+  // the names of its pages, once its outline is known (then `titlesKnown`).
+  constructor(
+    private readonly document: () => string | undefined,
+    private readonly pageTitle: PageTitle = () => undefined,
+  ) {
     this.root.append(this.heading, this.notifier, this.tree, this.start.box, this.screen);
+  }
+
+  // The pages' titles came: the activities name their pages by them.
+  titlesKnown(): void {
+    this.redrawTree();
+  }
+
+  // The tree drawn again from the agents last fetched.
+  private redrawTree(): void {
+    if (this.last !== undefined) this.drawTree(this.last.list, this.last.answer);
   }
 
   // Shows the agents of that session (none: the panel hides).
@@ -139,23 +172,32 @@ export class AgentPanel {
       this.live.clear();
       void this.draw();
     }
+    // An agent outside herdr follows along while a wait is on: its row says so.
+    if (event.kind === "listeners_changed") {
+      this.redrawTree();
+      // Once the grace after the last wait has passed, it no longer follows along.
+      if (event["count"] === 0) setTimeout(() => this.redrawTree(), followGraceMs + 100);
+      return;
+    }
     if (event.kind === "agent_status" && event.session_id !== undefined && event.session_id === this.session) {
       const status = event["status"];
       const pane = event["pane"];
       if (typeof status !== "string") return;
       this.live.set(typeof pane === "string" ? pane : "", status);
-      if (this.last !== undefined) this.drawTree(this.last.list, this.last.answer);
+      this.redrawTree();
     }
   }
 
   // The live state of an agent when herdr reported one for its pane (or, for the lead,
   // for the session's pushes), else its stored state.
   private stateOf(agent: Collaborator): string | undefined {
-    const pane = agent.agent?.pane ?? agent.channel?.target;
-    const live = pane == null ? undefined : this.live.get(pane);
+    const pane = paneOf(agent);
+    const live = pane === undefined ? undefined : this.live.get(pane);
     if (live !== undefined) return live;
     if (agent.role === "lead" && this.live.has("")) return this.live.get("");
-    return agent.state ?? undefined;
+    const stored = agent.state ?? undefined;
+    if (stored !== undefined || pane !== undefined) return stored;
+    return listeners() > 0 ? "following" : "not-waiting";
   }
 
   private async draw(): Promise<void> {
@@ -238,7 +280,7 @@ export class AgentPanel {
       }
       if (!left) {
         for (const activity of answer.activities ?? []) {
-          if (activity.collaborator === agent.name) row.append(activityLine(activity, titles));
+          if (activity.collaborator === agent.name) row.append(activityLine(activity, titles, this.pageTitle));
         }
       }
       return row;

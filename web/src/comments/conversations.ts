@@ -23,7 +23,7 @@ import { decorateMedia, playMoment } from "./media_moments";
 import { runMovesStatus } from "./status_run";
 import type { Moment } from "./media_moments";
 import { framePicture } from "./picture_frame";
-import { arrowLabel, diagramParts } from "./diagram_parts";
+import { diagramParts } from "./diagram_parts";
 import { blockOf, wordsOfSelection } from "./places";
 import { messageBlockAt } from "./message_places";
 import type { PageTitle, Spot, Thread } from "./threads";
@@ -39,7 +39,8 @@ import {
   regionsOf,
   startThread,
 } from "./threads";
-import { ThreadView, presentAgents, threadName } from "./thread_view";
+import { ThreadView, presentAgents } from "./thread_view";
+import { threadName, threadNamesKnown } from "./thread_names";
 import { loadSuggestionsSetting } from "./suggestions";
 import { followSession, followedSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
 import { SessionSwitches } from "./session_switches";
@@ -59,12 +60,21 @@ interface ShownPage {
 
 // What the heading of a new conversation names; selected words come in their quotes
 // already, so the heading quotes nothing itself.
-function spotLabel(spot: Spot | undefined): string {
+// `named`: what a node of the spot's diagram is called on screen.
+function spotLabel(spot: Spot | undefined, named: (key: string) => string): string {
   if (spot === undefined) return "this page";
   const anchor = spot.anchor;
-  if (anchor.type === "node") return `node ${anchor.key}`;
-  if (anchor.type === "edge") return `arrow ${anchor.from} → ${anchor.to}`;
+  if (anchor.type === "node") return `node ${named(anchor.key)}`;
+  if (anchor.type === "edge") return `arrow ${named(anchor.from)} → ${named(anchor.to)}`;
   return spot.label;
+}
+
+// A node's label as the drawn diagram shows it, without the markup a label may carry;
+// the node's key when it has no words of its own.
+function nodeName(view: PageView | undefined, diagram: string | undefined, key: string): string {
+  const node = view?.diagrams.find((entry) => entry.id === diagram)?.outline.nodes?.find((entry) => entry.key === key);
+  const words = (node?.label ?? "").replace(/<[^>]*>/g, " ").replace(/\s+/g, " ").trim();
+  return words === "" ? key : words;
 }
 
 class Conversations {
@@ -73,6 +83,8 @@ class Conversations {
   private loading: Promise<void> = Promise.resolve();
   private shown: ShownPage | undefined;
   private readonly views = new Map<string, ThreadView>();
+  // The thread open in the panel and the page it was opened on (pageThreads).
+  private openOn: { thread: string; page: string } | undefined;
   private readonly panel: HTMLElement;
   private readonly toggle: HTMLButtonElement;
   private readonly newSlot = el("div", { class: "zc-new" });
@@ -206,6 +218,11 @@ class Conversations {
       this.switches.draw(followedSession());
       for (const view of this.views.values()) view.agentsChanged();
       this.newComposer?.drawAddressees();
+    }
+    // The settings the panel draws by apply at once: the dots and the suggested answers.
+    if (event.kind === "settings_changed") {
+      void Promise.all([loadUnreadDotMode(), loadSuggestionsSetting()]).then(() => this.redrawPanel());
+      return;
     }
     if (event.kind === "listeners_changed") {
       setListeners(event["count"], () => this.redrawPanel());
@@ -453,9 +470,17 @@ class Conversations {
 
   // ---- drawing
 
+  // The threads about the page shown, and the one open in the panel: taking the page out
+  // of its context (or adding one) leaves it open where the human works on it, until
+  // they close it or go to another page.
   private pageThreads(): Thread[] {
     const shown = this.shown;
-    return shown === undefined ? [] : this.threadsWhere((thread) => pagesOf(thread).has(shown.view.id));
+    if (shown === undefined) return [];
+    const kept = this.openOn?.page === shown.view.id ? this.openOn.thread : undefined;
+    return this.threadsWhere(
+      (thread) =>
+        pagesOf(thread).has(shown.view.id) || (thread.id === kept && !isWholeBook(thread) && this.views.get(thread.id)?.isOpen === true),
+    );
   }
 
   // Threads about the whole book show on every page of it.
@@ -480,6 +505,7 @@ class Conversations {
     if (this.list !== undefined) {
       viewThreadsChanged(this.list.document, this.list.threads.values());
       navThreadsChanged(this.list.document, this.list.threads.values());
+      threadNamesKnown(this.list.document, Array.from(this.list.threads.values(), (thread) => [thread.id, threadName(thread)]));
     }
     this.drawMarks();
     this.drawPanel();
@@ -573,7 +599,11 @@ class Conversations {
   }
 
   private threadToggled(thread: Thread, open: boolean): void {
-    if (!open) return;
+    if (!open) {
+      if (this.openOn?.thread === thread.id) this.openOn = undefined;
+      return;
+    }
+    if (this.shown !== undefined) this.openOn = { thread: thread.id, page: this.shown.view.id };
     this.panelMoves += 1;
     for (const view of this.views.values()) if (view.id !== thread.id) view.setOpen(false, true);
     const mark = this.shown === undefined ? null : markOf(this.shown.article, thread.id);
@@ -640,7 +670,7 @@ class Conversations {
     const section = el(
       "section",
       { class: "zc-new-thread" },
-      el("h3", {}, "New conversation on ", el("span", { class: "zc-new-place" }, spotLabel(spot))),
+      el("h3", {}, "New conversation on ", el("span", { class: "zc-new-place" }, spotLabel(spot, (key) => nodeName(this.shown?.view, spot?.diagram, key)))),
       composer.root,
     );
     this.newSlot.replaceChildren(section);
@@ -728,13 +758,14 @@ class Conversations {
       if (svg === undefined || svg === null) continue;
       const parts = diagramParts(svg);
       for (const { key: nodeKey, shape } of parts.nodes) {
-        this.makeChoosable(shape, `Comment on node ${nodeKey}`, () =>
-          this.spotHere({ type: "node", key: nodeKey }, `node ${nodeKey}`, diagram),
-        );
+        const name = nodeName(shown.view, diagram, nodeKey);
+        this.makeChoosable(shape, `Comment on node ${name}`, () => this.spotHere({ type: "node", key: nodeKey }, `node ${name}`, diagram));
       }
       for (const { shape, anchor } of parts.arrows) {
-        this.makeChoosable(shape, `Comment on the arrow ${anchor.from} to ${anchor.to}${anchor.index == null ? "" : ` (${anchor.index + 1})`}`, () =>
-          this.spotHere(anchor, `arrow ${arrowLabel(anchor)}`, diagram),
+        const from = nodeName(shown.view, diagram, anchor.from);
+        const to = nodeName(shown.view, diagram, anchor.to);
+        this.makeChoosable(shape, `Comment on the arrow ${from} to ${to}${anchor.index == null ? "" : ` (${anchor.index + 1})`}`, () =>
+          this.spotHere(anchor, `arrow ${from} → ${to}`, diagram),
         );
       }
     }

@@ -138,10 +138,6 @@ export function diagramParts(svg: Element): DiagramParts {
   return flowchartParts(svg);
 }
 
-export function arrowLabel(anchor: EdgeAnchor): string {
-  return `${anchor.from} → ${anchor.to}`;
-}
-
 export function sameArrow(a: EdgeAnchor, b: EdgeAnchor): boolean {
   return a.from === b.from && a.to === b.to && (a.index ?? 0) === (b.index ?? 0);
 }

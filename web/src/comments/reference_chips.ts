@@ -33,13 +33,20 @@ function fileLine(ref: Reference): number | undefined {
   return line !== undefined && line > 0 ? line : undefined;
 }
 
+// The last line of the place, when it is a range of lines.
+function fileLastLine(ref: Reference): number | undefined {
+  const first = fileLine(ref);
+  const last = ref.anchor.type === "source" ? ref.anchor.end_line : undefined;
+  return first !== undefined && last !== undefined && last > first ? last : undefined;
+}
+
 // Goes to the place of one number's references, as its chip does. `thread`: the
 // conversation the message belongs to, which a peek opened from it remembers.
 export function showReference(refs: readonly Reference[], actions: ReferenceActions, thread?: string): void {
   const first = refs[0];
   if (first === undefined) return;
   if (first.file != null) {
-    void peekPanel().openFile(first.file.root, first.file.path, fileLine(first), thread);
+    void peekPanel().openFile(first.file.root, first.file.path, fileLine(first), thread, fileLastLine(first));
   } else if (first.anchor.type === "message") {
     actions.showMessage(first.anchor.comment, first.anchor.reply ?? undefined);
   } else if (first.page != null) {
@@ -51,9 +58,10 @@ function fileChip(ref: Reference, actions: ReferenceActions): HTMLElement | null
   const file = ref.file;
   if (file == null) return null;
   const line = fileLine(ref);
+  const last = fileLastLine(ref);
   const name = file.path.slice(file.path.lastIndexOf("/") + 1);
-  const chip = el("button", { type: "button", class: "ui-button zc-file-ref", "data-path": file.path, "data-n": String(ref.n) },
-    line === undefined ? name : `${name}:${line}`);
+  const lines = line === undefined ? "" : last === undefined ? `:${line}` : `:${line}–${last}`;
+  const chip = el("button", { type: "button", class: "ui-button zc-file-ref", "data-path": file.path, "data-n": String(ref.n) }, `${name}${lines}`);
   chip.addEventListener("click", () => showReference([ref], actions, chip.closest<HTMLElement>(".zc-thread[data-thread]")?.dataset["thread"]));
   return chip;
 }

@@ -31,6 +31,7 @@ import { messageQuestionsBlocks } from "../questions/blocks";
 import { messageLiveBlocks } from "./message_blocks";
 import { messageText } from "./message_body";
 import { drawSuggestions } from "./suggestions";
+import { threadName } from "./thread_names";
 import { localTime } from "../dates";
 import { inlineMarkdown } from "../inline_markdown";
 
@@ -60,31 +61,6 @@ export function authorName(message: Message): string {
 }
 
 const timeText = localTime;
-
-// The words of a message a reader sees as its text: its fenced blocks (a run shown
-// live, questions, code) left out, white space runs as one blank.
-function messageWords(body: string): string {
-  const kept: string[] = [];
-  let fence: string | undefined;
-  for (const line of body.split("\n")) {
-    const mark = /^ {0,3}(`{3,}|~{3,})/.exec(line)?.[1];
-    if (fence === undefined) {
-      if (mark === undefined) kept.push(line);
-      else fence = mark;
-    } else if (mark !== undefined && mark[0] === fence[0] && mark.length >= fence.length && line.trim() === mark) {
-      fence = undefined;
-    }
-  }
-  return kept.join(" ").replace(/\s+/g, " ").trim();
-}
-
-// The thread's name: its title, else the first words of its first message.
-export function threadName(thread: Thread): string {
-  if (thread.title != null && thread.title !== "") return thread.title;
-  const words = messageWords(thread.body) || thread.body.replace(/\s+/g, " ").trim();
-  if (words === "") return thread.attachments?.[0]?.name ?? "Attachment";
-  return words.length > 60 ? `${words.slice(0, 60)}…` : words;
-}
 
 function failureOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);

@@ -28,7 +28,8 @@ function takeFacts(event: ServerEvent): void {
   facts = session;
 }
 
-// Read once when the pages start: an unreadable setting counts as "always".
+// Read when the pages start and whenever the settings change: an unreadable setting
+// counts as "always".
 export async function loadUnreadDotMode(): Promise<void> {
   try {
     const entry = await call("config.get", { key: "conversations.unread_dot" });

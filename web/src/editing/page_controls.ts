@@ -76,7 +76,8 @@ function editProperty(
 ): void {
   const original = page.properties?.find((property) => property.name === name)?.value;
   const input = el("input", { type: "text", class: "ui-field property-input", "aria-label": name });
-  input.value = kept?.value ?? value.textContent;
+  // The value as written, where the row shows it otherwise (a conversation by its name).
+  input.value = kept?.value ?? value.dataset["value"] ?? value.textContent;
   const offers = offer(input, offeredValues(declarations(), name));
   const draft: PropertyDraft = kept ?? { document: page.document_id, page: page.id, name, value: input.value, start: null, end: null };
   propertyDraft = draft;
@@ -143,8 +144,9 @@ function enableProperties(node: HTMLElement, page: PageView, changed: () => void
     const value = row.querySelector("dd");
     if (name === undefined || value === null) continue;
     value.tabIndex = 0;
-    value.addEventListener("click", () => {
-      if (value.querySelector("input") !== null) return;
+    value.addEventListener("click", (event) => {
+      // A link in the value (a conversation's name) leads away; it edits nothing.
+      if (value.querySelector("input") !== null || (event.target as Element).closest("a") !== null) return;
       editProperty(value, name, page, changed, declarations);
     });
     if (kept?.name === name) editProperty(value, name, page, changed, declarations, kept);

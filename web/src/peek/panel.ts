@@ -49,7 +49,10 @@ export class PeekPanel {
   private readonly folders = el("div", { class: "peek-folders" });
   private readonly content = el("div", { class: "peek-content" });
   private shown: FilePeek | undefined;
+  // The place's first line, where the editor opens the file, and its last, when the
+  // place is a range of lines: the lines between are marked and brought into view.
   private line: number | undefined;
+  private lastLine: number | undefined;
   private turn = 0;
   // Where the peek was opened from, and what it shows or is about to show.
   private origin: { comment: string; places: PeekPlace[]; index: number } | undefined;
@@ -80,10 +83,11 @@ export class PeekPanel {
     this.target = undefined;
   }
 
-  // Shows a file of a project; `line` is where the editor opens it. `comment`: the
-  // conversation whose message named the file.
-  async openFile(root: string, path: string, line?: number, comment?: string): Promise<void> {
+  // Shows a file of a project; `line` is where the editor opens it and, with `lastLine`,
+  // the lines marked. `comment`: the conversation whose message named the file.
+  async openFile(root: string, path: string, line?: number, comment?: string, lastLine?: number): Promise<void> {
     this.line = line;
+    this.lastLine = lastLine;
     this.origin = comment === undefined ? undefined : { comment, places: [{ root, path, ...(line === undefined ? {} : { line }) }], index: 0 };
     this.target = { kind: "file", root, path };
     await this.load(() => call("peek.file", { root, path }), true);
@@ -110,6 +114,7 @@ export class PeekPanel {
     this.origin = { comment, places: state.places, index: state.index };
     this.target = shown;
     this.line = state.atPlace ? (state.places[state.index]?.line ?? undefined) : undefined;
+    this.lastLine = undefined;
     const branch = shown.branch;
     if (branch != null) {
       void this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }), true);
@@ -121,12 +126,14 @@ export class PeekPanel {
   // Shows a peek the server sent ready-made.
   showPeek(peek: FilePeek, line?: number): void {
     this.line = line;
+    this.lastLine = undefined;
     this.draw(peek);
     void this.loadBranches(peek.root);
   }
 
   async openLink(document: string, link: string): Promise<void> {
     this.line = undefined;
+    this.lastLine = undefined;
     const turn = ++this.turn;
     this.setShown(true);
     this.status.textContent = "";
@@ -177,10 +184,31 @@ export class PeekPanel {
     if (peek.withheld != null) {
       this.content.replaceChildren(el("p", { class: `peek-withheld peek-${peek.withheld}` }, withheldText[peek.withheld]));
     } else {
-      this.content.replaceChildren(el("pre", { class: "peek-text" }, el("code", {}, peek.text ?? "")));
+      this.content.replaceChildren(el("pre", { class: "peek-text" }, this.textNode(peek.text ?? "")));
       if (this.line !== undefined) this.content.dataset["line"] = String(this.line);
+      else delete this.content.dataset["line"];
+      this.content.querySelector(".peek-line-marked")?.scrollIntoView({ block: "center" });
     }
     void this.loadEditor(peek.kind);
+  }
+
+  // The file's text, one element a line, the place's lines marked.
+  private textNode(text: string): HTMLElement {
+    const code = el("code", {});
+    const first = this.line;
+    if (first === undefined) {
+      code.textContent = text;
+      return code;
+    }
+    const last = Math.max(first, this.lastLine ?? first);
+    text.split("\n").forEach((line, index) => {
+      const number = index + 1;
+      if (index > 0) code.append("\n");
+      const node = el("span", { class: "peek-line", "data-line": String(number) }, line);
+      if (number >= first && number <= last) node.classList.add("peek-line-marked");
+      code.append(node);
+    });
+    return code;
   }
 
   private listingNode(listing: FolderListing, peek: FilePeek): HTMLElement {
@@ -192,6 +220,7 @@ export class PeekPanel {
       if (!entry.folder) {
         item.addEventListener("click", () => {
           this.line = undefined;
+          this.lastLine = undefined;
           this.target = { kind: "file", root: peek.root, path, ...(peek.branch == null ? {} : { branch: peek.branch }), ...(peek.at == null ? {} : { at: peek.at }) };
           void this.load(() => call("peek.file", { root: peek.root, path, at: peek.at }), false);
         });

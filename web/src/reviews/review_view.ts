@@ -20,6 +20,7 @@ import { drawFileList, markKeptPlace, markNamedPlaces, reviewShown } from "./rev
 import { submitBar } from "./submit_review";
 import { waitingComments, waitingSection } from "./waiting_comments";
 import type { Thread } from "../comments/threads";
+import { threadNameNode } from "../comments/thread_names";
 import type { Said } from "./submit_review";
 import type { DiffFile, DiffRow as Row, ReviewScope as Scope, ReviewThread as Place } from "../generated/records";
 import "./reviews.css";
@@ -199,11 +200,18 @@ function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLEl
     }, (error: unknown) => box.append(el("div", { class: "review-error", role: "alert" }, (error as Error).message)));
   };
   send.addEventListener("click", () => post(false));
-  // A branch review's comment may wait for the review instead, and go with Submit.
+  // A branch review's comment may wait for the review instead, and go with Send: the
+  // two buttons say which reaches the agent now.
   if (scope.pull == null) {
-    const later = el("button", { type: "button", class: "ui-button review-comment-later" }, "Add to review");
+    send.title = "Send this comment to the agent now";
+    const later = el(
+      "button",
+      { type: "button", class: "ui-button review-comment-later", title: "Keep this comment with the review until you press Send" },
+      "Add to review",
+    );
     later.addEventListener("click", () => post(true));
     send.after(later);
+    later.after(el("p", { class: "review-comment-choice" }, "Comment reaches the agent now; Add to review keeps it until you press Send."));
   }
   after.after(box);
   if (kept === undefined) text.focus();
@@ -251,7 +259,14 @@ function statusWord(status: string): string {
   return statusWords[status.toLowerCase()] ?? status;
 }
 
-function rowNode(row: Row, file: DiffFile, places: Place[], select: (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement) => void): HTMLElement {
+// `documentId`: the review's document, whose conversations the badges name.
+function rowNode(
+  documentId: string,
+  row: Row,
+  file: DiffFile,
+  places: Place[],
+  select: (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement) => void,
+): HTMLElement {
   const mark = row.kind === "add" ? "+" : row.kind === "del" ? "-" : " ";
   const side: "new" | "old" = row.new == null ? "old" : "new";
   const line = side === "new" ? row.new : row.old;
@@ -277,13 +292,14 @@ function rowNode(row: Row, file: DiffFile, places: Place[], select: (row: Row, s
   if (here.length > 0) node.classList.add("review-row-commented");
   for (const place of places) {
     if (place.side !== side || place.end !== line) continue;
-    node.append(
-      el(
-        "span",
-        { class: `review-thread${place.outdated === true ? " review-thread-outdated" : ""}`, "data-comment": place.comment, "data-start": String(place.start), "data-end": String(place.end) },
-        place.outdated === true ? `${place.comment} (outdated)` : place.comment,
-      ),
+    // The conversation by its name, as the panel lists it.
+    const badge = el(
+      "span",
+      { class: `review-thread${place.outdated === true ? " review-thread-outdated" : ""}`, "data-comment": place.comment, "data-start": String(place.start), "data-end": String(place.end) },
+      threadNameNode(documentId, place.comment),
     );
+    if (place.outdated === true) badge.append(" (outdated)");
+    node.append(badge);
   }
   return node;
 }
@@ -320,7 +336,7 @@ function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
   for (const hunk of file.hunks) {
     const body = el("div", { class: "review-hunk" });
     if (hunk.section !== undefined && hunk.section !== "") body.append(el("div", { class: "review-scope" }, hunk.section));
-    for (const row of hunk.rows) body.append(rowNode(row, file, places, select));
+    for (const row of hunk.rows) body.append(rowNode(state.document, row, file, places, select));
     details.append(body);
   }
   return details;

@@ -1,10 +1,11 @@
-// The submit bar of a branch review: a verdict, a summary, and "Submit", which sends
-// the page's comments waiting to be sent into the review's conversation for the agent
+// The submit bar of a branch review: a verdict, a summary, and "Send", which sends
+// the page's comments waiting for it into the review's conversation for the agent
 // (`review.submit_page`); and "Hand back", which tells the agents the human has gone
 // through their work (`review.submit`, the summary as its note).
 import { call, type ParamsOf } from "../api";
 import { el } from "../dom";
 import { button, note, select, showNote, textArea } from "../controls";
+import { threadName } from "../comments/thread_names";
 
 export interface Said {
   text: string;
@@ -33,7 +34,8 @@ export function submitBar(review: SubmitAt): HTMLElement {
   );
   const summary = textArea({ class: "review-summary", id: "review-summary", rows: "3", placeholder: "What the agent should know about the whole change", "aria-label": "Summary" });
   const status = note({ class: "review-submit-status" });
-  const submit = button("Submit", { class: "review-submit" }, "primary");
+  // Named as the held comments' line names it: "Your message waits for Send".
+  const submit = button("Send", { class: "review-submit", title: "Send the comments added to the review, with the summary and the verdict, to the agent" }, "primary");
   const handBack = button("Hand back", { class: "review-hand-back", title: "Tell the agents you have gone through their work" });
   const say = (text: string, ok: boolean): void => {
     review.remember({ text, ok });
@@ -47,7 +49,7 @@ export function submitBar(review: SubmitAt): HTMLElement {
     call("review.submit_page", params)
       .then((answer) => {
         summary.value = "";
-        say(answer.hint != null && answer.hint !== "" ? answer.hint : `Sent in ${answer.id}`, true);
+        say(answer.hint != null && answer.hint !== "" ? answer.hint : `Sent in ${threadName(answer)}`, true);
         return review.reload();
       })
       .catch(failed);

@@ -1,5 +1,5 @@
 // The line comments of a branch review that wait for the review to be sent (added with
-// "Add to review"; the submit bar's Submit sends them into the review's conversation):
+// "Add to review"; the submit bar's Send sends them into the review's conversation):
 // listed above the bar with their lines and text, each with "Discard", which takes it
 // back (`comment.discard`) before anything reaches the agent.
 import { call, wholeEntries } from "../api";

@@ -392,7 +392,13 @@ export class BookScreen {
       this.drawNavigation();
       return;
     }
-    nav.querySelector('a[aria-current="page"]')?.removeAttribute("aria-current");
+    // Every row of the page that was current loses its mark (a pinned page stands in
+    // Favorites too), and every row of the page shown takes it, as a drawing marks them.
+    for (const marked of nav.querySelectorAll('a[aria-current="page"]')) marked.removeAttribute("aria-current");
+    const id = CSS.escape(this.page.id);
+    for (const pinned of nav.querySelectorAll(`a[data-favorite-row="${id}"], a[data-favorite-child="${id}"]`)) {
+      pinned.setAttribute("aria-current", "page");
+    }
     const link = this.currentLink();
     if (link === undefined) return;
     link.setAttribute("aria-current", "page");

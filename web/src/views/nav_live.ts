@@ -11,7 +11,7 @@ import { el } from "../dom";
 import { questionsEventKinds } from "../event_kinds";
 import type { BookOutline, QuestionsBlockEntry } from "../generated/records";
 import type { Thread } from "../comments/threads";
-import { threadName } from "../comments/thread_view";
+import { threadName } from "../comments/thread_names";
 
 interface Known {
   questions: QuestionsBlockEntry[] | undefined;

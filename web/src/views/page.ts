@@ -13,6 +13,7 @@ import type { MarkNumbers } from "./code_marks";
 import type { QuestionsBlock } from "../questions/form";
 import { pageQuestionsBlock } from "../questions/blocks";
 import { openConversation } from "../comments/conversations";
+import { threadNameNode } from "../comments/thread_names";
 import { figmaBlockNode } from "./figma_block";
 import { pagePullsNode, pullBlockNode } from "../github/pull_card";
 import { queueBlockNode } from "../queues/queue_block";
@@ -35,16 +36,24 @@ function propertyText(value: unknown): string {
   return JSON.stringify(value);
 }
 
+// A property that names a conversation of the document (a review's `Conversation: c5`)
+// shows it by its name, leading to it; the value as written is what editing starts from.
+function propertyValueNode(property: PropertyEntry, document: string): HTMLElement {
+  const text = propertyText(property.value);
+  const value = el("dd", { "data-value": text });
+  if (property.name.toLowerCase() !== "conversation" || !/^c\d+$/.test(text)) {
+    value.textContent = text;
+    return value;
+  }
+  value.append(el("a", { class: "property-thread", href: `/d/${encodeURIComponent(document)}/c/${encodeURIComponent(text)}` }, threadNameNode(document, text)));
+  return value;
+}
+
 // Drawn for every page that can take properties, so the human can add the first one.
-function propertiesOf(properties: PropertyEntry[] | undefined, page: string): HTMLElement | null {
+function propertiesOf(properties: PropertyEntry[] | undefined, page: string, document: string): HTMLElement | null {
   if (page.startsWith("archive/") && (properties === undefined || properties.length === 0)) return null;
   const rows = (properties ?? []).map((property) =>
-    el(
-      "div",
-      { class: "property", "data-name": property.name },
-      el("dt", {}, property.name),
-      el("dd", {}, propertyText(property.value)),
-    ),
+    el("div", { class: "property", "data-name": property.name }, el("dt", {}, property.name), propertyValueNode(property, document)),
   );
   return el("dl", { class: "page-properties", "data-empty": String(rows.length === 0) }, ...rows);
 }
@@ -190,7 +199,7 @@ export function drawPage(page: PageView): DrawnPage {
   linkMarkReferences(content, marks.next - 1);
   markChecklists(content, page);
   // The properties stand under the page's title.
-  const properties = propertiesOf(page.properties, page.id);
+  const properties = propertiesOf(page.properties, page.id, page.document_id);
   const title = content.firstElementChild;
   if (properties !== null && title instanceof HTMLElement && title.querySelector(":scope > h1") !== null) title.after(properties);
   const node = el(

@@ -31,7 +31,12 @@ export function askText(asked: AskedText): Promise<string | undefined> {
     yes.addEventListener("click", () => close(field.value));
     no.addEventListener("click", () => close(undefined));
     field.addEventListener("keydown", (event) => {
-      if (event.key === "Enter") close(field.value);
+      if (event.key !== "Enter") return;
+      // Closing hands the focus back to the button that opened the dialog: the Enter,
+      // not kept from it, would press that button and open the dialog again, with the
+      // text from before the save.
+      event.preventDefault();
+      close(field.value);
     });
     dialog.addEventListener("cancel", () => close(undefined));
     document.body.appendChild(dialog);

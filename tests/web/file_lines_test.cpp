@@ -1,0 +1,62 @@
+// A message's reference to lines 3–4 of a file in a real browser against a real `zenip
+// server run` and a real repository, at the three widths the pages are made for: the
+// peek opens the file at those lines, marked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "git/fixture.hpp"
+#include "support/server_harness.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+using zenip::testing::LineClient;
+using zenip::testing::sh;
+using zenip::testing::TempDir;
+using zenip::testing::write_text;
+
+TEST(FileLinesInTheBrowser, ChipOpensTheFileAtItsLinesMarked) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  TempDir work;
+  zenip::testing::GitEnvironment git_env(work / "git-home");
+  WebServer server;
+  const stdfs::path repo = work / "repo";
+  stdfs::create_directories(repo / "docs");
+  write_text(repo / "docs/index.md", "# Notes\n\nAbout the app.\n");
+  // Long enough that lines far down stand out of view unless the peek goes to them.
+  std::string text;
+  for (int line = 1; line <= 80; ++line) text += "line " + std::to_string(line) + "\n";
+  write_text(repo / "src/app.txt", text);
+  sh(repo, "git init -q -b main && git add -A && git commit -q -m first");
+  const std::string book = server.open(repo / "docs", "fixture");
+
+  LineClient client = LineClient::to(server.home());
+  auto added = client.call(
+      "comment.add", json::object{{"document", json::value(book)},
+                                  {"body", "Why these two lines?"},
+                                  {"author", "user"},
+                                  {"page", "index"},
+                                  {"file", (repo / "src/app.txt").string()},
+                                  {"root", repo.string()},
+                                  {"anchor", json::object{{"type", "source"}, {"start_line", 63}, {"end_line", 64}}}});
+  const std::string thread(added.at("result").at("id").as_string());
+  client.close();
+
+  auto seen = run_browser_script("file_lines.mjs", {server.url, book, thread});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    expected.push_back(
+        {"lines_" + width,
+         R"j({"label":"app.txt:63–64","marked":["63: line 63","64: line 64"],"in_view":true,"lit":true,"whole_text":81})j"});
+  }
+  expect_steps(seen, expected);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
