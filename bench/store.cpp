@@ -283,7 +283,7 @@ BENCHMARK_CAPTURE(BM_CommitAnswer, checkpoints_back_to_back, std::chrono::millis
 
 // Replies to conversations, each answered once its journal group is on disk, with no
 // full save meanwhile (the journal's size limit out of reach): `one_thread` gives all
-// 1,000 replies of 1 KB to one conversation, `spread` one each to 1,000 of them. Ten
+// 1,000 replies of 1 KB to one conversation, `spread` one each to 1,000 of them. Twenty
 // rounds, each on fresh stores. Counters: the journal's bytes over the replies' own
 // JSON, and the answer's p99 over the first 50 replies of each round and over the
 // last 50 (microseconds) and the one over the other. Goal: at most 2 bytes a byte, and
@@ -296,7 +296,12 @@ BENCHMARK_CAPTURE(BM_CommitAnswer, checkpoints_back_to_back, std::chrono::millis
 // 0.4 to 1.7 from run to run with nothing changed. So each round has two stores: the
 // last replies go to a store whose conversations already hold the replies before them
 // (given through the journal, untimed), the first replies to a fresh one, in turns,
-// each pair a moment apart on the same disk.
+// each pair a moment apart on the same disk. A stall of the disk of a few milliseconds
+// still falls on one of a pair: twenty rounds give each p99 1,000 answers, so that it
+// is the tenth largest, not the fifth, and a few stalls more on one side move it less.
+// (Sent at once from two threads, the pair's syncs queue: the one that reaches the disk
+// second, the long thread's, whose journal pass compares its 950 earlier replies first,
+// waits for both, and its p99 came out 1.4 times the other's every time.)
 namespace replies {
 
 constexpr int count = 1000;
@@ -357,7 +362,7 @@ struct Replier {
 }  // namespace replies
 
 void BM_Replies(benchmark::State& state, bool one_thread) {
-  constexpr int rounds = 10;
+  constexpr int rounds = 20;
   ::setenv("ZENIP_JOURNAL_LIMIT_MIB", "1000000", 1);
   std::vector<double> first;
   std::vector<double> last;
