@@ -7,7 +7,8 @@
 #    manifest under another name, which no step makes: it then lists every step the
 #    build would take past that check.
 #  - a second ./scripts/build.sh runs only that check: no CMake run, compile, link or bundling;
-#  - ./run.sh version, which builds what zenip needs before it starts, builds nothing either.
+#  - ./run.sh version, which builds what zenip needs before it starts, builds nothing either;
+#  - CMake run again with nothing changed writes the same commands: `ninja -n` still lists no step.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZENIP_BUILD_DIR:-$here/build}"
@@ -22,9 +23,12 @@ report() {
 }
 
 manifest="$build/.nothing-to-build.ninja"
-cp "$build/build.ninja" "$manifest"
-planned="$(ninja -C "$build" -f "$manifest" -n 2>&1 | steps)"
-rm -f "$manifest"
+planned() {
+  cp "$build/build.ninja" "$manifest"
+  ninja -C "$build" -f "$manifest" -n 2>&1 | steps
+  rm -f "$manifest"
+}
+planned="$(planned)"
 [ -z "$planned" ] || report "ninja -n lists steps:" "$planned"
 
 done_="$("$here/scripts/build.sh" 2>&1 | steps)"
@@ -35,5 +39,9 @@ done_="$(steps <"$build/run-version.log")"
 [ -z "$done_" ] || report "./run.sh version built before it started:" "$done_"
 [ -n "$answer" ] || report "./run.sh version printed nothing" ""
 
-[ "$status" -ne 0 ] || echo "nothing-to-build: ninja -n lists no step, a second build and ./run.sh version built nothing"
+cmake "$build" >/dev/null
+planned="$(planned)"
+[ -z "$planned" ] || report "ninja -n lists steps after CMake ran again:" "$planned"
+
+[ "$status" -ne 0 ] || echo "nothing-to-build: ninja -n lists no step, a second build and ./run.sh version built nothing, nor would CMake run again"
 exit "$status"
