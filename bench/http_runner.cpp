@@ -5,10 +5,15 @@
 // 60 MB answer (the runner keeps 50 MiB of it), bytes per second and `rss_growth_mib`,
 // how much the process's resident memory grew during the send; `BM_script_memory_hog`,
 // a script that allocates without end, with `peak_mib`, the process's peak resident
-// size (VmHWM) afterwards.
+// size (VmHWM) afterwards, and the script's failure as its label.
+//
+// A script before the request stands under the request's `###` line: the reader takes
+// a script line only once a request has begun, and one above every request is dropped.
+// Each case fails when what it times did not happen (a script that did not run).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,23 +100,50 @@ void BM_bare_curl_get(benchmark::State& state) { bare_get(state, fixture().targe
 BENCHMARK(BM_bare_curl_get)->Unit(benchmark::kMillisecond);
 
 void BM_send_with_scripts(benchmark::State& state) {
-  const std::string source = "< {% request.variables.set('x', 1); %}\nGET " + fixture().target.url("/small") +
-                             "\n\n> {% client.global.set('token', response.body.token); "
+  // The script before sets the variable the URL names: the request goes out with it only
+  // when that script ran; the script after sets a global and passes a test.
+  const std::string source = "### With scripts\n< {% request.variables.set('x', 'one'); %}\nGET " +
+                             fixture().target.url("/small") +
+                             "?x={{x}}\n\n> {% client.global.set('token', response.body.token); "
                              "client.test('ok', () => response.status === 200); %}\n";
   for (auto _ : state) {
     auto exchange = fixture().send(source);
-    if (!exchange.script_errors.empty()) state.SkipWithError(exchange.script_errors.front().c_str());
+    if (!exchange.script_errors.empty()) {
+      state.SkipWithError(exchange.script_errors.front().c_str());
+      break;
+    }
+    if (!exchange.response || exchange.sent.url.find("x=one") == std::string::npos) {
+      state.SkipWithError("the script before the request did not run");
+      break;
+    }
+    const bool passed = exchange.tests.size() == 1 && exchange.tests.front().ok;
+    if (!passed || std::find(exchange.set.begin(), exchange.set.end(), "token") == exchange.set.end()) {
+      state.SkipWithError("the script after the request did not run");
+      break;
+    }
   }
 }
 BENCHMARK(BM_send_with_scripts)->Unit(benchmark::kMillisecond);
 
 void BM_script_memory_hog(benchmark::State& state) {
-  const std::string source = "< {% var b = []; while (true) b.push(new Uint8Array(1 << 24).fill(1)); %}\nGET " +
-                             fixture().target.url("/small") + "\n";
+  const std::string source =
+      "### Memory hog\n< {% var b = []; while (true) b.push(new Uint8Array(1 << 24).fill(1)); %}\nGET " +
+      fixture().target.url("/small") + "\n";
+  const std::string expected = "before the request: " + std::string(zenip::requests::script_memory_text);
+  std::string failure;
   for (auto _ : state) {
     auto exchange = fixture().send(source);
-    if (exchange.script_errors.empty()) state.SkipWithError("the endless allocation did not fail");
+    if (exchange.script_errors.empty()) {
+      state.SkipWithError("the endless allocation did not fail");
+      break;
+    }
+    failure = exchange.script_errors.front();
+    if (failure != expected) {
+      state.SkipWithError(("the endless allocation failed otherwise: " + failure).c_str());
+      break;
+    }
   }
+  state.SetLabel(failure);
   state.counters["peak_mib"] = static_cast<double>(status_kib("VmHWM:")) / 1024.0;
 }
 BENCHMARK(BM_script_memory_hog)->Unit(benchmark::kMillisecond)->Iterations(3);

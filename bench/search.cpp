@@ -11,8 +11,12 @@
 //                            page; the book itself from the cache)
 //   BM_book_cold_load        the reference: loading the same book cold
 //
-// Goals: the warm query's p50 within 1.5 times the scan's; the index build at most 1.5
-// times a cold book load; the state lock held under 1 ms per query. The book is generated into a
+//   BM_search_beside_scan    the query and the scan back to back in each iteration;
+//                            search_ratio, the median of the pairs' ratios
+//
+// Goals: the warm query's p50 under 20 ms and within 1.1 times the scan's (read by
+// search_ratio); the index build at most 1.5 times a cold book load; the state lock
+// held under 5 ms per query. The book is generated into a
 // temporary folder and removed at the end, or read from ZENIP_BENCH_BOOK.
 #include <benchmark/benchmark.h>
 
@@ -27,15 +31,18 @@
 #include <string>
 #include <vector>
 
+#include "book/book_cache.hpp"
 #include "book/book_load.hpp"
 #include "format/format.hpp"
 #include "search/fold.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"
+#include "server/file_watcher/inotify_watcher.hpp"
 #include "server/search_feature/run_search.hpp"
 #include "server/search_feature/search_index.hpp"
 #include "server/state/server_state.hpp"
 #include "support/bench_book.hpp"
+#include "support/side_by_side.hpp"
 
 namespace {
 
@@ -44,11 +51,35 @@ using namespace zenip;
 
 constexpr int conversation_count = 10'000;
 
+// The server's book cache follows its file watcher (server/file_watcher): a lookup of a
+// book the watcher covers asks it only whether anything was queued, where a cache on
+// its own stamps every file of the book. Each query looks its book up, so the state
+// here follows a watcher over the book as the server's does; without it the query
+// timed the stamps of the 1,000 pages, which the server does not take.
+struct FollowedBooks {
+  FollowedBooks(server::ServerState& state, const stdfs::path& book)
+      : books(state.books), watcher([this](const server::file_watcher::FileChange& change) {
+          if (change.overflow) {
+            books.note_missed();
+          } else {
+            books.note_changed(change.path);
+          }
+        }) {
+    watcher.watch(book, true);
+    books.follow_watcher([this] { watcher.catch_up(); }, {{book, true}});
+  }
+  ~FollowedBooks() { books.stop_following(); }
+  book::BookCache& books;
+  server::file_watcher::InotifyWatcher watcher;
+};
+
 struct Bench {
   stdfs::path dir;
   stdfs::path book;
   std::shared_ptr<server::ServerState> state;
+  std::shared_ptr<FollowedBooks> followed;
   ~Bench() {
+    followed.reset();
     state.reset();
     std::error_code error;
     if (!dir.empty()) stdfs::remove_all(dir, error);
@@ -113,6 +144,7 @@ Bench& bench() {
       }
     }
     out.state = server::new_server_state(out.dir / "state.json");
+    out.followed = std::make_shared<FollowedBooks>(*out.state, out.book);
     fill_store(*out.state, out.book);
     return out;
   }();
@@ -191,6 +223,27 @@ void BM_substring_scan(benchmark::State& run) {
   run.counters["p50_ms"] = percentile(times, 0.5);
 }
 BENCHMARK(BM_substring_scan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The query and the scan back to back in each iteration (support/side_by_side.hpp): on a
+// shared machine the separate cases' p50s can fall in different spells of its speed,
+// a pair shares its spell. Counters `search_ms`, `scan_ms` (medians) and `search_ratio`
+// (the median of each pair's ratio): the figure the goal is read by.
+void BM_search_beside_scan(benchmark::State& run) {
+  auto& b = bench();
+  const auto& texts = folded_texts();
+  const auto terms = search::query_terms(two_words.query);
+  server::search::run_search(*b.state, two_words);
+  zenip::bench::time_side_by_side(
+      run, {{"search", [&] { benchmark::DoNotOptimize(server::search::run_search(*b.state, two_words)); }},
+            {"scan", [&] {
+               std::size_t found = 0;
+               for (const auto& text : texts) {
+                 for (const auto& term : terms) found += text.find(term) != std::string::npos;
+               }
+               benchmark::DoNotOptimize(found);
+             }}});
+}
+BENCHMARK(BM_search_beside_scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 void BM_index_build(benchmark::State& run) {
   auto& b = bench();

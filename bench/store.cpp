@@ -283,66 +283,114 @@ BENCHMARK_CAPTURE(BM_CommitAnswer, checkpoints_back_to_back, std::chrono::millis
 
 // Replies to conversations, each answered once its journal group is on disk, with no
 // full save meanwhile (the journal's size limit out of reach): `one_thread` gives all
-// 1,000 replies of 1 KB to one conversation, `spread` one each to 1,000 of them. Ten
-// rounds, each on a fresh store. Counters: the journal's bytes over the replies' own
+// 1,000 replies of 1 KB to one conversation, `spread` one each to 1,000 of them. Twenty
+// rounds, each on fresh stores. Counters: the journal's bytes over the replies' own
 // JSON, and the answer's p99 over the first 50 replies of each round and over the
 // last 50 (microseconds) and the one over the other. Goal: at most 2 bytes a byte, and
 // the last replies' p99 within 1.5 times the first's, in both.
+//
+// An answer is mostly the journal's fdatasync (a few milliseconds here, against some
+// tens of microseconds of work), whose time changes with whatever else writes to the
+// disk. Taken one after the other, the first 50 replies and the last 50 of a round
+// were seconds apart, each window in a spell of the disk's own: the ratio went from
+// 0.4 to 1.7 from run to run with nothing changed. So each round has two stores: the
+// last replies go to a store whose conversations already hold the replies before them
+// (given through the journal, untimed), the first replies to a fresh one, in turns,
+// each pair a moment apart on the same disk. A stall of the disk of a few milliseconds
+// still falls on one of a pair: twenty rounds give each p99 1,000 answers, so that it
+// is the tenth largest, not the fifth, and a few stalls more on one side move it less.
+// (Sent at once from two threads, the pair's syncs queue: the one that reaches the disk
+// second, the long thread's, whose journal pass compares its 950 earlier replies first,
+// waits for both, and its p99 came out 1.4 times the other's every time.)
+namespace replies {
+
+constexpr int count = 1000;
+constexpr int edge = 50;
+
+struct Replier {
+  Replier(const std::filesystem::path& home, bool one_thread) : home(home), one_thread(one_thread) {
+    std::filesystem::create_directories(home);
+    Store store;
+    for (int c = 0; c < count; ++c) {
+      model::Comment thread;
+      thread.id = "c" + std::to_string(c + 1);
+      thread.document_id = "d1";
+      thread.body = "Could this paragraph say which version of the tool it needs?";
+      thread.created_at = thread.updated_at = at(c);
+      store.comments.push_back(std::move(thread));
+    }
+    store.counters.comment = count;
+    server = std::make_shared<ServerState>(home / "state.json", std::move(store), no_features);
+    server->start_journal();
+    server->saver_running = true;
+    start_bytes = server->journal()->size();
+  }
+  ~Replier() {
+    server.reset();
+    std::filesystem::remove_all(home);
+  }
+  // Reply number `r` of the round, answered once on disk: microseconds.
+  double reply(int r) {
+    model::Reply reply;
+    reply.id = "r" + std::to_string(r + 1);
+    reply.author = r % 2 ? model::Author::user : model::Author::agent;
+    reply.body = std::string(1000, static_cast<char>('a' + r % 26));
+    reply.created_at = at(count + r);
+    reply_bytes += static_cast<double>(record::to_compact(reply).size());
+    const auto start = std::chrono::steady_clock::now();
+    commit_state_events(*server, [&](Store& s, ChangeList& changes) {
+      auto& thread = s.comments[one_thread ? s.comments.size() - 1 : static_cast<std::size_t>(r)];
+      thread.replies.push_back(reply);
+      thread.updated_at = reply.created_at;
+      thread.revision = static_cast<std::uint64_t>(r);
+      thread.status = r % 2 ? model::CommentStatus::open : model::CommentStatus::pending;
+      s.counters.reply = static_cast<std::uint64_t>(r + 1);
+      changes.thread_changed(thread.id);
+    });
+    server->journal()->wait_durable_blocking(server->commits.load());
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  }
+  double journal_bytes() const { return static_cast<double>(server->journal()->size() - start_bytes); }
+
+  std::filesystem::path home;
+  bool one_thread;
+  std::shared_ptr<ServerState> server;
+  std::uint64_t start_bytes = 0;
+  double reply_bytes = 0;
+};
+
+}  // namespace replies
+
 void BM_Replies(benchmark::State& state, bool one_thread) {
-  constexpr int replies = 1000;
-  constexpr int rounds = 10;
-  constexpr int edge = 50;
+  constexpr int rounds = 20;
   ::setenv("ZENIP_JOURNAL_LIMIT_MIB", "1000000", 1);
   std::vector<double> first;
   std::vector<double> last;
   double journal_bytes = 0;
   double reply_bytes = 0;
+  const auto base = std::filesystem::temp_directory_path() / ("zenip-bench-replies-" + std::to_string(::getpid()));
   for (auto _ : state) {
     for (int round = 0; round < rounds; ++round) {
-      auto home = std::filesystem::temp_directory_path() / ("zenip-bench-replies-" + std::to_string(::getpid()));
-      std::filesystem::create_directories(home);
-      Store store;
-      for (int c = 0; c < replies; ++c) {
-        model::Comment thread;
-        thread.id = "c" + std::to_string(c + 1);
-        thread.document_id = "d1";
-        thread.body = "Could this paragraph say which version of the tool it needs?";
-        thread.created_at = thread.updated_at = at(c);
-        store.comments.push_back(std::move(thread));
-      }
-      store.counters.comment = replies;
-      {
-        auto server = std::make_shared<ServerState>(home / "state.json", std::move(store), no_features);
-        server->start_journal();
-        server->saver_running = true;
-        const std::uint64_t start_bytes = server->journal()->size();
-        for (int r = 0; r < replies; ++r) {
-          model::Reply reply;
-          reply.id = "r" + std::to_string(r + 1);
-          reply.author = r % 2 ? model::Author::user : model::Author::agent;
-          reply.body = std::string(1000, static_cast<char>('a' + r % 26));
-          reply.created_at = at(replies + r);
-          reply_bytes += static_cast<double>(record::to_compact(reply).size());
-          const auto start = std::chrono::steady_clock::now();
-          commit_state_events(*server, [&](Store& s, ChangeList& changes) {
-            auto& thread = s.comments[one_thread ? s.comments.size() - 1 : static_cast<std::size_t>(r)];
-            thread.replies.push_back(reply);
-            thread.updated_at = reply.created_at;
-            thread.revision = static_cast<std::uint64_t>(r);
-            thread.status = r % 2 ? model::CommentStatus::open : model::CommentStatus::pending;
-            s.counters.reply = static_cast<std::uint64_t>(r + 1);
-            changes.thread_changed(thread.id);
-          });
-          server->journal()->wait_durable_blocking(server->commits.load());
-          const double took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-          if (r < edge) first.push_back(took);
-          if (r >= replies - edge) last.push_back(took);
+      replies::Replier late(base / "late", one_thread);
+      for (int r = 0; r < replies::count - replies::edge; ++r) late.reply(r);
+      replies::Replier early(base / "early", one_thread);
+      for (int k = 0; k < replies::edge; ++k) {
+        // Turns: which of the pair goes first changes each time.
+        const int r_late = replies::count - replies::edge + k;
+        if (k % 2 == 0) {
+          first.push_back(early.reply(k));
+          last.push_back(late.reply(r_late));
+        } else {
+          last.push_back(late.reply(r_late));
+          first.push_back(early.reply(k));
         }
-        journal_bytes += static_cast<double>(server->journal()->size() - start_bytes);
       }
-      std::filesystem::remove_all(home);
+      // The journal's bytes a byte of reply: the late store's, which took all 1,000.
+      journal_bytes += late.journal_bytes();
+      reply_bytes += late.reply_bytes;
     }
   }
+  std::filesystem::remove_all(base);
   auto p99 = [](std::vector<double>& times) {
     std::sort(times.begin(), times.end());
     return times[times.size() * 99 / 100];

@@ -2,7 +2,7 @@
 // from the records' own descriptions, and the map from each method to its parameter
 // and result types through which the pages' call function is checked:
 //
-//   zenip_web_types web/src/generated/records.ts
+//   zenip_web_types build/web-types/generated/records.ts
 //
 // The file is rewritten only when its text changes, so an unchanged catalogue does not
 // bundle the pages again. A record is an interface of its keys; a key the record may

@@ -1,11 +1,18 @@
 // Lint of the pages' TypeScript: the recommended and type-checked rules, on top of the
 // strict compiler settings in tsconfig.json.
+import process from "node:process";
 import { URL, fileURLToPath } from "node:url";
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 
 // Node 18 has no import.meta.dirname.
 const here = fileURLToPath(new URL(".", import.meta.url));
+// A build folder's own tsconfig.json (CMake writes it into web-types/) finds that
+// build's generated types; without it, tsconfig.json here finds the default build's.
+const buildProject = process.env["ZENIP_WEB_TSCONFIG"];
+const project = buildProject
+  ? { project: [buildProject] }
+  : { projectService: { allowDefaultProject: ["vite.config.ts", "eslint.config.js"] } };
 
 export default tseslint.config(
   { ignores: ["node_modules/**", "dist/**"] },
@@ -13,7 +20,7 @@ export default tseslint.config(
   ...tseslint.configs.strictTypeChecked,
   {
     languageOptions: {
-      parserOptions: { projectService: { allowDefaultProject: ["vite.config.ts", "eslint.config.js"] }, tsconfigRootDir: here },
+      parserOptions: { ...project, tsconfigRootDir: here },
     },
     rules: {
       "@typescript-eslint/restrict-template-expressions": ["error", { allowNumber: true }],

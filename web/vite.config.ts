@@ -1,13 +1,20 @@
 // The pages are served by zenip from its own asset table: every asset name carries an
 // eight-character content stamp (so the server may cache it for a year), and the three
 // pages keep their names at the top.
+import process from "node:process";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
 
 const page = (name: string): string => fileURLToPath(new URL(name, import.meta.url));
+// The pages' generated types lie in the build folder (scripts/build-web.sh names it):
+// "../generated/records" and the like lead there.
+const types = process.env["ZENIP_WEB_TYPES"] ?? page("../build/web-types");
 
 export default defineConfig({
   base: "/",
+  resolve: {
+    alias: [{ find: /^(?:\.\.?\/)+generated\/records$/, replacement: `${types}/generated/records.ts` }],
+  },
   build: {
     target: "es2022",
     assetsDir: "assets",

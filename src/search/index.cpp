@@ -2,6 +2,7 @@
 #include "search/label_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <variant>
 
 #include "core/text.hpp"
@@ -174,22 +175,31 @@ PageMatch page_match(const PageEntry& entry, std::span<const std::string> terms)
   for (const auto& term : terms) {
     if (!entry.folded.contains(term)) return {};
   }
+  // Each term's quality in every text of the page, found in one pass over them.
+  std::array<unsigned char, 512> small;
+  std::vector<unsigned char> large;
+  unsigned char* quality = small.data();
+  if (entry.folded.size() > small.size()) {
+    large.resize(entry.folded.size());
+    quality = large.data();
+  }
   // Per block: how many terms it matches and the sum of their qualities.
   std::vector<std::pair<std::size_t, unsigned>> per_block(entry.blocks.size());
   std::size_t title_count = 0;
   std::uint32_t score = 0;
   for (const auto& term : terms) {
-    unsigned title_quality = match_quality(entry.folded_title(), term);
+    entry.folded.qualities(term, quality);
+    unsigned title_quality = quality[entry.title_span.index];
     if (title_quality > 0) ++title_count;
-    unsigned value = std::max({10 * title_quality, 4 * match_quality(entry.folded_summary(), term),
-                               4 * match_quality(entry.folded_properties(), term)});
+    unsigned value = std::max(
+        {10u * title_quality, 4u * quality[entry.summary_span.index], 4u * quality[entry.properties_span.index]});
     for (std::size_t i = 0; i < entry.blocks.size(); ++i) {
       const auto& block = entry.blocks[i];
-      unsigned quality = match_quality(entry.folded_block(block), term);
-      if (quality == 0) continue;
+      unsigned quality_here = quality[block.folded.index];
+      if (quality_here == 0) continue;
       ++per_block[i].first;
-      per_block[i].second += quality;
-      value = std::max(value, quality * (block.heading ? 6u : 2u));
+      per_block[i].second += quality_here;
+      value = std::max(value, quality_here * (block.heading ? 6u : 2u));
     }
     if (value == 0) return {};
     score += value;

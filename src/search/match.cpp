@@ -35,6 +35,13 @@ char32_t decode_before(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+unsigned occurrence_quality(std::string_view folded_text, std::size_t at, std::size_t size) {
+  const std::size_t end = at + size;
+  if (at > 0 && is_word_char(decode_before(folded_text, at))) return 1;
+  if (end < folded_text.size() && is_word_char(decode_at(folded_text, end))) return 2;
+  return 3;
+}
+
 unsigned match_quality(std::string_view folded_text, std::string_view term) {
   if (term.empty()) return 0;
   unsigned best = 0;
@@ -42,16 +49,9 @@ unsigned match_quality(std::string_view folded_text, std::string_view term) {
   while (true) {
     std::size_t at = find_text(folded_text, term, from);
     if (at == std::string_view::npos) break;
-    std::size_t end = at + term.size();
-    unsigned quality = 3;
-    if (at > 0 && is_word_char(decode_before(folded_text, at))) {
-      quality = 1;
-    } else if (end < folded_text.size() && is_word_char(decode_at(folded_text, end))) {
-      quality = 2;
-    }
-    best = std::max(best, quality);
+    best = std::max(best, occurrence_quality(folded_text, at, term.size()));
     if (best == 3) break;
-    from = end;
+    from = at + term.size();
   }
   return best;
 }
@@ -131,38 +131,35 @@ ConversationResult match_conversation(std::span<const std::string> terms, std::s
   return match_conversation(terms, folded_title, views);
 }
 
-ConversationResult match_conversation(std::span<const std::string> terms, std::string_view folded_title,
-                                      std::span<const std::string_view> folded_messages) {
-  ConversationResult out;
-  if (terms.empty()) {
-    out.match = {true, 0};
-    return out;
-  }
-  const std::size_t messages = folded_messages.size();
-  // The qualities, term-major; most conversations fit the buffer on the stack.
-  std::array<unsigned char, 256> small{};
-  std::vector<unsigned char> large;
-  unsigned char* quality = small.data();
-  if (terms.size() * messages > small.size()) {
-    large.resize(terms.size() * messages);
-    quality = large.data();
-  }
-  std::uint32_t score = 0;
-  for (std::size_t t = 0; t < terms.size(); ++t) {
-    unsigned value = 10 * match_quality(folded_title, terms[t]);
-    for (std::size_t m = 0; m < messages; ++m) {
-      const unsigned q = match_quality(folded_messages[m], terms[t]);
-      quality[t * messages + m] = static_cast<unsigned char>(q);
-      value = std::max(value, 2 * q);
+namespace {
+
+// The qualities of the terms in the messages, term-major; most conversations fit the
+// buffer on the stack.
+class Qualities {
+ public:
+  Qualities(std::size_t terms, std::size_t per_term) {
+    if (terms * per_term > small_.size()) {
+      large_.resize(terms * per_term);
+      data_ = large_.data();
     }
-    if (value == 0) return {};
-    score += value;
   }
+  unsigned char* data() { return data_; }
+
+ private:
+  std::array<unsigned char, 256> small_{};
+  std::vector<unsigned char> large_;
+  unsigned char* data_ = small_.data();
+};
+
+// The best message from the qualities (`messages` per term), as best_message chooses.
+ConversationResult best_of(std::uint32_t score, std::span<const std::string> terms, const unsigned char* quality,
+                           std::size_t messages, std::size_t stride) {
+  ConversationResult out;
   out.match = {true, score};
   for (std::size_t m = 0; m < messages; ++m) {
     MessageCandidate candidate{0, 0, m};
     for (std::size_t t = 0; t < terms.size(); ++t) {
-      if (const unsigned q = quality[t * messages + m]; q > 0) {
+      if (const unsigned q = quality[t * stride + m]; q > 0) {
         ++candidate.terms;
         candidate.sum += q;
       }
@@ -177,6 +174,50 @@ ConversationResult match_conversation(std::span<const std::string> terms, std::s
     out.best = candidate;
   }
   return out;
+}
+
+}  // namespace
+
+ConversationResult match_conversation(std::span<const std::string> terms, const FoldedTexts& title_and_messages) {
+  if (terms.empty()) return {{true, 0}, std::nullopt};
+  const std::size_t texts = title_and_messages.size();
+  if (texts == 0) return {};
+  // Per term the title's quality, then each message's: the texts in their order.
+  Qualities qualities(terms.size(), texts);
+  unsigned char* quality = qualities.data();
+  std::uint32_t score = 0;
+  for (std::size_t t = 0; t < terms.size(); ++t) {
+    unsigned char* of_term = quality + t * texts;
+    if (!title_and_messages.qualities(terms[t], of_term)) return {};
+    unsigned value = 10u * of_term[0];
+    for (std::size_t m = 1; m < texts; ++m) value = std::max(value, 2u * of_term[m]);
+    score += value;
+  }
+  return best_of(score, terms, quality + 1, texts - 1, texts);
+}
+
+ConversationResult match_conversation(std::span<const std::string> terms, std::string_view folded_title,
+                                      std::span<const std::string_view> folded_messages) {
+  ConversationResult out;
+  if (terms.empty()) {
+    out.match = {true, 0};
+    return out;
+  }
+  const std::size_t messages = folded_messages.size();
+  Qualities qualities(terms.size(), messages);
+  unsigned char* quality = qualities.data();
+  std::uint32_t score = 0;
+  for (std::size_t t = 0; t < terms.size(); ++t) {
+    unsigned value = 10 * match_quality(folded_title, terms[t]);
+    for (std::size_t m = 0; m < messages; ++m) {
+      const unsigned q = match_quality(folded_messages[m], terms[t]);
+      quality[t * messages + m] = static_cast<unsigned char>(q);
+      value = std::max(value, 2 * q);
+    }
+    if (value == 0) return {};
+    score += value;
+  }
+  return best_of(score, terms, quality, messages, messages);
 }
 
 }  // namespace zenip::search

@@ -13,9 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "search/folded_texts.hpp"
+
 namespace zenip::search {
 
 unsigned match_quality(std::string_view folded_text, std::string_view term);
+// The quality of the occurrence of a word of `size` bytes at byte `at` of the text.
+unsigned occurrence_quality(std::string_view folded_text, std::size_t at, std::size_t size);
 
 struct MatchResult {
   bool matched = false;
@@ -66,5 +70,8 @@ ConversationResult match_conversation(std::span<const std::string> terms, std::s
                                       std::span<const std::string_view> folded_messages);
 ConversationResult match_conversation(std::span<const std::string> terms, std::string_view folded_title,
                                       std::span<const std::string> folded_messages);
+// The same answer for a conversation whose title and messages are the texts of one
+// FoldedTexts, in that order: each word is looked for in one pass over them all.
+ConversationResult match_conversation(std::span<const std::string> terms, const FoldedTexts& title_and_messages);
 
 }  // namespace zenip::search

@@ -8,6 +8,7 @@
 
 #include "format/chars.hpp"
 #include "search/fold.hpp"
+#include "search/folded_texts.hpp"
 #include "search/match.hpp"
 
 namespace zenip::search {
@@ -113,6 +114,12 @@ TEST(Match, OnePassConversationMatchAgreesWithItsParts) {
       {{"alpha", "alpha"}, "", {"an alphabet", "alpha"}},
       {{}, "title", {"text"}},
       {{"a"}, "", {}},
+      // inside a word first, whole later in the same message; at the end of one message
+      // and the start of the next; at the very end of the last
+      {{"alpha", "beta"}, "", {"alphabet then alpha", "x alpha", "beta"}},
+      {{"beta"}, "alpha", {"alphabeta", "betamax", "the beta"}},
+      {{"straße"}, "", {"straßen", "die straße"}},
+      {{"deploy"}, "deploy", {"deploy", "redeploy"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title + " / " + (c.terms.empty() ? std::string() : c.terms[0]));
@@ -127,6 +134,37 @@ TEST(Match, OnePassConversationMatchAgreesWithItsParts) {
       EXPECT_EQ(whole.best->terms, best->terms);
       EXPECT_EQ(whole.best->sum, best->sum);
     }
+    // The same conversation laid end to end, each word looked for in one pass.
+    FoldedTexts laid;
+    laid.add(c.title);
+    for (const auto& message : c.messages) laid.add(message);
+    const auto in_one_pass = match_conversation(c.terms, laid);
+    EXPECT_EQ(in_one_pass.match.matched, whole.match.matched);
+    EXPECT_EQ(in_one_pass.match.score, whole.match.score);
+    ASSERT_EQ(in_one_pass.best.has_value(), whole.best.has_value());
+    if (whole.best) {
+      EXPECT_EQ(in_one_pass.best->index, whole.best->index);
+      EXPECT_EQ(in_one_pass.best->terms, whole.best->terms);
+      EXPECT_EQ(in_one_pass.best->sum, whole.best->sum);
+    }
+  }
+}
+
+// One pass over texts laid end to end gives each text the quality a look at it alone gives.
+TEST(Match, QualitiesOfLaidTextsAreEachTextsOwn) {
+  const std::vector<std::string> texts{"", "alphabet then alpha", "x alph", "a beta", "ends alpha", "straßen", "alpha"};
+  FoldedTexts laid;
+  for (const auto& text : texts) laid.add(text);
+  ASSERT_EQ(laid.size(), texts.size());
+  for (const std::string term : {"alpha", "alph", "a", "beta", "straße", "t", "missing"}) {
+    std::vector<unsigned char> qualities(texts.size(), 9);
+    const bool found = laid.qualities(term, qualities.data());
+    bool any = false;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(qualities[i], match_quality(texts[i], term)) << term << " in \"" << texts[i] << "\"";
+      any = any || qualities[i] > 0;
+    }
+    EXPECT_EQ(found, any) << term;
   }
 }
 

@@ -316,10 +316,8 @@ void add_conversation_hits(std::vector<Ranked>& out, const Gathered& gathered, T
   if (!gathered.listing) return;
   for (const auto& found : gathered.listing->conversations) {
     const ConversationTexts& texts = *found.texts;
-    if (!std::all_of(terms.begin(), terms.end(), [&](const std::string& term) { return texts.all_folded.contains(term); })) {
-      continue;  // a word found nowhere: one look at its texts
-    }
-    auto match = zs::match_conversation(terms, texts.folded_title, texts.folded);
+    // One pass over its texts a word; a word found nowhere costs one look.
+    auto match = zs::match_conversation(terms, texts.all_folded);
     if (!match.match.matched) continue;
     if (document == nullptr || document->id != found.document_id) {
       auto same_id = [&](const model::Document& d) { return d.id == found.document_id; };

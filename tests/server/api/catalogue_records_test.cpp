@@ -2,7 +2,7 @@
 // parameter record is the one its handler reads. Every method given params that no
 // record reads (a number) is refused with `invalid_params` naming the record its
 // handler read, and that must be the entry's own. And the pages' types as the build
-// makes them from the records (web/src/generated/records.ts, written before the pages
+// makes them from the records (build/web-types/generated/records.ts, written before the pages
 // are bundled): a record's keys with their presence, an enumeration's spellings, a
 // tagged union's variants, and each method's parameter and result types.
 #include <gtest/gtest.h>
@@ -97,7 +97,8 @@ TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
 }
 
 std::string generated_types() {
-  return fs::read_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "../../web/src/generated/records.ts");
+  // The build writes them beside the program it builds, in its own folder.
+  return fs::read_file(std::filesystem::path(ZENIP_BINARY).parent_path() / "web-types/generated/records.ts");
 }
 
 TEST(WebTypes, EachRecordIsDeclaredFromItsDescription) {
