@@ -43,12 +43,12 @@ function placeSoon(): void {
 const chosen = new Map<string, boolean>();
 const boxes = new Map<string, { box: HTMLElement; button: HTMLElement }>();
 
-// Folded unless the reader chose otherwise: in the top bar always, above the panel
-// when the window is too narrow for a margin beside the text.
+// Folded unless the reader chose otherwise: in the top bar always; above the panel too,
+// where an open box would push the panel's heading and its Send down the window.
 function folded(name: string): boolean {
   const where = dock?.dataset["place"];
   if (where === "bar") return true;
-  return chosen.get(name) ?? (where === "panel" && !wide.matches);
+  return chosen.get(name) ?? where === "panel";
 }
 
 function setFolded(box: HTMLElement, button: HTMLElement, fold: boolean): void {
@@ -85,6 +85,14 @@ export function floatDock(): HTMLElement {
     new ResizeObserver(() => {
       document.documentElement.style.setProperty("--float-dock-height", `${Math.ceil(dockNode.getBoundingClientRect().height)}px`);
     }).observe(dockNode);
+    // Before the page scrolls, the contents column stands lower by the session's row:
+    // its end keeps clear of the dock in the margin then too.
+    const sessionHead = document.getElementById("session-head");
+    if (sessionHead !== null) {
+      new ResizeObserver(() => {
+        document.documentElement.style.setProperty("--session-head-height", `${Math.ceil(sessionHead.getBoundingClientRect().height)}px`);
+      }).observe(sessionHead);
+    }
     new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ["class", "data-conversation-view"] });
     // A screen drawn anew (another document, a review mounted below its page) may
     // give the margin or take it.
