@@ -321,12 +321,14 @@ export const layoutFaults = (page) =>
     // A box the reader opened from its badge in the top bar is a menu over the page, as
     // menus are, until Escape or a click elsewhere.
     const menu = '.float-dock[data-place="bar"] > :not([data-folded]):not(.zc-toggle)';
+    // The conversation the reader set floating over the page stands where they put it.
+    const floatingPanel = '.zc-panel[data-view="floating"]';
     const covered = [...document.querySelectorAll("#session-head button")].filter(() => !sheet && !drawerOpen).filter(shown).filter((node) => {
       const box = node.getBoundingClientRect();
       const y = box.top + box.height / 2;
       return [box.left + 2, box.left + box.width / 2, box.right - 2].some((x) => {
         const hit = document.elementFromPoint(x, y);
-        return !node.contains(hit) && hit?.closest(menu) == null;
+        return !node.contains(hit) && hit?.closest(menu) == null && hit?.closest(floatingPanel) == null;
       });
     });
     const cut = [...document.querySelectorAll(".top-bar > *, .top-bar .float-dock > *, .top-bar .focus-choice")].filter(shown).filter((node) => {
@@ -380,6 +382,8 @@ export const layoutFaults = (page) =>
     const landsElsewhere = (node) => {
       const { x, y } = middle(node);
       const hit = document.elementFromPoint(x, y);
+      const floating = hit?.closest(floatingPanel);
+      if (floating != null && !floating.contains(node)) return false;
       return hit !== null && !node.contains(hit) && !hit.contains(node) && hit.closest(menu) === null;
     };
     // A box that floats is fixed to the window; what scrolls under a bar of its own

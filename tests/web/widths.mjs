@@ -283,6 +283,23 @@ try {
     return { ...found, text_column_at_1000_at_least_320: at1000 };
   });
 
+  // The conversation floating over the page: the dock's boxes stand nowhere over the
+  // page's steps or the session's, nor over the panel's heading.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`floating_conversation_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      await show("conversation");
+      await page.click('.zc-view-choice[data-view="floating"]');
+      await page.waitForSelector('.zc-panel[data-view="floating"]', { timeout: 30000 });
+      await drawn(page);
+      await page.screenshot({ path: join(shots, `widths-floating-${width}.png`) });
+      const found = await layoutFaults(page);
+      await page.click('.zc-view-choice[data-view="sidebar"]');
+      await page.waitForSelector('.zc-panel[data-view="sidebar"]', { timeout: 30000 });
+      return found;
+    });
+  }
+
   // Mid-page on a narrow window the page list's button stands in the top bar, which
   // stays: pressed there, it opens the page list and the page stays where it was.
   for (const width of [900, 390]) {

@@ -158,6 +158,8 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
   cases.push_back({"book_steps", R"({"apart":true,"labels":["+ New page","New folder"]})"});
   cases.push_back({"dates_in_the_readers_language", R"({"german":true,"us_form":false})"});
   cases.push_back({"search_in_the_top_bar", R"({"shown":[true,true,true],"opens_the_search":true})"});
+  const std::string around_the_text = sound.substr(sound.find(R"("session_row_covered")"));
+  for (const char* width : {"1400", "900", "390"}) cases.push_back({std::string("floating_conversation_") + width, "{" + around_the_text});
   for (const char* width : {"900", "390"}) {
     cases.push_back({std::string("pages_at_hand_") + width,
                      R"({"mid_page":true,"words":"☰ Pages","in_the_top_bar":true,"pressed_there":true,)"

@@ -2,7 +2,7 @@
 // conversations' button) share one dock, which never covers the text column: on a wide
 // window it stands in the right margin, where the contents column is; while the
 // conversations panel is open beside the page it heads the panel's column, above the
-// panel; elsewhere it yields to the top bar, each box folded to its heading, a badge,
+// panel, in at most a third of the window; elsewhere it yields to the top bar, each box folded to its heading, a badge,
 // which opens the box as a menu below the bar.
 import { el } from "./dom";
 import "./float_dock.css";
@@ -20,8 +20,11 @@ type Place = "margin" | "panel" | "bar";
 
 function placeNow(): Place {
   if (document.body.classList.contains("zc-panel-open")) {
-    // A panel over the whole window has no column to head: the boxes yield to the bar.
-    const beside = panelBeside.matches && document.body.dataset["conversationView"] !== "fullscreen";
+    // Only a panel beside the page has a column to head; one floating over the page or
+    // over the whole window has none, and the page beside a floating one takes the
+    // whole width: the boxes yield to the bar.
+    const view = document.body.dataset["conversationView"];
+    const beside = panelBeside.matches && view !== "fullscreen" && view !== "floating";
     return beside ? "panel" : "bar";
   }
   if (!wide.matches) return "bar";
@@ -43,12 +46,12 @@ function placeSoon(): void {
 const chosen = new Map<string, boolean>();
 const boxes = new Map<string, { box: HTMLElement; button: HTMLElement }>();
 
-// Folded unless the reader chose otherwise: in the top bar always; above the panel too,
-// where an open box would push the panel's heading and its Send down the window.
+// Folded unless the reader chose otherwise: in the top bar always, above the panel
+// when the window is too narrow for a margin beside the text.
 function folded(name: string): boolean {
   const where = dock?.dataset["place"];
   if (where === "bar") return true;
-  return chosen.get(name) ?? where === "panel";
+  return chosen.get(name) ?? (where === "panel" && !wide.matches);
 }
 
 function setFolded(box: HTMLElement, button: HTMLElement, fold: boolean): void {

@@ -112,8 +112,16 @@ export class BookScreen {
   // page's contents under the top bar; a page without headings has none to show.
   private readonly contentsButton = el(
     "button",
-    { type: "button", class: "ui-button contents-button", "aria-controls": "page-contents", "aria-expanded": "false", hidden: "" },
-    "On this page",
+    {
+      type: "button",
+      class: "ui-button contents-button",
+      "aria-controls": "page-contents",
+      "aria-expanded": "false",
+      "aria-label": "On this page",
+      title: "On this page",
+      hidden: "",
+    },
+    el("span", { class: "contents-label" }, "On this page"),
   );
 
   // A phone's one menu: the session's steps, the page's menu and "Add property" fold
