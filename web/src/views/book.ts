@@ -403,6 +403,11 @@ export class BookScreen {
         // is found again in the layout it was left in.
         if (article.isConnected) scrollToReading(article, reading);
         await restoreScrollBeside(reading);
+        // What stands around the page settles in the frames after the panel opened and
+        // may still move the blocks by a fraction of a pixel: the place is found once
+        // more in the settled layout, or the reader comes back a pixel off.
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        if (article.isConnected) scrollToReading(article, reading);
       }
     }
     this.reporter.hold(false);
