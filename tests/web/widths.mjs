@@ -4,9 +4,12 @@
 // start page. On each: no floating box over the text column, nothing wider than the
 // window, every control of the page menu inside it, no control with the browser's own
 // look, nothing over the session row's steps, the top bar's badges whole inside the
-// window, no block's "+" touching the window's edge or the text; then what single screens must show (the panel at 900 px, a thread's title, the
+// window, no block's "+" touching the window's edge or the text, no box floating over a
+// button, a link, an entry of "On this page" or the panel's headings, the panel's
+// heading and Send in view; then what single screens must show (the panel at 900 px, a thread's title, the
 // review's diff, the drawer, the settings' tabs, the start page's sessions, the steps on
-// selected words, the book's steps, dates, search). A screenshot of every screen at
+// selected words, the book's steps, dates, search, the floating conversation, "Pages"
+// and the page's contents at hand mid-page, a wide diagram's sign that it scrolls). A screenshot of every screen at
 // every width and scheme. Prints what each step saw. Usage:
 //   node widths.mjs <web folder> <server url> <book id> <review book> <review page> <zenip binary> <home> <screenshot folder>
 import { spawn } from "node:child_process";

@@ -5,7 +5,12 @@
 // deleted line (real git, two commits), the drawer, the settings and the start page.
 // Nothing floats over the text column, nothing is wider than the window, the page menu
 // stays inside it, the panel at 900 px leaves the text 320 px and overlaps nothing.
-// Screenshots go to build/screenshots/widths-*.png.
+// With the Agents and "Waiting for you" boxes showing, a press at the middle of every
+// button and link, of every entry of a long page's "On this page" and of the panel's
+// headings lands on it, and the panel's heading and Send stay in view, also beside a
+// floating conversation. Mid-page, "Pages" stays in the top bar at 900 and 390 px and
+// the page's contents are at hand at every width; a diagram wider than the column says
+// that it scrolls. Screenshots go to build/screenshots/widths-*.png.
 #include <gtest/gtest.h>
 
 #include <filesystem>
