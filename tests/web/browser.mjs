@@ -295,8 +295,11 @@ export async function screenshotBothThemes(page, path) {
 // session's row (its brief's steps) that something else stands over, at their middle or
 // either end; controls of the top bar (its badges, the conversations' pill) not whole
 // inside the window or cut by the bar's own scrolling; boxes of the dock standing over
-// the text column (a box opened from its badge is a menu, over the page as menus are); and a block's "+" touching the window's edge or the block's text.
-// Each as a list of names, empty when all is well.
+// the text column (a box opened from its badge is a menu, over the page as menus are); and a block's "+" touching the window's edge or the block's text;
+// buttons and links the window shows, entries of "On this page" among them, that a box
+// floating over them takes the press of; the open conversations panel's heading, its
+// open conversation's heading and Send out of view or covered.
+// Each as a list of names (the covered entries of "On this page" as their count), empty when all is well.
 export const layoutFaults = (page) =>
   page.evaluate(() => {
     const width = document.documentElement.clientWidth;
@@ -310,6 +313,7 @@ export const layoutFaults = (page) =>
       return true;
     };
     const label = (node) => node.getAttribute("aria-label") ?? node.textContent.trim();
+    const describe = (node) => (node === null ? "nothing" : `${node.tagName.toLowerCase()}${node.id ? `#${node.id}` : ""}.${[...node.classList].join(".")}`);
     const meets = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 1 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 1;
     // Where the drawer or the conversations sheet takes the window, the page is behind it.
     const sheet = [...document.querySelectorAll(".zc-panel:not([hidden])")].some((panel) => panel.getBoundingClientRect().width >= width - 1);
@@ -317,12 +321,14 @@ export const layoutFaults = (page) =>
     // A box the reader opened from its badge in the top bar is a menu over the page, as
     // menus are, until Escape or a click elsewhere.
     const menu = '.float-dock[data-place="bar"] > :not([data-folded]):not(.zc-toggle)';
+    // The conversation the reader set floating over the page stands where they put it.
+    const floatingPanel = '.zc-panel[data-view="floating"]';
     const covered = [...document.querySelectorAll("#session-head button")].filter(() => !sheet && !drawerOpen).filter(shown).filter((node) => {
       const box = node.getBoundingClientRect();
       const y = box.top + box.height / 2;
       return [box.left + 2, box.left + box.width / 2, box.right - 2].some((x) => {
         const hit = document.elementFromPoint(x, y);
-        return !node.contains(hit) && hit?.closest(menu) == null;
+        return !node.contains(hit) && hit?.closest(menu) == null && hit?.closest(floatingPanel) == null;
       });
     });
     const cut = [...document.querySelectorAll(".top-bar > *, .top-bar .float-dock > *, .top-bar .focus-choice")].filter(shown).filter((node) => {
@@ -348,11 +354,73 @@ export const layoutFaults = (page) =>
       const block = node.parentElement.getBoundingClientRect();
       return box.width > 0 && (box.left < 2 || box.right > block.left - 2);
     });
+    // A press at the middle of every button and link the window shows, of every entry
+    // of "On this page" and of the open conversation's headings lands on it, not on a
+    // box floating over it. What the window does not show is left out: what lies
+    // outside it, under the top bar, or cut off by a box that scrolls; behind the open
+    // drawer, behind the conversations sheet, or under a box opened from the top bar
+    // as a menu.
+    const barBottom = document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0;
+    const height = document.documentElement.clientHeight;
+    const middle = (node) => {
+      const box = node.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    };
+    const inView = (node) => {
+      const { x, y } = middle(node);
+      if (x < 0 || x > width || y < 0 || y > height) return false;
+      if (y < barBottom && node.closest(".top-bar") === null) return false;
+      for (let up = node.parentElement; up !== null; up = up.parentElement) {
+        if (getComputedStyle(up).overflow === "visible") continue;
+        const outer = up.getBoundingClientRect();
+        if (x < outer.left || x > outer.right || y < outer.top || y > outer.bottom) return false;
+      }
+      return true;
+    };
+    const behindASheet = (node) =>
+      (sheet && node.closest(".zc-panel") === null) || (drawerOpen && node.closest(".nav-slot, .nav-drawer-head") === null);
+    const landsElsewhere = (node) => {
+      const { x, y } = middle(node);
+      const hit = document.elementFromPoint(x, y);
+      const floating = hit?.closest(floatingPanel);
+      if (floating != null && !floating.contains(node)) return false;
+      return hit !== null && !node.contains(hit) && !hit.contains(node) && hit.closest(menu) === null;
+    };
+    // A box that floats is fixed to the window; what scrolls under a bar of its own
+    // layer (the top bar over the page, the panel's heading over its conversations) is
+    // scrolled away, not covered.
+    const layerOf = (node) => {
+      for (let up = node; up !== null; up = up.parentElement) if (getComputedStyle(up).position === "fixed") return up;
+      return null;
+    };
+    const coveredByABox = (node) => {
+      if (!landsElsewhere(node)) return false;
+      const { x, y } = middle(node);
+      return layerOf(document.elementFromPoint(x, y)) !== layerOf(node);
+    };
+    const pressable = [...document.querySelectorAll("button, a[href], summary")].filter(shown).filter((node) => getComputedStyle(node).pointerEvents !== "none");
+    const pressedElsewhere = pressable.filter((node) => !node.closest(".page-toc") && inView(node) && !behindASheet(node) && coveredByABox(node));
+    const contents = [...document.querySelectorAll(".page-toc a")].filter(shown).filter((node) => inView(node) && !behindASheet(node) && coveredByABox(node));
+    // The open conversation's heading, the panel's own and its Send: whole in the window
+    // below the top bar, and nothing over them.
+    const panel = document.querySelector(".zc-panel:not([hidden])");
+    const panelParts = panel === null ? [] : [
+      ["the panel's heading", panel.querySelector(".zc-panel-head")],
+      ["the conversation's heading", panel.querySelector(".zc-thread.zc-open > .zc-heading")],
+      ["Send", panel.querySelector(".zc-thread.zc-open .zc-send")],
+    ].filter(([, node]) => node !== null && shown(node));
+    const outOfView = panelParts.filter(([, node]) => {
+      const box = node.getBoundingClientRect();
+      return box.top < barBottom - 0.5 || box.bottom > height + 0.5 || landsElsewhere(node);
+    });
     return {
       session_row_covered: covered.map(label),
       top_bar_cut: cut.map(label),
       over_the_text: over.map((node) => node.id || node.className),
       plus_touching: plus.slice(0, 3).map((node) => node.parentElement.dataset.block),
+      pressed_elsewhere: pressedElsewhere.slice(0, 6).map((node) => `${label(node).slice(0, 40)} under ${describe(document.elementFromPoint(middle(node).x, middle(node).y))}`),
+      contents_covered: contents.length,
+      panel_parts_hidden: outOfView.map(([name]) => name),
     };
   });
 

@@ -4,9 +4,12 @@
 // start page. On each: no floating box over the text column, nothing wider than the
 // window, every control of the page menu inside it, no control with the browser's own
 // look, nothing over the session row's steps, the top bar's badges whole inside the
-// window, no block's "+" touching the window's edge or the text; then what single screens must show (the panel at 900 px, a thread's title, the
+// window, no block's "+" touching the window's edge or the text, no box floating over a
+// button, a link, an entry of "On this page" or the panel's headings, the panel's
+// heading and Send in view; then what single screens must show (the panel at 900 px, a thread's title, the
 // review's diff, the drawer, the settings' tabs, the start page's sessions, the steps on
-// selected words, the book's steps, dates, search). A screenshot of every screen at
+// selected words, the book's steps, dates, search, the floating conversation, "Pages"
+// and the page's contents at hand mid-page, a wide diagram's sign that it scrolls). A screenshot of every screen at
 // every width and scheme. Prints what each step saw. Usage:
 //   node widths.mjs <web folder> <server url> <book id> <review book> <review page> <zenip binary> <home> <screenshot folder>
 import { spawn } from "node:child_process";
@@ -260,6 +263,8 @@ try {
       const overlapping = [];
       for (let a = 0; a < parts.length; a++) {
         for (let b = a + 1; b < parts.length; b++) {
+          // The "Pages" button stands in the top bar: a part inside another is no overlap.
+          if (parts[a][1].contains(parts[b][1]) || parts[b][1].contains(parts[a][1])) continue;
           const one = parts[a][1].getBoundingClientRect();
           const other = parts[b][1].getBoundingClientRect();
           if (Math.min(one.right, other.right) - Math.max(one.left, other.left) > 1 && Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top) > 1) {
@@ -279,6 +284,106 @@ try {
     await drawn(page);
     const at1000 = await page.$eval("#page article.page .page-content", (node) => node.getBoundingClientRect().width >= 320);
     return { ...found, text_column_at_1000_at_least_320: at1000 };
+  });
+
+  // The conversation floating over the page: the dock's boxes stand nowhere over the
+  // page's steps or the session's, nor over the panel's heading.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`floating_conversation_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      await show("conversation");
+      await page.click('.zc-view-choice[data-view="floating"]');
+      await page.waitForSelector('.zc-panel[data-view="floating"]', { timeout: 30000 });
+      await drawn(page);
+      await page.screenshot({ path: join(shots, `widths-floating-${width}.png`) });
+      const found = await layoutFaults(page);
+      await page.click('.zc-view-choice[data-view="sidebar"]');
+      await page.waitForSelector('.zc-panel[data-view="sidebar"]', { timeout: 30000 });
+      return found;
+    });
+  }
+
+  // Mid-page on a narrow window the page list's button stands in the top bar, which
+  // stays: pressed there, it opens the page list and the page stays where it was.
+  for (const width of [900, 390]) {
+    await seen.step(`pages_at_hand_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      await show("reading");
+      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight / 2));
+      await drawn(page);
+      const found = await page.evaluate(() => {
+        const button = document.querySelector(".nav-button");
+        const bar = document.querySelector(".top-bar").getBoundingClientRect();
+        const box = button.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return {
+          mid_page: window.scrollY > 2000,
+          words: `${getComputedStyle(button, "::before").content.replace(/^"|"$/g, "")} ${button.textContent}`,
+          in_the_top_bar: box.width > 0 && box.top >= bar.top - 0.5 && box.bottom <= bar.bottom + 0.5 && box.left >= 0 && box.right <= window.innerWidth,
+          pressed_there: button.contains(hit),
+        };
+      });
+      const before = await page.evaluate(() => window.scrollY);
+      await page.click(".nav-button");
+      await page.waitForSelector('.book-screen[data-drawer="open"] .nav-slot a[aria-current="page"]', { timeout: 30000 });
+      const kept = await page.evaluate((was) => Math.abs(window.scrollY - was) < 2, before);
+      await page.click(".nav-close");
+      await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined, null, { timeout: 30000 });
+      return { ...found, opens_the_page_list: true, place_kept: kept };
+    });
+  }
+
+  // Mid-page at every width the page's contents are at hand: beside the text where the
+  // window has room for them, else behind "On this page" in the top bar. A heading
+  // chosen there comes to the top of the window, under the bar, and a list opened from
+  // the bar closes.
+  for (const width of [1400, 1000, 900, 390]) {
+    await seen.step(`contents_at_hand_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      await show("reading");
+      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight / 2));
+      await drawn(page);
+      const inColumn = await page.isVisible(".toc-slot .page-toc a");
+      if (!inColumn) {
+        await page.click(".contents-button");
+        await page.waitForSelector(".toc-slot .page-toc a", { state: "visible", timeout: 30000 });
+      }
+      const entries = await page.$$eval(".toc-slot .page-toc a", (links) => links.length);
+      await page.click('.toc-slot .page-toc a:text-is("Section 33")');
+      await page.waitForFunction(() => {
+        const heading = document.getElementById("section-33");
+        const bar = document.querySelector(".top-bar").getBoundingClientRect();
+        return heading !== null && Math.abs(heading.getBoundingClientRect().top - bar.bottom - 16) < 4;
+      }, null, { timeout: 30000 });
+      await drawn(page);
+      const after = (await page.isVisible(".toc-slot .page-toc a")) ? "shown" : "closed";
+      return { where: inColumn ? "beside the text" : "from the top bar", entries, chosen_heading_on_top: true, after_the_choice: after };
+    });
+  }
+
+  // A diagram wider than the column is cut at the frame's edge: that edge says that it
+  // goes on; scrolled to its end, the other edge does; a diagram that fits says nothing.
+  await seen.step("wide_diagram_1400", async () => {
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await show("figures");
+    await page.waitForSelector('.diagram[data-state="drawn"] svg >> nth=1', { timeout: 30000 });
+    await drawn(page);
+    const signs = () =>
+      page.$$eval(".diagram .diagram-viewport", (viewports) =>
+        viewports.map((viewport) => {
+          const scroller = viewport.parentElement;
+          const shown = (which) => {
+            const style = getComputedStyle(scroller, which);
+            return style.content !== "none" && style.display !== "none" && style.backgroundImage !== "none";
+          };
+          return { cut: viewport.scrollWidth > viewport.clientWidth + 1, left: shown("::before"), right: shown("::after") };
+        }),
+      );
+    const first = await signs();
+    await page.$$eval(".diagram .diagram-viewport", (viewports) => viewports.forEach((viewport) => viewport.scrollTo({ left: viewport.scrollWidth })));
+    await page.waitForFunction(() => [...document.querySelectorAll(".diagram-scroller")].every((node) => node.dataset.more !== "right"), null, { timeout: 30000 });
+    await drawn(page);
+    return { at_first: first, at_the_end: await signs() };
   });
 
   await seen.step("thread_title_390", async () => {

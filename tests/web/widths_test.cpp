@@ -5,7 +5,12 @@
 // deleted line (real git, two commits), the drawer, the settings and the start page.
 // Nothing floats over the text column, nothing is wider than the window, the page menu
 // stays inside it, the panel at 900 px leaves the text 320 px and overlaps nothing.
-// Screenshots go to build/screenshots/widths-*.png.
+// With the Agents and "Waiting for you" boxes showing, a press at the middle of every
+// button and link, of every entry of a long page's "On this page" and of the panel's
+// headings lands on it, and the panel's heading and Send stay in view, also beside a
+// floating conversation. Mid-page, "Pages" stays in the top bar at 900 and 390 px and
+// the page's contents are at hand at every width; a diagram wider than the column says
+// that it scrolls. Screenshots go to build/screenshots/widths-*.png.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,7 +43,8 @@ void run_ok(const process::Command& command) {
 }
 
 // A long book shaped as real ones are: six chapters of ten pages, each page with
-// sections of paragraphs, inline code, links to other pages, a task list and a table.
+// sections of paragraphs, inline code, links to other pages, a task list and a table;
+// the fifth page of a chapter runs on for forty sections, a long list of contents.
 void write_long_book(const std::filesystem::path& folder) {
   const std::string words =
       "The checker reads every page of the book and names each stage of inference before it unifies the types it found, ";
@@ -48,9 +54,10 @@ void write_long_book(const std::filesystem::path& folder) {
     for (int page = 1; page <= 10; ++page) {
       std::string text = "---\ntitle: Stage " + std::to_string(chapter) + "." + std::to_string(page) + " of the checker\norder: " +
                          std::to_string(page) + "\n---\n\n# Stage " + std::to_string(chapter) + "." + std::to_string(page) + "\n\n";
-      for (int section = 1; section <= 4; ++section) {
+      const int sections = page == 5 ? 40 : 4;
+      for (int section = 1; section <= sections; ++section) {
         text += "## Section " + std::to_string(section) + "\n\n";
-        for (int paragraph = 0; paragraph < 3; ++paragraph) {
+        for (int paragraph = 0; paragraph < (section <= 4 ? 3 : 1); ++paragraph) {
           text += words + words + "with `infer_types()` and a [link](../chapter-1/page-1.md) to the start.\n\n";
         }
         text += "- [ ] read the stage\n- [x] try the example\n\n| Stage | Input | Output |\n|---|---|---|\n"
@@ -79,7 +86,16 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
                              "  Parse --> Infer --> Unify --> Report\n```\n\nThe checker's entry point:\n\n"
                              "```rust\nfn check(tree: &Tree) -> Result<Types, Error> {\n"
                              "    let types = infer(tree)?; // every stage named, one after the other, in a line longer than the column\n"
-                             "    unify(types)\n}\n```\n\nAfter the code, a paragraph of text that the boxes must leave free.\n");
+                             "    unify(types)\n}\n```\n\nAfter the code, a paragraph of text that the boxes must leave free.\n\n"
+                             "A conversation of the checker's stages, wider than the column:\n\n```mermaid\nsequenceDiagram\n"
+                             "  participant Reader as Reader of the source files\n  participant Parser as Parser of the module tree\n"
+                             "  participant Resolver as Resolver of the names\n  participant Inference as Inference of the types\n"
+                             "  participant Unifier as Unifier of the constraints\n  participant Checker as Checker of the traits\n"
+                             "  participant Lowering as Lowering to the middle form\n  participant Reporter as Reporter of the errors\n"
+                             "  Reader->>Parser: the text of every file\n  Parser->>Resolver: the tree of items\n"
+                             "  Resolver->>Inference: every name bound\n  Inference->>Unifier: the constraints found\n"
+                             "  Unifier->>Checker: the types solved\n  Checker->>Lowering: the checked bodies\n"
+                             "  Lowering->>Reporter: what went wrong\n```\n");
   zenip::testing::write_text(book / "plan.md",
                              "# Plan\n\n```questions\nid: fragen\nquestions:\n  - id: db\n    header: Database\n"
                              "    question: Which database?\n    options:\n      - label: Postgres\n"
@@ -115,7 +131,8 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
   // What every screen at every width and in both schemes must show.
   const std::string sound =
       R"({"floating_over_the_text":[],"wider_than_the_window":[],"menu_outside_the_window":[],"with_the_browsers_look":[],)"
-      R"("session_row_covered":[],"top_bar_cut":[],"over_the_text":[],"plus_touching":[]})";
+      R"("session_row_covered":[],"top_bar_cut":[],"over_the_text":[],"plus_touching":[],"pressed_elsewhere":[],)"
+      R"("contents_covered":0,"panel_parts_hidden":[]})";
   std::vector<StepSeen> cases;
   for (const char* width : {"1400", "900", "390"}) {
     for (const char* scheme : {"light", "dark"}) {
@@ -146,6 +163,23 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
   cases.push_back({"book_steps", R"({"apart":true,"labels":["+ New page","New folder"]})"});
   cases.push_back({"dates_in_the_readers_language", R"({"german":true,"us_form":false})"});
   cases.push_back({"search_in_the_top_bar", R"({"shown":[true,true,true],"opens_the_search":true})"});
+  const std::string around_the_text = sound.substr(sound.find(R"("session_row_covered")"));
+  for (const char* width : {"1400", "900", "390"}) cases.push_back({std::string("floating_conversation_") + width, "{" + around_the_text});
+  for (const char* width : {"900", "390"}) {
+    cases.push_back({std::string("pages_at_hand_") + width,
+                     R"({"mid_page":true,"words":"☰ Pages","in_the_top_bar":true,"pressed_there":true,)"
+                     R"("opens_the_page_list":true,"place_kept":true})"});
+  }
+  for (const char* width : {"1400", "1000", "900", "390"}) {
+    const bool column = std::string(width) == "1400";
+    cases.push_back({std::string("contents_at_hand_") + width,
+                     std::string(R"({"where":")") + (column ? "beside the text" : "from the top bar") +
+                         R"(","entries":40,"chosen_heading_on_top":true,"after_the_choice":")" + (column ? "shown" : "closed") +
+                         R"("})"});
+  }
+  cases.push_back({"wide_diagram_1400",
+                   R"({"at_first":[{"cut":false,"left":false,"right":false},{"cut":true,"left":false,"right":true}],)"
+                   R"("at_the_end":[{"cut":false,"left":false,"right":false},{"cut":true,"left":true,"right":false}]})"});
   expect_steps(seen, cases);
   for (const char* name : {"reading", "figures", "conversation", "questions", "permission", "review", "settings", "start"}) {
     for (const char* at : {"1400-light", "900-dark", "390-light"}) {

@@ -50,7 +50,9 @@ TEST(WindowLayoutInTheBrowser, NothingStandsOverTheSessionRowThePillOrTheText) {
   as_agent(server, {"comment", "reply", "c2", "Shortening it now.", "--working"});
 
   auto seen = run_browser_script("window_layout.mjs", {server.url, book, (build_folder() / "screenshots").string()});
-  const std::string sound = R"("session_row_covered":[],"top_bar_cut":[],"over_the_text":[],"plus_touching":[]})";
+  const std::string sound =
+      R"("session_row_covered":[],"top_bar_cut":[],"over_the_text":[],"plus_touching":[],"pressed_elsewhere":[],)"
+      R"("contents_covered":0,"panel_parts_hidden":[]})";
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
     for (const std::string colours : {"light", "dark"}) {

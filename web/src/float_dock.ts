@@ -2,7 +2,7 @@
 // conversations' button) share one dock, which never covers the text column: on a wide
 // window it stands in the right margin, where the contents column is; while the
 // conversations panel is open beside the page it heads the panel's column, above the
-// panel; elsewhere it yields to the top bar, each box folded to its heading, a badge,
+// panel, in at most a third of the window; elsewhere it yields to the top bar, each box folded to its heading, a badge,
 // which opens the box as a menu below the bar.
 import { el } from "./dom";
 import "./float_dock.css";
@@ -20,8 +20,11 @@ type Place = "margin" | "panel" | "bar";
 
 function placeNow(): Place {
   if (document.body.classList.contains("zc-panel-open")) {
-    // A panel over the whole window has no column to head: the boxes yield to the bar.
-    const beside = panelBeside.matches && document.body.dataset["conversationView"] !== "fullscreen";
+    // Only a panel beside the page has a column to head; one floating over the page or
+    // over the whole window has none, and the page beside a floating one takes the
+    // whole width: the boxes yield to the bar.
+    const view = document.body.dataset["conversationView"];
+    const beside = panelBeside.matches && view !== "fullscreen" && view !== "floating";
     return beside ? "panel" : "bar";
   }
   if (!wide.matches) return "bar";
@@ -85,6 +88,14 @@ export function floatDock(): HTMLElement {
     new ResizeObserver(() => {
       document.documentElement.style.setProperty("--float-dock-height", `${Math.ceil(dockNode.getBoundingClientRect().height)}px`);
     }).observe(dockNode);
+    // Before the page scrolls, the contents column stands lower by the session's row:
+    // its end keeps clear of the dock in the margin then too.
+    const sessionHead = document.getElementById("session-head");
+    if (sessionHead !== null) {
+      new ResizeObserver(() => {
+        document.documentElement.style.setProperty("--session-head-height", `${Math.ceil(sessionHead.getBoundingClientRect().height)}px`);
+      }).observe(sessionHead);
+    }
     new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ["class", "data-conversation-view"] });
     // A screen drawn anew (another document, a review mounted below its page) may
     // give the margin or take it.

@@ -606,11 +606,7 @@ installKeys({
   neighbourPage: showNeighbourPage,
   undo: () => open?.screen?.undoKey() === true,
   focusNavigation: () => open?.screen?.focusNavigation(),
-  closeDrawer: () => {
-    if (open?.screen?.drawerOpen !== true) return false;
-    open.screen.setDrawer(false);
-    return true;
-  },
+  closeDrawer: () => open?.screen?.closeDrawers() === true,
   shortcut: (action) => runAction(action, { screen: () => (place.kind === "document" ? open?.screen : undefined), reopenTab }),
 });
 void loadShortcuts().then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));

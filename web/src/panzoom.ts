@@ -67,5 +67,25 @@ export function panZoom(picture: Element): HTMLElement {
       apply();
     }),
   );
-  return el("div", { class: "diagram-frame" }, tools, viewport);
+  const scroller = el("div", { class: "diagram-scroller" }, viewport);
+  showWhereItScrolls(scroller, viewport, canvas);
+  return el("div", { class: "diagram-frame" }, tools, scroller);
+}
+
+// A diagram wider than its frame is cut at the frame's edge: a shade with an arrow on
+// each side where more of it lies says that it scrolls, and goes once the reader has
+// scrolled to that end.
+function showWhereItScrolls(scroller: HTMLElement, viewport: HTMLElement, canvas: HTMLElement): void {
+  const mark = (): void => {
+    const more: string[] = [];
+    if (viewport.scrollLeft > 1) more.push("left");
+    if (viewport.scrollLeft + viewport.clientWidth < viewport.scrollWidth - 1) more.push("right");
+    if (more.length > 0) scroller.dataset["more"] = more.join(" ");
+    else delete scroller.dataset["more"];
+  };
+  viewport.addEventListener("scroll", mark, { passive: true });
+  const sizes = new ResizeObserver(mark);
+  sizes.observe(viewport);
+  sizes.observe(canvas);
+  mark();
 }

@@ -25,6 +25,7 @@ import { mountProgressBlocks } from "./progress_block";
 import type { StepHost } from "./page_steps";
 import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
+import { topBarButtons } from "./top_book";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
 import { aboveOf, openedOnThread, ReadingReporter, restoreBeside, restoreScrollBeside, scrollToReading, whenThreadOpen } from "./reading_place";
 import { applyFolds, followFolds } from "./folds";
@@ -107,6 +108,22 @@ export class BookScreen {
     "Pages",
   );
 
+  // Where the window has no room for the contents column, "On this page" opens the
+  // page's contents under the top bar; a page without headings has none to show.
+  private readonly contentsButton = el(
+    "button",
+    {
+      type: "button",
+      class: "ui-button contents-button",
+      "aria-controls": "page-contents",
+      "aria-expanded": "false",
+      "aria-label": "On this page",
+      title: "On this page",
+      hidden: "",
+    },
+    el("span", { class: "contents-label" }, "On this page"),
+  );
+
   // A phone's one menu: the session's steps, the page's menu and "Add property" fold
   // behind it, so that the page's text starts near the top of the screen.
   private readonly menuButton = el(
@@ -124,6 +141,7 @@ export class BookScreen {
     refresh: () => void,
   ) {
     this.navSlot.id = "book-navigation";
+    this.tocSlot.id = "page-contents";
     // The drawer of a narrow window: its title and close button above the list, and a
     // veil over the page behind it, which closes it when pressed.
     const close = el("button", { type: "button", class: "ui-button ui-quiet nav-close", "aria-label": "Close the pages" }, "×");
@@ -134,8 +152,10 @@ export class BookScreen {
     const head = el("div", { class: "nav-drawer-head" }, el("h2", { class: "nav-drawer-title" }, "Pages"), close);
     const veil = el("div", { class: "nav-veil", "aria-hidden": "true" });
     veil.addEventListener("click", () => this.setDrawer(false));
-    const narrowBar = el("div", { class: "narrow-bar" }, this.navButton, this.menuButton);
+    const narrowBar = el("div", { class: "narrow-bar" }, this.menuButton);
     this.root = el("div", { class: "book-screen" }, narrowBar, head, this.navSlot, this.pageSlot, this.tocSlot, veil);
+    const barButtons = el("div", { class: "top-book-buttons" }, this.navButton, this.contentsButton);
+    topBarButtons(this.root, barButtons);
     // The menu stays as the reader left it from page to page of the window.
     this.menuButton.setAttribute("aria-expanded", String(window.document.documentElement.dataset["narrowMenu"] === "open"));
     this.menuButton.addEventListener("click", () => {
@@ -157,15 +177,28 @@ export class BookScreen {
     this.reporter.hold(true);
     followFolds(this.pageSlot, document, () => this.folds, () => this.page?.id);
     this.navButton.addEventListener("click", () => this.setDrawer(!this.drawerOpen));
+    this.contentsButton.addEventListener("click", () => this.setContents(!this.contentsOpen));
+    // A heading chosen, Escape, or a press anywhere else closes the contents again.
+    this.tocSlot.addEventListener("click", (event) => {
+      if (event.target instanceof Element && event.target.closest("a") !== null) this.setContents(false);
+    });
+    // Where the contents column comes back, the contents it holds are no menu.
+    window.matchMedia("(min-width: 1101px)").addEventListener("change", () => this.setContents(false));
+    window.document.addEventListener("pointerdown", (event) => {
+      if (!this.contentsOpen || !(event.target instanceof Node)) return;
+      if (!this.tocSlot.contains(event.target) && !this.contentsButton.contains(event.target)) this.setContents(false);
+    });
     // A choice in the drawer closes it; Escape closes it and gives the focus back.
     this.navSlot.addEventListener("click", (event) => {
       if (event.target instanceof Element && event.target.closest("a.nav-page") !== null) this.setDrawer(false);
     });
     this.root.addEventListener("keydown", (event) => {
-      if (event.key !== "Escape" || !this.drawerOpen) return;
+      if (event.key !== "Escape" || !(this.drawerOpen || this.contentsOpen)) return;
       event.preventDefault();
+      const button = this.contentsOpen ? this.contentsButton : this.navButton;
       this.setDrawer(false);
-      this.navButton.focus();
+      this.setContents(false);
+      button.focus();
     });
   }
 
@@ -188,7 +221,34 @@ export class BookScreen {
     if (open) this.root.dataset["drawer"] = "open";
     else delete this.root.dataset["drawer"];
     this.navButton.setAttribute("aria-expanded", String(open));
-    if (open) this.revealCurrent();
+    if (open) {
+      this.setContents(false);
+      this.revealCurrent();
+    }
+  }
+
+  // Escape, wherever the focus is: closes the drawer or the contents; false when
+  // neither was open.
+  closeDrawers(): boolean {
+    if (!this.drawerOpen && !this.contentsOpen) return false;
+    this.setDrawer(false);
+    this.setContents(false);
+    return true;
+  }
+
+  get contentsOpen(): boolean {
+    return this.root.dataset["contents"] === "open";
+  }
+
+  // The page's contents under the top bar, where the window shows no contents column.
+  setContents(open: boolean): void {
+    if (open === this.contentsOpen) return;
+    if (open) {
+      this.setDrawer(false);
+      this.root.dataset["contents"] = "open";
+      if (this.toc !== undefined) markReading(this.toc);
+    } else delete this.root.dataset["contents"];
+    this.contentsButton.setAttribute("aria-expanded", String(open));
   }
 
   get currentPage(): string | undefined {
@@ -277,6 +337,8 @@ export class BookScreen {
     this.toc = drawToc(page.toc);
     drawLigatures(this.toc);
     this.tocSlot.replaceChildren(this.toc);
+    this.contentsButton.hidden = page.toc.length === 0;
+    this.setContents(false);
     this.drawPager();
     this.markCurrentInNavigation();
     const finished = drawn.finish();
@@ -299,6 +361,8 @@ export class BookScreen {
     this.missing = key === undefined ? undefined : { key, message };
     this.drawMissing(message, key);
     this.tocSlot.replaceChildren();
+    this.contentsButton.hidden = true;
+    this.setContents(false);
   }
 
   private drawMissing(message: string, key: string | undefined): void {
@@ -339,6 +403,11 @@ export class BookScreen {
         // is found again in the layout it was left in.
         if (article.isConnected) scrollToReading(article, reading);
         await restoreScrollBeside(reading);
+        // What stands around the page settles in the frames after the panel opened and
+        // may still move the blocks by a fraction of a pixel: the place is found once
+        // more in the settled layout, or the reader comes back a pixel off.
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        if (article.isConnected) scrollToReading(article, reading);
       }
     }
     this.reporter.hold(false);
