@@ -25,7 +25,7 @@ import { setListeners } from "./comments/listeners";
 import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
 import { reviewsEvent } from "./reviews/review_view";
 import { installKeys } from "./keys";
-import { forgetLinkKinds } from "./links/link_cards";
+import { forgetLinkKinds, holdPreviews } from "./links/link_cards";
 import { installMenu } from "./menu";
 import { installRouting, scrollToHash } from "./routing";
 import { installSearchPalette } from "./search/palette";
@@ -37,7 +37,7 @@ import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissio
 import { questionsEvent, showQuestionsOf } from "./questions/waiting";
 import { navLiveEvent } from "./views/nav_live";
 import { onThemeChange, loadThemeSetting, startTheme, themeSwitch } from "./theme";
-import { onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
+import { facesLoaded, onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
 import { listsPage } from "./views/archived_note";
 import { beingRenamed, inMovingFolder } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
@@ -96,7 +96,11 @@ const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel(() => (place.kind === "document" ? place.document : undefined));
 floatDock().append(agents.root);
 followTopBarHeight();
-const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
+const searchPalette = installSearchPalette({
+  go: (path) => go(path),
+  openConversation,
+  shown: () => ({ document: place.kind === "document" ? place.document : undefined, session: tabs.session?.id }),
+});
 // The top bar's search button says that Ctrl+K searches, and opens the same box.
 byId("top-search").addEventListener("click", () => {
   if (!searchPalette.isOpen) searchPalette.open();
@@ -212,19 +216,34 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
   showTitle();
 }
 
+// No preview is asked between a move and its page drawn (link_cards.ts).
 async function showDocument(id: string, given: string | undefined, mine: number): Promise<void> {
+  const release = holdPreviews();
+  try {
+    await drawDocument(id, given, mine);
+  } finally {
+    release();
+  }
+}
+
+async function drawDocument(id: string, given: string | undefined, mine: number): Promise<void> {
   let key = given;
+  let known: DocumentView | undefined;
   // A document a tab opens without a page opens where the human left it.
   if (open?.id !== id && key === undefined && firstOpenInTab(id)) {
-    const document = await getDocument(id).catch(() => undefined);
+    known = await getDocument(id).catch(() => undefined);
     if (mine !== turn) return;
-    const left = document?.book == null ? undefined : pageToReopen(document.book, document.reading ?? undefined);
-    if (left !== undefined && left !== document?.book?.home) {
+    const left = known?.book == null ? undefined : pageToReopen(known.book, known.reading ?? undefined);
+    if (left !== undefined && left !== known?.book?.home) {
       key = left;
       window.history.replaceState(null, "", pathOf({ kind: "document", document: id, page: left }) + window.location.hash);
       place = placeOf(window.location.pathname);
     }
   }
+  // What the first page of a document waits for besides its own answer: the place left
+  // and the session's row, so that the text stands where the reader left it, under the
+  // row, from the frame it is first shown and nothing moves it after.
+  let placed: Promise<void> | undefined;
   if (open?.id !== id) {
     open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: 0 };
     showQuestionsOf(id);
@@ -238,9 +257,21 @@ async function showDocument(id: string, given: string | undefined, mine: number)
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pageOf(opened, key).catch(() => undefined);
+    const outline = known !== undefined ? Promise.resolve(known) : getDocument(id);
+    // The session's row needs the list of the sessions: asked for beside the page.
+    if (sessions === undefined) void loadSessions().catch(() => undefined);
+    placed = outline.then(
+      async (document) => {
+        if (open !== opened) return;
+        screen.knowReading(document.reading);
+        tabs.activate(document.id);
+        await showTabsOf(document.session_id ?? undefined);
+      },
+      () => undefined,
+    );
     // The page list is drawn as the reader's settings say (the plan progress beside
     // each page): not before they are read.
-    void Promise.all([getDocument(id), firstPage, readingLoaded()]).then(
+    void Promise.all([outline, firstPage, readingLoaded()]).then(
       ([document]) => {
         if (open !== opened) return;
         // A refresh asked for later may have drawn the outline already.
@@ -269,13 +300,14 @@ async function showDocument(id: string, given: string | undefined, mine: number)
   if (screen === undefined) return;
   try {
     const page = await pageOf(current, key);
-    // No page is drawn before the reader's settings are known (pictures of other hosts).
-    await readingLoaded();
+    // No page is drawn before the reader's settings are known (pictures of other hosts),
+    // nor before the faces its text is set in are loaded (they would wrap it anew).
+    await Promise.all([readingLoaded(), facesLoaded(), placed]);
     if (mine !== turn || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
     void screen.showPage(page);
     focusViewsShown(id, focusViewsOn());
-    scrollToHash();
+    if (!screen.takesPlaceBack()) scrollToHash();
     titleWith(page.title, current.view);
     prefetchNeighbours(current, page.id);
   } catch (error) {
@@ -609,7 +641,6 @@ installKeys({
   },
   shortcut: (action) => runAction(action, { screen: () => (place.kind === "document" ? open?.screen : undefined), reopenTab }),
 });
-void loadShortcuts().then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));
 connection.before(focusSwitch());
 
 // --- the channel
@@ -725,7 +756,13 @@ new Channel({
   },
 });
 
+// The place of the address is asked for before anything else the pages read at start:
+// a browser sends only a few calls at once, and the first page's own fetch waited
+// behind a score of setting lookups. The keyboard's settings are read once it is shown
+// (until then the keys work as their defaults). The conversations start first: a
+// thread's address becomes its document's before the place is read.
 startConversations();
+const firstShown = showOrHandOver();
 startPermissions();
 startTheme();
 startAppearance();
@@ -738,4 +775,7 @@ onThemeChange(() => {
   if (open !== undefined) void refreshDocument();
 });
 startInApp(tabSlot.parentElement ?? document.body, connection);
-void showOrHandOver();
+void firstShown
+  .catch(() => undefined)
+  .then(() => loadShortcuts())
+  .then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));
