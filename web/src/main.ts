@@ -43,7 +43,7 @@ import { beingRenamed, inMovingFolder } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings, lastSettingsTab } from "./settings/index";
 import { notice } from "./views/page_steps";
-import { firstOpenInTab, pageToReopen } from "./views/reading_place";
+import { firstOpenInTab, keptReading, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
 import { progressEvent } from "./views/progress_block";
@@ -240,10 +240,6 @@ async function drawDocument(id: string, given: string | undefined, mine: number)
       place = placeOf(window.location.pathname);
     }
   }
-  // What the first page of a document waits for besides its own answer: the place left
-  // and the session's row, so that the text stands where the reader left it, under the
-  // row, from the frame it is first shown and nothing moves it after.
-  let placed: Promise<void> | undefined;
   if (open?.id !== id) {
     open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: 0 };
     showQuestionsOf(id);
@@ -260,15 +256,12 @@ async function drawDocument(id: string, given: string | undefined, mine: number)
     const outline = known !== undefined ? Promise.resolve(known) : getDocument(id);
     // The session's row needs the list of the sessions: asked for beside the page.
     if (sessions === undefined) void loadSessions().catch(() => undefined);
-    placed = outline.then(
-      async (document) => {
-        if (open !== opened) return;
-        screen.knowReading(document.reading);
-        tabs.activate(document.id);
-        await showTabsOf(document.session_id ?? undefined);
-      },
-      () => undefined,
-    );
+    // The place left, where this tab knows it already (the document read above, or the
+    // tab's own last word of it before a reload), is taken back in the frame the page
+    // is first drawn in, not once the outline comes.
+    const kept = known === undefined ? keptReading(id) : undefined;
+    if (known !== undefined) screen.knowReading(known.reading);
+    else if (kept !== undefined) screen.knowReading(kept);
     // The page list is drawn as the reader's settings say (the plan progress beside
     // each page): not before they are read.
     void Promise.all([outline, firstPage, readingLoaded()]).then(
@@ -302,7 +295,7 @@ async function drawDocument(id: string, given: string | undefined, mine: number)
     const page = await pageOf(current, key);
     // No page is drawn before the reader's settings are known (pictures of other hosts),
     // nor before the faces its text is set in are loaded (they would wrap it anew).
-    await Promise.all([readingLoaded(), facesLoaded(), placed]);
+    await Promise.all([readingLoaded(), facesLoaded()]);
     if (mine !== turn || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
     void screen.showPage(page);
