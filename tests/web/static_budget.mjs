@@ -4,7 +4,7 @@
 // text, fonts and pictures), served by a small server here that hands every other
 // address to zenip. For each: the first page in a fresh tab (from the start of the
 // navigation until the text stands in the document), a reload back to a place half way
-// down (until the first frame that shows the text at that place) and the layout-shift
+// down (until the first frame that shows the block left at the top where it stood) and the layout-shift
 // score of the load (its shifts summed until the page is at rest, as the browser
 // reports them). Prints one JSON object. Usage:
 //   node static_budget.mjs <web folder> <server url> <book id> <page>...
@@ -27,9 +27,18 @@ const watchFrames = () => {
       window.zenipShifts += 1;
     }
   }).observe({ type: "layout-shift", buffered: true });
+  // The block the reader left at the top (named before the reload) and how far it
+  // stood below the view's top edge (the top bar's bottom, or the window's top).
+  const wanted = window.sessionStorage.getItem("zenip-bench-place");
   const frame = () => {
     const text = document.querySelector('#page[data-state="ready"] .page-content, main.static-page');
-    window.zenipFrames.push({ at: performance.now(), y: window.scrollY, text: text !== null });
+    let below = null;
+    if (text !== null && wanted !== null) {
+      const block = text.querySelector(`[data-block="${CSS.escape(wanted)}"]`);
+      const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
+      if (block !== null) below = Math.round(block.getBoundingClientRect().top - edge);
+    }
+    window.zenipFrames.push({ at: performance.now(), below, text: text !== null });
     if (window.zenipFrames.length < 2000) requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -102,7 +111,11 @@ try {
     // moment after the scroll stops), the static page keeps it as any page does.
     const target = await page.evaluate(() => {
       window.scrollTo(0, Math.round((document.documentElement.scrollHeight - window.innerHeight) / 2));
-      return window.scrollY;
+      const content = document.querySelector('#page .page-content, main.static-page');
+      const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
+      const block = [...content.querySelectorAll("[data-block]")].find((node) => node.getBoundingClientRect().bottom > edge);
+      window.sessionStorage.setItem("zenip-bench-place", block.dataset.block);
+      return Math.round(block.getBoundingClientRect().top - edge);
     });
     if (!isStatic) {
       await page.waitForFunction(
@@ -121,15 +134,16 @@ try {
     }
     await page.reload();
     await page.waitForFunction(
-      (wanted) => window.zenipFrames.some((frame) => frame.text && Math.abs(frame.y - wanted) <= 2),
+      (wanted) => window.zenipFrames.some((frame) => frame.below !== null && Math.abs(frame.below - wanted) <= 2),
       target,
       { timeout: 30000 },
     );
     const back = await page.evaluate((wanted) => {
       const frames = window.zenipFrames;
       const shown = frames.find((frame) => frame.text);
-      const placed = frames.find((frame) => frame.text && Math.abs(frame.y - wanted) <= 2);
-      return { at: placed.at, on_first_frame: shown === placed, first_y: shown.y };
+      const placed = frames.find((frame) => frame.below !== null && Math.abs(frame.below - wanted) <= 2);
+      // Where the block stood in the first frame with the text, beside where it was left.
+      return { at: placed.at, on_first_frame: shown === placed, first_below: shown.below, left_below: wanted };
     }, target);
     await settle(page);
     const reloadShift = await page.evaluate(() => window.zenipShift);
@@ -138,6 +152,7 @@ try {
       first_ms: first === null ? null : Math.round(first),
       reload_ms: Math.round(back.at),
       place_on_first_frame: back.on_first_frame,
+      block_below_edge: { left: back.left_below, first_frame: back.first_below },
       shift_first: Number(firstShift.toFixed(4)),
       shift_reload: Number(reloadShift.toFixed(4)),
     };
