@@ -4,8 +4,8 @@
 # stays silent (the server led there by ZENIP_LINK_HOSTS), read through
 # tests/web/budget.mjs with link previews on and, in the same run, with them off, three
 # rounds each, taken in turns. Prints the first page, the next and far page medians and
-# the slowest switch of each, beside the same with previews off, and the machine's
-# cores and load.
+# the slowest switch of each and the moment a far page's fetch leaves after its click,
+# beside the same with previews off, each with its goal, and the machine's cores and load.
 #
 #   bench/preview_budget.sh [path/to/zenip]     (default: build/zenip)
 set -euo pipefail
@@ -78,14 +78,23 @@ const rows = [
   ["far page, median", (r) => r.far_page_ms?.all ?? [], 60],
   ["slowest switch", (r) => [Math.max(r.next_page_ms?.slowest ?? NaN, r.far_page_ms?.slowest ?? NaN)], 200],
 ];
+// Beside previews off, each figure within this many times it.
+const most = 1.1;
 console.log(`cores ${cores}, load ${load}`);
 console.log(`${"".padEnd(20)} ${"previews on".padStart(12)} ${"off".padStart(8)} ${"ratio".padStart(7)}  goal`);
 for (const [name, pick, goal] of rows) {
   const on = name === "slowest switch" ? Math.max(...side.true.flatMap(pick)) : figure(side.true, pick);
   const off = name === "slowest switch" ? Math.max(...side.false.flatMap(pick)) : figure(side.false, pick);
   const ratio = typeof on === "number" && typeof off === "number" && off > 0 ? (on / off).toFixed(2) : "-";
-  const met = typeof on === "number" && on <= goal && (ratio === "-" || Number(ratio) <= 1.2) ? "met" : "NOT met";
-  console.log(`${name.padEnd(20)} ${String(on).padStart(9)} ms ${String(off).padStart(5)} ms ${ratio.padStart(7)}  ≤ ${goal} ms, ≤ 1.2× off: ${met}`);
+  const met = typeof on === "number" && on <= goal && (ratio === "-" || Number(ratio) <= most) ? "met" : "NOT met";
+  console.log(`${name.padEnd(20)} ${String(on).padStart(9)} ms ${String(off).padStart(5)} ms ${ratio.padStart(7)}  ≤ ${goal} ms, ≤ ${most}× off: ${met}`);
+}
+// The far page's fetch leaves the browser within 10 ms of the click, whatever previews wait.
+{
+  const on = figure(side.true, (r) => r.page_get_leaves_ms?.all ?? []);
+  const off = figure(side.false, (r) => r.page_get_leaves_ms?.all ?? []);
+  const met = typeof on === "number" && on <= 10 ? "met" : "NOT met";
+  console.log(`${"page.get leaves".padEnd(20)} ${String(on).padStart(9)} ms ${String(off).padStart(5)} ms ${"".padStart(7)}  ≤ 10 ms after the click: ${met}`);
 }
 for (const [previews, list] of Object.entries(side)) for (const run of list) console.log(`previews ${previews === "true" ? "on" : "off"}: ${JSON.stringify(run)}`);
 EOF_REPORT

@@ -27,6 +27,20 @@ try {
   await (await warmup.newPage()).goto(`${url}/`);
   await warmup.close();
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  // When each page's own fetch left the browser (its moment on the wire, epoch ms), by page.
+  const pageGetSent = new Map();
+  page.on("requestfinished", (request) => {
+    if (!request.url().endsWith("/api/rpc")) return;
+    let asked;
+    try {
+      asked = JSON.parse(request.postData() ?? "{}");
+    } catch {
+      return;
+    }
+    if (asked.method !== "page.get" || typeof asked.params?.page !== "string") return;
+    const timing = request.timing();
+    pageGetSent.set(asked.params.page, timing.startTime + Math.max(0, timing.requestStart));
+  });
   const shownAt = (key) =>
     page.evaluate((wanted) => {
       const marks = performance.getEntriesByName("zenip-page-shown").filter((mark) => mark.detail === wanted);
@@ -58,14 +72,18 @@ try {
     page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, {
       timeout: 30000,
     });
+  // From a click to its page's fetch leaving the browser, for the switches that fetch.
+  const leaves = [];
   const switchBy = async (selector, key) => {
     await settled();
-    const start = await page.evaluate((target) => {
+    const { start, origin } = await page.evaluate((target) => {
       const now = performance.now();
       document.querySelector(target).click();
-      return now;
+      return { start: now, origin: performance.timeOrigin };
     }, selector);
     await ready(page, key);
+    const sent = pageGetSent.get(key);
+    if (sent !== undefined && sent >= origin + start - 1) leaves.push(Math.round(sent - (origin + start)));
     return Math.round((await shownAt(key)) - start);
   };
 
@@ -86,6 +104,11 @@ try {
       times.push(await switchBy(`.book-nav a.nav-page[data-page="page-${n}"]`, `page-${n}`));
     }
     return figures(times);
+  });
+  // Each far page is fetched at its click (no neighbour of the page left).
+  await seen.step("page_get_leaves_ms", async () => {
+    const sorted = [...leaves].sort((a, b) => a - b);
+    return { median: sorted[Math.floor(sorted.length / 2)] ?? null, slowest: sorted.at(-1) ?? null, all: leaves };
   });
 } finally {
   await browser.close();

@@ -128,5 +128,34 @@ TEST(ReadingSettingsInTheBrowser, ADocumentReopensWhereTheReaderLeftIt) {
   expect_steps(seen, cases);
 }
 
+// A reload comes back to the pixel: a heading left scrolled 5 px under the top bar's
+// edge, below diagrams, stands there in the first frame with the text (not first at
+// the top, then moved once the diagrams are drawn) and once the page is at rest.
+TEST(ReadingSettingsInTheBrowser, AReloadComesBackToThePixelInItsFirstFrame) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book = server.folder("long");
+  // Diagrams above the place: drawn after the text shows, they grow in place.
+  std::string long_page = "# Long\n\n";
+  for (int diagram = 1; diagram <= 3; ++diagram) {
+    long_page += "```mermaid\nflowchart TD\n  A" + std::to_string(diagram) + "[Start] --> B" + std::to_string(diagram) +
+                 "[Middle] --> C" + std::to_string(diagram) + "[End]\n```\n\n";
+  }
+  for (int part = 1; part <= 30; ++part) {
+    long_page += "## Part " + std::to_string(part) + "\n\nThe text of part " + std::to_string(part) +
+                 ", long enough to take a few lines in a narrow window, and then some more words.\n\n";
+  }
+  write_page(book / "long.md", long_page);
+  write_page(book / "index.md", "# Home\n\nThe start.\n");
+  const std::string id = server.open(book, "pixels");
+  auto seen = run_browser_script("reading_pixels.mjs", {server.url, id});
+  std::vector<StepSeen> cases;
+  for (const char* width : {"1400", "900", "390"}) {
+    cases.push_back({std::string("reload_") + width,
+                     R"({"left":-5,"first_frame":-5,"at_rest":-5,"shift_at_most_0_05":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

@@ -84,5 +84,31 @@ TEST(SearchAndPeekInTheBrowser, FindOpenAndPeek) {
   EXPECT_NE(zenip::testing::read_text(work / "code.args").find("app.txt"), std::string::npos);
 }
 
+// Two books open in sessions of their own; the reader reads the first. Its page's
+// heading "turbofish" matches exactly; the other book's page title "Turbofishing in the
+// parser" only begins with the word, which alone would rank it first.
+TEST(SearchAndPeekInTheBrowser, TheBookReadRanksAboveAnotherOpenBook) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto read = server.folder("rust-book");
+  const auto other = server.folder("parser-notes");
+  stdfs::create_directories(read);
+  stdfs::create_directories(other);
+  write_text(read / "index.md", "# The book\n\nStart here.\n");
+  write_text(read / "generics.md", "# Generic functions\n\nTypes are named at the call.\n\n## turbofish\n\nThe form `::<>`.\n");
+  write_text(other / "index.md", "# Notes\n\nStart here.\n");
+  write_text(other / "parsing.md", "# Turbofishing in the parser\n\nHow the parser reads it.\n");
+  const std::string book = server.open(read, "reading");
+  server.open(other, "notes");
+  auto seen = run_browser_script("search_ranking.mjs", {server.url, book});
+  for (const std::string width : {"1400", "390"}) {
+    SCOPED_TRACE(width);
+    const auto& found = seen.as_object().at("turbofish_" + width);
+    ASSERT_TRUE(found.is_object()) << json::to_compact(found);
+    EXPECT_EQ(json::to_compact(found.at("other_found")), "true") << json::to_compact(found);
+    EXPECT_EQ(json::to_compact(found.at("first_is_this_book")), "true") << json::to_compact(found);
+  }
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

@@ -71,5 +71,36 @@ TEST(SlowPreviewsInTheBrowser, PagesShowAndMoveWhileEveryPreviewIsUnanswered) {
   });
 }
 
+// The pages' calls while thirty previews wait, each call answered "pending" after a
+// short wait: a move's page is asked for before any further preview, each link is asked
+// a bounded number of times with pauses between, and the links of a page left are not
+// asked at all.
+TEST(SlowPreviewsInTheBrowser, AMoveIsSentBeforeFurtherPreviewsAndPreviewsWaitTheirTurn) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::LoopbackHttp host([](const zenip::testing::LoopbackRequest&, zenip::testing::LoopbackReply& reply) {
+    while (!reply.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  const std::map<std::string, std::optional<std::string>> env = {
+      {"ZENIP_LINK_HOSTS", "silent.example.com=127.0.0.1"}, {"ZENIP_LOOKUP_ANSWER_MS", "50"}};
+  WebServer server(env);
+  std::ofstream(server.home() / "config.toml") << "migrated = 1\n";
+  const auto book_folder = server.folder("previews");
+  std::filesystem::create_directories(book_folder);
+  const std::string silent = "http://silent.example.com:" + std::to_string(host.port());
+  std::ofstream(book_folder / "index.md") << page_text("index", silent, "");
+  // Pages between, so that the far page is no neighbour fetched ahead of the move.
+  std::ofstream(book_folder / "one.md") << "# One\n\nA page between.\n";
+  std::ofstream(book_folder / "two.md") << "# Two\n\nAnother page between.\n";
+  std::ofstream(book_folder / "zfar.md") << page_text("zfar", silent, "");
+  const std::string book = server.open(book_folder, "previews");
+
+  auto seen = run_browser_script("preview_order.mjs", {server.url, book});
+  expect_steps(seen, {
+      {"first_page_pending", R"({"pending":30,"asking":true})"},
+      {"move_sent_first", R"({"page_get_sent":true,"previews_before_it":0,"previews_while_it_is_on_its_way":0})"},
+      {"far_page_gives_up", R"({"for_the_page_left":0,"at_most_four_for_a_link":true})"},
+  });
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

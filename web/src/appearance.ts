@@ -154,7 +154,21 @@ export function reloadReadingSettings(): void {
   loaded = load();
 }
 
+// The faces the pages' text is set in, loaded once: the first page is drawn in them,
+// not in a fallback face that its own face would wrap anew a moment later. A face
+// that cannot be loaded leaves the fallback.
+let faces: Promise<void> | undefined;
+export function facesLoaded(): Promise<void> {
+  faces ??= Promise.all(
+    ['1em "Plus Jakarta Sans Variable"', 'italic 1em "Plus Jakarta Sans Variable"', '1em "JetBrains Mono Variable"'].map((face) =>
+      document.fonts.load(face).catch(() => []),
+    ),
+  ).then(() => undefined);
+  return faces;
+}
+
 export function startAppearance(): void {
+  void facesLoaded();
   apply();
   void readingLoaded();
 }

@@ -25,7 +25,7 @@ import { setListeners } from "./comments/listeners";
 import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
 import { reviewsEvent } from "./reviews/review_view";
 import { installKeys } from "./keys";
-import { forgetLinkKinds } from "./links/link_cards";
+import { forgetLinkKinds, holdPreviews } from "./links/link_cards";
 import { installMenu } from "./menu";
 import { installRouting, scrollToHash } from "./routing";
 import { installSearchPalette } from "./search/palette";
@@ -37,13 +37,13 @@ import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissio
 import { questionsEvent, showQuestionsOf } from "./questions/waiting";
 import { navLiveEvent } from "./views/nav_live";
 import { onThemeChange, loadThemeSetting, startTheme, themeSwitch } from "./theme";
-import { onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
+import { facesLoaded, onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
 import { listsPage } from "./views/archived_note";
 import { beingRenamed, inMovingFolder } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings, lastSettingsTab } from "./settings/index";
 import { notice } from "./views/page_steps";
-import { firstOpenInTab, pageToReopen } from "./views/reading_place";
+import { firstOpenInTab, keptReading, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
 import { progressEvent } from "./views/progress_block";
@@ -99,7 +99,11 @@ const agents = new AgentPanel(
 );
 floatDock().append(agents.root);
 followTopBarHeight();
-const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
+const searchPalette = installSearchPalette({
+  go: (path) => go(path),
+  openConversation,
+  shown: () => ({ document: place.kind === "document" ? place.document : undefined, session: tabs.session?.id }),
+});
 // The top bar's search button says that Ctrl+K searches, and opens the same box.
 byId("top-search").addEventListener("click", () => {
   if (!searchPalette.isOpen) searchPalette.open();
@@ -215,14 +219,25 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
   showTitle();
 }
 
+// No preview is asked between a move and its page drawn (link_cards.ts).
 async function showDocument(id: string, given: string | undefined, mine: number): Promise<void> {
+  const release = holdPreviews();
+  try {
+    await drawDocument(id, given, mine);
+  } finally {
+    release();
+  }
+}
+
+async function drawDocument(id: string, given: string | undefined, mine: number): Promise<void> {
   let key = given;
+  let known: DocumentView | undefined;
   // A document a tab opens without a page opens where the human left it.
   if (open?.id !== id && key === undefined && firstOpenInTab(id)) {
-    const document = await getDocument(id).catch(() => undefined);
+    known = await getDocument(id).catch(() => undefined);
     if (mine !== turn) return;
-    const left = document?.book == null ? undefined : pageToReopen(document.book, document.reading ?? undefined);
-    if (left !== undefined && left !== document?.book?.home) {
+    const left = known?.book == null ? undefined : pageToReopen(known.book, known.reading ?? undefined);
+    if (left !== undefined && left !== known?.book?.home) {
       key = left;
       window.history.replaceState(null, "", pathOf({ kind: "document", document: id, page: left }) + window.location.hash);
       place = placeOf(window.location.pathname);
@@ -241,9 +256,18 @@ async function showDocument(id: string, given: string | undefined, mine: number)
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pageOf(opened, key).catch(() => undefined);
+    const outline = known !== undefined ? Promise.resolve(known) : getDocument(id);
+    // The session's row needs the list of the sessions: asked for beside the page.
+    if (sessions === undefined) void loadSessions().catch(() => undefined);
+    // The place left, where this tab knows it already (the document read above, or the
+    // tab's own last word of it before a reload), is taken back in the frame the page
+    // is first drawn in, not once the outline comes.
+    const kept = known === undefined ? keptReading(id) : undefined;
+    if (known !== undefined) screen.knowReading(known.reading);
+    else if (kept !== undefined) screen.knowReading(kept);
     // The page list is drawn as the reader's settings say (the plan progress beside
     // each page): not before they are read.
-    void Promise.all([getDocument(id), firstPage, readingLoaded()]).then(
+    void Promise.all([outline, firstPage, readingLoaded()]).then(
       ([document]) => {
         if (open !== opened) return;
         // A refresh asked for later may have drawn the outline already.
@@ -273,13 +297,14 @@ async function showDocument(id: string, given: string | undefined, mine: number)
   if (screen === undefined) return;
   try {
     const page = await pageOf(current, key);
-    // No page is drawn before the reader's settings are known (pictures of other hosts).
-    await readingLoaded();
+    // No page is drawn before the reader's settings are known (pictures of other hosts),
+    // nor before the faces its text is set in are loaded (they would wrap it anew).
+    await Promise.all([readingLoaded(), facesLoaded()]);
     if (mine !== turn || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
     void screen.showPage(page);
     focusViewsShown(id, focusViewsOn());
-    scrollToHash();
+    if (!screen.takesPlaceBack()) scrollToHash();
     titleWith(page.title, current.view);
     prefetchNeighbours(current, page.id);
   } catch (error) {
@@ -609,7 +634,6 @@ installKeys({
   closeDrawer: () => open?.screen?.closeDrawers() === true,
   shortcut: (action) => runAction(action, { screen: () => (place.kind === "document" ? open?.screen : undefined), reopenTab }),
 });
-void loadShortcuts().then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));
 connection.before(focusSwitch());
 
 // --- the channel
@@ -725,7 +749,13 @@ new Channel({
   },
 });
 
+// The place of the address is asked for before anything else the pages read at start:
+// a browser sends only a few calls at once, and the first page's own fetch waited
+// behind a score of setting lookups. The keyboard's settings are read once it is shown
+// (until then the keys work as their defaults). The conversations start first: a
+// thread's address becomes its document's before the place is read.
 startConversations();
+const firstShown = showOrHandOver();
 startPermissions();
 startTheme();
 startAppearance();
@@ -738,4 +768,7 @@ onThemeChange(() => {
   if (open !== undefined) void refreshDocument();
 });
 startInApp(tabSlot.parentElement ?? document.body, connection);
-void showOrHandOver();
+void firstShown
+  .catch(() => undefined)
+  .then(() => loadShortcuts())
+  .then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));

@@ -62,6 +62,23 @@ export function forgetLinkKinds(): void {
 const previewsAtOnce = 2;
 let previewsAsked = 0;
 const previewQueue: (() => void)[] = [];
+// While a move to a page is on its way no preview is asked: the page's own fetch goes
+// first, and the previews of the page left, no longer on it once the new one is drawn,
+// are dropped in their turn instead of asked.
+let holds = 0;
+
+// Holds the previews until the returned function is called (once the page moved to is
+// drawn, or the move was given up).
+export function holdPreviews(): () => void {
+  holds += 1;
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    holds -= 1;
+    nextTurn();
+  };
+}
 
 // Runs `ask` once a place among the calls is free; `wanted` says, when its turn comes,
 // whether it is still worth asking (a link of a page left behind is not).
@@ -85,17 +102,29 @@ function inTurn<T>(ask: () => Promise<T>, wanted: () => boolean, skipped: T): Pr
 }
 
 function nextTurn(): void {
-  while (previewsAsked < previewsAtOnce && previewQueue.length > 0) previewQueue.shift()?.();
+  while (holds === 0 && previewsAsked < previewsAtOnce && previewQueue.length > 0) previewQueue.shift()?.();
 }
 
 const stillPending: UnfurlResult = { pending: true };
+
+// The server holds each call until its lookup answers or for a good while (its lookup
+// has a time limit of its own): one call mostly suffices. One answered "pending" is
+// asked again after a pause that grows, a few times at most, so that links whose host
+// never answers do not keep the calls busy.
+const previewPausesMs = [1000, 3000, 9000];
+
+const pause = (ms: number): Promise<void> => new Promise((done) => setTimeout(done, ms));
 
 // Asks until the answer is no longer pending, each round in its turn; none for a link
 // the server does not look up. `wanted` false drops the asking (pending stays).
 export async function unfurlLink(url: string, fresh = false, wanted: () => boolean = () => true): Promise<UnfurlResult | null> {
   if (!(await looksUp(url))) return null;
   let ask_fresh = fresh;
-  for (let round = 0; round < 30; round += 1) {
+  for (let round = 0; round <= previewPausesMs.length; round += 1) {
+    if (round > 0) {
+      await pause(previewPausesMs[round - 1] ?? 0);
+      if (!wanted()) return stillPending;
+    }
     try {
       const answer = await inTurn(() => call("link.unfurl", { url, fresh: ask_fresh }), wanted, stillPending);
       if (!wanted()) return stillPending;

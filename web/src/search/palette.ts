@@ -12,6 +12,8 @@ export type { SearchHit, SnippetPart } from "../generated/records";
 export interface PaletteActions {
   go(path: string): void;
   openConversation(document: string, thread: string): void;
+  // The document shown and its session: their hits rank above those of other books.
+  shown(): { document?: string | undefined; session?: string | undefined };
 }
 
 const groupTitles: Record<string, string> = {
@@ -137,7 +139,13 @@ export class SearchPalette {
     const query = this.input.value;
     let answer: SearchResult;
     try {
-      answer = await call("search", { query, limit: 8 });
+      const { document, session } = this.actions.shown();
+      answer = await call("search", {
+        query,
+        limit: 8,
+        ...(document === undefined ? {} : { document }),
+        ...(session === undefined ? {} : { session }),
+      });
     } catch {
       return;
     }

@@ -78,6 +78,45 @@ function pager(document: string, neighbours: Neighbours): HTMLElement {
 }
 
 // The three columns of a book; their contents are replaced as pages change.
+// Whether the reader moved the page (wheel, touch, key or pointer) since it was called.
+function readerMoves(): { readonly happened: boolean; stop: () => void } {
+  const kinds = ["wheel", "touchstart", "keydown", "pointerdown"] as const;
+  const seen = {
+    happened: false,
+    stop: (): void => {
+      for (const kind of kinds) window.removeEventListener(kind, moved, { capture: true });
+    },
+  };
+  function moved(): void {
+    seen.happened = true;
+  }
+  for (const kind of kinds) window.addEventListener(kind, moved, { passive: true, capture: true });
+  return seen;
+}
+
+// The top bar takes rows as its badges come (after the place was taken back): the
+// place's block stays at the bar's new edge, until the page scrolls by another hand.
+function keepPlaceUnderTopBar(article: HTMLElement, reading: Reading): void {
+  const bar = document.querySelector<HTMLElement>(".top-bar");
+  if (bar === null || typeof ResizeObserver === "undefined") return;
+  let height = bar.getBoundingClientRect().height;
+  let placedAt = window.scrollY;
+  const moved = readerMoves();
+  const watch = new ResizeObserver(() => {
+    const now = bar.getBoundingClientRect().height;
+    if (now === height) return;
+    height = now;
+    if (moved.happened || !article.isConnected || Math.abs(window.scrollY - placedAt) > 2) {
+      watch.disconnect();
+      moved.stop();
+      return;
+    }
+    scrollToReading(article, reading);
+    placedAt = window.scrollY;
+  });
+  watch.observe(bar);
+}
+
 export class BookScreen {
   readonly root: HTMLElement;
   private readonly navSlot = el("div", { class: "nav-slot" });
@@ -100,6 +139,8 @@ export class BookScreen {
     done: false,
   };
   private readonly reporter: ReadingReporter;
+  // The page just drawn was taken back to the place left (see takesPlaceBack).
+  private placeTaken = false;
   private folds: Folds = {};
 
   private readonly navButton = el(
@@ -282,16 +323,29 @@ export class BookScreen {
       this.folds = folds;
       this.applyFolds();
     }
-    if (!this.left.known) {
-      this.left.known = true;
-      this.left.reading = reading ?? undefined;
-      void this.restoreReading();
-    }
+    this.knowReading(reading);
     this.favorites = favorites;
     this.drawNavigation();
     this.drawPager();
     this.markGlossary();
     if (this.missing !== undefined) this.drawMissing(this.missing.message, this.missing.key);
+  }
+
+  // Whether the page just drawn stands at the place the human left: then its draw
+  // keeps that scroll instead of going to the address's heading or the top. Asked once.
+  takesPlaceBack(): boolean {
+    const taken = this.placeTaken;
+    this.placeTaken = false;
+    return taken;
+  }
+
+  // Where the human left the document, as the server says when it is first opened here
+  // (a later word of it is the reader's own moves, not a place to go back to).
+  knowReading(reading: Reading | null | undefined): void {
+    if (this.left.known) return;
+    this.left.known = true;
+    this.left.reading = reading ?? undefined;
+    void this.restoreReading();
   }
 
   // A page fetched again after another file of the book changed, whose view is the one
@@ -392,24 +446,40 @@ export class BookScreen {
     const { known, reading, drawn, moves, done } = this.left;
     if (done || !known || drawn === undefined) return;
     this.left.done = true;
-    await drawn;
     const article = this.pageSlot.querySelector<HTMLElement>("article.page");
-    if (reading !== undefined && !openedOnThread && reading.page === this.page?.id && window.location.hash === "" && article !== null) {
-      scrollToReading(article, reading);
-      restoreBeside(this.document, reading, (id) => openConversation(this.document, id, moves));
-      if (reading.conversation != null && reading.conversation !== "new" && conversationMoves() === moves) {
-        await whenThreadOpen(reading.conversation, 5000);
+    const back =
+      reading !== undefined && !openedOnThread && reading.page === this.page?.id && window.location.hash === "" && article !== null
+        ? reading
+        : undefined;
+    // The place is taken back as soon as the text stands, in the frame it is first
+    // shown, not once its diagrams are drawn: they grow in place while the browser's
+    // scroll anchoring keeps the block at the top edge where it is.
+    if (back !== undefined && article !== null) {
+      scrollToReading(article, back);
+      this.placeTaken = true;
+      keepPlaceUnderTopBar(article, back);
+    }
+    const moved = readerMoves();
+    await drawn;
+    if (back !== undefined && article !== null) {
+      // Where anchoring could not hold the place (a block above it that grew across the
+      // top edge), it is found again in the drawn layout, unless the reader moved meanwhile.
+      if (!moved.happened && article.isConnected) scrollToReading(article, back);
+      moved.stop();
+      restoreBeside(this.document, back, (id) => openConversation(this.document, id, moves));
+      if (back.conversation != null && back.conversation !== "new" && conversationMoves() === moves) {
+        await whenThreadOpen(back.conversation, 5000);
         // The panel beside the page narrows its text, which moves the blocks: the place
         // is found again in the layout it was left in.
-        if (article.isConnected) scrollToReading(article, reading);
-        await restoreScrollBeside(reading);
+        if (article.isConnected) scrollToReading(article, back);
+        await restoreScrollBeside(back);
         // What stands around the page settles in the frames after the panel opened and
         // may still move the blocks by a fraction of a pixel: the place is found once
         // more in the settled layout, or the reader comes back a pixel off.
         await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-        if (article.isConnected) scrollToReading(article, reading);
+        if (article.isConnected) scrollToReading(article, back);
       }
-    }
+    } else moved.stop();
     this.reporter.hold(false);
     // For whoever waits on the page (its tests): the place left is back.
     performance.mark("zenip-reading-restored");

@@ -45,6 +45,27 @@ export function firstOpenInTab(document: string): boolean {
   return !openedOnThread;
 }
 
+// The place this tab reported last for a document, kept for the tab's reload: the
+// page is drawn at it at once instead of waiting for the server's word of it.
+const keptKey = (document: string): string => `zenip-reading:${document}`;
+
+export function keptReading(document: string): Reading | undefined {
+  try {
+    const text = window.sessionStorage.getItem(keptKey(document));
+    return text === null ? undefined : (JSON.parse(text) as Reading);
+  } catch {
+    return undefined;
+  }
+}
+
+function keepReading(document: string, reading: Reading): void {
+  try {
+    window.sessionStorage.setItem(keptKey(document), JSON.stringify(reading));
+  } catch {
+    // A tab without storage waits for the server's word on reload.
+  }
+}
+
 // The view's top edge: the bottom of the top bar that stays over the page.
 function topEdge(): number {
   return Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
@@ -206,6 +227,7 @@ export class ReadingReporter {
     if (key === this.last) return;
     this.last = key;
     const params = { target: this.document, reading: { ...reading, at: new Date().toISOString() } };
+    keepReading(this.document, params.reading);
     if (leaving) {
       // The page is going: a request kept alive past it, as the call would send it.
       void fetch("/api/rpc", {

@@ -1,0 +1,168 @@
+// The pages beside a static page of the same text: against a running zenip server
+// holding a book, each of `pages` is read in zenip and, in the same run, as a static
+// file (its blocks' HTML in a plain page with the app's own style sheets, so the same
+// text, fonts and pictures), served by a small server here that hands every other
+// address to zenip. For each: the first page in a fresh tab (from the start of the
+// navigation until the text stands in the document), a reload back to a place half way
+// down (until the first frame that shows the block left at the top where it stood) and the layout-shift
+// score of the load (its shifts summed until the page is at rest, as the browser
+// reports them). Prints one JSON object. Usage:
+//   node static_budget.mjs <web folder> <server url> <book id> <page>...
+import { createServer } from "node:http";
+import { Observations, launch, ready, rpc } from "./browser.mjs";
+
+const [webFolder, url, book, ...pages] = process.argv.slice(2);
+const seen = new Observations();
+
+// Notes every frame from the start of a load: its moment, the scroll, and whether the
+// page's text is in it; and sums the layout shifts the browser reports.
+const watchFrames = () => {
+  window.zenipFrames = [];
+  window.zenipShift = 0;
+  window.zenipShifts = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.hadRecentInput) continue;
+      window.zenipShift += entry.value;
+      window.zenipShifts += 1;
+    }
+  }).observe({ type: "layout-shift", buffered: true });
+  // The block the reader left at the top (named before the reload) and how far it
+  // stood below the view's top edge (the top bar's bottom, or the window's top).
+  const wanted = window.sessionStorage.getItem("zenip-bench-place");
+  const frame = () => {
+    const text = document.querySelector('#page[data-state="ready"] .page-content, main.static-page');
+    let below = null;
+    if (text !== null && wanted !== null) {
+      const block = text.querySelector(`[data-block="${CSS.escape(wanted)}"]`);
+      const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
+      if (block !== null) below = Math.round(block.getBoundingClientRect().top - edge);
+    }
+    window.zenipFrames.push({ at: performance.now(), below, text: text !== null });
+    if (window.zenipFrames.length < 2000) requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+};
+
+const staticPages = new Map();
+const proxy = createServer(async (request, response) => {
+  const address = new URL(request.url, "http://here");
+  const own = staticPages.get(address.pathname);
+  if (own !== undefined) {
+    response.writeHead(200, { "content-type": "text/html; charset=utf-8", "cache-control": "no-store" });
+    response.end(own);
+    return;
+  }
+  try {
+    const answer = await fetch(`${url}${address.pathname}${address.search}`);
+    const headers = {};
+    for (const name of ["content-type", "cache-control", "etag"]) {
+      const value = answer.headers.get(name);
+      if (value !== null) headers[name] = value;
+    }
+    response.writeHead(answer.status, headers);
+    response.end(Buffer.from(await answer.arrayBuffer()));
+  } catch (error) {
+    response.writeHead(502);
+    response.end(String(error));
+  }
+});
+await new Promise((done) => proxy.listen(0, "127.0.0.1", done));
+const staticUrl = `http://127.0.0.1:${proxy.address().port}`;
+
+const browser = await launch(webFolder);
+try {
+  const warmup = await browser.newContext();
+  const warm = await warmup.newPage();
+  await warm.goto(`${url}/d/${book}`);
+  // The start page's style sheets: the static pages link the very same ones.
+  const sheets = await warm.evaluate(() => [...document.querySelectorAll('link[rel="stylesheet"]')].map((link) => link.getAttribute("href")));
+  for (const key of pages) {
+    const view = await rpc(warm, "page.get", { document: book, page: key, layers: true });
+    const blocks = view.blocks.map((block) => `<div data-block="${block.key}">${block.html}</div>`).join("\n");
+    staticPages.set(
+      `/static/${key}.html`,
+      `<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">` +
+        sheets.map((href) => `<link rel="stylesheet" href="${href}">`).join("") +
+        `<title>${key}</title></head><body><div class="book-screen"><article class="page"><main class="static-page page-content">${blocks}</main></article></div></body></html>`,
+    );
+  }
+  await warmup.close();
+
+  const settle = async (page) => {
+    await page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, {
+      timeout: 30000,
+    });
+    // Two frames more: shifts of the last drawing are reported by then.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  };
+  // One load: the first page's moment, the place after a reload and the shifts of both.
+  const measure = async (address, key, isStatic) => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+    await context.addInitScript(watchFrames);
+    const page = await context.newPage();
+    await page.goto(address);
+    if (isStatic) await page.waitForSelector("main.static-page");
+    else await ready(page, key);
+    const first = await page.evaluate(() => window.zenipFrames.find((frame) => frame.text)?.at ?? null);
+    await settle(page);
+    const firstShift = await page.evaluate(() => window.zenipShift);
+    // Half way down, at rest; zenip is given time to note the place (it reports it a
+    // moment after the scroll stops), the static page keeps it as any page does.
+    const target = await page.evaluate(() => {
+      window.scrollTo(0, Math.round((document.documentElement.scrollHeight - window.innerHeight) / 2));
+      const content = document.querySelector('#page .page-content, main.static-page');
+      const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
+      const block = [...content.querySelectorAll("[data-block]")].find((node) => node.getBoundingClientRect().bottom > edge);
+      window.sessionStorage.setItem("zenip-bench-place", block.dataset.block);
+      return Math.round(block.getBoundingClientRect().top - edge);
+    });
+    if (!isStatic) {
+      await page.waitForFunction(
+        async ([document, wanted]) => {
+          const response = await fetch("/api/rpc", {
+            method: "POST",
+            headers: { "content-type": "application/json" },
+            body: JSON.stringify({ method: "document.get", params: { target: document } }),
+          });
+          const place = (await response.json()).result?.reading;
+          return place != null && place.page === wanted && place.place != null;
+        },
+        [book, key],
+        { timeout: 30000, polling: 200 },
+      );
+    }
+    await page.reload();
+    await page.waitForFunction(
+      (wanted) => window.zenipFrames.some((frame) => frame.below !== null && Math.abs(frame.below - wanted) <= 2),
+      target,
+      { timeout: 30000 },
+    );
+    const back = await page.evaluate((wanted) => {
+      const frames = window.zenipFrames;
+      const shown = frames.find((frame) => frame.text);
+      const placed = frames.find((frame) => frame.below !== null && Math.abs(frame.below - wanted) <= 2);
+      // Where the block stood in the first frame with the text, beside where it was left.
+      return { at: placed.at, on_first_frame: shown === placed, first_below: shown.below, left_below: wanted };
+    }, target);
+    await settle(page);
+    const reloadShift = await page.evaluate(() => window.zenipShift);
+    await context.close();
+    return {
+      first_ms: first === null ? null : Math.round(first),
+      reload_ms: Math.round(back.at),
+      place_on_first_frame: back.on_first_frame,
+      block_below_edge: { left: back.left_below, first_frame: back.first_below },
+      shift_first: Number(firstShift.toFixed(4)),
+      shift_reload: Number(reloadShift.toFixed(4)),
+    };
+  };
+  for (const key of pages) {
+    await seen.step(`static_${key}`, () => measure(`${staticUrl}/static/${key}.html`, key, true));
+    await seen.step(`zenip_${key}`, () => measure(`${url}/d/${book}/p/${key}`, key, false));
+  }
+} finally {
+  await browser.close();
+  proxy.close();
+}
+seen.print();
