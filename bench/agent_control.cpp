@@ -15,12 +15,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 std::shared_ptr<server::ServerState> session_of_agents() {
   char pattern[] = "/tmp/zenip-bench-XXXXXX";
-  const fs::path dir = ::mkdtemp(pattern);
+  const stdfs::path dir = ::mkdtemp(pattern);
   ::setenv("ZENIP_HOME", dir.c_str(), 1);
   auto state = server::new_server_state(dir / "state.json");
   auto store = state->lock_store();

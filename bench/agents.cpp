@@ -29,14 +29,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 constexpr int agent_count = 20;
 constexpr int thread_count = 10000;
 
 // One session with `agent_count` agents in panes w1:p0.. and `thread_count` threads.
-server::Store big_store(const fs::path& book) {
+server::Store big_store(const stdfs::path& book) {
   server::Store store;
   model::Session session;
   session.id = "s1";
@@ -78,11 +78,11 @@ server::Store big_store(const fs::path& book) {
 class Server : public zenip::bench::ServerProcess {
  public:
   Server()
-      : ServerProcess([](const fs::path& home) {
+      : ServerProcess([](const stdfs::path& home) {
           server::persist::write_file_atomically(home / "state.json",
                                                  server::persist::write_store(big_store(home.parent_path() / "book")));
         }) {}
-  fs::path state_file() const { return home() / "state.json"; }
+  stdfs::path state_file() const { return home() / "state.json"; }
 };
 
 Server& server() {
@@ -94,7 +94,7 @@ struct Connection : zenip::bench::Connection {
   Connection() : zenip::bench::Connection(server()) {}
 };
 
-std::int64_t modified_ns(const fs::path& path) {
+std::int64_t modified_ns(const stdfs::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return 0;
   return info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec;
@@ -156,7 +156,7 @@ void BM_QueueMove(benchmark::State& state) {
 BENCHMARK(BM_QueueMove)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_HookToolUsed(benchmark::State& state) {
-  const fs::path file = server().state_file();
+  const stdfs::path file = server().state_file();
   // The server may still write what it brought up to date at start: wait until the
   // file has been quiet for two seconds before watching it.
   std::int64_t before = modified_ns(file);
@@ -175,7 +175,7 @@ BENCHMARK(BM_HookToolUsed)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_HookInProcess(benchmark::State& state) {
   char pattern[] = "/tmp/zenip-bench-XXXXXX";
-  const fs::path dir = ::mkdtemp(pattern);
+  const stdfs::path dir = ::mkdtemp(pattern);
   ::setenv("ZENIP_HOME", dir.c_str(), 1);
   auto shared = server::new_server_state(dir / "state.json");
   {
@@ -192,9 +192,9 @@ void BM_HookInProcess(benchmark::State& state) {
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
   }
   report_percentiles(state, micros);
-  state.counters["saved"] = fs::exists(dir / "state.json") ? 1 : 0;
+  state.counters["saved"] = stdfs::exists(dir / "state.json") ? 1 : 0;
   std::error_code ignored;
-  fs::remove_all(dir, ignored);
+  stdfs::remove_all(dir, ignored);
 }
 BENCHMARK(BM_HookInProcess)->Unit(benchmark::kMicrosecond);
 

@@ -31,13 +31,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // The book's page texts, read once, for the parse-only reference.
 struct BenchBook {
   BenchBook() {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(root))
+    std::vector<stdfs::path> files;
+    for (const auto& entry : stdfs::directory_iterator(root))
       if (entry.path().extension() == ".md") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
@@ -49,7 +49,7 @@ struct BenchBook {
     }
   }
   zenip::bench::BenchFolder folder{"load"};
-  const fs::path& root = folder.book;
+  const stdfs::path& root = folder.book;
   std::vector<std::string> texts;
   std::size_t bytes = 0;
 };
@@ -108,7 +108,7 @@ BENCHMARK(BM_book_cache_hit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // A cache following a file watcher over the book, as the server's does: a hit asks no
 // file's metadata, only the watcher whether anything was queued.
 struct FollowedCache {
-  explicit FollowedCache(const fs::path& root)
+  explicit FollowedCache(const stdfs::path& root)
       : watcher([this](const zenip::server::file_watcher::FileChange& change) {
           if (change.overflow) {
             cache.note_missed();
@@ -143,7 +143,7 @@ void BM_book_reload_one_page(benchmark::State& state) {
   auto inputs = load_inputs();
   zenip::book::BookCache cache;
   auto first = cache.load(b.root, inputs);
-  const fs::path page = b.root / "page-0500.md";
+  const stdfs::path page = b.root / "page-0500.md";
   const std::string original = b.texts.at(500);
   int round = 0;
   for (auto _ : state) {
@@ -165,7 +165,7 @@ void BM_book_reload_one_page_followed(benchmark::State& state) {
   FollowedCache followed(b.root);
   followed.cache.load(b.root, inputs);
   auto held = followed.cache.load(b.root, inputs);
-  const fs::path page = b.root / "page-0500.md";
+  const stdfs::path page = b.root / "page-0500.md";
   const std::string original = b.texts.at(500);
   int round = 0;
   for (auto _ : state) {

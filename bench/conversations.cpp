@@ -35,7 +35,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 constexpr std::size_t thread_count = 10'000;
@@ -50,10 +50,10 @@ constexpr std::size_t thread_count = 10'000;
 }();
 
 struct BenchHome {
-  fs::path root = fs::temp_directory_path() / ("zenip-bench-conversations-" + std::to_string(::getpid()));
+  stdfs::path root = stdfs::temp_directory_path() / ("zenip-bench-conversations-" + std::to_string(::getpid()));
   ~BenchHome() {
     std::error_code ec;
-    fs::remove_all(root, ec);
+    stdfs::remove_all(root, ec);
   }
 };
 
@@ -81,8 +81,8 @@ model::Comment sample_thread(std::size_t i) {
 std::shared_ptr<server::ServerState> loaded_state() {
   static BenchHome home;
   static std::shared_ptr<server::ServerState> state = [] {
-    fs::create_directories(home.root / "home");
-    const fs::path diagram = home.root / "flow.mmd";
+    stdfs::create_directories(home.root / "home");
+    const stdfs::path diagram = home.root / "flow.mmd";
     std::ofstream(diagram) << "flowchart LR\n  A --> B\n";
     auto made = server::new_server_state(home.root / "home" / "state.json");
     made->saver_running = true;

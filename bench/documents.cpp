@@ -30,7 +30,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 const bench::BenchFolder& bench_folder() {
@@ -40,8 +40,8 @@ const bench::BenchFolder& bench_folder() {
 
 std::shared_ptr<server::ServerState> new_state(const std::string& name) {
   auto home = bench_folder().root / "home" / name;
-  fs::remove_all(home);
-  fs::create_directories(home);
+  stdfs::remove_all(home);
+  stdfs::create_directories(home);
   return server::new_server_state(home / "state.json");
 }
 
@@ -97,7 +97,7 @@ void BM_watch_write_to_event(benchmark::State& run) {
   server::async::Runtime runtime(2, 2);
   server::file_watcher::start_document_watcher(state, runtime);
   auto view = server::handle_document_open(*state, open_params());
-  const fs::path page = view.book->pages.front().path;
+  const stdfs::path page = view.book->pages.front().path;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the watch set applied
   auto receiver = state->events->subscribe();
   int n = 0;

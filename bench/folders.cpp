@@ -39,15 +39,15 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 struct BenchFolder {
-  fs::path root;
-  fs::path book;
+  stdfs::path root;
+  stdfs::path book;
   ~BenchFolder() {
     std::error_code ec;
-    fs::remove_all(root, ec);
+    stdfs::remove_all(root, ec);
   }
 };
 
@@ -60,21 +60,21 @@ std::string page_name(int n) {
 const BenchFolder& bench_folder() {
   static const BenchFolder folder = [] {
     BenchFolder out;
-    out.root = fs::temp_directory_path() / ("zenip-bench-folders-" + std::to_string(::getpid()));
+    out.root = stdfs::temp_directory_path() / ("zenip-bench-folders-" + std::to_string(::getpid()));
     out.book = out.root / "book";
-    fs::create_directories(out.root / "zenip");
+    stdfs::create_directories(out.root / "zenip");
     ::setenv("HOME", (out.root / "home").c_str(), 1);
     if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
-      fs::copy(dir, out.book, fs::copy_options::recursive);
+      stdfs::copy(dir, out.book, stdfs::copy_options::recursive);
     } else {
       if (const auto failed = bench::generate_book(out.book); !failed.empty()) {
         std::fprintf(stderr, "could not generate the book: %s\n", failed.c_str());
         std::exit(1);
       }
     }
-    fs::create_directories(out.book / "chapter");
-    for (int n = 1; n <= 100; ++n) fs::rename(out.book / page_name(n), out.book / "chapter" / page_name(n));
-    fs::create_directories(out.book / "part");
+    stdfs::create_directories(out.book / "chapter");
+    for (int n = 1; n <= 100; ++n) stdfs::rename(out.book / page_name(n), out.book / "chapter" / page_name(n));
+    stdfs::create_directories(out.book / "part");
     zenip::fs::write_file_atomic(out.book / "part" / "kept.md", "# Kept\n");
     return out;
   }();
@@ -121,15 +121,15 @@ void BM_reference_rename_read(benchmark::State& run) {
   const auto& book = bench_folder().book;
   std::size_t bytes = 0;
   for (auto _ : run) {
-    fs::rename(book / "chapter", book / "part" / "chapter");
-    for (const auto& entry : fs::recursive_directory_iterator(book)) {
+    stdfs::rename(book / "chapter", book / "part" / "chapter");
+    for (const auto& entry : stdfs::recursive_directory_iterator(book)) {
       if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
       auto text = zenip::fs::read_file(entry.path());
       bytes += text.size();
       benchmark::DoNotOptimize(text);
     }
     run.PauseTiming();
-    fs::rename(book / "part" / "chapter", book / "chapter");
+    stdfs::rename(book / "part" / "chapter", book / "chapter");
     run.ResumeTiming();
   }
   run.SetBytesProcessed(static_cast<std::int64_t>(bytes));

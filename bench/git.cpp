@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 constexpr int file_count = 1000;
 constexpr int lines_per_file = 300;
@@ -40,16 +40,16 @@ std::string file_text(int file, bool changed) {
   return text;
 }
 
-void write_all(const fs::path& repo, bool changed) {
+void write_all(const stdfs::path& repo, bool changed) {
   for (int file = 0; file < file_count; ++file) {
-    fs::path path = repo / ("dir" + std::to_string(file % 10)) / ("file" + std::to_string(file) + ".txt");
-    fs::create_directories(path.parent_path());
+    stdfs::path path = repo / ("dir" + std::to_string(file % 10)) / ("file" + std::to_string(file) + ".txt");
+    stdfs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << file_text(file, changed);
   }
 }
 
 struct Repository : zenip::bench::TwoCommitRepository {
-  fs::path git = *zenip::process::find_program("git");
+  stdfs::path git = *zenip::process::find_program("git");
   std::vector<std::string> paths;
 
   Repository() : TwoCommitRepository({.name = "git", .branch = "branch", .back_to_main = true, .write = write_all}) {

@@ -41,7 +41,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using zenip::format::mermaid::MermaidChecker;
 
 std::vector<std::string> make_diagrams() {
@@ -92,10 +92,10 @@ double percentile(std::vector<double> samples, double fraction) {
 void remove_bench_home();
 
 // A home folder of this run's own for the kept compiled form, removed at exit.
-const fs::path& bench_home() {
-  static const fs::path home = [] {
-    fs::path made = fs::temp_directory_path() / ("zenip-bench-mermaid-" + std::to_string(::getpid()));
-    fs::create_directories(made);
+const stdfs::path& bench_home() {
+  static const stdfs::path home = [] {
+    stdfs::path made = stdfs::temp_directory_path() / ("zenip-bench-mermaid-" + std::to_string(::getpid()));
+    stdfs::create_directories(made);
     ::setenv("ZENIP_HOME", made.c_str(), 1);
     return made;
   }();
@@ -107,12 +107,12 @@ const fs::path& bench_home() {
 
 void remove_bench_home() {
   std::error_code ignored;
-  fs::remove_all(bench_home(), ignored);
+  stdfs::remove_all(bench_home(), ignored);
 }
 
 void forget_compiled_forms() {
   std::error_code ignored;
-  fs::remove_all(bench_home() / "cache", ignored);
+  stdfs::remove_all(bench_home() / "cache", ignored);
 }
 
 void BM_zenip_cold_start(benchmark::State& state) {
@@ -193,7 +193,7 @@ std::string inflate_bundle() {
 // Node running the harness, spoken to a line at a time.
 class NodeChecker {
  public:
-  explicit NodeChecker(const fs::path& folder) {
+  explicit NodeChecker(const stdfs::path& folder) {
     std::ofstream(folder / "mermaid.js", std::ios::binary) << inflate_bundle();
     std::ofstream(folder / "harness.cjs", std::ios::binary) << node_harness;
     boost::json::array texts;
@@ -268,8 +268,8 @@ const WarmRun& warm_run() {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
       }
     };
-    fs::path folder = fs::temp_directory_path() / ("zenip-bench-mermaid-node-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    stdfs::path folder = stdfs::temp_directory_path() / ("zenip-bench-mermaid-node-" + std::to_string(::getpid()));
+    stdfs::create_directories(folder);
     std::optional<NodeChecker> node;
     try {
       node.emplace(folder);
@@ -286,7 +286,7 @@ const WarmRun& warm_run() {
     node.reset();
     result.zenip_rss_mib = peak_rss_mib();
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    stdfs::remove_all(folder, ignored);
     return result;
   }();
   return run;

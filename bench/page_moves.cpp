@@ -42,20 +42,20 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
-void make_sub_page(const fs::path& file) {
+void make_sub_page(const stdfs::path& file) {
   std::string text = zenip::fs::read_file(file);
   text.insert(text.find('\n') + 1, "parent: page-0001.md\n");
   zenip::fs::write_file_atomic(file, text);
 }
 
 const bench::BenchFolder& bench_folder() {
-  static const bench::BenchFolder folder{"moves", [](const fs::path& book) {
+  static const bench::BenchFolder folder{"moves", [](const stdfs::path& book) {
                                            make_sub_page(book / "page-0002.md");
                                            make_sub_page(book / "page-0003.md");
-                                           fs::create_directories(book / "target");
+                                           stdfs::create_directories(book / "target");
                                            zenip::fs::write_file_atomic(book / "target" / "kept.md", "# Kept\n");
                                          }};
   return folder;
@@ -66,7 +66,7 @@ bench::OpenBook& open_book() {
   return open;
 }
 
-std::vector<server::pages::PageFileMove> moves_between(const fs::path& from, const fs::path& to) {
+std::vector<server::pages::PageFileMove> moves_between(const stdfs::path& from, const stdfs::path& to) {
   std::vector<server::pages::PageFileMove> moves;
   for (const char* name : {"page-0001.md", "page-0002.md", "page-0003.md"}) moves.push_back({from / name, to / name});
   return moves;
@@ -97,8 +97,8 @@ void BM_move_with_sub_pages(benchmark::State& run) {
 }
 
 void BM_reference_read_pages(benchmark::State& run) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(bench_folder().book)) {
+  std::vector<stdfs::path> files;
+  for (const auto& entry : stdfs::directory_iterator(bench_folder().book)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
   std::size_t bytes = 0;
@@ -115,8 +115,8 @@ void BM_reference_read_pages(benchmark::State& run) {
 // The work a move must do at the least: each page whose text names a moved page's file
 // read and written back in one atomic replace, as the move writes it (not flushed).
 void BM_reference_rewrite_linking_pages(benchmark::State& run) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(bench_folder().book)) {
+  std::vector<stdfs::path> files;
+  for (const auto& entry : stdfs::recursive_directory_iterator(bench_folder().book)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
     const auto text = zenip::fs::read_file(entry.path());
     for (const char* name : {"page-0001.md", "page-0002.md", "page-0003.md"}) {

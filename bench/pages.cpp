@@ -33,7 +33,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 const bench::BenchFolder& bench_folder() {
@@ -59,8 +59,8 @@ void BM_page_facts(benchmark::State& run) {
 }
 
 void BM_reference_read_pages(benchmark::State& run) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(bench_folder().book)) files.push_back(entry.path());
+  std::vector<stdfs::path> files;
+  for (const auto& entry : stdfs::directory_iterator(bench_folder().book)) files.push_back(entry.path());
   std::size_t bytes = 0;
   for (auto _ : run) {
     for (const auto& file : files) {
@@ -106,7 +106,7 @@ void BM_create_page_file(benchmark::State& run) {
   for (auto _ : run) {
     const auto start = std::chrono::steady_clock::now();
     auto file = book::create_page_file(bench_folder().book, "untitled", "# Untitled\n");
-    fs::remove(file);
+    stdfs::remove(file);
     millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   report_p50(run, millis);

@@ -34,7 +34,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 constexpr std::size_t link_count = 70000;
@@ -62,23 +62,23 @@ std::string page_without_links(std::size_t size) {
 
 // The two books of one scale: links/index.md and words/index.md.
 struct LinkBooks {
-  fs::path with_links;
-  fs::path without_links;
+  stdfs::path with_links;
+  stdfs::path without_links;
   std::string linked_text;
   std::string plain_text;
 };
 
 struct BenchRoot {
-  fs::path root = fs::temp_directory_path() / ("zenip-bench-links-" + std::to_string(::getpid()));
+  stdfs::path root = stdfs::temp_directory_path() / ("zenip-bench-links-" + std::to_string(::getpid()));
   std::shared_ptr<server::ServerState> state;
   std::map<int, LinkBooks> scales;
   BenchRoot() {
-    fs::create_directories(root / "home");
+    stdfs::create_directories(root / "home");
     state = server::new_server_state(root / "home" / "state.json");
   }
   ~BenchRoot() {
     std::error_code ec;
-    fs::remove_all(root, ec);
+    stdfs::remove_all(root, ec);
   }
   const LinkBooks& books(int scale) {
     auto [it, made] = scales.try_emplace(scale);
@@ -86,8 +86,8 @@ struct BenchRoot {
     LinkBooks& books = it->second;
     books.with_links = root / ("links-" + std::to_string(scale));
     books.without_links = root / ("words-" + std::to_string(scale));
-    fs::create_directories(books.with_links);
-    fs::create_directories(books.without_links);
+    stdfs::create_directories(books.with_links);
+    stdfs::create_directories(books.without_links);
     books.linked_text = page_with_links(link_count * static_cast<std::size_t>(scale));
     books.plain_text = page_without_links(books.linked_text.size());
     std::ofstream(books.with_links / "index.md", std::ios::binary) << books.linked_text;
@@ -101,7 +101,7 @@ BenchRoot& bench_root() {
   return made;
 }
 
-void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
+void page_get_cold(benchmark::State& run, const stdfs::path& book_folder) {
   // Loaded for the page's answer, as page.get loads a book.
   auto inputs = server::server_page_inputs(*bench_root().state, "d1", std::string("index"));
   std::size_t bytes = 0;
@@ -130,7 +130,7 @@ void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
   run.counters["render_ms"] = per_pass(render);
   run.counters["write_ms"] = per_pass(write);
   run.counters["record_MB"] = static_cast<double>(bytes) / 1e6;
-  run.counters["page_MB"] = static_cast<double>(fs::file_size(book_folder / "index.md")) / 1e6;
+  run.counters["page_MB"] = static_cast<double>(stdfs::file_size(book_folder / "index.md")) / 1e6;
 }
 
 void BM_page_with_links(benchmark::State& run) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 constexpr const char* echo_server = R"py(import json, sys
@@ -39,9 +39,9 @@ for line in sys.stdin:
 
 struct BenchHome {
   BenchHome() {
-    root = fs::temp_directory_path() / ("zenip-bench-plugins-" + std::to_string(::getpid()));
-    fs::create_directories(root / "home" / "plugins" / "echo");
-    fs::create_directories(root / "book");
+    root = stdfs::temp_directory_path() / ("zenip-bench-plugins-" + std::to_string(::getpid()));
+    stdfs::create_directories(root / "home" / "plugins" / "echo");
+    stdfs::create_directories(root / "book");
     std::ofstream(root / "home" / "plugins" / "echo" / "server.py") << echo_server;
     std::ofstream(root / "home" / "plugins" / "echo" / "zenip-plugin.toml")
         << "id = \"echo\"\nfences = [\"echo\"]\n[server]\ncommand = [\"/usr/bin/python3\", \"server.py\"]\n"
@@ -51,19 +51,19 @@ struct BenchHome {
   }
   ~BenchHome() {
     std::error_code error;
-    fs::remove_all(root, error);
+    stdfs::remove_all(root, error);
   }
   // 10,000 files: 10 folders of 10 folders of 100 files.
-  static void make_tree(const fs::path& tree) {
+  static void make_tree(const stdfs::path& tree) {
     for (int a = 0; a < 10; ++a) {
       for (int b = 0; b < 10; ++b) {
         auto folder = tree / std::to_string(a) / std::to_string(b);
-        fs::create_directories(folder);
+        stdfs::create_directories(folder);
         for (int c = 0; c < 100; ++c) std::ofstream(folder / ("f" + std::to_string(c) + ".txt")) << c;
       }
     }
   }
-  fs::path root;
+  stdfs::path root;
 };
 
 const BenchHome& home() {
@@ -149,7 +149,7 @@ BENCHMARK(BM_change_stamp_10k)->Unit(benchmark::kMillisecond);
 void BM_plain_walk_10k(benchmark::State& state) {
   for (auto _ : state) {
     std::int64_t newest = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(home().root / "tree")) {
+    for (const auto& entry : stdfs::recursive_directory_iterator(home().root / "tree")) {
       struct stat status {};
       if (::lstat(entry.path().c_str(), &status) == 0 && status.st_mtim.tv_sec > newest) newest = status.st_mtim.tv_sec;
     }

@@ -28,24 +28,24 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 constexpr int tick_panes = 50;
 
 // The stand-ins of the tests: `ZENIP_FAKES_DIR`, else tests/fakes beside the build
 // folder this program lies in.
-fs::path fakes_dir() {
+stdfs::path fakes_dir() {
   if (const char* dir = std::getenv("ZENIP_FAKES_DIR")) return dir;
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" / "fakes";
+  return stdfs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" / "fakes";
 }
-const fs::path herdr_stand_in = fakes_dir() / "herdr-pane" / "herdr";
+const stdfs::path herdr_stand_in = fakes_dir() / "herdr-pane" / "herdr";
 
 // A temporary home with herdr on, a scenario folder, a state with one session whose
 // lead sits in w1:p0 and `panes` - 1 delegates in the next panes.
 struct Bench {
   explicit Bench(int panes) {
-    fs::create_directories(home / "scenario");
+    stdfs::create_directories(home / "scenario");
     ::setenv("ZENIP_HOME", home.c_str(), 1);
     ::setenv("HERDR_SCENARIO", (home / "scenario").c_str(), 1);
     ::unsetenv("HERDR_LOG");
@@ -71,15 +71,15 @@ struct Bench {
       store.sessions.push_back(session);
     });
   }
-  ~Bench() { fs::remove_all(home); }
+  ~Bench() { stdfs::remove_all(home); }
 
   std::uintmax_t pane_size() {
     std::error_code ignored;
-    auto size = fs::file_size(home / "scenario" / "w1:p0.pane", ignored);
+    auto size = stdfs::file_size(home / "scenario" / "w1:p0.pane", ignored);
     return ignored ? 0 : size;
   }
 
-  fs::path home = fs::temp_directory_path() / ("zenip-bench-pushes-" + std::to_string(::getpid()));
+  stdfs::path home = stdfs::temp_directory_path() / ("zenip-bench-pushes-" + std::to_string(::getpid()));
   std::shared_ptr<server::ServerState> state;
 };
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 const std::string kBlock =
@@ -48,22 +48,22 @@ std::string block_of(int n) {
   return text;
 }
 
-std::string read_file(const fs::path& path) {
+std::string read_file(const stdfs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
 }
 
-void write_file(const fs::path& path, const std::string& text) {
+void write_file(const stdfs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
 // The generated book with a questions block appended to every tenth page, and a
 // 2,000-line page holding one block in its middle.
-void add_questions_blocks(const fs::path& book) {
+void add_questions_blocks(const stdfs::path& book) {
   int n = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(book)) {
+  for (const auto& entry : stdfs::recursive_directory_iterator(book)) {
     if (entry.path().extension() != ".md" || n++ % 10 != 0) continue;
     std::ofstream(entry.path(), std::ios::app) << "\n\n```questions\n" << block_of(n) << "```\n";
     if (n >= 981) break;  // 99 here, and the long page's block
@@ -98,7 +98,7 @@ BENCHMARK(BM_questions_open)->Unit(benchmark::kMillisecond);
 
 void BM_questions_send_2000_lines(benchmark::State& run) {
   auto book = open_book("send");
-  const fs::path page = bench_folder().book / "long.md";
+  const stdfs::path page = bench_folder().book / "long.md";
   const std::string original = read_file(page);
   std::string edited = original;
   edited.replace(edited.find("    header: Database"), 20, "    header: Storage");

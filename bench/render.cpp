@@ -25,15 +25,15 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 struct Page {
-  fs::path path;
+  stdfs::path path;
   std::string text;
 };
 
 struct Book {
-  fs::path root;
+  stdfs::path root;
   std::vector<Page> pages;
   std::size_t bytes = 0;
   zenip::render::LinkLookups lookups;
@@ -45,13 +45,13 @@ const Book& book() {
     if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
       out.root = dir;
     } else {
-      out.root = fs::temp_directory_path() / ("zenip-bench-book-" + std::to_string(::getpid()));
+      out.root = stdfs::temp_directory_path() / ("zenip-bench-book-" + std::to_string(::getpid()));
       if (const auto failed = zenip::bench::generate_book(out.root); !failed.empty()) {
         std::fprintf(stderr, "could not generate the book: %s\n", failed.c_str());
         std::exit(1);
       }
     }
-    for (const auto& entry : fs::directory_iterator(out.root)) {
+    for (const auto& entry : stdfs::directory_iterator(out.root)) {
       if (entry.path().extension() != ".md") continue;
       std::ifstream in(entry.path(), std::ios::binary);
       std::stringstream ss;
@@ -63,7 +63,7 @@ const Book& book() {
     std::sort(out.pages.begin(), out.pages.end(), [](const Page& a, const Page& b) { return a.path < b.path; });
     if (!std::getenv("ZENIP_BENCH_BOOK")) {
       std::error_code ec;
-      fs::remove_all(out.root, ec);
+      stdfs::remove_all(out.root, ec);
     }
     return out;
   }();

@@ -27,7 +27,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 constexpr int file_count = 500;
 constexpr int lines_per_file = 300;
@@ -45,10 +45,10 @@ std::string file_text(int file, bool changed) {
 
 std::string path_of(int file) { return "dir" + std::to_string(file % 10) + "/file" + std::to_string(file) + ".txt"; }
 
-void write_all(const fs::path& repo, bool changed) {
+void write_all(const stdfs::path& repo, bool changed) {
   for (int file = 0; file < file_count; ++file) {
-    fs::path path = repo / path_of(file);
-    fs::create_directories(path.parent_path());
+    stdfs::path path = repo / path_of(file);
+    stdfs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << file_text(file, changed);
   }
 }

@@ -35,7 +35,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 constexpr int documents = 50;
@@ -78,20 +78,20 @@ model::Comment thread_of(int document, int n, time::Timestamp at) {
 }
 
 struct Bench {
-  fs::path root;
+  stdfs::path root;
   std::shared_ptr<server::ServerState> state;
   ~Bench() {
     std::error_code ec;
-    fs::remove_all(root, ec);
+    stdfs::remove_all(root, ec);
   }
 };
 
 Bench& bench() {
   static Bench out = [] {
     Bench made;
-    made.root = fs::temp_directory_path() / ("zenip-bench-statuses-" + std::to_string(::getpid()));
-    fs::create_directories(made.root / "home");
-    fs::create_directories(made.root / "book");
+    made.root = stdfs::temp_directory_path() / ("zenip-bench-statuses-" + std::to_string(::getpid()));
+    stdfs::create_directories(made.root / "home");
+    stdfs::create_directories(made.root / "book");
     zenip::fs::write_file_atomic(made.root / "book" / "index.md", "# Index\n\nOne page.\n");
     ::setenv("ZENIP_HOME", (made.root / "home").c_str(), 1);
     made.state = server::new_server_state(made.root / "home" / "state.json");

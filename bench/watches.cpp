@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zenip;
 
 constexpr int watched_pages = 50;
@@ -88,7 +88,7 @@ std::shared_ptr<server::ServerState> watched_state() {
 
 // One watched page changed (untimed), then the watches checked, per iteration.
 void time_one_page_changed(benchmark::State& run, server::ServerState& state) {
-  const fs::path page = bench_folder().book / (page_key(watched_pages / 2) + ".md");
+  const stdfs::path page = bench_folder().book / (page_key(watched_pages / 2) + ".md");
   static int edit = 0;
   for (auto _ : run) {
     run.PauseTiming();

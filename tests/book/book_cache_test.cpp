@@ -260,18 +260,18 @@ TEST(BookReload, ReusingUnchangedPagesGivesTheBookOfAFullLoad) {
 // A change to one page file, in each way a person or agent makes one, renders that page
 // and the pages whose links name it, and gives the book a full load gives.
 TEST(BookReload, AOnePageChangeRendersOnlyWhatItTouches) {
-  namespace fs = std::filesystem;
+  namespace stdfs = std::filesystem;
   struct OneChange {
     const char* name;
-    std::function<void(const fs::path&)> apply;
+    std::function<void(const stdfs::path&)> apply;
     std::size_t most_rendered;
   };
   const std::vector<OneChange> changes = {
-      {"edit", [](const fs::path& r) { write_text(r / "p10.md", "# Ten again\n\n[on](p11.md)\n"); }, 1},
-      {"add", [](const fs::path& r) { write_text(r / "p40.md", "# Forty\n\n[back](p0.md)\n"); }, 3},
-      {"remove", [](const fs::path& r) { fs::remove(r / "p20.md"); }, 2},
-      {"rename", [](const fs::path& r) { fs::rename(r / "p30.md", r / "p30b.md"); }, 3},
-      {"unchanged", [](const fs::path&) {}, 0},
+      {"edit", [](const stdfs::path& r) { write_text(r / "p10.md", "# Ten again\n\n[on](p11.md)\n"); }, 1},
+      {"add", [](const stdfs::path& r) { write_text(r / "p40.md", "# Forty\n\n[back](p0.md)\n"); }, 3},
+      {"remove", [](const stdfs::path& r) { stdfs::remove(r / "p20.md"); }, 2},
+      {"rename", [](const stdfs::path& r) { stdfs::rename(r / "p30.md", r / "p30b.md"); }, 3},
+      {"unchanged", [](const stdfs::path&) {}, 0},
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.name);
@@ -313,20 +313,20 @@ void write_linking_book(const std::filesystem::path& root) {
 }
 
 TEST(BookReload, LinksOfUnchangedPagesFollowChangesElsewhere) {
-  namespace fs = std::filesystem;
+  namespace stdfs = std::filesystem;
   const std::vector<LinkChange> changes = {
-      {"a page added that a link names", [](const fs::path& r) { write_text(r / "new.md", "# New\n"); }},
-      {"a page removed that links name", [](const fs::path& r) { fs::remove(r / "b.md"); }},
-      {"a page renamed", [](const fs::path& r) { fs::rename(r / "c.md", r / "c2.md"); }},
+      {"a page added that a link names", [](const stdfs::path& r) { write_text(r / "new.md", "# New\n"); }},
+      {"a page removed that links name", [](const stdfs::path& r) { stdfs::remove(r / "b.md"); }},
+      {"a page renamed", [](const stdfs::path& r) { stdfs::rename(r / "c.md", r / "c2.md"); }},
       {"a title changed that others link by",
-       [](const fs::path& r) { write_text(r / "b.md", "---\ntitle: Bee\n---\n# B\n\n[back](a.md)\n"); }},
-      {"a linked file appears", [](const fs::path& r) { write_text(r / "notes.txt", "notes\n"); }},
+       [](const stdfs::path& r) { write_text(r / "b.md", "---\ntitle: Bee\n---\n# B\n\n[back](a.md)\n"); }},
+      {"a linked file appears", [](const stdfs::path& r) { write_text(r / "notes.txt", "notes\n"); }},
       {"a diagram no page shows any more",
-       [](const fs::path& r) { write_text(r / "shows.md", "# Shows\n\nNo picture.\n"); }},
+       [](const stdfs::path& r) { write_text(r / "shows.md", "# Shows\n\nNo picture.\n"); }},
       {"a page becomes a linked page",
-       [](const fs::path& r) { write_text(r / "b.md", "---\nfile: ../outside.md\n---\n"); }},
+       [](const stdfs::path& r) { write_text(r / "b.md", "---\nfile: ../outside.md\n---\n"); }},
       {"the outside file of a linked page changes",
-       [](const fs::path& r) { write_text(r.parent_path() / "outside.md", "# Outside\n\n[c](book/c.md)\n"); }},
+       [](const stdfs::path& r) { write_text(r.parent_path() / "outside.md", "# Outside\n\n[c](book/c.md)\n"); }},
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.name);
@@ -423,73 +423,73 @@ TEST(BookCacheFollowing, ACoveredRootIsAnsweredFromTheWatchersWordAlone) {
 // A reload told which paths the watcher reported asks the file system only about them:
 // whatever those changes are, the book is the one a cold load gives.
 TEST(BookCacheFollowing, AReloadToldOfTheReportedPathsIsAColdLoad) {
-  namespace fs = std::filesystem;
+  namespace stdfs = std::filesystem;
   struct Step {
     std::string what;
-    std::function<std::vector<fs::path>(const fs::path&)> change;  // gives the paths to report
+    std::function<std::vector<stdfs::path>(const stdfs::path&)> change;  // gives the paths to report
   };
   const std::vector<Step> steps = {
-      {"a page's text", [](const fs::path& root) {
+      {"a page's text", [](const stdfs::path& root) {
          write_text(root / "guide/setup.md", "# Set up\n\n[Home](../index.md) [Gone](../gone.md) [pic](pic.png)\n");
-         return std::vector<fs::path>{root / "guide/setup.md"};
+         return std::vector<stdfs::path>{root / "guide/setup.md"};
        }},
-      {"a page's properties", [](const fs::path& root) {
+      {"a page's properties", [](const stdfs::path& root) {
          write_text(root / "guide/setup.md", "---\nstatus: open\nowner: ann\n---\n# Set up\n\n[Home](../index.md)\n");
-         return std::vector<fs::path>{root / "guide/setup.md"};
+         return std::vector<stdfs::path>{root / "guide/setup.md"};
        }},
-      {"a page's open questions", [](const fs::path& root) {
+      {"a page's open questions", [](const stdfs::path& root) {
          write_text(root / "index.md", "# Home\n\n```questions\nquestions:\n  - id: a\n    question: A?\n```\n");
-         return std::vector<fs::path>{root / "index.md"};
+         return std::vector<stdfs::path>{root / "index.md"};
        }},
-      {"a page's order", [](const fs::path& root) {
+      {"a page's order", [](const stdfs::path& root) {
          write_text(root / "guide/setup.md", "---\norder: 3\n---\n# Set up\n");
-         return std::vector<fs::path>{root / "guide/setup.md"};
+         return std::vector<stdfs::path>{root / "guide/setup.md"};
        }},
-      {"a glossary page appears", [](const fs::path& root) {
+      {"a glossary page appears", [](const stdfs::path& root) {
          write_text(root / "glossary.md", "# Glossary\n\n## Term\n\nA word.\n");
-         return std::vector<fs::path>{root / "glossary.md"};
+         return std::vector<stdfs::path>{root / "glossary.md"};
        }},
-      {"the glossary's terms", [](const fs::path& root) {
+      {"the glossary's terms", [](const stdfs::path& root) {
          write_text(root / "glossary.md", "# Glossary\n\n## Term\n\nA word.\n\n## Other\n\nAnother [word](index.md).\n");
-         return std::vector<fs::path>{root / "glossary.md"};
+         return std::vector<stdfs::path>{root / "glossary.md"};
        }},
-      {"a file a link names appears", [](const fs::path& root) {
+      {"a file a link names appears", [](const stdfs::path& root) {
          write_text(root / "guide/pic.png", "png");
-         return std::vector<fs::path>{root / "guide/pic.png"};
+         return std::vector<stdfs::path>{root / "guide/pic.png"};
        }},
-      {"a page a link names appears", [](const fs::path& root) {
+      {"a page a link names appears", [](const stdfs::path& root) {
          write_text(root / "gone.md", "# Gone no more\n");
-         return std::vector<fs::path>{root / "gone.md"};
+         return std::vector<stdfs::path>{root / "gone.md"};
        }},
-      {"a saved page (temporary file renamed over it)", [](const fs::path& root) {
+      {"a saved page (temporary file renamed over it)", [](const stdfs::path& root) {
          write_text(root / "guide/.setup.md.1-1.tmp", "---\ntitle: Saved\n---\n");
-         fs::rename(root / "guide/.setup.md.1-1.tmp", root / "guide/setup.md");
-         return std::vector<fs::path>{root / "guide/.setup.md.1-1.tmp", root / "guide/setup.md"};
+         stdfs::rename(root / "guide/.setup.md.1-1.tmp", root / "guide/setup.md");
+         return std::vector<stdfs::path>{root / "guide/.setup.md.1-1.tmp", root / "guide/setup.md"};
        }},
-      {"a diagram a page draws", [](const fs::path& root) {
+      {"a diagram a page draws", [](const stdfs::path& root) {
          write_text(root / "index.md", "# Home\n\n![flow](flow.mmd)\n");
          write_text(root / "flow.mmd", "flowchart TD\n  A-->B\n");
-         return std::vector<fs::path>{root / "index.md", root / "flow.mmd"};
+         return std::vector<stdfs::path>{root / "index.md", root / "flow.mmd"};
        }},
-      {"the diagram changed", [](const fs::path& root) {
+      {"the diagram changed", [](const stdfs::path& root) {
          write_text(root / "flow.mmd", "flowchart TD\n  A-->C\n");
-         return std::vector<fs::path>{root / "flow.mmd"};
+         return std::vector<stdfs::path>{root / "flow.mmd"};
        }},
-      {"a page removed", [](const fs::path& root) {
-         fs::remove(root / "gone.md");
-         return std::vector<fs::path>{root / "gone.md"};
+      {"a page removed", [](const stdfs::path& root) {
+         stdfs::remove(root / "gone.md");
+         return std::vector<stdfs::path>{root / "gone.md"};
        }},
-      {"a folder renamed", [](const fs::path& root) {
-         fs::rename(root / "guide", root / "manual");
-         return std::vector<fs::path>{root / "guide", root / "manual"};
+      {"a folder renamed", [](const stdfs::path& root) {
+         stdfs::rename(root / "guide", root / "manual");
+         return std::vector<stdfs::path>{root / "guide", root / "manual"};
        }},
-      {"the book file", [](const fs::path& root) {
+      {"the book file", [](const stdfs::path& root) {
          write_text(root / "zenip.toml", "title = \"Renamed\"\nignore = [\"manual\"]\n");
-         return std::vector<fs::path>{root / "zenip.toml"};
+         return std::vector<stdfs::path>{root / "zenip.toml"};
        }},
-      {"spelled another way", [](const fs::path& root) {
+      {"spelled another way", [](const stdfs::path& root) {
          write_text(root / "index.md", "# Home again\n");
-         return std::vector<fs::path>{fs::path(root.native() + "//") / "." / "index.md"};
+         return std::vector<stdfs::path>{stdfs::path(root.native() + "//") / "." / "index.md"};
        }},
   };
   PlainBook b;
@@ -512,7 +512,7 @@ TEST(BookCacheFollowing, AReloadToldOfTheReportedPathsIsAColdLoad) {
 // A change to a page's text alone is applied to the earlier book in place; one that
 // moves the page in the order (or adds a page) is left to a load.
 TEST(BookCacheFollowing, APageTextIsUpdatedInPlaceAndAnOrderChangeIsLoaded) {
-  namespace fs = std::filesystem;
+  namespace stdfs = std::filesystem;
   PlainBook b;
   write_text(b.root / "guide/other.md", "# Other\n\n[Setup](setup.md)\n");
   auto first = load_book_reusing(b.root, cache_inputs(), nullptr);
@@ -550,25 +550,25 @@ TEST(BookCacheFollowing, APageTextIsUpdatedInPlaceAndAnOrderChangeIsLoaded) {
 // it answers; one that would move other pages in the tree, or add or drop a folder, is
 // left to a load. Each step starts from the book the step before gave.
 TEST(BookCacheFollowing, APageThatComesOrGoesIsTakenInPlace) {
-  namespace fs = std::filesystem;
+  namespace stdfs = std::filesystem;
   PlainBook b;
   write_text(b.root / "guide/other.md", "# Other\n\n[New](../new.md) [[new]] [Missing](missing.md)\n");
   write_text(b.root / "zenip.toml", "[[sections]]\nid = \"guide\"\norder = 5\n");
   write_text(b.root / "flow.mmd", "flowchart TD\n  A-->B\n");
   struct Case {
     std::string what;
-    std::function<fs::path(const fs::path&)> change;  // gives the path it reports
+    std::function<stdfs::path(const stdfs::path&)> change;  // gives the path it reports
     bool in_place;
   };
   auto write = [](std::string file, std::string text) {
-    return [file, text](const fs::path& root) {
+    return [file, text](const stdfs::path& root) {
       write_text(root / file, text);
       return root / file;
     };
   };
   auto remove = [](std::string file) {
-    return [file](const fs::path& root) {
-      fs::remove(root / file);
+    return [file](const stdfs::path& root) {
+      stdfs::remove(root / file);
       return root / file;
     };
   };

@@ -16,7 +16,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 json::value sent_params(const std::vector<std::string>& args) {
   TempDir dir;

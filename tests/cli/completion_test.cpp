@@ -10,19 +10,19 @@
 namespace zenip::cli {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class CompletionScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zenip-completion-" + std::to_string(::getpid()) + "-" +
+    dir_ = stdfs::temp_directory_path() / ("zenip-completion-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    stdfs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { stdfs::remove_all(dir_); }
 
-  fs::path write(Shell shell, const std::string& name) {
-    fs::path path = dir_ / name;
+  stdfs::path write(Shell shell, const std::string& name) {
+    stdfs::path path = dir_ / name;
     std::ofstream(path) << completion_script(build_cli(), shell);
     return path;
   }
@@ -35,7 +35,7 @@ class CompletionScript : public ::testing::Test {
   }
 
   // What bash completes for the words, the last one being completed.
-  std::string bash_complete(const fs::path& script, const std::string& words) {
+  std::string bash_complete(const stdfs::path& script, const std::string& words) {
     auto result = run({"bash", "-c",
                        "source '" + script.string() + "'; COMP_WORDS=(" + words +
                            "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zenip; echo \"${COMPREPLY[*]}\""});
@@ -43,11 +43,11 @@ class CompletionScript : public ::testing::Test {
     return result.stdout_text;
   }
 
-  fs::path dir_;
+  stdfs::path dir_;
 };
 
 TEST_F(CompletionScript, BashLoadsAndCompletesCommandsOptionsAndValues) {
-  fs::path script = write(Shell::Bash, "zenip.bash");
+  stdfs::path script = write(Shell::Bash, "zenip.bash");
   EXPECT_EQ(run({"bash", "-n", script.string()}).exit_code, 0);
   EXPECT_EQ(bash_complete(script, "zenip pa"), "page\n");
   EXPECT_EQ(bash_complete(script, "zenip ho"), "\n");  // `hook` is hidden
@@ -61,10 +61,10 @@ TEST_F(CompletionScript, BashLoadsAndCompletesCommandsOptionsAndValues) {
 }
 
 TEST_F(CompletionScript, ZshLoadsAndOffersTheSubcommandsOfTheCommandTyped) {
-  fs::path script = write(Shell::Zsh, "_zenip");
+  stdfs::path script = write(Shell::Zsh, "_zenip");
   EXPECT_EQ(run({"zsh", "-n", script.string()}).exit_code, 0);
   // The completion system's functions replaced by ones that print what they are given.
-  fs::path driver = dir_ / "driver.zsh";
+  stdfs::path driver = dir_ / "driver.zsh";
   std::ofstream(driver) << "compdef() {}\n"
                            "_describe() { local arr=$4; print -l -- ${(P)arr} }\n"
                            "compadd() { local arr=$2; print -l -- ${(P)arr} }\n"
@@ -85,7 +85,7 @@ TEST_F(CompletionScript, ZshLoadsAndOffersTheSubcommandsOfTheCommandTyped) {
 }
 
 TEST_F(CompletionScript, FishLoadsAndCompletes) {
-  fs::path script = write(Shell::Fish, "zenip.fish");
+  stdfs::path script = write(Shell::Fish, "zenip.fish");
   EXPECT_EQ(run({"fish", "-n", script.string()}).exit_code, 0);
   auto result = run({"fish", "-c", "source " + script.string() + "; complete -C 'zenip pa'; complete -C 'zenip render --theme '"});
   EXPECT_EQ(result.stdout_text,

@@ -13,14 +13,14 @@
 namespace zenip::data {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // Every regular file below `folder`, by its name relative to it with "/" separators.
-std::map<std::string, std::string> files_below(const fs::path& folder) {
+std::map<std::string, std::string> files_below(const stdfs::path& folder) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+  for (const auto& entry : stdfs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), folder).generic_string()] = zenip::testing::read_text(entry.path());
+      files[stdfs::relative(entry.path(), folder).generic_string()] = zenip::testing::read_text(entry.path());
     }
   }
   return files;
@@ -37,7 +37,7 @@ void expect_same_files(std::span<const EmbeddedFile> table, const std::map<std::
 }
 
 TEST(Embedded, HoldsEveryDataFileByteForByte) {
-  const auto data_folder = fs::path(ZENIP_FIXTURES_DIR).parent_path().parent_path() / "data";
+  const auto data_folder = stdfs::path(ZENIP_FIXTURES_DIR).parent_path().parent_path() / "data";
   const auto files = files_below(data_folder);
   ASSERT_FALSE(files.empty());
   expect_same_files(embedded_files(), files);
@@ -51,8 +51,8 @@ TEST(Embedded, HoldsEveryDataFileByteForByte) {
 
 TEST(Embedded, HoldsThePagesBuildSortedByName) {
   // The build bundles the pages into web/ beside the program and embeds that folder.
-  const auto web_build = fs::path(ZENIP_BINARY).parent_path() / "web";
-  if (!fs::is_directory(web_build) || fs::is_empty(web_build)) GTEST_SKIP() << "this build has no pages (no npm)";
+  const auto web_build = stdfs::path(ZENIP_BINARY).parent_path() / "web";
+  if (!stdfs::is_directory(web_build) || stdfs::is_empty(web_build)) GTEST_SKIP() << "this build has no pages (no npm)";
   expect_same_files(web_asset_files(), files_below(web_build));
   const auto table = web_asset_files();
   for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].name, table[i].name);

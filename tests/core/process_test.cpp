@@ -19,32 +19,32 @@
 namespace zenip::process {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zenip-process-XXXXXX").string();
+    std::string pattern = (stdfs::temp_directory_path() / "zenip-process-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = fs::canonical(pattern);
+    path_ = stdfs::canonical(pattern);
   }
   ~TempDir() {
     std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    stdfs::remove_all(path_, ignored);
   }
-  const fs::path& path() const { return path_; }
+  const stdfs::path& path() const { return path_; }
 
  private:
-  fs::path path_;
+  stdfs::path path_;
 };
 
-void write_file(const fs::path& path, const std::string& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
+void write_file(const stdfs::path& path, const std::string& text, stdfs::perms perms = stdfs::perms::owner_read | stdfs::perms::owner_write) {
   std::ofstream(path, std::ios::binary) << text;
-  fs::permissions(path, perms);
+  stdfs::permissions(path, perms);
 }
 
-std::string read_text(const fs::path& path) {
+std::string read_text(const stdfs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
@@ -78,7 +78,7 @@ bool process_ended(pid_t pid) {
 
 std::size_t open_fd_count() {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  for ([[maybe_unused]] const auto& entry : stdfs::directory_iterator("/proc/self/fd")) ++count;
   return count;
 }
 
@@ -231,7 +231,7 @@ TEST(ProcessRun, WorkingFolder) {
 
 TEST(ProcessRun, PathFromTheCommandEnvironment) {
   TempDir dir;
-  write_file(dir.path() / "zenip-fake-tool", "#!/bin/sh\necho fake \"$1\"\n", fs::perms::owner_all);
+  write_file(dir.path() / "zenip-fake-tool", "#!/bin/sh\necho fake \"$1\"\n", stdfs::perms::owner_all);
   Command command{.argv = {"zenip-fake-tool", "arg"}, .env = {{"PATH", dir.path().string() + ":/usr/bin:/bin"}}};
   command.cwd = "/";  // the program was found before the child changes folder
   EXPECT_EQ(run(command).stdout_text, "fake arg\n");
@@ -240,7 +240,7 @@ TEST(ProcessRun, PathFromTheCommandEnvironment) {
 TEST(ProcessRun, ProgramThatCannotStart) {
   TempDir dir;
   write_file(dir.path() / "not-executable", "#!/bin/sh\n");
-  fs::create_directory(dir.path() / "a-folder");
+  stdfs::create_directory(dir.path() / "a-folder");
   const std::string path_value = dir.path().string();
 
   EXPECT_EQ(error_of(Command{.argv = {"zenip-no-such-program"}}), "zenip-no-such-program: command not found");
@@ -264,7 +264,7 @@ TEST(ProcessRun, FindProgram) {
   EXPECT_EQ(find_program(""), std::nullopt);
   write_file(dir.path() / "plain", "x");
   EXPECT_EQ(find_program((dir.path() / "plain").string()), std::nullopt);
-  EXPECT_EQ(find_program("/bin/sh"), fs::path("/bin/sh"));
+  EXPECT_EQ(find_program("/bin/sh"), stdfs::path("/bin/sh"));
 }
 
 TEST(ProcessRun, CancelFlag) {
@@ -331,23 +331,23 @@ TEST(ProcessDetached, SurvivesInItsOwnSession) {
 
 TEST(ProcessDetached, OutputFileIsAppendedAndStdinIsEmpty) {
   TempDir dir;
-  fs::path log = dir.path() / "server.log";
+  stdfs::path log = dir.path() / "server.log";
   write_file(log, "earlier\n");
   pid_t pid = spawn_detached(shell("cat; echo out; echo err >&2; pwd"), log);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(read_text(log), "earlier\nout\nerr\n" + fs::current_path().string() + "\n");
+  EXPECT_EQ(read_text(log), "earlier\nout\nerr\n" + stdfs::current_path().string() + "\n");
 }
 
 TEST(ProcessDetached, WorkingFolderAndStartFailures) {
   TempDir dir;
-  fs::path log = dir.path() / "new.log";
+  stdfs::path log = dir.path() / "new.log";
   Command command{.argv = {"pwd"}, .cwd = dir.path()};
   pid_t pid = spawn_detached(command, log);
   ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
   EXPECT_EQ(read_text(log), dir.path().string() + "\n");
-  EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(stdfs::status(log).permissions() & stdfs::perms::all, stdfs::perms::owner_read | stdfs::perms::owner_write);
 
   try {
     spawn_detached(Command{.argv = {"zenip-no-such-program"}});

@@ -17,13 +17,13 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // A home with its own config.toml and a PATH of the test's choosing.
 struct ChoiceHome {
   TempDir dir;
-  fs::path home = dir / "zenip";
-  fs::path bin = dir / "bin";
+  stdfs::path home = dir / "zenip";
+  stdfs::path bin = dir / "bin";
   ScopedEnv zenip_home{"ZENIP_HOME", home.string()};
   ScopedEnv user_home{"HOME", (dir / "user").string()};
   ScopedEnv path{"PATH", bin.string()};
@@ -31,21 +31,21 @@ struct ChoiceHome {
   const std::shared_ptr<git::RepositoryCache> repositories = std::make_shared<git::RepositoryCache>();
   git::GitChoiceCache choices{repositories};
   ChoiceHome() {
-    fs::create_directories(home);
-    fs::create_directories(bin);
+    stdfs::create_directories(home);
+    stdfs::create_directories(bin);
   }
   void config(const std::string& text) {
     write_text(home / "config.toml", text);
     // A new modification time even within the file system's time resolution.
-    fs::last_write_time(home / "config.toml", fs::last_write_time(home / "config.toml") + std::chrono::seconds(++bumps_));
+    stdfs::last_write_time(home / "config.toml", stdfs::last_write_time(home / "config.toml") + std::chrono::seconds(++bumps_));
     // As the settings methods do after a change of theirs.
     choices.forget();
   }
   void config_by_hand(const std::string& text) {
     write_text(home / "config.toml", text);
-    fs::last_write_time(home / "config.toml", fs::last_write_time(home / "config.toml") + std::chrono::seconds(++bumps_));
+    stdfs::last_write_time(home / "config.toml", stdfs::last_write_time(home / "config.toml") + std::chrono::seconds(++bumps_));
   }
-  fs::path fake_git(const fs::path& folder, const std::string& version = "git version 2.39.5") {
+  stdfs::path fake_git(const stdfs::path& folder, const std::string& version = "git version 2.39.5") {
     write_program(folder / "git", "#!/bin/sh\necho '" + version + "'\n");
     return folder / "git";
   }
@@ -66,7 +66,7 @@ TEST(FindGit, PathIsSplitAtColonsAndOnlyExecutableFilesInAbsoluteFoldersCount) {
   ChoiceHome h;
   auto plain = h.dir / "plain";
   write_text(plain / "git", "not executable");
-  fs::create_directories(h.dir / "folder" / "git");
+  stdfs::create_directories(h.dir / "folder" / "git");
   auto good = h.fake_git(h.dir / "good");
   h.fake_git(h.dir / "relative");
   ScopedEnv path("PATH", ":relative:" + plain.string() + ":" + (h.dir / "folder").string() + "::" +
@@ -101,7 +101,7 @@ TEST(GitChoice, FilledByModeAndCachedUntilConfigChanges) {
   h.config("[git]\npath = \"~/tools/git\"\n");
   EXPECT_EQ(git::load_git_settings().path, h.dir / "user" / "tools" / "git");
   h.config("[git]\npath = \"~\\\\tools\"\n");
-  EXPECT_EQ(git::load_git_settings().path, fs::path("~\\tools"));
+  EXPECT_EQ(git::load_git_settings().path, stdfs::path("~\\tools"));
 }
 
 TEST(GitChoice, AnEditByHandIsSeenWithinATenthOfASecond) {
@@ -111,7 +111,7 @@ TEST(GitChoice, AnEditByHandIsSeenWithinATenthOfASecond) {
   h.config_by_hand("[git]\nmode = \"builtin\"\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_EQ(h.choices.current()->mode, git::GitMode::builtin);
-  fs::remove(h.home / "config.toml");
+  stdfs::remove(h.home / "config.toml");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_EQ(h.choices.current()->mode, git::GitMode::auto_);
 }
@@ -191,7 +191,7 @@ TEST(GitStatusReport, NoGitAnywhere) {
 // git.path names the program every git run starts, with the fixed prefix and environment.
 TEST(GitChoice, TheChosenProgramRunsTheQueriesInModeSystem) {
   ChoiceHome h;
-  const fs::path fake = fs::path(ZENIP_FAKES_DIR) / "git-logging" / "git";
+  const stdfs::path fake = stdfs::path(ZENIP_FAKES_DIR) / "git-logging" / "git";
   ScopedEnv log("ZENIP_FAKE_GIT_LOG", (h.dir / "log").string());
   h.config("[git]\nmode = \"system\"\npath = \"" + fake.string() + "\"\n");
   auto choice = h.choices.current();

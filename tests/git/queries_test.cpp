@@ -15,7 +15,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using git::GitChoice;
 
 std::set<std::string> as_set(const std::vector<std::string>& list) { return {list.begin(), list.end()}; }
@@ -129,7 +129,7 @@ TEST_F(BothModes, RemotesBranchesAttributesAndObjectKindsAgree) {
     }
   }
   EXPECT_EQ(git::file_attribute(builtin, f().repo / "a.gen", "linguist-generated"), "set");
-  fs::remove(f().repo / ".gitattributes");
+  stdfs::remove(f().repo / ".gitattributes");
   for (const std::string path : {"src", "src/app.rs", "missing", ""}) {
     EXPECT_EQ(git::object_kind(system, f().repo, "main", path), git::object_kind(builtin, f().repo, "main", path))
         << path;

@@ -16,7 +16,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using git::ReviewFile;
 
 std::string numbered_lines(int count, const std::string& word) {
@@ -36,9 +36,9 @@ const std::string edited_after =
 struct ReviewRepository {
   TempDir dir;
   GitEnvironment env{dir / "home"};
-  fs::path repo = dir / "review-repo";
+  stdfs::path repo = dir / "review-repo";
   ReviewRepository() {
-    fs::create_directories(repo);
+    stdfs::create_directories(repo);
     sh(repo, "git init -q -b main");
     write_text(repo / ".gitattributes", "gen/* linguist-generated\n");
     write_text(repo / "edit.rs", edited_before);
@@ -51,13 +51,13 @@ struct ReviewRepository {
     commit_at(repo, 1, "base");
     sh(repo, "git checkout -q -b review");
     write_text(repo / "added.md", "# New\n\ntext\n");
-    fs::remove(repo / "gone.txt");
+    stdfs::remove(repo / "gone.txt");
     write_text(repo / "edit.rs", edited_after);
     sh(repo, "git mv moved-from.txt moved-to.txt");
     sh(repo, "chmod +x tool.sh && git update-index --chmod=+x tool.sh");
-    fs::remove(repo / "linked.txt");
-    fs::create_symlink("edit.rs", repo / "linked.txt");
-    fs::create_symlink("added.md", repo / "link.md");
+    stdfs::remove(repo / "linked.txt");
+    stdfs::create_symlink("edit.rs", repo / "linked.txt");
+    stdfs::create_symlink("added.md", repo / "link.md");
     write_text(repo / "image.bin", std::string("PNG\0\x01\x02", 6));
     write_text(repo / "long.txt", numbered_lines(5001, "line"));
     write_text(repo / "gen/out.js", "fresh();\n");
@@ -134,7 +134,7 @@ TEST(ReviewDiff, TheWorkingTreeAgainstACommitAgrees) {
   write_text(r.repo / "edit.rs", edited_before);
   write_text(r.repo / "staged.txt", "staged\n");
   sh(r.repo, "git add staged.txt");
-  fs::remove(r.repo / "added.md");
+  stdfs::remove(r.repo / "added.md");
   write_text(r.repo / "untracked.txt", "not shown\n");
   auto by_git = git::git_review_diff(r.repo, system_git(), {"HEAD"});
   auto by_reader = git::builtin_review_diff(test_repositories().get(), r.repo, {"HEAD"});

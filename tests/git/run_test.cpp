@@ -10,13 +10,13 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-const fs::path fake_git = fs::path(ZENIP_FAKES_DIR) / "git-logging" / "git";
+const stdfs::path fake_git = stdfs::path(ZENIP_FAKES_DIR) / "git-logging" / "git";
 
 struct Logged {
   TempDir dir;
-  fs::path log = dir / "log";
+  stdfs::path log = dir / "log";
   ScopedEnv log_env{"ZENIP_FAKE_GIT_LOG", log.string()};
   ScopedEnv locks{"GIT_OPTIONAL_LOCKS", "1"};
   ScopedEnv locale{"LC_ALL", "de_DE.UTF-8"};

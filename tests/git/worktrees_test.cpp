@@ -10,7 +10,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 TEST(Worktrees, ListedWithTheirBranches) {
   GitFixture f;
@@ -18,7 +18,7 @@ TEST(Worktrees, ListedWithTheirBranches) {
   auto list = git::git_worktree_list(system, f.repo);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0], (git::Worktree{f.repo, "main"}));
-  std::map<fs::path, std::optional<std::string>> by_path;
+  std::map<stdfs::path, std::optional<std::string>> by_path;
   for (const auto& worktree : list) by_path[worktree.path] = worktree.branch;
   EXPECT_EQ(by_path.at(f.feature_tree), "feature/x");
   EXPECT_EQ(by_path.at(f.detached_tree), std::nullopt);
@@ -30,7 +30,7 @@ TEST(Worktrees, TheRootOfALinkedWorktreeOnly) {
     EXPECT_EQ(git::require_worktree_root(choice, f.feature_tree), f.feature_tree);
     EXPECT_EQ(message_of([&] { git::require_worktree_root(choice, f.repo); }),
               f.repo.string() + " is the main checkout of its repository, not a worktree of its own");
-    fs::create_directories(f.feature_tree / "sub");
+    stdfs::create_directories(f.feature_tree / "sub");
     EXPECT_EQ(message_of([&] { git::require_worktree_root(choice, f.feature_tree / "sub"); }),
               (f.feature_tree / "sub").string() + " is a folder inside the worktree " + f.feature_tree.string() +
                   ", not the worktree itself");

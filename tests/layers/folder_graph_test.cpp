@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 struct IncludeLine {
   std::string file;  // relative to src/
@@ -29,9 +29,9 @@ struct IncludeLine {
 
 // The path of every `#include "..."` line of every source under `root`, with its file
 // and line number.
-std::vector<IncludeLine> read_includes(const fs::path& root) {
+std::vector<IncludeLine> read_includes(const stdfs::path& root) {
   std::vector<IncludeLine> found;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+  for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
     const auto ext = entry.path().extension();
     if (ext != ".hpp" && ext != ".cpp" && ext != ".h" && ext != ".inc") continue;
@@ -139,7 +139,7 @@ std::string joined(const std::map<std::string, std::string>& pairs) {
   return text;
 }
 
-const fs::path source_root = fs::path(ZENIP_SOURCE_DIR) / "src";
+const stdfs::path source_root = stdfs::path(ZENIP_SOURCE_DIR) / "src";
 
 TEST(FolderGraph, NoTwoTopLevelFoldersIncludeEachOther) {
   const auto pairs = mutual_pairs(folder_edges(read_includes(source_root), top_folder));
@@ -170,10 +170,10 @@ TEST(FolderGraph, ServerFoldersFormNoCircle) {
 // The reading itself, on a small tree: a back include is found with its line, a
 // one-way include is not, and a circle of three is named.
 TEST(FolderGraph, ReadsPairsAndCirclesOfATree) {
-  const fs::path root = fs::temp_directory_path() / ("folder-graph-" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const stdfs::path root = stdfs::temp_directory_path() / ("folder-graph-" + std::to_string(::getpid()));
+  stdfs::remove_all(root);
   auto write = [&](const std::string& file, const std::string& text) {
-    fs::create_directories((root / file).parent_path());
+    stdfs::create_directories((root / file).parent_path());
     std::ofstream(root / file) << text;
   };
   write("a/one.hpp", "#pragma once\n#include <vector>\n#include \"b/two.hpp\"\n");
@@ -187,7 +187,7 @@ TEST(FolderGraph, ReadsPairsAndCirclesOfATree) {
   EXPECT_EQ(pairs.begin()->first, "a <-> b");
   EXPECT_NE(pairs.begin()->second.find("b/two.cpp:2: #include \"a/one.hpp\""), std::string::npos) << pairs.begin()->second;
   EXPECT_EQ(some_longer_circle(edges), (std::vector<std::string>{"c", "d", "e", "c"}));
-  fs::remove_all(root);
+  stdfs::remove_all(root);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-std::string read_all(const fs::path& path) {
+std::string read_all(const stdfs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -77,17 +77,17 @@ std::vector<std::string> imported_names(const std::string& text) {
 using Graph = std::map<std::string, std::set<std::string>>;
 
 // Each module of `root` (its path relative to root) with the modules of root it imports.
-Graph import_graph(const fs::path& root) {
+Graph import_graph(const stdfs::path& root) {
   Graph graph;
   std::set<std::string> modules;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+  for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
     const auto name = entry.path().filename().string();
     if (!entry.is_regular_file() || name.ends_with(".d.ts")) continue;
     if (name.ends_with(".ts") || name.ends_with(".tsx")) modules.insert(entry.path().lexically_relative(root).generic_string());
   }
   for (const auto& module : modules) {
     auto& imports = graph[module];
-    const fs::path folder = fs::path(module).parent_path();
+    const stdfs::path folder = stdfs::path(module).parent_path();
     for (const auto& name : imported_names(read_all(root / module))) {
       std::string base = (folder / name).lexically_normal().generic_string();
       if (base.ends_with(".js")) base.resize(base.size() - 3);
@@ -138,7 +138,7 @@ std::string joined(const std::vector<std::string>& circle) {
 }
 
 TEST(WebImports, ThePagesModulesFormNoCircle) {
-  const auto root = fs::path(ZENIP_SOURCE_DIR) / "web" / "src";
+  const auto root = stdfs::path(ZENIP_SOURCE_DIR) / "web" / "src";
   const auto graph = import_graph(root);
   ASSERT_GT(graph.size(), 50u) << "the pages' modules were not found under " << root;
   const auto circle = some_circle(graph);
@@ -148,10 +148,10 @@ TEST(WebImports, ThePagesModulesFormNoCircle) {
 // The reading on a small tree: every form of import is an edge, a package or a style
 // sheet is none, and the circle is named in order.
 TEST(WebImports, ReadsEveryFormOfImport) {
-  const fs::path root = fs::temp_directory_path() / ("web-imports-" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const stdfs::path root = stdfs::temp_directory_path() / ("web-imports-" + std::to_string(::getpid()));
+  stdfs::remove_all(root);
   auto write = [&](const std::string& file, const std::string& text) {
-    fs::create_directories((root / file).parent_path());
+    stdfs::create_directories((root / file).parent_path());
     std::ofstream(root / file) << text;
   };
   write("a.ts", "import { b } from \"./b\";\nimport \"./a.css\";\nimport mermaid from \"mermaid\";\n");
@@ -165,7 +165,7 @@ TEST(WebImports, ReadsEveryFormOfImport) {
   EXPECT_EQ(joined(some_circle(graph)), "a.ts -> b.ts -> sub/c.ts -> d.ts -> e.ts -> a.ts");
   write("e.ts", "export const e = 1;\n");
   EXPECT_TRUE(some_circle(import_graph(root)).empty());
-  fs::remove_all(root);
+  stdfs::remove_all(root);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace zenip::render {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using zenip::testing::TempDir;
 using zenip::testing::write_text;
 
@@ -128,8 +128,8 @@ TEST(PictureBlock, RequestFileBecomesAnHttpBlock) {
 
 TEST(PictureBlock, UnusableRequestFilesKeepTheirBlockWithAReason) {
   TempDir dir;
-  fs::create_directories(dir / "a");
-  fs::create_symlink("/dev/zero", dir / "a/zero.http");
+  stdfs::create_directories(dir / "a");
+  stdfs::create_symlink("/dev/zero", dir / "a/zero.http");
   write_text(dir / "a/latin.http", "GET /caf\xe9\n");
   struct Case {
     std::string_view markdown;
@@ -153,22 +153,22 @@ TEST(PictureBlock, UnusableRequestFilesKeepTheirBlockWithAReason) {
 TEST(PictureBlock, PictureChecksumFollowsTheFile) {
   TempDir dir;
   PictureChecksums pictures;
-  const fs::path picture = dir / "images/config.png";
+  const stdfs::path picture = dir / "images/config.png";
   write_text(picture, "first");
-  const auto first_time = fs::last_write_time(picture);
+  const auto first_time = stdfs::last_write_time(picture);
   auto first = only_block(render_in_book(dir, "![Config](images/config.png)", "page.md", &pictures));
   EXPECT_EQ(first.checksum, text::fnv1a64_hex("first"));
   auto page = render_in_book(dir, "![Config](images/config.png)", "page.md", &pictures);
-  EXPECT_EQ(page.shown_files, std::vector<fs::path>{picture});
+  EXPECT_EQ(page.shown_files, std::vector<stdfs::path>{picture});
   EXPECT_EQ(only_block(page).checksum, first.checksum);
   // Same length and time: the kept checksum answers, where a rendering without the table
   // reads the file.
   write_text(picture, "other");
-  fs::last_write_time(picture, first_time);
+  stdfs::last_write_time(picture, first_time);
   EXPECT_EQ(only_block(render_in_book(dir, "![Config](images/config.png)", "page.md", &pictures)).checksum,
             first.checksum);
   EXPECT_EQ(only_block(render_in_book(dir, "![Config](images/config.png)")).checksum, text::fnv1a64_hex("other"));
-  fs::last_write_time(picture, first_time + std::chrono::seconds(5));  // same length: the time tells
+  stdfs::last_write_time(picture, first_time + std::chrono::seconds(5));  // same length: the time tells
   EXPECT_EQ(only_block(render_in_book(dir, "![Config](images/config.png)", "page.md", &pictures)).checksum,
             text::fnv1a64_hex("other"));
 }
@@ -204,10 +204,10 @@ TEST(PictureBlock, MissingAndWebPicturesGetNoChecksum) {
 TEST(PictureBlock, TargetsThatAreNoPlainFilesAreRefused) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", dir / "zero.png");
+  stdfs::create_symlink("/dev/zero", dir / "zero.png");
   {
     std::ofstream(dir / "huge.png").put('x');
-    fs::resize_file(dir / "huge.png", picture_read_limit + 1);  // sparse: costs no disk
+    stdfs::resize_file(dir / "huge.png", picture_read_limit + 1);  // sparse: costs no disk
   }
   struct Case {
     std::string_view markdown;
@@ -241,7 +241,7 @@ TEST(PictureBlock, VideoPosterIsFoundBesideIt) {
   write_text(dir / "film/schnitt.mp4", "v");
   const std::string md = "![Erster Schnitt](film/schnitt.mp4?t=3)";
   EXPECT_FALSE(only_block(render_in_book(dir, md)).poster);
-  fs::create_directories(dir / "film/schnitt.webp");  // a folder is no poster
+  stdfs::create_directories(dir / "film/schnitt.webp");  // a folder is no poster
   EXPECT_FALSE(only_block(render_in_book(dir, md)).poster);
   write_text(dir / "film/schnitt.jpeg", "j");
   EXPECT_EQ(only_block(render_in_book(dir, md)).poster, "/api/file/d3/film/schnitt.jpeg");

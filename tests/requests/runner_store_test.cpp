@@ -11,9 +11,9 @@
 namespace zenip::requests {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
-unsigned mode_of(const fsys::path& path) {
+unsigned mode_of(const stdfs::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return 0;
   return info.st_mode & 07777;
@@ -38,11 +38,11 @@ Exchange exchange_with(std::string id, bool apart) {
 
 class RunnerStore : public ::testing::Test {
  protected:
-  fsys::path dir = fsys::temp_directory_path() / ("zenip-store-" + std::to_string(::getpid()) + "-" +
+  stdfs::path dir = stdfs::temp_directory_path() / ("zenip-store-" + std::to_string(::getpid()) + "-" +
                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fsys::path base = dir / "home" / "http";
-  fsys::path root = dir / "book";
-  void TearDown() override { fsys::remove_all(dir); }
+  stdfs::path base = dir / "home" / "http";
+  stdfs::path root = dir / "book";
+  void TearDown() override { stdfs::remove_all(dir); }
 };
 
 TEST(StoreFolderName, KeepsLettersAndHashesThePath) {
@@ -58,8 +58,8 @@ TEST_F(RunnerStore, KeepsFiveExchangesAndDropsTheOldestBody) {
     HttpStore store(base);
     for (int i = 1; i <= 6; ++i) store.save_exchange(root, exchange_with("x" + std::to_string(i), true), "bytes");
     const auto bodies = base / store_folder_name(root) / "bodies";
-    EXPECT_FALSE(fsys::exists(bodies / "x1"));
-    EXPECT_TRUE(fsys::exists(bodies / "x2"));
+    EXPECT_FALSE(stdfs::exists(bodies / "x1"));
+    EXPECT_TRUE(stdfs::exists(bodies / "x2"));
     EXPECT_EQ(store.body_file(root, "x6"), bodies / "x6");
     for (std::string id : {"x", "x1a", "y12", "x1"}) EXPECT_EQ(store.body_file(root, id), std::nullopt) << id;
   }
@@ -101,14 +101,14 @@ TEST_F(RunnerStore, ABodyFileCutShortIsDroppedWhenTheStoreIsRead) {
       exchange.response->truncated = c.truncated;
       store.save_exchange(root, exchange, "");
       // The file as a crash left it; sparse, so a long one costs nothing.
-      fsys::resize_file(bodies / c.id, c.on_disk);
+      stdfs::resize_file(bodies / c.id, c.on_disk);
     }
   }
   HttpStore again(base);
   ASSERT_EQ(again.history(root, "api.http").size(), std::size(cases));
   for (const auto& c : cases) {
     EXPECT_EQ(again.body_file(root, c.id).has_value(), c.stays) << c.id;
-    EXPECT_EQ(fsys::exists(bodies / c.id), c.stays) << c.id;
+    EXPECT_EQ(stdfs::exists(bodies / c.id), c.stays) << c.id;
   }
 }
 
@@ -128,7 +128,7 @@ TEST_F(RunnerStore, FoldersAndFilesAreTheOwnersOnly) {
   store.replace_globals(root, {{"token", "t2"}});
   write_http_store_file(folder / "globals.json", "{}");
   EXPECT_EQ(fs::read_file(folder / "globals.json"), "{}");
-  for (const auto& entry : fsys::directory_iterator(folder)) {
+  for (const auto& entry : stdfs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "bodies" || name.ends_with(".json")) << name;
   }
@@ -161,7 +161,7 @@ TEST_F(RunnerStore, ConcurrentGlobalChangesAllSurvive) {
 
 TEST_F(RunnerStore, UnreadableFilesStartEmpty) {
   const auto folder = base / store_folder_name(root);
-  fsys::create_directories(folder);
+  stdfs::create_directories(folder);
   fs::write_file_atomic(folder / "responses.json", "{not json");
   fs::write_file_atomic(folder / "globals.json", R"({"a":1})");
   HttpStore store(base);
@@ -169,7 +169,7 @@ TEST_F(RunnerStore, UnreadableFilesStartEmpty) {
   EXPECT_TRUE(store.globals(root).empty());
   store.save_exchange(root, exchange_with("x7", false), std::nullopt);
   EXPECT_EQ(fs::read_file(folder / "responses.json").find("x7") != std::string::npos, true);
-  EXPECT_FALSE(fsys::exists(folder / "bodies" / "x7"));
+  EXPECT_FALSE(stdfs::exists(folder / "bodies" / "x7"));
 }
 
 TEST_F(RunnerStore, CookiesDeleteAndStreamsAndNotes) {

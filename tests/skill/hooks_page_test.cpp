@@ -12,6 +12,8 @@
 
 #include "skill/manual_server.hpp"
 
+namespace stdfs = std::filesystem;
+
 namespace zenip::skill {
 namespace {
 
@@ -183,7 +185,7 @@ TEST_F(HooksPage, EveryShownInputGivesTheShownOutput) {
 // What the page says `integration install` sets up is what it writes.
 TEST_F(HooksPage, TheInstalledEntriesAreTheOnesThePageLists) {
   const std::string page = manual_page("reference/hooks.md");
-  const fs::path config = dir / "claude";
+  const stdfs::path config = dir / "claude";
   Ran installed = zenip({"integration", "install", "claude", "--yes"}, {{"CLAUDE_CONFIG_DIR", config.string()}});
   ASSERT_EQ(installed.code, 0) << said(installed);
   const json::value settings = json::parse(zenip::testing::read_text(config / "settings.json"));

@@ -9,6 +9,8 @@
 
 #include "skill/manual_server.hpp"
 
+namespace stdfs = std::filesystem;
+
 namespace zenip::skill {
 namespace {
 
@@ -30,7 +32,7 @@ TEST_F(ManualOnAServer, TheCommandsThatStartNoServerAreTheOnesTheManualNames) {
   const auto at = skill.find(lead);
   ASSERT_NE(at, std::string::npos) << "SKILL.md does not say which commands start no server";
   const std::string sentence = skill.substr(at + lead.size(), skill.find(". ", at) - at - lead.size());
-  const fs::path settings = dir / "claude-settings.json";
+  const stdfs::path settings = dir / "claude-settings.json";
   const std::map<std::string, std::vector<std::string>> runs{
       {"validate", {"validate", "docs/plan"}},
       {"version", {"version"}},
@@ -58,19 +60,19 @@ TEST_F(ManualOnAServer, TheCommandsThatStartNoServerAreTheOnesTheManualNames) {
   EXPECT_TRUE(holds(skill, "(`zenip --help` names `validate`, which only reads the files)"));
 
   // Each, on a home where no server runs, leaves it so.
-  const fs::path fresh = dir / "fresh-home";
-  fs::create_directories(fresh);
+  const stdfs::path fresh = dir / "fresh-home";
+  stdfs::create_directories(fresh);
   const std::map<std::string, std::optional<std::string>> alone{{"ZENIP_HOME", fresh.string()},
                                                                 {"CLAUDE_CONFIG_DIR", (dir / "claude").string()}};
   for (const auto& [name, words] : runs) {
     Ran ran = zenip(words, alone, "{}");
-    EXPECT_FALSE(fs::exists(fresh / "runtime.json")) << name << " started a server\n" << said(ran);
+    EXPECT_FALSE(stdfs::exists(fresh / "runtime.json")) << name << " started a server\n" << said(ran);
   }
   // `render` does start one, as the manual says.
   EXPECT_TRUE(holds(skill, "`render` draws with the server's page and starts it."));
   write_text(repo / "flow.mmd", "flowchart LR\n  A --> B\n");
   zenip({"render", "flow.mmd", "--out", (dir / "flow.svg").string()}, alone);
-  EXPECT_TRUE(fs::exists(fresh / "runtime.json")) << "render started no server";
+  EXPECT_TRUE(stdfs::exists(fresh / "runtime.json")) << "render started no server";
   zenip({"server", "stop"}, alone);
 }
 

@@ -5,6 +5,8 @@
 // what they do.
 #include "skill/manual_server.hpp"
 
+namespace stdfs = std::filesystem;
+
 namespace zenip::skill {
 namespace {
 
@@ -382,7 +384,7 @@ TEST_F(ManualOnAServer, TheReviewPageIsNoUncommittedChangeOfTheBranch) {
   zenip::testing::sh(repo, "git checkout -q parser-split");
   open_book();
   auto opened = ok({"review", "open", "d1", "--branch", "parser-split", "--base", "main"}).json();
-  EXPECT_EQ(fs::path(text_of(opened, "path")).parent_path(), repo / "docs/plan");
+  EXPECT_EQ(stdfs::path(text_of(opened, "path")).parent_path(), repo / "docs/plan");
   write_text(repo / "src/reader.cpp", "int read();\nint split();\nint join();\n");
   // The review sees the change of the work tree, and only that.
   std::string uncommitted;
@@ -476,7 +478,7 @@ TEST_F(ManualOnAServer, TheReferencePagesLieWhereTheManualSays) {
   ASSERT_TRUE(says("SKILL.md", "(under `$CLAUDE_CONFIG_DIR/skills/zenip/` when that is set)"));
   Ran installed = zenip({"install-skill"}, {{"CLAUDE_CONFIG_DIR", (dir / "claude").string()}});
   EXPECT_EQ(installed.code, 0) << said(installed);
-  EXPECT_TRUE(fs::exists(dir / "claude/skills/zenip/reference/books.md"));
+  EXPECT_TRUE(stdfs::exists(dir / "claude/skills/zenip/reference/books.md"));
   EXPECT_TRUE(says("SKILL.md", "`zenip --skill` prints this file alone"));
 }
 

@@ -24,7 +24,7 @@
 
 namespace zenip::skill {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using zenip::testing::eventually;
 using zenip::testing::LineClient;
 using zenip::testing::ServerProcess;
@@ -121,7 +121,7 @@ class ManualOnAServer : public ::testing::Test {
   void SetUp() override {
     using zenip::testing::commit_at;
     using zenip::testing::sh;
-    fs::create_directories(repo);
+    stdfs::create_directories(repo);
     sh(repo, "git init -q -b main");
     write_text(repo / "docs/plan/index.md",
                "# Index\n\nThe reader turns bytes into tokens.\n\nIt skips tabs.\n\nErrors name their line.\n");
@@ -219,8 +219,8 @@ class ManualOnAServer : public ::testing::Test {
 
   TempDir dir;
   zenip::testing::GitEnvironment git_env{dir / "user"};
-  fs::path repo = dir / "parser";
-  fs::path home = dir / "user" / "zenip";
+  stdfs::path repo = dir / "parser";
+  stdfs::path home = dir / "user" / "zenip";
   std::unique_ptr<ServerProcess> server;
   std::optional<LineClient> client;
 };

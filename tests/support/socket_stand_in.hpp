@@ -30,11 +30,11 @@ class SocketStandIn {
       : result_(std::move(result)), delay_(delay) {
     const auto listener = listen_on_loopback(4);
     listener_ = listener.fd;
-    namespace fs = std::filesystem;
-    fs::create_directories(socket_file.parent_path());
-    fs::permissions(socket_file.parent_path(), fs::perms::owner_all);
+    namespace stdfs = std::filesystem;
+    stdfs::create_directories(socket_file.parent_path());
+    stdfs::permissions(socket_file.parent_path(), stdfs::perms::owner_all);
     write_text(socket_file, std::to_string(listener.port) + " " + token + "\n");
-    fs::permissions(socket_file, fs::perms::owner_read | fs::perms::owner_write);
+    stdfs::permissions(socket_file, stdfs::perms::owner_read | stdfs::perms::owner_write);
     thread_ = std::thread([this] { serve(); });
   }
   ~SocketStandIn() {

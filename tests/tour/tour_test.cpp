@@ -15,7 +15,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 struct Outcome {
   int code = -1;
@@ -49,7 +49,7 @@ class Tour : public ::testing::Test {
     EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
     return result.stdout_text;
   }
-  fs::path tour() const { return home_.path() / "tour"; }
+  stdfs::path tour() const { return home_.path() / "tour"; }
 
   TempDir home_;
 };
@@ -102,15 +102,15 @@ TEST_F(Tour, ResetWritesAModifiedTourAnew) {
   git({"-c", "user.name=x", "-c", "user.email=x@example.invalid", "commit", "-qam", "mine"});
   EXPECT_EQ(ok("reset").at("created"), true);
   EXPECT_EQ(read_text(tour() / "src" / "greeting.js"), *tour::tour_file("src/greeting.js"));
-  EXPECT_FALSE(fs::exists(tour() / "extra.txt"));
+  EXPECT_FALSE(stdfs::exists(tour() / "extra.txt"));
   EXPECT_EQ(git({"rev-list", "--count", "main"}), "1\n");
   EXPECT_EQ(git({"status", "--porcelain"}), "");
 }
 
 TEST_F(Tour, AFolderWithoutARepositoryIsWrittenOverKeepingOtherFiles) {
   for (bool git_file : {false, true}) {
-    fs::remove_all(tour());
-    fs::create_directories(tour() / "book");
+    stdfs::remove_all(tour());
+    stdfs::create_directories(tour() / "book");
     write_text(tour() / "notes.txt", "kept\n");
     write_text(tour() / "book" / "index.md", "old\n");
     if (git_file) write_text(tour() / ".git", "gitdir: /nowhere\n");
@@ -122,12 +122,12 @@ TEST_F(Tour, AFolderWithoutARepositoryIsWrittenOverKeepingOtherFiles) {
 }
 
 TEST_F(Tour, AFailedWriteLeavesNoHalfWrittenTour) {
-  fs::create_directories(tour());
+  stdfs::create_directories(tour());
   write_text(tour() / "book", "a file where the book folder goes\n");
   Outcome run = zenip("create");
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("creating " + (tour() / "book").string()), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists(tour()));
+  EXPECT_FALSE(stdfs::exists(tour()));
 }
 
 TEST_F(Tour, WithoutAHomeNothingIsWritten) {

@@ -18,11 +18,11 @@
 namespace zenip::web::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // A book of 3 folders of 100 pages, a page whose title wraps, a folder to archive and
 // one to move into; its home holds GitHub links and an open questions block.
-void write_large_book(const fs::path& folder) {
+void write_large_book(const stdfs::path& folder) {
   zenip::testing::write_text(folder / "index.md",
                              "# Home\n\nSee [the pull request](https://github.com/o/r/pull/12) and [the repository](https://github.com/o/r).\n\n"
                              "```questions\nquestions:\n  - id: go\n    question: Go on?\n    options:\n"

@@ -21,7 +21,7 @@
 namespace zenip::server {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
 std::vector<std::string> block_keys(const CliHttpBlock& block) {
   std::vector<std::string> keys;
@@ -69,12 +69,12 @@ std::vector<CliHttpBlock> message_blocks(ServerState& state, const std::string& 
   return blocks;
 }
 
-fsys::path book_folder_of(const fsys::path& path) {
+stdfs::path book_folder_of(const stdfs::path& path) {
   std::error_code ec;
-  return fsys::is_directory(path, ec) || !path.has_parent_path() ? path : path.parent_path();
+  return stdfs::is_directory(path, ec) || !path.has_parent_path() ? path : path.parent_path();
 }
 
-std::optional<model::Document> book_document_for_path(ServerState& state, const fsys::path& canonical) {
+std::optional<model::Document> book_document_for_path(ServerState& state, const stdfs::path& canonical) {
   auto store = state.lock_store();
   const model::Document* best = nullptr;
   for (const auto& document : store->documents) {
@@ -86,13 +86,13 @@ std::optional<model::Document> book_document_for_path(ServerState& state, const 
   return *best;
 }
 
-bool has_http_extension(const fsys::path& path) {
+bool has_http_extension(const stdfs::path& path) {
   std::string extension = path.extension().string();
   for (char& c : extension) c = text::ascii_lower(c);
   return extension == ".http" || extension == ".rest";
 }
 
-std::vector<CliHttpBlock> page_blocks(ServerState& state, const model::Document& document, const fsys::path& canonical) {
+std::vector<CliHttpBlock> page_blocks(ServerState& state, const model::Document& document, const stdfs::path& canonical) {
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
   const model::PageEntry* found = nullptr;
   for (const auto& page : book->outline.pages) {
@@ -125,16 +125,16 @@ std::vector<CliHttpBlock> page_blocks(ServerState& state, const model::Document&
   return blocks;
 }
 
-std::vector<CliHttpBlock> path_blocks(ServerState& state, const fsys::path& path) {
+std::vector<CliHttpBlock> path_blocks(ServerState& state, const stdfs::path& path) {
   std::error_code ec;
-  const fsys::path canonical = fsys::canonical(path, ec);
+  const stdfs::path canonical = stdfs::canonical(path, ec);
   if (ec) throw Error(fmt::format("{}: {}", path.string(), ec.message()));
   auto document = book_document_for_path(state, canonical);
   if (!document) {
     throw Error(fmt::format("{} is in no book zenip shows; open the book with `zenip open` first", canonical.string()));
   }
   if (has_http_extension(canonical)) {
-    const fsys::path folder = book_folder_of(document->path);
+    const stdfs::path folder = book_folder_of(document->path);
     return {{document->id, "", fs::read_file(canonical), std::nullopt, render::relative_slash_path(canonical, folder),
              std::nullopt, std::nullopt}};
   }

@@ -13,9 +13,9 @@
 namespace zenip::server {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
-bool is_http_extension(const fsys::path& file) {
+bool is_http_extension(const stdfs::path& file) {
   const std::string name = file.filename().string();
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0 || name == "..") return false;
@@ -24,9 +24,9 @@ bool is_http_extension(const fsys::path& file) {
   return extension == "http" || extension == "rest";
 }
 
-fsys::path book_root(const fsys::path& document_path) {
+stdfs::path book_root(const stdfs::path& document_path) {
   std::error_code ec;
-  fsys::path start = fsys::is_directory(document_path, ec) || !document_path.has_parent_path()
+  stdfs::path start = stdfs::is_directory(document_path, ec) || !document_path.has_parent_path()
                          ? document_path
                          : document_path.parent_path();
   return canonical_or_same(start);
@@ -51,7 +51,7 @@ void resolve_page_place(ServerState& state, const model::Document& document, con
     auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
     for (const auto& page : book->outline.pages) {
       if (page.id != args.page) continue;
-      const fsys::path source = page.file ? *page.file : page.path;
+      const stdfs::path source = page.file ? *page.file : page.path;
       if (source.has_parent_path()) place.folder = canonical_or_same(source.parent_path());
       break;
     }
@@ -61,13 +61,13 @@ void resolve_page_place(ServerState& state, const model::Document& document, con
 
 }  // namespace
 
-fsys::path canonical_or_same(const fsys::path& path) {
+stdfs::path canonical_or_same(const stdfs::path& path) {
   std::error_code ec;
-  auto canonical = fsys::canonical(path, ec);
+  auto canonical = stdfs::canonical(path, ec);
   return ec ? path : canonical;
 }
 
-bool path_lies_within(const fsys::path& path, const fsys::path& root) {
+bool path_lies_within(const stdfs::path& path, const stdfs::path& root) {
   auto p = path.begin();
   for (auto r = root.begin(); r != root.end(); ++r, ++p) {
     if (r->empty()) continue;

@@ -12,12 +12,12 @@
 namespace zenip::server::pushes {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // Whether `inner` lies in `outer` or is it, comparing whole path components.
-bool lies_inside(const fs::path& inner, const fs::path& outer) {
-  const fs::path a = inner.lexically_normal();
-  const fs::path b = outer.lexically_normal();
+bool lies_inside(const stdfs::path& inner, const stdfs::path& outer) {
+  const stdfs::path a = inner.lexically_normal();
+  const stdfs::path b = outer.lexically_normal();
   auto ai = a.begin();
   for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
     if (bi->empty()) continue;  // a trailing separator
@@ -27,7 +27,7 @@ bool lies_inside(const fs::path& inner, const fs::path& outer) {
 }
 
 std::optional<std::string> reason_to_keep(const model::Session& session, const model::Collaborator& agent,
-                                          const fs::path& worktree, const std::vector<fs::path>& document_paths) {
+                                          const stdfs::path& worktree, const std::vector<stdfs::path>& document_paths) {
   if (!session.cwd.empty() && lies_inside(session.cwd, worktree)) {
     return fmt::format("the session started in {}, inside it", session.cwd.string());
   }
@@ -43,7 +43,7 @@ std::optional<std::string> reason_to_keep(const model::Session& session, const m
   return std::nullopt;
 }
 
-std::optional<std::string> branch_of(const git::GitChoice& git, const fs::path& worktree) {
+std::optional<std::string> branch_of(const git::GitChoice& git, const stdfs::path& worktree) {
   try {
     return git::current_branch(git, worktree);
   } catch (const std::exception&) {
@@ -62,7 +62,7 @@ std::string end_agent_steps(std::string_view name, std::string_view pane) {
 
 std::optional<WorktreeInspection> inspect_agent_worktree(const git::GitChoice& git, const model::Session& session,
                                                          std::string_view name,
-                                                         const std::vector<fs::path>& document_paths) {
+                                                         const std::vector<stdfs::path>& document_paths) {
   const model::Collaborator* agent = model::collaborator_named(session.collaborators, name);
   if (agent == nullptr || !agent->worktree || agent->worktree->empty()) return std::nullopt;
   WorktreeInspection inspection;

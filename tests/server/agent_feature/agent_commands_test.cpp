@@ -11,12 +11,12 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class AgentCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(scenario());
+    stdfs::create_directories(scenario());
     std::ofstream(server_.home() / "config.toml")
         << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-panes/herdr\"\n";
     std::ofstream(scenario() / "w1:p9.json")
@@ -24,7 +24,7 @@ class AgentCommands : public ::testing::Test {
     std::ofstream(scenario() / "w1:p7.screen") << "› working on the intro\n";
     server_.call("comment.add", params({{"document", "d1"}, {"body", "Please look"}, {"author", "user"}}));
   }
-  fs::path scenario() const { return scratch_ / "scenario"; }
+  stdfs::path scenario() const { return scratch_ / "scenario"; }
 
   // One zenip command run as an agent in herdr pane `pane` (none: outside herdr).
   std::pair<int, std::string> zenip(std::vector<std::string> args, std::optional<std::string> pane = "w1:p7") {

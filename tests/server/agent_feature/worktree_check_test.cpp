@@ -8,10 +8,10 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace server::agents;
 
-model::Collaborator agent_in(const std::string& name, std::optional<fs::path> worktree,
+model::Collaborator agent_in(const std::string& name, std::optional<stdfs::path> worktree,
                              model::Role role = model::Role::delegate) {
   model::Collaborator collaborator;
   collaborator.name = name;
@@ -52,7 +52,7 @@ TEST(WorktreeCheck, WhatKeepsAWorktreeAndWhatItHolds) {
   session.collaborators.push_back(agent_in("cy", f.feature_tree));
   EXPECT_EQ(std::get<WorktreeKept>(check_agent_worktree(*git, session, "ada", {})).reason, "cy works in it too");
   session.collaborators.back().left_at = time::Timestamp{};
-  auto documents = std::vector<fs::path>{f.feature_tree / "feature.txt"};
+  auto documents = std::vector<stdfs::path>{f.feature_tree / "feature.txt"};
   EXPECT_EQ(std::get<WorktreeKept>(check_agent_worktree(*git, session, "ada", documents)).reason,
             "it holds " + (f.feature_tree / "feature.txt").string() + ", a document of this session");
   session.collaborators.push_back(agent_in("dee", f.detached_tree));

@@ -20,19 +20,19 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 const std::string tools_path = std::string(ZENIP_FAKES_DIR) + "/agent-tools:" + std::getenv("PATH");
 
 bool holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write(const stdfs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 constexpr std::string_view empty_field = "─────\n❯ \n─────\n";
 
 // Empty for a process that ends while its file is read: the read then fails with
 // ESRCH, which the stream throws as an error.
-std::string proc_file(const fs::path& process, const char* name) {
+std::string proc_file(const stdfs::path& process, const char* name) {
   try {
     std::ifstream in(process / name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -47,7 +47,7 @@ bool process_runs(std::initializer_list<std::string_view> argv, const std::strin
   std::string cmdline;
   for (auto argument : argv) (cmdline += argument) += '\0';
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+  for (const auto& entry : stdfs::directory_iterator("/proc", error)) {
     if (proc_file(entry.path(), "cmdline") != cmdline) continue;
     if (variable.empty()) return true;
     const std::string environ = '\0' + proc_file(entry.path(), "environ");
@@ -59,12 +59,12 @@ bool process_runs(std::initializer_list<std::string_view> argv, const std::strin
 class Control : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(scenario());
+    stdfs::create_directories(scenario());
     write(server_.home() / "config.toml",
           "[herdr]\nenabled = true\npath = \"" + std::string(ZENIP_FAKES_DIR) + "/herdr-panes/herdr\"\n");
     server_.call("comment.add", params({{"document", "d1"}, {"body", "Please look"}, {"author", "user"}}));
   }
-  fs::path scenario() const { return scratch_ / "scenario"; }
+  stdfs::path scenario() const { return scratch_ / "scenario"; }
   std::string herdr_log() const { return read_text(scratch_ / "herdr.log"); }
   // The lines of the herdr log that type into a pane: the notifier reads the panes'
   // status and screens at any moment, between the keys of one sequence as well.
@@ -291,8 +291,8 @@ TEST_F(Control, WhatCanBeSwitched) {
 TEST_F(Control, ClaudeCodesTranscriptTellsItsSettings) {
   pane_agent("w1:p7", "idle");
   out({"attach", "--agent", "w1:p7"}, "w1:p7", {{"CLAUDE_CODE_SESSION_ID", "s-9"}});
-  const fs::path transcript = scratch_ / "claude" / "projects" / "-work" / "s-9.jsonl";
-  fs::create_directories(transcript.parent_path());
+  const stdfs::path transcript = scratch_ / "claude" / "projects" / "-work" / "s-9.jsonl";
+  stdfs::create_directories(transcript.parent_path());
   write(transcript, R"({"permissionMode":"acceptEdits"})" "\n"
                     R"({"type":"assistant","message":{"model":"claude-opus-5"},"effort":"high"})" "\n");
   json::value controls = server_.call("agent.controls", params({{"name", "claude"}}));

@@ -14,7 +14,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 model::Collaborator collaborator(std::string name, model::Role role, std::string pane) {
   model::Collaborator c;
@@ -30,8 +30,8 @@ json::value identity(std::string_view pane) { return json::object{{"pane", pane}
 class TwoAgents : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(dir_ / "home");
-    fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "conversations" / "book", dir_ / "book", fs::copy_options::recursive);
+    stdfs::create_directories(dir_ / "home");
+    stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "conversations" / "book", dir_ / "book", stdfs::copy_options::recursive);
     model::Session session;
     session.collaborators = {collaborator("claude", model::Role::lead, "w1:p1"),
                              collaborator("codex", model::Role::delegate, "w1:p2")};

@@ -11,10 +11,10 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // Runs one zenip command against the home's server: its exit code and its output.
-std::pair<int, std::string> run_zenip(const fs::path& home, std::vector<std::string> args) {
+std::pair<int, std::string> run_zenip(const stdfs::path& home, std::vector<std::string> args) {
   ServerProcess command(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}}, std::move(args));
   int code = command.wait_exit();
   return {code, command.log()};
@@ -42,7 +42,7 @@ TEST(CommentCommandLine, AnEmbedShowsTheBlockBelowTheMessage) {
 
 TEST(CommentCommandLine, AConversationFromTheCommandLineToTheReviewNotes) {
   ConversationServer server("conversations/book");
-  const fs::path home = server.home();
+  const stdfs::path home = server.home();
   server.call("session.auto_resolve", params({{"target", "work"}, {"on", true}}));
 
   auto [added, added_out] = run_zenip(home, {"comment", "add", "d1", "Is the first line right?", "--page", "index",
@@ -81,14 +81,14 @@ TEST(CommentCommandLine, AConversationFromTheCommandLineToTheReviewNotes) {
   ASSERT_EQ(all, 0) << all_out;
   EXPECT_TRUE(holds(all_out, "\"id\": \"c1\"") && !holds(all_out, "\"id\": \"c2\"")) << all_out;
 
-  const fs::path notes = server.dir() / "notes.md";
+  const stdfs::path notes = server.dir() / "notes.md";
   auto [exported, exported_out] = run_zenip(home, {"export", "--out", notes.string(), "--include-resolved"});
   ASSERT_EQ(exported, 0) << exported_out;
   EXPECT_TRUE(holds(exported_out, "\"threads\": 2")) << exported_out;
   std::string markdown = read_text(notes);
   replace_all(markdown, server.book().string(), "{book}");
   replace_all(markdown, (home / "attachments").string(), "{attachments}");
-  EXPECT_EQ(markdown, read_text(fs::path(ZENIP_FIXTURES_DIR) / "conversations" / "export.md"));
+  EXPECT_EQ(markdown, read_text(stdfs::path(ZENIP_FIXTURES_DIR) / "conversations" / "export.md"));
 
   auto [printed, printed_out] = run_zenip(home, {"export", "d1"});
   ASSERT_EQ(printed, 0) << printed_out;
@@ -154,7 +154,7 @@ namespace {
 
 TEST(CommentCommandLine, AnchorOptionsBecomeOnePlace) {
   ConversationServer server("conversations/book");
-  const fs::path home = server.home();
+  const stdfs::path home = server.home();
   write_text(server.dir() / "main.rs", "fn main() {\n    run();\n}\n");
   auto [file, file_out] = run_zenip(home, {"comment", "add", "d1", "These lines [1]", "--file",
                                            (server.dir() / "main.rs").string(), "--lines", "1-2"});

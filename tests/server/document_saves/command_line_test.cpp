@@ -11,9 +11,9 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-std::pair<int, std::string> run_page_command(const fs::path& home, std::vector<std::string> args) {
+std::pair<int, std::string> run_page_command(const stdfs::path& home, std::vector<std::string> args) {
   ServerProcess command(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}}, std::move(args));
   const int code = command.wait_exit();
   return {code, command.log()};
@@ -21,9 +21,9 @@ std::pair<int, std::string> run_page_command(const fs::path& home, std::vector<s
 
 TEST(PagePropertyCommands, SetAndUnsetWriteTheFrontMatter) {
   TempDir dir;
-  const fs::path home = dir / "home";
-  const fs::path book = dir / "book";
-  fs::create_directories(home);
+  const stdfs::path home = dir / "home";
+  const stdfs::path book = dir / "book";
+  stdfs::create_directories(home);
   write_text(book / "plan.md", "---\nstatus: draft\n---\n# Plan\n\nText.\n");
   ServerProcess server(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}});
   ASSERT_TRUE(server.wait_listening()) << server.log();
@@ -59,9 +59,9 @@ TEST(PagePropertyCommands, SetAndUnsetWriteTheFrontMatter) {
 
 TEST(TaskCommands, CheckUncheckAndList) {
   TempDir dir;
-  const fs::path home = dir / "home";
-  const fs::path book = dir / "book";
-  fs::create_directories(home);
+  const stdfs::path home = dir / "home";
+  const stdfs::path book = dir / "book";
+  stdfs::create_directories(home);
   write_text(book / "plan.md", "# Plan\n\n- [ ] first\n- [ ] second\n");
   write_text(book / "notes.md", "# Notes\n\nNo tasks.\n");
   ServerProcess server(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}});

@@ -15,10 +15,10 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // Runs one zenip command against the home's server; its exit code and output.
-std::pair<int, std::string> run_zenip(const fs::path& home, std::vector<std::string> args) {
+std::pair<int, std::string> run_zenip(const stdfs::path& home, std::vector<std::string> args) {
   ServerProcess command(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}}, std::move(args));
   int code = command.wait_exit();
   return {code, command.log()};
@@ -26,9 +26,9 @@ std::pair<int, std::string> run_zenip(const fs::path& home, std::vector<std::str
 
 TEST(CommandLine, OpenSessionAndDocumentCommandsReachTheServer) {
   TempDir dir;
-  const fs::path home = dir / "home";
-  fs::create_directories(home);
-  fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "documents" / "book", dir / "book", fs::copy_options::recursive);
+  const stdfs::path home = dir / "home";
+  stdfs::create_directories(home);
+  stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "documents" / "book", dir / "book", stdfs::copy_options::recursive);
   ServerProcess server(home);
   ASSERT_TRUE(server.wait_listening()) << server.log();
 
@@ -59,13 +59,13 @@ TEST(CommandLine, OpenSessionAndDocumentCommandsReachTheServer) {
 // address goes to `xdg-open` (a stand-in here that records its arguments).
 TEST(CommandLine, UiPrintsTheAddressOrOpensItWithXdgOpen) {
   TempDir dir;
-  const fs::path home = dir / "home";
-  const fs::path bin = dir / "bin";
-  fs::create_directories(home);
-  fs::create_directories(bin);
-  const fs::path calls = dir / "calls.txt";
+  const stdfs::path home = dir / "home";
+  const stdfs::path bin = dir / "bin";
+  stdfs::create_directories(home);
+  stdfs::create_directories(bin);
+  const stdfs::path calls = dir / "calls.txt";
   write_text(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + calls.string() + "'\n");
-  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  stdfs::permissions(bin / "xdg-open", stdfs::perms::owner_all);
   ServerProcess server(home);
   ASSERT_TRUE(server.wait_listening()) << server.log();
   const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
@@ -82,7 +82,7 @@ TEST(CommandLine, UiPrintsTheAddressOrOpensItWithXdgOpen) {
   for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
        recorded.empty() && std::chrono::steady_clock::now() < deadline;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (fs::exists(calls)) recorded = read_text(calls);
+    if (stdfs::exists(calls)) recorded = read_text(calls);
   }
   EXPECT_TRUE(recorded.starts_with("http://127.0.0.1:")) << recorded;
   EXPECT_TRUE(recorded.ends_with("/s/s1\n")) << recorded;

@@ -16,9 +16,9 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-const fs::path fixtures = fs::path(ZENIP_FIXTURES_DIR) / "documents";
+const stdfs::path fixtures = stdfs::path(ZENIP_FIXTURES_DIR) / "documents";
 
 std::string text_of(const json::value& value, std::string_view key) {
   const auto* member = value.as_object().if_contains(key);
@@ -44,16 +44,16 @@ std::pair<std::string, std::string> error_of(const json::value& reply) {
 class Documents : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(home());
-    fs::copy(fixtures, work(), fs::copy_options::recursive);
+    stdfs::create_directories(home());
+    stdfs::copy(fixtures, work(), stdfs::copy_options::recursive);
     server_ = std::make_unique<ServerProcess>(home());
     ASSERT_TRUE(server_->wait_listening()) << server_->log();
     client_ = std::make_unique<LineClient>(LineClient::to(home()));
   }
-  fs::path home() const { return dir_ / "home"; }
-  fs::path work() const { return dir_ / "work"; }
+  stdfs::path home() const { return dir_ / "home"; }
+  stdfs::path work() const { return dir_ / "work"; }
   json::value call(std::string_view method, json::object params) { return client_->call(method, params); }
-  json::value open(const fs::path& path, json::object more = {}) {
+  json::value open(const stdfs::path& path, json::object more = {}) {
     more["path"] = path.string();
     return call("document.open", std::move(more));
   }
@@ -225,7 +225,7 @@ TEST_F(Documents, RawHtmlPicturesResolveThroughTheFileRouteAndUnknownAddressesAr
 }
 
 TEST_F(Documents, AScaffoldCreatesAMissingDiagramOnlyWhenNoFileIsThere) {
-  const fs::path flow = work() / "new" / "flow.mmd";
+  const stdfs::path flow = work() / "new" / "flow.mmd";
   auto opened = result_of(open(flow, {{"scaffold", true}, {"kind", "flowchart"}}));
   EXPECT_EQ(text_of(opened, "format"), "mermaid");
   EXPECT_TRUE(opened.as_object().at("exists").as_bool());
@@ -233,7 +233,7 @@ TEST_F(Documents, AScaffoldCreatesAMissingDiagramOnlyWhenNoFileIsThere) {
   EXPECT_EQ(read_text(flow), text_of(opened, "source"));
 
   // A file that does not read as text is never overwritten by a scaffold.
-  const fs::path binary = work() / "binary.mmd";
+  const stdfs::path binary = work() / "binary.mmd";
   const std::string bytes("\xff\xfe\x00\x01 not text", 12);
   write_text(binary, bytes);
   auto kept = result_of(open(binary, {{"scaffold", true}}));
@@ -244,7 +244,7 @@ TEST_F(Documents, AScaffoldCreatesAMissingDiagramOnlyWhenNoFileIsThere) {
   // Without a scaffold a missing diagram opens empty.
   auto empty = result_of(open(work() / "later.mmd"));
   EXPECT_FALSE(empty.as_object().at("exists").as_bool());
-  EXPECT_FALSE(fs::exists(work() / "later.mmd"));
+  EXPECT_FALSE(stdfs::exists(work() / "later.mmd"));
 }
 
 // A new document starts at revision 1, and so do the conversations on it; a title made
@@ -276,10 +276,10 @@ TEST_F(Documents, ANewDocumentStartsAtRevisionOneWithItsFileNameAsTitle) {
 }
 
 TEST_F(Documents, LookupsFindTheOpenDocumentByIdOrAnySpellingOfItsPath) {
-  const fs::path spec = work() / "book" / "docs" / "spec.md";
+  const stdfs::path spec = work() / "book" / "docs" / "spec.md";
   auto opened = result_of(open(spec));
   const std::string id = text_of(opened, "id");
-  fs::create_directory_symlink(work() / "book", work() / "linked");
+  stdfs::create_directory_symlink(work() / "book", work() / "linked");
   for (const std::string& target :
        {id, spec.string(), (work() / "book/docs/../docs/spec.md").string(), (work() / "book/docs//spec.md").string(),
         (work() / "linked/docs/spec.md").string()}) {
@@ -292,11 +292,11 @@ TEST_F(Documents, LookupsFindTheOpenDocumentByIdOrAnySpellingOfItsPath) {
 }
 
 TEST_F(Documents, AShownFileThatIsGoneReadsAsMissing) {
-  const fs::path flow = work() / "flow.mmd";
+  const stdfs::path flow = work() / "flow.mmd";
   write_text(flow, "flowchart TD\n  A --> B\n");
   auto opened = result_of(open(flow));
   EXPECT_TRUE(opened.as_object().at("exists").as_bool());
-  fs::remove(flow);
+  stdfs::remove(flow);
   auto view = result_of(call("document.get", {{"target", text_of(opened, "id")}}));
   EXPECT_FALSE(view.as_object().at("exists").as_bool());
   EXPECT_EQ(text_of(view, "source"), "");
@@ -481,7 +481,7 @@ TEST_F(Documents, PageGetAnswersBlocksWithKeysAndLinesAndDiagnosticsInOrder) {
               (std::pair<std::string, std::string>{"invalid_request", "d1 has no page `" + archived_key + "`"}));
   }
 
-  const fs::path flow = work() / "flow.mmd";
+  const stdfs::path flow = work() / "flow.mmd";
   write_text(flow, "flowchart TD\n  A --> B\n");
   auto diagram = result_of(open(flow));
   EXPECT_EQ(error_of(call("page.get", {{"document", text_of(diagram, "id")}})).second,
@@ -497,18 +497,18 @@ namespace {
 // Links into git branches are checked while a page renders: a branch the book's
 // repository lacks, or a book in no repository, is a warning of the page.
 TEST_F(Documents, PagesWarnOfBranchLinksThatLeadNowhere) {
-  const fs::path repo = work() / "repo";
+  const stdfs::path repo = work() / "repo";
   write_text(repo / "book" / "index.md", "# Home\n\nSee [main](branch:main/book/index.md) and [gone](branch:gone/x.md).\n");
   const std::string git = "git -C '" + repo.string() + "' -c user.name=t -c user.email=t@t ";
   ASSERT_EQ(std::system((git + "init -q -b main && " + git + "commit -q --allow-empty -m start").c_str()), 0);
   write_text(work() / "loose" / "index.md", "# Loose\n\nSee [main](branch:main/index.md).\n");
 
   struct Case {
-    fs::path book;
+    stdfs::path book;
     std::vector<std::string> warnings;
   };
   const std::vector<Case> cases = {
-      {repo / "book", {"the link to `branch:gone/x.md` names no branch of " + fs::canonical(repo).string()}},
+      {repo / "book", {"the link to `branch:gone/x.md` names no branch of " + stdfs::canonical(repo).string()}},
       {work() / "loose", {"the link to `branch:main/index.md` finds no git repository"}},
   };
   for (const auto& c : cases) {
@@ -523,19 +523,19 @@ TEST_F(Documents, PagesWarnOfBranchLinksThatLeadNowhere) {
 }
 
 TEST_F(Documents, APagesTableBecomesLinkedPagesInsideTheBookOnly) {
-  const fs::path book = work() / "migrate" / "book";
+  const stdfs::path book = work() / "migrate" / "book";
   auto opened = result_of(open(book));
   const std::string toml = read_text(book / "zenip.toml");
   EXPECT_EQ(toml.find("[[pages]]"), std::string::npos) << toml;
   EXPECT_NE(toml.find("[[sections]]\nid = \"guides\"\ntitle = \"Guides\""), std::string::npos) << toml;
 
-  const fs::path design = book / "guides" / "design.md";
-  ASSERT_TRUE(fs::exists(design));
+  const stdfs::path design = book / "guides" / "design.md";
+  ASSERT_TRUE(stdfs::exists(design));
   EXPECT_EQ(read_text(design), "---\nfile: ../../notes/design.md\norder: -2\n---\n");
   // A section that would lead out of the book is taken by its slug, inside the book.
-  EXPECT_FALSE(fs::exists(work() / "outside"));
-  EXPECT_FALSE(fs::exists(work().parent_path() / "outside"));
-  EXPECT_TRUE(fs::exists(book / "outside" / "escape.md"));
+  EXPECT_FALSE(stdfs::exists(work() / "outside"));
+  EXPECT_FALSE(stdfs::exists(work().parent_path() / "outside"));
+  EXPECT_TRUE(stdfs::exists(book / "outside" / "escape.md"));
 
   auto events = result_of(call("events.wait", {{"since", 0}, {"kinds", json::array{"page_renamed"}}, {"timeout_ms", 1000}}));
   const std::string text = json::to_compact(events);
@@ -545,7 +545,7 @@ TEST_F(Documents, APagesTableBecomesLinkedPagesInsideTheBookOnly) {
   // A second open finds nothing more to do and writes nothing.
   result_of(open(book));
   EXPECT_EQ(read_text(book / "zenip.toml"), toml);
-  EXPECT_EQ(std::distance(fs::directory_iterator(book / "guides"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(book / "guides"), stdfs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // A field of /proc/<pid>/status in kB ("VmHWM"), 0 when missing.
 std::uint64_t status_kb(int pid, const std::string& field) {
@@ -43,12 +43,12 @@ std::uint64_t cpu_ticks(int pid) {
 class LargeBooks : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(home());
+    stdfs::create_directories(home());
     server_ = std::make_unique<ServerProcess>(home());
     ASSERT_TRUE(server_->wait_listening()) << server_->log();
     client_ = std::make_unique<LineClient>(LineClient::to(home()));
   }
-  fs::path home() const { return dir_ / "home"; }
+  stdfs::path home() const { return dir_ / "home"; }
   // The books here are large: on a loaded machine an answer may take far longer than
   // the harness's usual wait.
   json::value call(std::string_view method, json::object params) {
@@ -61,7 +61,7 @@ class LargeBooks : public ::testing::Test {
     }
     return reply.as_object().at("result");
   }
-  std::string open(const fs::path& path) {
+  std::string open(const stdfs::path& path) {
     const json::value opened = result(call("document.open", {{"path", path.string()}}));
     return std::string(opened.at("id").as_string());
   }
@@ -72,7 +72,7 @@ class LargeBooks : public ::testing::Test {
 };
 
 TEST_F(LargeBooks, APageTooLargeToShowAnswersWithOneWarningBlockInLittleMemory) {
-  const fs::path book = dir_ / "book";
+  const stdfs::path book = dir_ / "book";
   write_text(book / "index.md", "# Home\n");
   {
     std::ofstream huge(book / "huge.md", std::ios::binary);
@@ -93,7 +93,7 @@ TEST_F(LargeBooks, APageTooLargeToShowAnswersWithOneWarningBlockInLittleMemory) 
 }
 
 TEST_F(LargeBooks, NamesThatAreNotUtf8AreLeftOutWithAWarning) {
-  const fs::path book = dir_ / "names";
+  const stdfs::path book = dir_ / "names";
   write_text(book / "index.md", "# Home\n");
   write_text(book / "caf\xe9.md", "# Bad name\n");
   write_text(book / "f\xe9" / "inside.md", "# In a bad folder\n");
@@ -113,7 +113,7 @@ TEST_F(LargeBooks, NamesThatAreNotUtf8AreLeftOutWithAWarning) {
 }
 
 TEST_F(LargeBooks, APageOfManyDistinctLinksRenders) {
-  const fs::path book = dir_ / "links";
+  const stdfs::path book = dir_ / "links";
   std::string text = "# Links\n\n";
   for (int i = 0; i < 70000; ++i) text += "[see](notes/n" + std::to_string(i) + ".md) ";
   write_text(book / "index.md", text);
@@ -123,15 +123,15 @@ TEST_F(LargeBooks, APageOfManyDistinctLinksRenders) {
 }
 
 TEST_F(LargeBooks, FannedFolderLinksOpenOncePerFolder) {
-  const fs::path book = dir_ / "fanned";
+  const stdfs::path book = dir_ / "fanned";
   constexpr int depth = 15;  // 2^15 paths to the last level
   for (int level = 0; level < depth; ++level) {
-    const fs::path folder = book / ("l" + std::to_string(level));
+    const stdfs::path folder = book / ("l" + std::to_string(level));
     write_text(folder / "page.md", "# Level " + std::to_string(level) + "\n");
     if (level > 0) {
-      const fs::path above = book / ("l" + std::to_string(level - 1));
-      fs::create_directory_symlink(folder, above / "a");
-      fs::create_directory_symlink(folder, above / "b");
+      const stdfs::path above = book / ("l" + std::to_string(level - 1));
+      stdfs::create_directory_symlink(folder, above / "a");
+      stdfs::create_directory_symlink(folder, above / "b");
     }
   }
   const json::value opened = result(call("document.open", {{"path", book.string()}}));

@@ -13,7 +13,7 @@
 namespace zenip::server::file_watcher {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 constexpr std::string_view table_text =
     "26 32 0:24 / /proc rw,relatime - proc proc rw\n"
@@ -40,7 +40,7 @@ TEST(MountTable, NamesTheFoldersMountedOrUnmountedOnceEach) {
   struct Case {
     const char* what;
     MountTable after;
-    std::vector<fs::path> changed;
+    std::vector<stdfs::path> changed;
   };
   const std::vector<Case> cases{
       {"nothing changed", before, {}},

@@ -15,7 +15,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 model::Comment thread(std::string id, std::vector<std::string> pages, model::Author author) {
   model::Comment comment;
@@ -33,8 +33,8 @@ model::Comment thread(std::string id, std::vector<std::string> pages, model::Aut
 class Threads : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(dir_ / "home");
-    fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "documents" / "book", dir_ / "book", fs::copy_options::recursive);
+    stdfs::create_directories(dir_ / "home");
+    stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "documents" / "book", dir_ / "book", stdfs::copy_options::recursive);
     server::Store store = store_with_book(dir_ / "book");
     store.comments.push_back(thread("c1", {"index"}, model::Author::agent));
     store.comments.push_back(thread("c2", {"archive/2026-01-01-120000/index"}, model::Author::agent));

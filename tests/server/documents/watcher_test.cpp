@@ -19,13 +19,13 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class Watcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(home());
-    fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "documents", work(), fs::copy_options::recursive);
+    stdfs::create_directories(home());
+    stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "documents", work(), stdfs::copy_options::recursive);
     server_ = std::make_unique<ServerProcess>(home());
     ASSERT_TRUE(server_->wait_listening()) << server_->log();
     client_ = std::make_unique<LineClient>(LineClient::to(home()));
@@ -33,8 +33,8 @@ class Watcher : public ::testing::Test {
     auto opened = client_->call("document.open", json::object{{"path", (work() / "book").string()}});
     cursor_ = opened.at_pointer("/result/cursor").to_number<std::uint64_t>();
   }
-  fs::path home() const { return dir_ / "home"; }
-  fs::path work() const { return dir_ / "work"; }
+  stdfs::path home() const { return dir_ / "home"; }
+  stdfs::path work() const { return dir_ / "work"; }
 
   // Longer than the 30 s an events.wait here waits for its event.
   static constexpr std::chrono::seconds answer_limit{60};
@@ -107,13 +107,13 @@ class Watcher : public ::testing::Test {
     return events[0];
   }
 
-  static std::string read(const fs::path& path) {
+  static std::string read(const stdfs::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  static void save(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
+  static void save(const stdfs::path& path, const std::string& text) {
+    stdfs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::trunc);
     out << text;
   }
@@ -135,7 +135,7 @@ TEST_F(Watcher, ASavedPageGivesOneChange) {
 // announced, however soon it comes, for every document opened.
 TEST_F(Watcher, APageWrittenRightAfterTheOpenAnsweredIsAnnounced) {
   for (int book = 0; book < 5; ++book) {
-    const fs::path folder = work() / ("fresh" + std::to_string(book));
+    const stdfs::path folder = work() / ("fresh" + std::to_string(book));
     save(folder / "index.md", "# Fresh\n");
     auto opened = client_->call("document.open", json::object{{"path", folder.string()}});
     const std::string id(opened.at_pointer("/result/id").as_string());
@@ -146,7 +146,7 @@ TEST_F(Watcher, APageWrittenRightAfterTheOpenAnsweredIsAnnounced) {
 
 TEST_F(Watcher, ChangesUnderGitGiveNone) {
   const auto witness = open_witness();
-  fs::create_directories(work() / "book" / ".git" / "refs");
+  stdfs::create_directories(work() / "book" / ".git" / "refs");
   save(work() / "book" / ".git" / "HEAD", "ref: refs/heads/other\n");
   save(work() / "book" / ".git" / "refs" / "x", "1\n");
   EXPECT_EQ(book_changes(cursor_, witness_change(witness)), 0u);
@@ -200,7 +200,7 @@ TEST_F(Watcher, ManyFilesChangedAtOnceReloadTheBookOnce) {
 }
 
 TEST_F(Watcher, AFolderMadeAfterTheOpenIsWatchedToo) {
-  fs::create_directories(work() / "book" / "later");
+  stdfs::create_directories(work() / "book" / "later");
   // The new folder is a change of the book; by the time it is announced, it is watched.
   auto made = next_change("d1", cursor_);
   ASSERT_FALSE(made.is_null());
@@ -228,16 +228,16 @@ TEST_F(Watcher, ABookFolderWrittenAnewOrMovedBackIsFollowedAgain) {
     EXPECT_FALSE(next_change("d1", since).is_null()) << title;
     EXPECT_TRUE(eventually([&] { return index_title() == title + ", again"; })) << "still " << index_title();
   };
-  const fs::path kept = dir_ / "kept";
-  fs::copy(work() / "book", kept, fs::copy_options::recursive);
+  const stdfs::path kept = dir_ / "kept";
+  stdfs::copy(work() / "book", kept, stdfs::copy_options::recursive);
 
-  fs::remove_all(work() / "book");
+  stdfs::remove_all(work() / "book");
   save(work() / "book" / "index.md", "# Anew\n");
-  fs::create_directories(work() / "book" / "docs");
+  stdfs::create_directories(work() / "book" / "docs");
   edit_is_followed("Written anew");
 
-  fs::rename(work() / "book", dir_ / "moved");
-  fs::rename(kept, work() / "book");
+  stdfs::rename(work() / "book", dir_ / "moved");
+  stdfs::rename(kept, work() / "book");
   edit_is_followed("Moved back");
 }
 
@@ -262,9 +262,9 @@ TEST_F(Watcher, AResourceFileOutsideTheBookReloadsIt) {
 // Opening a document rebuilds the watch set; that alone reloads nothing. Afterwards a
 // changed file reloads exactly the document it belongs to.
 TEST_F(Watcher, OpeningAnotherDocumentReloadsNoneAndAnEditReloadsOnlyItsOwn) {
-  fs::create_directories(work() / "diagrams");
-  fs::create_directories(work() / "more");
-  fs::create_directories(work() / "notes");
+  stdfs::create_directories(work() / "diagrams");
+  stdfs::create_directories(work() / "more");
+  stdfs::create_directories(work() / "notes");
   save(work() / "notes" / "plan.md", "# Plan\n");
   save(work() / "diagrams" / "flow.mmd", "flowchart TD\n  A --> B\n");
   save(work() / "more" / "states.mmd", "stateDiagram-v2\n  [*] --> Idle\n");
@@ -318,8 +318,8 @@ TEST_F(Watcher, AFolderGoneBeforeItIsWatchedReloadsOnlyTheBook) {
   const auto witness = open_witness();
   const auto since = cursor_now();
   for (int i = 0; i < 200; ++i) {
-    fs::create_directories(work() / "book" / "scratch" / "deeper");
-    fs::remove_all(work() / "book" / "scratch");
+    stdfs::create_directories(work() / "book" / "scratch" / "deeper");
+    stdfs::remove_all(work() / "book" / "scratch");
   }
   const auto documents = changed_documents(since, witness_change(witness));
   EXPECT_EQ(std::count(documents.begin(), documents.end(), bystander), 0) << ::testing::PrintToString(documents);
@@ -331,7 +331,7 @@ TEST_F(Watcher, AFolderGoneBeforeItIsWatchedReloadsOnlyTheBook) {
 // book is looked up meanwhile and every lookup hands in what the system told.
 TEST_F(Watcher, AMountElsewhereReloadsNothing) {
   const auto witness = open_witness();
-  fs::create_directories(work() / "scratch");
+  stdfs::create_directories(work() / "scratch");
   const auto since = cursor_now();
   TmpfsMount scratch(work() / "scratch");
   if (!scratch.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
@@ -389,10 +389,10 @@ TEST_F(Watcher, AFileSystemMountedOverADocumentsFolderIsWatchedInstead) {
 // an editor that still holds the linking page's older text and saves it with an added
 // paragraph gets both: the server's rewritten link and the paragraph.
 TEST_F(Watcher, FiledPagesMoveAndAnEditorsOlderTextIsMergedBack) {
-  const fs::path book = work() / "book";
+  const stdfs::path book = work() / "book";
   const auto witness = open_witness();
   save(book / "zenip.toml", "[[properties]]\nname = \"status\"\nfile_into = { done = \"done\" }\n");
-  fs::create_directories(book / "done");
+  stdfs::create_directories(book / "done");
   const std::string old_index = "# Welcome\n\nSee [the plan](plan.md).\n\nThe end.\n";
   save(book / "index.md", old_index);
   save(book / "plan.md", "---\nstatus: open\n---\n# Plan\n");
@@ -404,7 +404,7 @@ TEST_F(Watcher, FiledPagesMoveAndAnEditorsOlderTextIsMergedBack) {
   EXPECT_EQ(renamed.at_pointer("/previous").as_string(), "plan");
   EXPECT_EQ(renamed.at_pointer("/page").as_string(), "done/plan");
   EXPECT_EQ(renamed.at_pointer("/because").as_string(), "done");
-  EXPECT_TRUE(fs::exists(book / "done" / "plan.md"));
+  EXPECT_TRUE(stdfs::exists(book / "done" / "plan.md"));
   EXPECT_EQ(read(book / "index.md"), "# Welcome\n\nSee [the plan](done/plan.md).\n\nThe end.\n");
 
   save(book / "index.md", old_index + "\nA paragraph of the human.\n");

@@ -19,22 +19,22 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
 // A copy of zenip in a folder of its own (a hard link where the file system allows
 // it), so that what lies beside the server is up to the test.
-fs::path zenip_alone_in(const fs::path& bin) {
-  fs::create_directories(bin);
-  fs::path copy = bin / "zenip";
+stdfs::path zenip_alone_in(const stdfs::path& bin) {
+  stdfs::create_directories(bin);
+  stdfs::path copy = bin / "zenip";
   std::error_code error;
-  fs::create_hard_link(ZENIP_BINARY, copy, error);
-  if (error) fs::copy_file(ZENIP_BINARY, copy);
+  stdfs::create_hard_link(ZENIP_BINARY, copy, error);
+  if (error) stdfs::copy_file(ZENIP_BINARY, copy);
   return copy;
 }
 
-bool eventually_exists(const fs::path& path) {
-  return eventually([&] { return fs::exists(path); });
+bool eventually_exists(const stdfs::path& path) {
+  return eventually([&] { return stdfs::exists(path); });
 }
 
 struct LaunchCase {
@@ -50,9 +50,9 @@ class AppLaunch : public ::testing::TestWithParam<LaunchCase> {};
 TEST_P(AppLaunch, OpenShowsTheDocumentOrSaysWhy) {
   const LaunchCase& c = GetParam();
   TempDir dir;
-  const fs::path home = dir / "home";
-  const fs::path program = zenip_alone_in(dir / "bin");
-  const fs::path started = dir / "app-started";
+  const stdfs::path home = dir / "home";
+  const stdfs::path program = zenip_alone_in(dir / "bin");
+  const stdfs::path started = dir / "app-started";
   if (c.app_beside) {
     // Written whole under another name, then moved: the test reads it once it exists.
     write_program(dir / "bin" / "zenip_app", "#!/bin/sh\nprintf '%s\\n' \"$ZENIP_HOME\" \"$#\" > '" + started.string() +
@@ -83,7 +83,7 @@ TEST_P(AppLaunch, OpenShowsTheDocumentOrSaysWhy) {
   if (c.desktop_off) {
     EXPECT_EQ(read_text(home / "desktop.log"), "launch app\n");
     std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(fs::exists(started));
+    EXPECT_FALSE(stdfs::exists(started));
   }
 }
 

@@ -33,7 +33,7 @@
 namespace zenip::server::persist {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
 constexpr const char* home_variable = "ZENIP_STORE_CRASH_HOME";
 constexpr const char* report_variable = "ZENIP_STORE_CRASH_FD";
@@ -46,7 +46,7 @@ TEST(StoreCrashChild, DISABLED_ChangesWithoutEnd) {
   const char* fd_text = std::getenv(report_variable);
   if (home == nullptr || fd_text == nullptr) GTEST_SKIP() << "run by StoreCrash only";
   int report = std::atoi(fd_text);
-  auto state = new_server_state(fsys::path(home) / "state.json");
+  auto state = new_server_state(stdfs::path(home) / "state.json");
   for (;;) {
     std::uint64_t counter = 0;
     commit_state_events(*state, [&](Store& store, ChangeList&) {
@@ -81,9 +81,9 @@ bool read_reports(int fd, std::uint64_t& last, std::string& pending, int timeout
 
 // The temporary save files in the home of one process (`.state.json.<pid>-<n>.tmp`,
 // `.state.journal.<pid>-<n>.tmp`), or of any process when `pid` is 0.
-std::vector<std::string> save_leftovers(const fsys::path& home, pid_t pid) {
+std::vector<std::string> save_leftovers(const stdfs::path& home, pid_t pid) {
   std::vector<std::string> found;
-  for (const auto& entry : fsys::directory_iterator(home)) {
+  for (const auto& entry : stdfs::directory_iterator(home)) {
     const std::string name = entry.path().filename().string();
     if (!name.ends_with(".tmp")) continue;
     for (std::string_view file : {".state.json.", ".state.journal."}) {
@@ -102,7 +102,7 @@ int runs() {
 
 TEST(StoreCrash, EverySaveThatCompletedSurvivesAKill) {
   zenip::testing::TempDir home;
-  const fsys::path state_file = home.path() / "state.json";
+  const stdfs::path state_file = home.path() / "state.json";
   std::mt19937 random(20261217);
   std::uint64_t acknowledged = 0;
   int total = runs();
@@ -148,7 +148,7 @@ TEST(StoreCrash, EverySaveThatCompletedSurvivesAKill) {
   EXPECT_GT(acknowledged, 0u) << "the children never completed a save";
   EXPECT_EQ(testing::file_mode(state_file), "600");
   // The next start clears what the killed children left, and only that.
-  const fsys::path ours = home.path() / (".state.json." + std::to_string(::getppid()) + "-7.tmp");
+  const stdfs::path ours = home.path() / (".state.json." + std::to_string(::getppid()) + "-7.tmp");
   zenip::testing::write_text(ours, "a save of a process that still runs");
   EXPECT_GT(kills_that_left_files, 0) << "no kill fell inside a save";
   auto started = new_server_state(state_file);

@@ -28,16 +28,16 @@
 namespace zenip::testing {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // Sets or clears the immutable flag of a folder; false where the system refuses.
-bool set_immutable(const fsys::path& folder, bool on) {
+bool set_immutable(const stdfs::path& folder, bool on) {
   const std::string command = std::string("chattr ") + (on ? "+i " : "-i ") + folder.string() + " 2>/dev/null";
   return std::system(command.c_str()) == 0;
 }
 
 // Writes a file until the disk is full.
-void fill_disk(const fsys::path& file) {
+void fill_disk(const stdfs::path& file) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   ASSERT_GE(fd, 0);
   const std::string block(65536, 'x');
@@ -53,13 +53,13 @@ void fill_disk(const fsys::path& file) {
 // A home with a session and the fixture book open, and the server on it.
 struct TroubledHome {
   TempDir dir;
-  fsys::path home = dir.path() / "home";
-  fsys::path book = dir.path() / "book";
+  stdfs::path home = dir.path() / "home";
+  stdfs::path book = dir.path() / "book";
   std::unique_ptr<ServerProcess> server;
 
   TroubledHome() {
-    fsys::create_directories(home);
-    fsys::copy(fsys::path(ZENIP_FIXTURES_DIR) / "conversations/book", book, fsys::copy_options::recursive);
+    stdfs::create_directories(home);
+    stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "conversations/book", book, stdfs::copy_options::recursive);
   }
 
   void start() {
@@ -119,7 +119,7 @@ struct Committers {
   std::vector<std::string> errors;
   std::vector<std::thread> threads;
 
-  explicit Committers(const fsys::path& home) {
+  explicit Committers(const stdfs::path& home) {
     for (int t = 0; t < 4; ++t) {
       threads.emplace_back([this, home, t] {
         LineClient client = LineClient::to(home);
@@ -178,7 +178,7 @@ TEST(DiskTrouble, AFullDiskLosesNothingAnsweredAsDoneAndTheServerResumesWhenSpac
   // Killed while full; started once there is room again.
   home.server->signal(SIGKILL);
   home.server->wait_exit();
-  fsys::remove(home.home / "filler");
+  stdfs::remove(home.home / "filler");
   home.start();
   const std::set<std::string> found = home.comment_bodies();
   std::size_t lost = 0;
@@ -194,7 +194,7 @@ TEST(DiskTrouble, AFullDiskLosesNothingAnsweredAsDoneAndTheServerResumesWhenSpac
   while (add_comment(client, "held " + std::to_string(found.size()), &error)) {
   }
   EXPECT_NE(error.find("could not be saved"), std::string::npos) << error;
-  fsys::remove(home.home / "filler");
+  stdfs::remove(home.home / "filler");
   EXPECT_TRUE(eventually([&] { return !home.status().contains("not_saving"); }));
   EXPECT_TRUE(add_comment(client, "after the space came back"));
   home.kill_and_start();
@@ -209,7 +209,7 @@ TEST(DiskTrouble, AHomeThatCannotBeWrittenKeepsTheJournalGoingAndLosesNothing) {
   home.open_book();
   if (!set_immutable(home.home, true)) GTEST_SKIP() << "chattr +i is refused here";
   struct Unlocked {
-    fsys::path folder;
+    stdfs::path folder;
     ~Unlocked() { set_immutable(folder, false); }
   } unlocked{home.home};
 

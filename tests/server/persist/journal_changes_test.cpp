@@ -27,7 +27,7 @@
 namespace zenip::server::persist {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::mix_base;
 using testing::mix_steps;
 using testing::mix_stores;
@@ -59,8 +59,8 @@ std::string journal_of_changes(const std::string& state_bytes) {
 
 struct Home {
   zenip::testing::TempDir dir;
-  fsys::path state = dir.path() / "state.json";
-  fsys::path journal = dir.path() / "state.journal";
+  stdfs::path state = dir.path() / "state.json";
+  stdfs::path journal = dir.path() / "state.journal";
 
   // The store after replaying `journal_bytes` onto `state_bytes`, and how many entries.
   std::pair<Store, std::size_t> replay(const std::string& state_bytes, std::string_view journal_bytes) {
@@ -227,7 +227,7 @@ TEST(JournalChanges, DamagedChangesAreRefusedWithTheStoreOfTheEntriesBefore) {
       ASSERT_EQ(done.applied, k - 1);
       ASSERT_TRUE(store == stores[k - 1]) << "round " << round << ": " << json::to_compact(entry);
     }
-    if (done.kept_aside) fsys::remove(*done.kept_aside);
+    if (done.kept_aside) stdfs::remove(*done.kept_aside);
   }
   EXPECT_GT(refused, 0);
 }

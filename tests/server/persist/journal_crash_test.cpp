@@ -35,7 +35,7 @@
 namespace zenip::server::persist {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
 constexpr const char* journal_home_variable = "ZENIP_JOURNAL_CRASH_HOME";
 constexpr const char* journal_report_variable = "ZENIP_JOURNAL_CRASH_FD";
@@ -92,7 +92,7 @@ TEST(JournalCrashChild, DISABLED_CommitsWithoutEnd) {
   const char* fd_text = std::getenv(journal_report_variable);
   if (home == nullptr || fd_text == nullptr) GTEST_SKIP() << "run by JournalCrash only";
   const int report = std::atoi(fd_text);
-  auto state = new_server_state(fsys::path(home) / "state.json");
+  auto state = new_server_state(stdfs::path(home) / "state.json");
   // As the server does: the journal, and commits that leave whole saves to the saver.
   state->start_journal();
   state->saver_running = true;
@@ -156,7 +156,7 @@ TEST(JournalCrash, WhatWasAcknowledgedSurvivesKillsAmidFullSaves) {
 
 void kill_and_check(int total) {
   zenip::testing::TempDir home;
-  const fsys::path state_file = home.path() / "state.json";
+  const stdfs::path state_file = home.path() / "state.json";
   std::mt19937 random(20261219);
   Heard heard;
   std::uint64_t lost = 0;
@@ -199,7 +199,7 @@ void kill_and_check(int total) {
   EXPECT_GT(heard.count, 0u) << "the children never acknowledged a commit";
   EXPECT_EQ(testing::file_mode(home.path() / "state.journal"), "600");
   // A kill is no damage: no journal was ever kept aside.
-  for (const auto& entry : fsys::directory_iterator(home.path())) {
+  for (const auto& entry : stdfs::directory_iterator(home.path())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("state.journal.bad")) << entry.path();
   }
   std::cout << "journal crash: " << total << " kills, " << heard.count << " acknowledged, lost " << lost

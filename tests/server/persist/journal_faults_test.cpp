@@ -23,14 +23,14 @@
 namespace zenip::server::persist {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
 struct FaultCleared {
   ~FaultCleared() { fs::set_write_fault(std::nullopt); }
 };
 
 // A state as the server runs it: the journal on, commits leaving full saves to the saver.
-std::shared_ptr<ServerState> running_state(const fsys::path& home) {
+std::shared_ptr<ServerState> running_state(const stdfs::path& home) {
   auto state = new_server_state(home / "state.json");
   state->start_journal();
   state->saver_running = true;
@@ -58,10 +58,10 @@ bool add_session(ServerState& state, const std::string& name, std::string* error
 
 // The sessions a restart would find now: the home's files copied (as a kill leaves
 // them) and loaded with the journal replayed, which must find no damage.
-std::set<std::string> sessions_after_restart(const fsys::path& home, bool journal_only_whole = true) {
+std::set<std::string> sessions_after_restart(const stdfs::path& home, bool journal_only_whole = true) {
   zenip::testing::TempDir copy;
   for (const char* name : {"state.json", "state.journal"}) {
-    if (fsys::exists(home / name)) fsys::copy_file(home / name, copy / name);
+    if (stdfs::exists(home / name)) stdfs::copy_file(home / name, copy / name);
   }
   Store store = load_store(copy / "state.json");
   const Replay replay = replay_journal(copy / "state.json", store);

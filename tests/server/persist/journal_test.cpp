@@ -22,7 +22,7 @@
 namespace zenip::server::persist {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
 model::Comment journal_thread(const std::string& id, const std::string& body) {
   model::Comment thread;
@@ -145,8 +145,8 @@ TEST(JournalEntry, EventsNoNewerThanTheLogAreRefusedAndChangeNothing) {
 // A home with state.json and a journal of three entries after it, each adding a thread.
 struct JournalHome {
   zenip::testing::TempDir dir;
-  fsys::path state = dir.path() / "state.json";
-  fsys::path journal = dir.path() / "state.journal";
+  stdfs::path state = dir.path() / "state.json";
+  stdfs::path journal = dir.path() / "state.journal";
   Store base = journal_base();
   std::vector<Store> after;       // the store after each entry
   std::vector<std::size_t> ends;  // the journal's size after each entry
@@ -215,7 +215,7 @@ TEST(JournalReplay, ADamagedEntryStopsTheReplayAndTheJournalIsKeptAside) {
   ASSERT_TRUE(replay.kept_aside);
   EXPECT_EQ(replay.kept_aside->filename(), "state.journal.bad-1");
   EXPECT_EQ(fs::read_file(*replay.kept_aside), text);
-  EXPECT_FALSE(fsys::exists(home.journal));
+  EXPECT_FALSE(stdfs::exists(home.journal));
 
   // A second one never replaces the first.
   fs::write_file_atomic(home.journal, text, 0600);
@@ -236,7 +236,7 @@ TEST(JournalReplay, AJournalThatFollowsAnotherStateFileIsLeftOut) {
 
 TEST(JournalReplay, AJournalWithoutAStateFileFollowsTheEmptyStore) {
   zenip::testing::TempDir dir;
-  const fsys::path state = dir.path() / "state.json";
+  const stdfs::path state = dir.path() / "state.json";
   Store next;
   next.comments.push_back(journal_thread("c1", "first"));
   next.counters.comment = 1;
@@ -314,13 +314,13 @@ TEST(JournalReplay, EveryKindOfDamageKeepsTheJournalAsideAndNamesWhereItStarts) 
     EXPECT_EQ(replay.damaged_at, c.at(home));
     EXPECT_FALSE(replay.damage.empty());
     EXPECT_FALSE(replay.append_at);
-    EXPECT_FALSE(fsys::exists(home.journal));
+    EXPECT_FALSE(stdfs::exists(home.journal));
   }
 }
 
 TEST(JournalReplay, AJournalWithoutItsStateFileIsKeptAside) {
   JournalHome home;
-  fsys::remove(home.state);
+  stdfs::remove(home.state);
   Store store;
   Replay replay = replay_journal(home.state, store);
   EXPECT_EQ(replay.applied, 0u);
@@ -381,8 +381,8 @@ TEST(JournalReplay, RandomDamageAppliesAWholePrefixOnly) {
     std::string text = zenip::testing::mutate_text(whole, random, pieces, 3);
     if (random() % 4 == 0) text.resize(random() % (text.size() + 1));
     SCOPED_TRACE("round " + std::to_string(rounds));
-    for (const auto& entry : fsys::directory_iterator(home.dir.path())) {
-      if (entry.path().filename().string().starts_with("state.journal")) fsys::remove(entry.path());
+    for (const auto& entry : stdfs::directory_iterator(home.dir.path())) {
+      if (entry.path().filename().string().starts_with("state.journal")) stdfs::remove(entry.path());
     }
     fs::write_file_atomic(home.journal, text, 0600);
     Store store = home.base;

@@ -24,7 +24,7 @@
 namespace zenip::server::persist {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
 using testing::file_mode;
 using testing::temporary_names;
@@ -116,7 +116,7 @@ TEST(StoreLayout, MissingKeysMeanAFileThatPredatesThem) {
 
 TEST(StoreIds, MintFromTheCountersAndContinueAfterARestart) {
   zenip::testing::TempDir home;
-  fsys::path state_file = home.path() / "state.json";
+  stdfs::path state_file = home.path() / "state.json";
   Store store;
   store.counters.document = 7;
   write_file_atomically(state_file, write_store(store));
@@ -130,13 +130,13 @@ TEST(StoreIds, MintFromTheCountersAndContinueAfterARestart) {
 
 TEST(StoreSave, NoFileBeforeTheFirstChangeThenAFreshStoreWithAllMarks) {
   zenip::testing::TempDir home;
-  fsys::path state_file = home.path() / "state.json";
+  stdfs::path state_file = home.path() / "state.json";
   auto state = new_server_state(state_file);
   EXPECT_TRUE(save_store(*state));
-  EXPECT_FALSE(fsys::exists(state_file));
+  EXPECT_FALSE(stdfs::exists(state_file));
 
   commit_state_events(*state, [](Store& store, ChangeList&) { mint_id(store.counters, IdKind::session); });
-  ASSERT_TRUE(fsys::exists(state_file));
+  ASSERT_TRUE(stdfs::exists(state_file));
   json::object root = json::parse(zenip::testing::read_text(state_file)).as_object();
   EXPECT_EQ(root["read_tracking"], true);
   EXPECT_EQ(root["conversations"], true);
@@ -149,7 +149,7 @@ TEST(StoreSave, NoFileBeforeTheFirstChangeThenAFreshStoreWithAllMarks) {
 
 TEST(StoreFiles, WrittenPrivatelyThroughTheirTemporarySibling) {
   zenip::testing::TempDir home;
-  fsys::path state_file = home.path() / "state.json";
+  stdfs::path state_file = home.path() / "state.json";
   EXPECT_EQ(backup_path(state_file, ".newer"), home.path() / "state.json.newer");
 
   zenip::testing::write_text(state_file, "old");
@@ -165,7 +165,7 @@ TEST(StoreFiles, WrittenPrivatelyThroughTheirTemporarySibling) {
 
 TEST(StoreFiles, FailuresNameTheTemporaryOrTheTarget) {
   zenip::testing::TempDir home;
-  fsys::path missing = home.path() / "gone" / "state.json";
+  stdfs::path missing = home.path() / "gone" / "state.json";
   try {
     write_file_atomically(missing, "x");
     ADD_FAILURE();
@@ -175,8 +175,8 @@ TEST(StoreFiles, FailuresNameTheTemporaryOrTheTarget) {
     EXPECT_TRUE(error.chain()[0].starts_with(prefix)) << error.chain()[0];
     EXPECT_TRUE(error.chain()[0].ends_with(".tmp")) << error.chain()[0];
   }
-  fsys::path target = home.path() / "state.json";
-  fsys::create_directories(target / "inside");  // a folder that is not empty cannot be replaced
+  stdfs::path target = home.path() / "state.json";
+  stdfs::create_directories(target / "inside");  // a folder that is not empty cannot be replaced
   try {
     write_file_atomically(target, "x");
     ADD_FAILURE();

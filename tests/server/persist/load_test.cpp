@@ -22,7 +22,7 @@
 namespace zenip::server::persist {
 namespace {
 
-namespace fsys = std::filesystem;
+namespace stdfs = std::filesystem;
 
 using testing::file_mode;
 using testing::fixture;
@@ -45,10 +45,10 @@ struct Loaded {
       error = e;
     }
   }
-  fsys::path state() const { return home.path() / "state.json"; }
+  stdfs::path state() const { return home.path() / "state.json"; }
   std::vector<std::string> siblings() const {
     std::vector<std::string> names;
-    for (const auto& entry : fsys::directory_iterator(home.path())) {
+    for (const auto& entry : stdfs::directory_iterator(home.path())) {
       if (entry.path().filename() != "state.json") names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -76,7 +76,7 @@ TEST_P(LoadFixture, LeavesItsBackupsAndWritesBackOnlyWhenTheLayoutChanged) {
         << backup << " holds the file as it was read";
   }
   if (!c.fixture) {
-    EXPECT_FALSE(fsys::exists(loaded.state())) << "nothing is written before the first change";
+    EXPECT_FALSE(stdfs::exists(loaded.state())) << "nothing is written before the first change";
     EXPECT_EQ(*loaded.store, Store{});
     return;
   }
@@ -120,7 +120,7 @@ TEST(LoadStore, CompactionDropsTransientEventsAndKeepsTheCursor) {
 
 TEST(LoadStore, PreCompactBackupIsWrittenOnce) {
   zenip::testing::TempDir home;
-  fsys::path state = home.path() / "state.json";
+  stdfs::path state = home.path() / "state.json";
   std::string first = zenip::testing::read_text(fixture("no_compaction_mark.json"));
   zenip::testing::write_text(state, first);
   load_store(state);
@@ -201,7 +201,7 @@ TEST(LoadStore, RefusesWhatCannotBeReadAsAStore) {
   };
   for (const Case& c : {Case{"", "parsing"}, Case{"\"text\"", "parsing"}, Case{"{} x", "parsing"}}) {
     zenip::testing::TempDir home;
-    fsys::path state = home.path() / "state.json";
+    stdfs::path state = home.path() / "state.json";
     zenip::testing::write_text(state, c.text);
     try {
       load_store(state);
@@ -214,7 +214,7 @@ TEST(LoadStore, RefusesWhatCannotBeReadAsAStore) {
 
 TEST(LoadStore, AFolderInPlaceOfTheFileCannotBeRead) {
   zenip::testing::TempDir home;
-  fsys::create_directories(home.path() / "state.json");
+  stdfs::create_directories(home.path() / "state.json");
   try {
     load_store(home.path() / "state.json");
     ADD_FAILURE();
@@ -225,7 +225,7 @@ TEST(LoadStore, AFolderInPlaceOfTheFileCannotBeRead) {
 
 TEST(LoadStore, AFailedConversionLeavesTheFileAndItsBackup) {
   zenip::testing::TempDir home;
-  fsys::path state = home.path() / "state.json";
+  stdfs::path state = home.path() / "state.json";
   std::string text = R"({"comments": [{"id": "c1", "replies": ["text"], "anchor": {"type": "document"}}]})";
   zenip::testing::write_text(state, text);
   try {
@@ -241,12 +241,12 @@ TEST(LoadStore, AFailedConversionLeavesTheFileAndItsBackup) {
 
 TEST(LoadStore, AFailedWriteBackStopsTheStart) {
   zenip::testing::TempDir home;
-  fsys::path state = home.path() / "state.json";
+  stdfs::path state = home.path() / "state.json";
   zenip::testing::write_text(state, "{}");
   // Every name the writer would try is taken: the temporary cannot be created.
   const std::uint64_t next = fs::temporaries_taken();
   // (The backups written first take a few numbers of their own.)
-  for (int i = 0; i < fs::temporary_attempts + 10; ++i) fsys::create_directories(fs::temporary_sibling(state, next + i));
+  for (int i = 0; i < fs::temporary_attempts + 10; ++i) stdfs::create_directories(fs::temporary_sibling(state, next + i));
   try {
     load_store(state);
     ADD_FAILURE();
@@ -300,7 +300,7 @@ TEST(LoadStore, TheTextReadingGivesTheTreesStoreOrLeavesTheFileToIt) {
 
 TEST(LoadStore, ARepeatedKeyLoadsAsTheTreeReadsIt) {
   zenip::testing::TempDir home;
-  fsys::path state = home.path() / "state.json";
+  stdfs::path state = home.path() / "state.json";
   zenip::testing::write_text(state, R"({"cursor": 1, "cursor": 2, "conversations": true, "compact_log": true})");
   EXPECT_EQ(load_store(state).cursor, 2u);
 }

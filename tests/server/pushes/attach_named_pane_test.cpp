@@ -16,13 +16,13 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
 class AttachNamedPane : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(scratch_ / "scenario");
+    stdfs::create_directories(scratch_ / "scenario");
     std::ofstream(scratch_ / "scenario" / "w1:p7.status") << "idle";
     std::ofstream(server_.home() / "config.toml")
         << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-pane/herdr\"\n";

@@ -15,13 +15,13 @@
 namespace zenip::server::pushes {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using zenip::testing::TempDir;
 using zenip::testing::write_text;
 
 void git(const std::filesystem::path& folder, const std::vector<std::string>& arguments) { zenip::testing::git_in(folder, arguments); }
 
-model::Session session_with_done_delegate(const std::optional<fs::path>& worktree) {
+model::Session session_with_done_delegate(const std::optional<stdfs::path>& worktree) {
   model::Session session;
   session.id = "s1";
   model::Collaborator lead;
@@ -75,8 +75,8 @@ TEST(DoneHereLine, ReachesTheParentOnlyWhenTheDelegateIsDoneHere) {
 
 TEST(DoneHereLine, TheWorktreeDecidesWhatTheParentIsTold) {
   TempDir dir;
-  const fs::path repo = dir / "repo";
-  const fs::path tree = dir / "docs-tree";
+  const stdfs::path repo = dir / "repo";
+  const stdfs::path tree = dir / "docs-tree";
   write_text(repo / "guide.md", "# Guide\n");
   git(repo, {"init", "-q", "-b", "main"});
   git(repo, {"add", "."});
@@ -114,8 +114,8 @@ TEST(DoneHereLine, TheWorktreeDecidesWhatTheParentIsTold) {
 
 TEST(DoneHereLine, AWorktreeThatMustStayIsNeverOfferedForRemoval) {
   TempDir dir;
-  const fs::path tree = dir / "shared-tree";
-  fs::create_directories(tree);
+  const stdfs::path tree = dir / "shared-tree";
+  stdfs::create_directories(tree);
   model::Session session = session_with_done_delegate(tree);
   session.cwd = tree / "book";
   auto inspection = inspect_agent_worktree(*git_choice(), session, "docs", {});

@@ -16,19 +16,19 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class PushesEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(scenario());
+    stdfs::create_directories(scenario());
     std::ofstream(server_.home() / "config.toml")
         << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-pane/herdr\"\n";
     std::ofstream(scenario() / "w1:p1.status") << "idle";
     server_.call("session.attach", json::object{{"target", "work"}, {"agent", "w1:p1"},
                                                 {"agent_info", json::object{{"pane", "w1:p1"}, {"kind", "codex"}}}});
   }
-  fs::path scenario() const { return scratch_ / "scenario"; }
+  stdfs::path scenario() const { return scratch_ / "scenario"; }
 
   std::vector<std::string> prompts() {
     std::vector<std::string> texts;
@@ -116,7 +116,7 @@ TEST_F(PushesEndToEnd, HeldMessagesGoWithTheHandBack) {
 
 // `zenip wait --since 0 --kind condition_met`, as an agent outside herdr runs it: its
 // printed answer.
-std::string met_conditions(const fs::path& home) {
+std::string met_conditions(const stdfs::path& home) {
   ServerProcess wait(home, {{"CLAUDE_CODE_SESSION_ID", ""}},
                      {"wait", "--since", "0", "--kind", "condition_met", "--timeout", "0"});
   EXPECT_EQ(wait.wait_exit(), 0) << wait.log();

@@ -15,7 +15,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string herdr_off = "herdr is off: `zenip integration enable herdr`";
@@ -23,7 +23,7 @@ const std::string herdr_off = "herdr is off: `zenip integration enable herdr`";
 class HerdrOff : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(scratch_ / "scenario");
+    stdfs::create_directories(scratch_ / "scenario");
     std::ofstream(scratch_ / "scenario" / "w1:p1.status") << "idle";
     std::ofstream(server_.home() / "config.toml")
         << "[herdr]\nenabled = false\npath = \"" << ZENIP_FAKES_DIR << "/herdr-pane/herdr\"\n";

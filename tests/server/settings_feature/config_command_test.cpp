@@ -12,14 +12,14 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 struct CommandRun {
   int code = 0;
   std::string output;  // standard output and error together
 };
 
-CommandRun run_zenip(const fs::path& home, std::vector<std::string> args) {
+CommandRun run_zenip(const stdfs::path& home, std::vector<std::string> args) {
   // No ZENIP_PORT: the port the settings show is the one of the file.
   ServerProcess command(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}, {"ZENIP_PORT", ""}}, std::move(args));
   int code = command.wait_exit();
@@ -28,20 +28,20 @@ CommandRun run_zenip(const fs::path& home, std::vector<std::string> args) {
 
 // Stops the background server however the test ends.
 struct StopsServer {
-  fs::path home;
+  stdfs::path home;
   ~StopsServer() { run_zenip(home, {"server", "stop"}); }
 };
 
 TEST(ConfigCommand, SetAndGetRoundTripThroughABackgroundServer) {
   TempDir dir;
-  const fs::path home = dir / "home";
+  const stdfs::path home = dir / "home";
   StopsServer stops{home};
   // The background server takes its web port from the settings: a free one here.
   write_text(home / "config.toml", "[server]\nport = 0\n");
 
   CommandRun set = run_zenip(home, {"config", "set", "server.port", "4488"});
   ASSERT_EQ(set.code, 0) << set.output;
-  EXPECT_TRUE(fs::exists(home / "zenip-server.log"));
+  EXPECT_TRUE(stdfs::exists(home / "zenip-server.log"));
   const std::string entry =
       "{\n  \"key\": \"server.port\",\n  \"value\": 4488,\n  \"source\": \"file\",\n  \"env\": \"ZENIP_PORT\"\n}\n";
   EXPECT_EQ(set.output, entry);
@@ -85,7 +85,7 @@ TEST(ConfigCommand, BothFormsOfTheMarkerRead) {
   for (const std::string marker : {"migrated = true", "migrated = 1", "migrated = false"}) {
     SCOPED_TRACE(marker);
     TempDir dir;
-    const fs::path home = dir / "home";
+    const stdfs::path home = dir / "home";
     StopsServer stops{home};
     write_text(home / "config.toml", marker + "\n[server]\nport = 0\n[appearance]\ntheme = \"dark\"\n");
     CommandRun get = run_zenip(home, {"config", "get", "appearance.theme"});

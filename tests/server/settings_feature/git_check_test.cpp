@@ -12,11 +12,11 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-void write_script(const fs::path& path, const std::string& answer) {
+void write_script(const stdfs::path& path, const std::string& answer) {
   write_text(path, "#!/bin/sh\necho '" + answer + "'\n");
-  fs::permissions(path, fs::perms::owner_all);
+  stdfs::permissions(path, stdfs::perms::owner_all);
 }
 
 TEST(GitVersion, ReadsTheNumberOfAGitAnswer) {
@@ -34,11 +34,11 @@ TEST(GitVersion, ReadsTheNumberOfAGitAnswer) {
 
 TEST(GitCheck, StoresAProgramThatAnswersLikeGitAndRefusesOthers) {
   SettingsServer server;
-  const fs::path tools = server.dir / "tools";
+  const stdfs::path tools = server.dir / "tools";
   write_script(tools / "git", "git version 2.39.5");
   write_script(tools / "portable" / "bin" / "git", "git version 2.45.1.windows.1");
   write_script(tools / "hello", "hello");
-  fs::create_directories(tools / "empty");
+  stdfs::create_directories(tools / "empty");
   struct Case {
     std::string typed;
     std::string answer;

@@ -11,7 +11,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 json::value id_params(std::string_view id, json::array features = {}, json::object inputs = {}) {
   json::object params;

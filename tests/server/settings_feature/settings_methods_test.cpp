@@ -14,7 +14,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 json::value params_of(std::string_view key, json::value value = nullptr) {
   json::object params;
@@ -23,9 +23,9 @@ json::value params_of(std::string_view key, json::value value = nullptr) {
   return params;
 }
 
-void write_program(const fs::path& path) {
+void write_program(const stdfs::path& path) {
   write_text(path, "#!/bin/sh\nexit 0\n");
-  fs::permissions(path, fs::perms::owner_all);
+  stdfs::permissions(path, stdfs::perms::owner_all);
 }
 
 TEST(ConfigGet, AnswersTheEntryOrSaysWhatIsWrong) {
@@ -89,7 +89,7 @@ TEST(ConfigSet, AnAgentOutsideASessionNeedsPermissionForWhatSendsDataAway) {
       {"appearance.page_width", "huge", "invalid_request", ""},
   };
   for (const auto& c : cases) {
-    std::string before = fs::exists(server.home / "config.toml") ? server.config_text() : "";
+    std::string before = stdfs::exists(server.home / "config.toml") ? server.config_text() : "";
     auto [code, message] = outcome(server.socket_call("config.set", params_of(c.key, c.value)));
     EXPECT_EQ(code, c.code) << c.key << " " << message;
     if (c.code == "permission_needed") {
@@ -208,21 +208,21 @@ TEST(ConfigUnset, BothFormsAnswerTheSameAndNeitherAsks) {
 
 TEST(ConfigSet, StartAtLoginWritesAndRemovesTheAutostartEntry) {
   SettingsServer server;
-  const fs::path item = server.launch_agents / "zenip.server.desktop";
-  ASSERT_FALSE(fs::exists(server.launch_agents));
+  const stdfs::path item = server.launch_agents / "zenip.server.desktop";
+  ASSERT_FALSE(stdfs::exists(server.launch_agents));
   auto [set_code, set_message] = outcome(server.socket_call("config.set", params_of("server.start_at_login", "true")));
   ASSERT_EQ(set_code, "ok") << set_message;
-  ASSERT_TRUE(fs::exists(item));
+  ASSERT_TRUE(stdfs::exists(item));
   std::string text = read_text(item);
   EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n")) << text;
   EXPECT_NE(text.find("\nExec=env ZENIP_HOME=" + server.home.string() + " ZENIP_NO_BROWSER=1 " +
-                      fs::canonical(ZENIP_BINARY).string() + " status\n"),
+                      stdfs::canonical(ZENIP_BINARY).string() + " status\n"),
             std::string::npos)
       << text;
   for (int i = 0; i < 2; ++i) {
     auto [code, message] = outcome(server.socket_call("config.unset", params_of("server.start_at_login")));
     EXPECT_EQ(code, "ok") << message;
-    EXPECT_FALSE(fs::exists(item));
+    EXPECT_FALSE(stdfs::exists(item));
   }
 }
 

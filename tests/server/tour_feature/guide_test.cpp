@@ -20,7 +20,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 constexpr const char* token = "sk-ant-oat-secret-1";
 
@@ -43,15 +43,15 @@ class Guide : public ::testing::Test {
                  {"CLAUDE_CONFIG_DIR", ""},
                  {"CODEX_HOME", ""},
                  {"ZENIP_PORT", ""}}} {
-    fs::create_directories(scenario());
+    stdfs::create_directories(scenario());
   }
   void herdr_on() {
     write_text(server_.home() / "config.toml",
                "[herdr]\nenabled = true\npath = \"" + std::string(ZENIP_FAKES_DIR) + "/herdr-guide/herdr\"\n");
   }
-  fs::path scenario() const { return scratch_.path() / "scenario"; }
-  std::string herdr_log() const { return fs::exists(scratch_ / "herdr.log") ? read_text(scratch_ / "herdr.log") : ""; }
-  fs::path tour() const { return server_.home() / "tour"; }
+  stdfs::path scenario() const { return scratch_.path() / "scenario"; }
+  std::string herdr_log() const { return stdfs::exists(scratch_ / "herdr.log") ? read_text(scratch_ / "herdr.log") : ""; }
+  stdfs::path tour() const { return server_.home() / "tour"; }
   json::value guide(std::string_view kind) { return server_.call("tour.guide", json::object{{"agent", kind}}); }
 
   TempDir scratch_;
@@ -72,7 +72,7 @@ TEST_F(Guide, StartsInANewHerdrWorkspaceWithTheTokenOnlyInHerdrsEnvironment) {
   EXPECT_TRUE(holds(log, "agent\tprompt\tw9:p1\t" + agent::guide_command_prompt(true) + "\n")) << log;
   EXPECT_FALSE(holds(log, "CLAUDE_CODE_OAUTH_TOKEN=")) << log;  // never an argument
   EXPECT_TRUE(holds(log, "--no-focus\t--env\tZENIP_HOME=" + server_.home().string() + "\ntoken=" + token)) << log;
-  EXPECT_TRUE(fs::is_directory(tour() / ".git"));
+  EXPECT_TRUE(stdfs::is_directory(tour() / ".git"));
 }
 
 TEST_F(Guide, FallsBackToTheTerminalWhenHerdrGivesNoPane) {
@@ -96,10 +96,10 @@ TEST_F(Guide, FallsBackToTheTerminalWhenHerdrGivesNoPane) {
        "agent_not_ready: busy"},
   };
   for (const auto& c : cases) {
-    fs::remove(server_.home() / "config.toml");
-    fs::remove_all(scenario());
-    fs::create_directories(scenario());
-    fs::remove(server_.home() / "desktop.log");
+    stdfs::remove(server_.home() / "config.toml");
+    stdfs::remove_all(scenario());
+    stdfs::create_directories(scenario());
+    stdfs::remove(server_.home() / "desktop.log");
     c.setup(*this);
     json::value answer = guide("codex");
     EXPECT_EQ(answer.at("agent"), "codex") << c.name;
@@ -110,14 +110,14 @@ TEST_F(Guide, FallsBackToTheTerminalWhenHerdrGivesNoPane) {
     if (!c.herdr.empty()) {
       EXPECT_EQ(why, c.herdr) << c.name;
     }
-    const fs::path script = server_.home() / "guide.command";
+    const stdfs::path script = server_.home() / "guide.command";
     EXPECT_EQ(read_text(server_.home() / "desktop.log"), "open guide " + script.string() + "\n") << c.name;
   }
 }
 
 TEST_F(Guide, TheTerminalScriptIsPrivateAndHoldsNoToken) {
   guide("opencode");
-  const fs::path script = server_.home() / "guide.command";
+  const stdfs::path script = server_.home() / "guide.command";
   const std::string text = read_text(script);
   EXPECT_TRUE(text.starts_with("#!/bin/sh\nexport ZENIP_HOME='" + server_.home().string() + "'\n")) << text;
   EXPECT_FALSE(holds(text, token)) << text;
@@ -138,7 +138,7 @@ TEST_F(Guide, AKindOutsideTheThreeIsRefusedAfterTheTourIsSetUp) {
     EXPECT_EQ(error.at("message").as_string(), "zenip cannot start " + kind + ", one of claude, opencode, codex");
   }
   EXPECT_EQ(herdr_log(), "");
-  EXPECT_TRUE(fs::is_directory(tour() / ".git"));
+  EXPECT_TRUE(stdfs::is_directory(tour() / ".git"));
   EXPECT_EQ(server_.error("tour.guide", json::object{{"agent", nullptr}}).at("code"), "invalid_params");
 }
 
@@ -176,8 +176,8 @@ class GuideOnTheDesktop : public Guide {
 TEST_F(GuideOnTheDesktop, TheTerminalGetsTheScriptAndTheTokenInItsEnvironment) {
   json::value answer = guide("claude");
   EXPECT_EQ(answer.at("place"), "terminal");
-  const fs::path script = server_.home() / "guide.command";
-  const fs::path log = scratch_ / "terminal.log";
+  const stdfs::path script = server_.home() / "guide.command";
+  const stdfs::path log = scratch_ / "terminal.log";
   eventually([&] { return holds(read_text(log), std::string("token=") + token + "\n"); });
   EXPECT_EQ(read_text(log), "-e\t" + script.string() + "\ntoken=" + token + "\n");
 }
@@ -192,7 +192,7 @@ TEST_F(GuideWithoutATerminal, TheStartFailsNamingTheTerminalProgram) {
   EXPECT_EQ(error.at("code"), "invalid_request");
   EXPECT_TRUE(std::string(error.at("message").as_string()).starts_with("starting x-terminal-emulator: "))
       << error.at("message");
-  EXPECT_TRUE(fs::exists(server_.home() / "guide.command"));
+  EXPECT_TRUE(stdfs::exists(server_.home() / "guide.command"));
 }
 
 TEST(FindPaneId, TakesTheFirstStringDepthFirst) {

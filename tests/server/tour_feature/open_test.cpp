@@ -12,11 +12,11 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class TourOpen : public ::testing::Test {
  public:
-  fs::path tour() const { return server_.home() / "tour"; }
+  stdfs::path tour() const { return server_.home() / "tour"; }
   json::value open() { return server_.call("tour.open", nullptr); }
 
   ConversationServer server_{"conversations/book"};
@@ -24,10 +24,10 @@ class TourOpen : public ::testing::Test {
 
 TEST_F(TourOpen, WritesTheTourAndOpensItsBookAsTheTourSession) {
   json::value answer = open();
-  EXPECT_TRUE(fs::is_directory(tour() / ".git"));
-  EXPECT_TRUE(fs::is_regular_file(tour() / "book" / "index.md"));
+  EXPECT_TRUE(stdfs::is_directory(tour() / ".git"));
+  EXPECT_TRUE(stdfs::is_regular_file(tour() / "book" / "index.md"));
   const auto& object = answer.as_object();
-  EXPECT_EQ(fs::path(std::string(object.at("path").as_string())), tour() / "book");
+  EXPECT_EQ(stdfs::path(std::string(object.at("path").as_string())), tour() / "book");
   EXPECT_EQ(object.at("format"), "book");
   EXPECT_EQ(object.at("title"), "zenip Tour");
   const std::string id(object.at("id").as_string());
@@ -42,7 +42,7 @@ TEST_F(TourOpen, WritesTheTourAndOpensItsBookAsTheTourSession) {
 TEST_F(TourOpen, ASecondOpenKeepsTheTourAndAnswersTheSameDocument) {
   const std::string first(open().at("id").as_string());
   // The person ticked a task: opening the tour again must not write it anew.
-  const fs::path index = tour() / "book" / "index.md";
+  const stdfs::path index = tour() / "book" / "index.md";
   std::string text = read_text(index);
   const auto box = text.find("- [ ]");
   ASSERT_NE(box, std::string::npos);
@@ -58,7 +58,7 @@ TEST_F(TourOpen, ASecondOpenKeepsTheTourAndAnswersTheSameDocument) {
 // gone, and the same document shows the fresh book.
 TEST_F(TourOpen, AResetWritesTheTourAnewAndOpensTheSameDocument) {
   const std::string first(open().at("id").as_string());
-  const fs::path index = tour() / "book" / "index.md";
+  const stdfs::path index = tour() / "book" / "index.md";
   const std::string fresh = read_text(index);
   std::string ticked = fresh;
   ticked.replace(ticked.find("- [ ]"), 5, "- [x]");
@@ -69,8 +69,8 @@ TEST_F(TourOpen, AResetWritesTheTourAnewAndOpensTheSameDocument) {
   EXPECT_EQ(reset.at("id").as_string(), first);
   EXPECT_EQ(reset.at("title"), "zenip Tour");
   EXPECT_EQ(read_text(index), fresh);
-  EXPECT_FALSE(fs::exists(tour() / "notes.txt"));
-  EXPECT_TRUE(fs::is_directory(tour() / ".git"));
+  EXPECT_FALSE(stdfs::exists(tour() / "notes.txt"));
+  EXPECT_TRUE(stdfs::is_directory(tour() / ".git"));
 }
 
 TEST_F(TourOpen, AHomeWhereTheTourCannotBeWrittenAnswersTheWritesFailure) {

@@ -18,7 +18,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 struct Outcome {
   int code = -1;
@@ -26,7 +26,7 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_zenip(const fs::path& home, const fs::path& cwd, std::vector<std::string> args) {
+Outcome run_zenip(const stdfs::path& home, const stdfs::path& cwd, std::vector<std::string> args) {
   process::Command command;
   command.argv = {ZENIP_BINARY};
   command.argv.insert(command.argv.end(), args.begin(), args.end());
@@ -46,8 +46,8 @@ json::value error_of(const Outcome& outcome) {
 
 TEST(OpenAndDocumentValidate, RefuseWhatDoesNotRenderUnlessForced) {
   TempDir dir;
-  const fs::path home = dir / "home";
-  fs::create_directories(home);
+  const stdfs::path home = dir / "home";
+  stdfs::create_directories(home);
   write_text(dir / "good.mmd", "flowchart TD\n  A --> B\n");
   write_text(dir / "bad.mmd", "flowchart TD\n  A --> B --> ;;\n");
   ServerProcess server(home);

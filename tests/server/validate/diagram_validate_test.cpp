@@ -11,7 +11,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 const json::value* member(const json::value& reply, std::string_view key) {
   const json::object* object = reply.if_object();
@@ -26,13 +26,13 @@ std::string text_at(const json::value& value, std::string_view pointer) {
 
 TEST(DiagramValidate, AnswersReportsAndRefusesWhatItCannotTake) {
   TempDir dir;
-  const fs::path home = dir / "home";
-  fs::create_directories(home);
+  const stdfs::path home = dir / "home";
+  stdfs::create_directories(home);
   write_text(dir / "good.mmd", "flowchart TD\n  A --> B\n");
   write_text(dir / "bad.mmd", "flowchart TD\n  A --> B --> ;;\n");
   // Parses, then cannot be laid out: the page shows it as a diagram that does not draw.
   write_text(dir / "undrawn.mmd", "flowchart TD\n  subgraph A\n    A --> B\n  end\n");
-  fs::create_directories(dir / "book");
+  stdfs::create_directories(dir / "book");
   write_text(dir / "book" / "index.md", "# Home\n\nSee [there](#nowhere).\n\n```http\nFETCH https://x\n```\n");
   ServerProcess server(home);
   ASSERT_TRUE(server.wait_listening()) << server.log();

@@ -16,19 +16,19 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class CheckIns : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(scenario());
+    stdfs::create_directories(scenario());
     std::ofstream(server_.home() / "config.toml")
         << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-pane/herdr\"\n";
     std::ofstream(scenario() / "w1:p1.status") << "idle";
     server_.call("session.attach", json::object{{"target", "work"}, {"agent", "w1:p1"},
                                                 {"agent_info", json::object{{"pane", "w1:p1"}, {"kind", "claude"}}}});
   }
-  fs::path scenario() const { return scratch_.path() / "scenario"; }
+  stdfs::path scenario() const { return scratch_.path() / "scenario"; }
 
   json::value status_of(std::string_view thread) {
     json::value document = server_.call("document.get", json::object{{"target", "d1"}});

@@ -16,7 +16,7 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 std::optional<std::string> met_text(model::PullUntil until, std::string_view answer) {
   auto state = github::read_pull_state(answer);
@@ -56,13 +56,13 @@ TEST(PullConditions, GhAnswersGiveTheirSentences) {
 
 TEST(PullConditions, TheServerAsksGhAndRecordsTheMerge) {
   TempDir scratch;
-  fs::create_directories(scratch.path() / "pulls");
+  stdfs::create_directories(scratch.path() / "pulls");
   const std::string path = std::string(ZENIP_FAKES_DIR) + "/gh-pulls:" + std::getenv("PATH");
   ScopedEnv pulls("GH_PULLS", (scratch.path() / "pulls").string());
   ScopedEnv log("GH_LOG", (scratch.path() / "gh.log").string());
   ConversationServer server("documents/book", {{"PATH", path}});
-  const fs::path repo = scratch.path() / "repo";
-  fs::create_directories(repo);
+  const stdfs::path repo = scratch.path() / "repo";
+  stdfs::create_directories(repo);
   ASSERT_EQ(std::system(("cd '" + repo.string() + "' && git init -q -b main && git remote add origin "
                          "git@github.com:o/r.git").c_str()),
             0);

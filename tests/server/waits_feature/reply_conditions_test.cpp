@@ -13,15 +13,15 @@
 namespace zenip::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 json::value human_comment() {
   return params({{"document", "d1"}, {"body", "Is this right?"}, {"page", "index"}, {"author", "user"}});
 }
 
 // A repository with one commit on main whose origin is on GitHub.
-fs::path make_repository(const fs::path& dir) {
-  fs::create_directories(dir);
+stdfs::path make_repository(const stdfs::path& dir) {
+  stdfs::create_directories(dir);
   const std::string quoted = "'" + dir.string() + "'";
   const std::string script = "cd " + quoted +
                              " && git init -q -b main && git -c user.name=t -c user.email=t@e commit -q "
@@ -36,7 +36,7 @@ class ReplyConditions : public ::testing::Test {
     server.call("comment.add", human_comment());
     repo = make_repository(server.dir().path() / "repo");
   }
-  json::value reply_with(std::vector<std::string> until, std::optional<fs::path> cwd) {
+  json::value reply_with(std::vector<std::string> until, std::optional<stdfs::path> cwd) {
     json::array texts;
     for (auto& text : until) texts.push_back(json::value(text));
     json::object agent{{"kind", "claude"}};
@@ -44,12 +44,12 @@ class ReplyConditions : public ::testing::Test {
     return server.reply("comment.reply", params({{"comment", "c1"}, {"body", "waiting"}, {"until", texts},
                                                  {"agent", agent}}));
   }
-  std::string failure(std::vector<std::string> until, std::optional<fs::path> cwd = std::nullopt) {
+  std::string failure(std::vector<std::string> until, std::optional<stdfs::path> cwd = std::nullopt) {
     json::value answer = reply_with(std::move(until), std::move(cwd));
     const auto* error = answer.as_object().if_contains("error");
     return error ? std::string(error->at("message").as_string()) : "stored: " + json::to_compact(answer);
   }
-  json::object stored(std::vector<std::string> until, std::optional<fs::path> cwd = std::nullopt) {
+  json::object stored(std::vector<std::string> until, std::optional<stdfs::path> cwd = std::nullopt) {
     json::value answer = reply_with(std::move(until), std::move(cwd));
     EXPECT_TRUE(answer.as_object().contains("result")) << answer;
     return answer.at("result").as_object();
@@ -59,7 +59,7 @@ class ReplyConditions : public ::testing::Test {
   }
 
   ConversationServer server;
-  fs::path repo;
+  stdfs::path repo;
 };
 
 TEST_F(ReplyConditions, ConditionsAreReadCheckedAndStored) {
@@ -88,7 +88,7 @@ TEST_F(ReplyConditions, ConditionsAreReadCheckedAndStored) {
   EXPECT_EQ(json::to_compact(pull.at("until").at(0)),
             R"({"text":"pr ##12 merged","kind":"pull","repo":"o/r","number":12,"until":"merged"})");
   json::object main = last_reply(stored({"main has main"}, repo));
-  EXPECT_EQ(main.at("until").at(0).at("repo"), json::value(fs::canonical(repo).string()));
+  EXPECT_EQ(main.at("until").at(0).at("repo"), json::value(stdfs::canonical(repo).string()));
 }
 
 TEST_F(ReplyConditions, AConditionTrueAlreadyIsStoredMetAndSaidSo) {
@@ -102,16 +102,16 @@ TEST_F(ReplyConditions, AConditionTrueAlreadyIsStoredMetAndSaidSo) {
 }
 
 TEST_F(ReplyConditions, Refusals) {
-  const fs::path plain = server.dir().path() / "plain";
-  fs::create_directories(plain);
+  const stdfs::path plain = server.dir().path() / "plain";
+  stdfs::create_directories(plain);
   struct Case {
     std::vector<std::string> until;
-    std::optional<fs::path> cwd;
+    std::optional<stdfs::path> cwd;
     std::string message;
   };
   const std::vector<Case> cases{
       {{"main has -x"}, repo, "-x is no commit"},
-      {{"main has nowhere"}, repo, fs::canonical(repo).string() + " has no branch `nowhere`"},
+      {{"main has nowhere"}, repo, stdfs::canonical(repo).string() + " has no branch `nowhere`"},
       {{"run e2e"}, repo, "there is no run `e2e` of `zenip progress`; start it before you wait for it"},
       {{"pr 12 merged"}, std::nullopt, "zenip does not know where you work"},
       {{"pr x12 merged"}, std::nullopt, "`x12` names no pull request; write `pr 212 merged`"},

@@ -25,9 +25,9 @@ inline constexpr const char* waits_now = "2026-12-17T18:00:00Z";
 class WaitsServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    namespace fs = std::filesystem;
-    fs::create_directories(dir_.path() / "home");
-    fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "documents" / "book", book(), fs::copy_options::recursive);
+    namespace stdfs = std::filesystem;
+    stdfs::create_directories(dir_.path() / "home");
+    stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "documents" / "book", book(), stdfs::copy_options::recursive);
     server::Store store = stored_state();
     adjust(store);
     server::persist::write_file_atomically(dir_.path() / "home" / "state.json", server::persist::write_store(store));
