@@ -86,6 +86,37 @@ try {
       await until(() => read(`${shown}.http`).includes(`status-${width}`), "the edited request in the file");
       return read(`${shown}.http`);
     });
+
+    await seen.step(`saved_while_drawn_again_${width}`, async () => {
+      // The save's own change reaches the page before the save's answer does, and the
+      // page is drawn again meanwhile, reopening the form it finds open: the answer
+      // closes that form too, and the card shows the saved request.
+      await page.goto(`${url}/d/${book}/p/${key}`);
+      await ready(page, key);
+      await page.click(`${greet} .http-edit-open`);
+      await page.fill(`${greet} .http-edit-url`, `${target}/late-${width}`);
+      const card = await page.$(".http-card");
+      let held = false;
+      await page.route("**/api/rpc", async (route) => {
+        if (!(route.request().postData() ?? "").includes('"block.update"')) return route.continue();
+        held = true;
+        const response = await route.fetch();
+        await page.waitForFunction((node) => !node.isConnected, card, { timeout: 15000 });
+        await route.fulfill({ response });
+      });
+      await page.click(`${greet} .http-edit-save`);
+      const closed = await page
+        .waitForFunction(
+          ([selector, wanted]) =>
+            document.querySelector(`${selector} .http-request-head code`)?.textContent.includes(wanted) &&
+            document.querySelector(`${selector} .http-edit`) === null,
+          [greet, `late-${width}`],
+          { timeout: 10000 },
+        )
+        .then(() => true, () => false);
+      await page.unroute("**/api/rpc");
+      return { held, closed };
+    });
     await context.close();
   }
 } finally {

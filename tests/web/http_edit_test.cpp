@@ -56,6 +56,7 @@ TEST(HttpEditsInTheBrowser, RequestsAreEditedOnTheCardSentAsEditedAndCommentedOn
                      R"j({"heading":"New conversation on part Greet","part":"req-greet","badge":true})j"});
     cases.push_back({"file_" + width, R"j("### Status\nGET )j" + target.url("/status-" + width) + R"j(\n\n### Two\nGET )j" +
                                           target.url("/two") + R"j(\n")j"});
+    cases.push_back({"saved_while_drawn_again_" + width, R"j({"held":true,"closed":true})j"});
   }
   expect_steps(seen, cases);
   for (const auto& width : widths) {

@@ -298,6 +298,10 @@ async function writeSource(card: Card, source: string): Promise<string> {
 // The forms open on the cards, with what the human typed, by "<document> <place> <request>":
 // a card drawn again (its page changed on disk) opens them again as they were.
 const openForms = new Map<string, RequestFields>();
+// How to close the form shown for each key: a card drawn again while a save was on its
+// way (the save's own change is heard before its answer) shows a form of its own, which
+// the answer closes too.
+const shownForms = new Map<string, () => void>();
 
 function formKey(card: Card, request: string): string {
   return `${card.place.document} ${card.name} ${request}`;
@@ -338,8 +342,10 @@ function openEditor(card: Card, index: number, row: HTMLElement, typed?: Request
   const editor = el("div", { class: "http-edit" }, form.node, el("div", { class: "http-edit-actions" }, save, cancel, status));
   const done = (): void => {
     openForms.delete(kept);
+    if (shownForms.get(kept) === done) shownForms.delete(kept);
     editor.remove();
   };
+  shownForms.set(kept, done);
   cancel.addEventListener("click", done);
   save.addEventListener("click", () => {
     const source = withRequest(card.source, index, form.read());
@@ -355,7 +361,9 @@ function openEditor(card: Card, index: number, row: HTMLElement, typed?: Request
         const line = requestFields(written, index);
         const shown = row.querySelector(".http-request-head code");
         if (line !== undefined && shown !== null) shown.textContent = `${line.method} ${line.url}`;
+        const drawnAgain = shownForms.get(kept);
         done();
+        if (drawnAgain !== undefined && drawnAgain !== done) drawnAgain();
       },
       (error: unknown) => {
         save.disabled = false;
