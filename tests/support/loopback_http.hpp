@@ -61,6 +61,9 @@ class LoopbackReply {
   }
   // The server is being taken down: a streaming answer ends.
   bool stopping() const { return stopping_; }
+  // Returns once the server is stopping: a stand-in that never answers holds its
+  // request so.
+  void wait_until_stopping() const { stopping_.wait(false); }
 
  private:
   int connection_;
@@ -79,6 +82,7 @@ class LoopbackHttp {
   }
   ~LoopbackHttp() {
     stopping_ = true;
+    stopping_.notify_all();
     ::shutdown(listener_, SHUT_RDWR);
     acceptor_.join();
     for (auto& worker : workers_) worker.join();

@@ -33,19 +33,25 @@ try {
   await traceCalls(context);
   const page = await context.newPage();
   page.setDefaultTimeout(30000);
+  // Those waiting for a number of preview calls, told as each call leaves.
+  const awaiting = [];
   page.on("request", (request) => {
     const call = callOf(request);
-    if (call !== undefined) sent.push({ ...call, request });
+    if (call === undefined) return;
+    sent.push({ ...call, request });
+    for (const waiter of awaiting.splice(0)) waiter();
   });
   const unfurls = (from = 0) => sent.slice(from).filter((call) => call.method === "link.unfurl");
+  const unfurlsSent = async (count) => {
+    while (unfurls().length < count) await new Promise((told) => awaiting.push(told));
+  };
 
   await seen.step("first_page_pending", async () => {
     await page.goto(`${url}/d/${book}/p/index`);
     await ready(page, "index");
     await page.waitForFunction(() => document.querySelectorAll("#page a[data-chip='pending']").length === 30);
     // The calls for its previews are going: some answered "pending" already.
-    const deadline = Date.now() + 30000;
-    while (unfurls().length < 3 && Date.now() < deadline) await new Promise((done) => setTimeout(done, 20));
+    await unfurlsSent(3);
     return { pending: 30, asking: unfurls().length >= 3 };
   });
 
@@ -60,7 +66,9 @@ try {
     // While the move's answer is held: the preview calls on their way at the click come
     // back (each answered "pending"), and the page has a few frames to act on them.
     await Promise.all(sent.slice(0, from).map((call) => call.request.response().catch(() => null)));
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done)))));
+    // What is tested is that nothing is sent: the page is given two frames to act on
+    // those answers, counted in frames, not in time.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const held = sent.slice(from);
     await Promise.all(held.map((call) => call.request.response().catch(() => null)));
     await releaseHeld(page, "page.get");

@@ -34,6 +34,14 @@ try {
     await seen.step(`reload_${width}`, async () => {
       const { context, page } = await openAt(browser, `${url}/d/${book}/p/long`, width, { height: 700 });
       await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
+      // The page's reports of its place, counted as their answers come back.
+      let reports = 0;
+      const told = [];
+      page.on("requestfinished", (request) => {
+        if (!(request.postData() ?? "").includes('"document.reading"')) return;
+        reports += 1;
+        for (const waiter of told.splice(0)) waiter();
+      });
       const left = await page.evaluate(() => {
         const heading = [...document.querySelectorAll("#page h2")].find((node) => node.textContent.includes("Part 17"));
         const block = heading.closest("[data-block]");
@@ -41,12 +49,12 @@ try {
         window.scrollBy(0, block.getBoundingClientRect().top - edge() + 5);
         return { block: block.dataset.block, below: Math.round(block.getBoundingClientRect().top - edge()) };
       });
-      const deadline = Date.now() + 30000;
+      // The page reports the place it was left at; the reload reads it back from the server.
       for (;;) {
+        const before = reports;
         const reading = (await rpc(page, "document.get", { target: book })).reading;
         if (reading?.page === "long" && reading.place?.block === left.block) break;
-        if (Date.now() > deadline) throw new Error(`the server holds the reading ${JSON.stringify(reading)}`);
-        await new Promise((done) => setTimeout(done, 50));
+        while (reports === before) await new Promise((done) => told.push(done));
       }
       await context.addInitScript(watchFrames);
       await page.reload();

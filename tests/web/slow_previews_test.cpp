@@ -78,7 +78,7 @@ TEST(SlowPreviewsInTheBrowser, PagesShowAndMoveWhileEveryPreviewIsUnanswered) {
 TEST(SlowPreviewsInTheBrowser, AMoveIsSentBeforeFurtherPreviewsAndPreviewsWaitTheirTurn) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   zenip::testing::LoopbackHttp host([](const zenip::testing::LoopbackRequest&, zenip::testing::LoopbackReply& reply) {
-    while (!reply.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    reply.wait_until_stopping();
   });
   const std::map<std::string, std::optional<std::string>> env = {
       {"ZENIP_LINK_HOSTS", "silent.example.com=127.0.0.1"}, {"ZENIP_LOOKUP_ANSWER_MS", "50"}};
