@@ -385,6 +385,12 @@ async function load(state: Mounted): Promise<void> {
   delete state.slot.dataset["fetching"];
   const files = filesOf(scope, state.part);
   const focused = composing !== undefined && document.activeElement === composing.text;
+  // A file the reader went to (its summary holds the focus) keeps the focus in the review drawn again.
+  const active = document.activeElement;
+  const focusedFile =
+    active instanceof HTMLElement && active.tagName === "SUMMARY" && state.slot.contains(active)
+      ? active.closest<HTMLElement>("details.review-file")?.dataset["path"]
+      : undefined;
   state.slot.replaceChildren(
     header(scope, state),
     toggles(scope, state),
@@ -407,6 +413,10 @@ async function load(state: Mounted): Promise<void> {
   const pending = pendingReviewSection(scope, at);
   if (pending !== undefined) state.slot.insertBefore(pending, state.slot.querySelector(":scope > .review-files"));
   placeGithubThreads(state.slot, scope);
+  if (focusedFile !== undefined) {
+    const file = Array.from(state.slot.querySelectorAll<HTMLElement>("details.review-file")).find((node) => node.dataset["path"] === focusedFile);
+    file?.querySelector<HTMLElement>("summary")?.focus();
+  }
   reopenComposer(scope, state, focused);
   markNamedPlaces(state.slot, threads);
   markKeptPlace(state.slot, reviewKey(state));
