@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <mutex>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fnv.hpp"
 #include "core/text.hpp"
@@ -39,42 +39,13 @@ std::optional<std::string> read_optional(const std::filesystem::path& path, bool
 
 std::atomic<std::uint64_t> temporary_counter{0};
 
-// The test seam's fault (set_write_fault); looked at only while one is set.
-std::atomic<bool> fault_set{false};
-std::mutex fault_mutex;
-std::optional<WriteFault> fault_now;
-
-int fault_for_path(const std::filesystem::path& path) noexcept {
-  if (!fault_set.load(std::memory_order_acquire)) return 0;
-  try {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
-    std::lock_guard lock(fault_mutex);
-    if (!fault_now || error) return 0;
-    return path_starts_with(absolute, fault_now->under) ? fault_now->error_number : 0;
-  } catch (...) {
-    return 0;
-  }
-}
-
-int fault_for_fd(int fd) noexcept {
-  if (!fault_set.load(std::memory_order_acquire)) return 0;
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[4096];
-  ssize_t n = ::readlink(link, target, sizeof target - 1);
-  if (n <= 0 || target[0] != '/') return 0;  // a socket or pipe: no file under any folder
-  target[n] = '\0';
-  return fault_for_path(target);
-}
-
 // Creates the writer's temporary file: the descriptor, or the error number of the
 // last attempt. `temporary` names the file (or the last name tried).
 OwnedFd create_temporary(const std::filesystem::path& target, unsigned mode, std::filesystem::path& temporary,
                          int& error_number) {
   for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
     temporary = temporary_sibling(target, temporary_counter.fetch_add(1));
-    OwnedFd fd(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    OwnedFd fd(env().open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd) return fd;
     error_number = errno;
     if (error_number != EEXIST) break;
@@ -99,11 +70,10 @@ int write_trickling(int fd, std::string_view bytes) noexcept {
 // Gives an unnamed file the writer's temporary name: 0, or the error number of the
 // last attempt. `temporary` names the file (or the last name tried).
 int name_unnamed(int fd, const std::filesystem::path& target, std::filesystem::path& temporary) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   int error_number = EEXIST;
   for (int attempt = 0; attempt < temporary_attempts && error_number == EEXIST; ++attempt) {
     temporary = temporary_sibling(target, temporary_counter.fetch_add(1));
-    error_number = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    error_number = env().link_descriptor(fd, temporary.c_str()) == 0 ? 0 : errno;
   }
   return error_number;
 }
@@ -114,16 +84,18 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
 
 // The rename reaches the disk only with its folder. A folder that cannot be opened
 // or flushed (some file systems refuse) leaves the rename as the system keeps it.
+// Through the Env, as the rename is: a disk that loses what was not synced must see
+// which renames their folder's flush made durable.
 void flush_folder_of(const std::filesystem::path& file) {
-  OwnedFd fd(::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) ::fsync(fd.get());
+  OwnedFd fd(env().open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd) env().fsync(fd.get());
 }
 
 // Renames the temporary file over the target, or, keeping what is there, only where
 // the target's name is free. False with errno set.
 bool rename_into_place(const std::filesystem::path& temporary, const std::filesystem::path& target,
                        bool keep_existing) {
-  if (!keep_existing) return ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!keep_existing) return env().rename(temporary.c_str(), target.c_str()) == 0;
   int error_number = rename_no_replace(temporary, target);
   errno = error_number;
   return error_number == 0;
@@ -145,22 +117,17 @@ int OwnedFd::release() noexcept {
 }
 
 void OwnedFd::reset(int fd) noexcept {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) env().close(fd_);
   fd_ = fd;
 }
 
 int OwnedFd::close() noexcept {
   if (fd_ < 0) return 0;
-  int result = ::close(release());
+  int result = env().close(release());
   return result == 0 ? 0 : errno;
 }
 
 int write_all(int fd, std::string_view bytes) noexcept {
-  if (int injected = fault_for_fd(fd)) {
-    // A full disk takes what fits and refuses the rest: half of it, to leave a torn write.
-    if (injected == ENOSPC && bytes.size() > 1) (void)::write(fd, bytes.data(), bytes.size() / 2);
-    return injected;
-  }
   while (!bytes.empty()) {
     ssize_t n = write_some(fd, bytes);
     if (n < 0) return errno;
@@ -171,7 +138,7 @@ int write_all(int fd, std::string_view bytes) noexcept {
 
 ssize_t write_some(int fd, std::string_view bytes) noexcept {
   for (;;) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = env().write(fd, bytes.data(), bytes.size());
     if (n >= 0 || errno != EINTR) return n;
   }
 }
@@ -316,7 +283,7 @@ std::size_t remove_dead_temporaries(const std::filesystem::path& target) {
     if (!owner || *owner == ::getpid() || process_runs(*owner)) continue;
     struct stat info {};
     if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    if (env().unlink(it->path().c_str()) == 0) ++removed;
   }
   return removed;
 }
@@ -326,13 +293,7 @@ FileReplacement::FileReplacement() : failure_(ReplaceFailure{ReplaceFailure::Ste
 FileReplacement::FileReplacement(const std::filesystem::path& target, ReplaceOptions options, bool unnamed)
     : target_(target), options_(options) {
   ReplaceFailure failure;
-  if (int injected = fault_for_path(target)) {
-    failure.error_number = injected;
-    failure.temporary = temporary_sibling(target, temporary_counter.fetch_add(1));
-    failure_ = failure;
-    return;
-  }
-  if (unnamed) fd_.reset(::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, options.mode));
+  if (unnamed) fd_.reset(env().open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, options.mode));
   // File systems without unnamed files get a named temporary.
   if (!fd_) fd_ = create_temporary(target, options.mode, temporary_, failure.error_number);
   failure.temporary = temporary_;
@@ -379,7 +340,7 @@ FileReplacement::~FileReplacement() {
 
 void FileReplacement::remove_temporary() noexcept {
   fd_.reset();
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) env().unlink(temporary_.c_str());
   temporary_.clear();
 }
 
@@ -391,7 +352,7 @@ std::optional<ReplaceFailure> FileReplacement::put_in_place(const std::filesyste
   placed_ = true;
   ReplaceFailure failure;
   int error_number = 0;
-  if (options_.flush && ::fsync(fd_.get()) != 0) error_number = errno;
+  if (options_.flush && env().fsync(fd_.get()) != 0) error_number = errno;
   if (error_number == 0 && temporary_.empty()) error_number = name_unnamed(fd_.get(), target, temporary_);
   failure.temporary = temporary_;
   if (after == After::close) {
@@ -403,7 +364,7 @@ std::optional<ReplaceFailure> FileReplacement::put_in_place(const std::filesyste
   }
   if (error_number != 0 || options_.keep_existing) {
     if (error_number != 0) fd_.reset();
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) env().unlink(temporary_.c_str());
   }
   temporary_.clear();
   if (error_number != 0) {
@@ -445,29 +406,27 @@ bool on_system_view(const std::filesystem::path& path) {
 }
 
 bool create_new_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
-  if (int injected = fault_for_path(path)) fail("creating ", path, injected);
-  OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  OwnedFd fd(env().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (!fd) {
     if (errno == EEXIST) return false;
     fail("creating ", path, errno);
   }
   int error_number = write_all(fd.get(), bytes);
-  if (error_number == 0 && ::fdatasync(fd.get()) != 0) error_number = errno;
+  if (error_number == 0 && env().fdatasync(fd.get()) != 0) error_number = errno;
   if (int closed = fd.close(); error_number == 0) error_number = closed;
   if (error_number != 0) {
-    ::unlink(path.c_str());
+    env().unlink(path.c_str());
     fail("creating ", path, error_number);
   }
   return true;
 }
 
 int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
-  if (int injected = fault_for_path(to)) return injected;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (env().rename_no_replace(from.c_str(), to.c_str()) == 0) return 0;
   const int error_number = errno;
   if (error_number != EINVAL && error_number != ENOSYS) return error_number;
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
+  if (env().link(from.c_str(), to.c_str()) != 0) return errno;
+  env().unlink(from.c_str());
   return 0;
 }
 
@@ -478,41 +437,27 @@ void create_dirs(const std::filesystem::path& path) {
 }
 
 OwnedFd open_append(const std::filesystem::path& path) {
-  if (int injected = fault_for_path(path)) fail("opening ", path, injected);
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  int fd = env().open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0);
   if (fd < 0) fail("opening ", path, errno);
   return OwnedFd(fd);
 }
 
 int sync_data(int fd) noexcept {
-  if (int injected = fault_for_fd(fd)) return injected;
-  while (::fdatasync(fd) != 0) {
+  while (env().fdatasync(fd) != 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
 }
 
 int truncate_to(int fd, std::uint64_t size) noexcept {
-  // A full disk still lets a file shrink.
-  if (int injected = fault_for_fd(fd); injected != 0 && injected != ENOSPC) return injected;
-  while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  while (env().ftruncate(fd, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
 }
 
-void set_write_fault(std::optional<WriteFault> fault) {
-  std::lock_guard lock(fault_mutex);
-  if (fault) {
-    std::error_code error;
-    fault->under = std::filesystem::weakly_canonical(fault->under, error);
-  }
-  fault_now = std::move(fault);
-  fault_set.store(fault_now.has_value(), std::memory_order_release);
-}
-
 void remove_file(const std::filesystem::path& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("removing ", path, errno);
+  if (env().unlink(path.c_str()) != 0 && errno != ENOENT) fail("removing ", path, errno);
 }
 
 void change_dir(const std::filesystem::path& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // The file-system layer: every file the system writes and every descriptor it holds
-// goes through here. File operations fail with the contexts every failure names:
+// goes through here, and its raw calls go through the Env in use (core/env.hpp), where
+// a test can put a disk that fails or loses what was not synced. File operations fail with the contexts every failure names:
 // "reading ", "writing ", "creating ", "removing " + path, then the system's text.
 //
 // The pieces:
@@ -215,17 +216,6 @@ int sync_data(int fd) noexcept;
 // Cuts a file back to `size` bytes (what an append that failed halfway left behind):
 // the error number, or 0.
 int truncate_to(int fd, std::uint64_t size) noexcept;
-
-// The test seam of a disk that does not cooperate: while a fault is set, every write
-// through this layer to a file under `under` (write_all on a file there, sync_data,
-// replace_file, create_new_file, open_append, truncate_to) fails with `error_number`
-// (ENOSPC for a full disk, EROFS for a file system that cannot be written), as the
-// system's own calls would. Nothing is checked while no fault is set.
-struct WriteFault {
-  std::filesystem::path under;
-  int error_number = 0;
-};
-void set_write_fault(std::optional<WriteFault> fault);
 
 // Creates a folder and its missing parents. Fails with "creating <path>: ...".
 void create_dirs(const std::filesystem::path& path);

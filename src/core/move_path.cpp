@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 
@@ -36,7 +37,7 @@ void move_file_by_copy(const std::filesystem::path& from, const std::filesystem:
   const bool created =
       with_context(context, [&] { return create_new_file(to, bytes, status.st_mode & 07777); });
   if (!created) taken(to);
-  if (::unlink(from.c_str()) != 0) fail_move("cannot remove " + from.string(), errno);
+  if (env().unlink(from.c_str()) != 0) fail_move("cannot remove " + from.string(), errno);
 }
 
 void move_path(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
@@ -438,7 +439,7 @@ int spawn_detached(const Command& command, const std::optional<std::filesystem::
   actions.null_to(STDIN_FILENO);
   Fd file;
   if (output_file) {
-    int fd = ::open(output_file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = env().open(output_file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) fail_errno("writing " + output_file->string(), errno);
     file = above_std(Fd(fd));
     actions.dup_to(file, STDOUT_FILENO);
@@ -483,7 +484,7 @@ ConversingChild spawn_conversing(const Command& command, const std::optional<std
   actions.dup_to(out.write, STDOUT_FILENO);
   Fd log;
   if (stderr_file) {
-    int fd = ::open(stderr_file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = env().open(stderr_file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0) log = above_std(Fd(fd));
   }
   if (log) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/move_path.hpp"
@@ -130,7 +131,7 @@ std::filesystem::path move_to_trash(TrashNames& names, const std::filesystem::pa
     try {
       move_path(path, target);
     } catch (...) {
-      if (!entry_exists(target)) ::unlink(info_file.c_str());
+      if (!entry_exists(target)) env().unlink(info_file.c_str());
       throw;
     }
     names.taken(key, n);
@@ -140,7 +141,7 @@ std::filesystem::path move_to_trash(TrashNames& names, const std::filesystem::pa
 
 void restore_from_trash(const std::filesystem::path& trashed, const std::filesystem::path& to) {
   move_path(trashed, to);
-  ::unlink(trash_info_of(trashed).c_str());
+  env().unlink(trash_info_of(trashed).c_str());
 }
 
 }  // namespace zenip::fs

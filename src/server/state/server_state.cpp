@@ -43,7 +43,8 @@ std::shared_ptr<plugin::PluginRegistry> installed_plugins(const std::filesystem:
 }  // namespace
 
 ServerState::ServerState(std::filesystem::path path, Store store, FeaturesMaker make_features)
-    : state_path(std::move(path)),
+    : env(zenip::env()),
+      state_path(std::move(path)),
       attachments_dir(beside_store(state_path, "attachments")),
       http_dir(beside_store(state_path, "http")),
       started_at(server_now()),

@@ -25,6 +25,11 @@
 // the features' locks as server/features.hpp says (the permission watches and the held
 // pushes before the state lock, the search cache's after it).
 //
+// The state holds the Env in use when it was made (core/env.hpp), taken once: the disk,
+// clocks and timers of this server. A test puts its own Env in place (UseEnv) before
+// making the state and keeps it until the state is gone; features that need the seam
+// reach it as `state.env` rather than asking for the Env in use again.
+//
 // The core holds the store and its lock, the events, the journal, the clock's start and
 // the shared caches below the features (books, plugins, reviews). What a feature keeps
 // for the life of the server is a member of Features (server/features.hpp), reached
@@ -40,6 +45,7 @@
 #include <vector>
 
 #include "book/book_cache.hpp"
+#include "core/env.hpp"
 #include "core/time.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
@@ -111,6 +117,7 @@ class ServerState {
 
   LockedStore lock_store() { return LockedStore(store_mutex_, store_); }
 
+  Env& env;                                     // the Env in use when the state was made
   const std::filesystem::path state_path;       // state.json in the home folder
   const std::filesystem::path attachments_dir;  // "attachments" beside it
   const std::filesystem::path http_dir;         // "http" beside it

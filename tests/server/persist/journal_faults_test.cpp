@@ -1,4 +1,4 @@
-// The journal when the disk does not cooperate, through the file layer's fault seam: a
+// The journal when the disk does not cooperate, on a FaultEnv under the file layer: a
 // commit is answered as saved only once a restart would find it; one the disk refused
 // is answered with the error, kept, and written once the disk takes it again, with no
 // commit needed to start it; a full save that fails leaves the journal going.
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/error.hpp"
-#include "core/fs.hpp"
+#include "core/env.hpp"
 #include "server/persist/ids.hpp"
 #include "server/persist/journal_file.hpp"
 #include "server/persist/load.hpp"
@@ -18,6 +18,7 @@
 #include "server/state/journal.hpp"
 #include "server/state/server_state.hpp"
 #include "support/eventually.hpp"
+#include "support/fault_env.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server::persist {
@@ -25,8 +26,13 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct FaultCleared {
-  ~FaultCleared() { fs::set_write_fault(std::nullopt); }
+// The disk every test here runs on; made before the state and gone after it.
+struct FaultyDisk {
+  zenip::testing::FaultEnv disk;
+  UseEnv in_use{disk};
+
+  void fail(const stdfs::path& under, int error_number) { disk.fail({.under = under, .error_number = error_number}); }
+  void mend() { disk.clear_faults(); }
 };
 
 // A state as the server runs it: the journal on, commits leaving full saves to the saver.
@@ -76,12 +82,12 @@ std::set<std::string> sessions_after_restart(const stdfs::path& home, bool journ
 class JournalFaults : public ::testing::TestWithParam<int> {};
 
 TEST_P(JournalFaults, ARefusedAppendIsAnsweredAsNotSavedAndWrittenOnceTheDiskTakesIt) {
-  FaultCleared cleared;
+  FaultyDisk disk;
   zenip::testing::TempDir home;
   auto state = running_state(home.path());
   ASSERT_TRUE(add_session(*state, "before"));
 
-  fs::set_write_fault(fs::WriteFault{home.path(), GetParam()});
+  disk.fail(home.path(), GetParam());
   std::string error;
   EXPECT_FALSE(add_session(*state, "while failing", &error));
   EXPECT_EQ(error, "the change could not be saved: writing " + (home.path() / "state.journal").string() + ": " +
@@ -95,7 +101,7 @@ TEST_P(JournalFaults, ARefusedAppendIsAnsweredAsNotSavedAndWrittenOnceTheDiskTak
   EXPECT_EQ(sessions_after_restart(home.path()), (std::set<std::string>{"before"}));
 
   // The disk takes writes again: what was held goes out without another commit.
-  fs::set_write_fault(std::nullopt);
+  disk.mend();
   EXPECT_TRUE(zenip::testing::eventually([&] { return !state->journal()->append_trouble(); }));
   EXPECT_EQ(sessions_after_restart(home.path()), (std::set<std::string>{"before", "while failing", "still failing"}));
   EXPECT_TRUE(add_session(*state, "after"));
@@ -106,19 +112,19 @@ INSTANTIATE_TEST_SUITE_P(DiskFullAndReadOnly, JournalFaults, ::testing::Values(E
                          [](const auto& info) { return info.param == ENOSPC ? "disk_full" : "read_only"; });
 
 TEST(JournalFaults, AFailedFullSaveLeavesTheJournalGoing) {
-  FaultCleared cleared;
+  FaultyDisk disk;
   zenip::testing::TempDir home;
   auto state = running_state(home.path());
   ASSERT_TRUE(add_session(*state, "first"));
   // state.json cannot be replaced; the journal beside it can still be written.
-  fs::set_write_fault(fs::WriteFault{home.path() / "state.json", EROFS});
+  disk.fail(home.path() / "state.json", EROFS);
   EXPECT_FALSE(state->journal()->checkpoint());
   ASSERT_TRUE(state->journal()->checkpoint_trouble());
   EXPECT_FALSE(state->journal()->append_trouble());
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(add_session(*state, "after " + std::to_string(i)));
   EXPECT_EQ(sessions_after_restart(home.path()).size(), 21u);
 
-  fs::set_write_fault(std::nullopt);
+  disk.mend();
   EXPECT_TRUE(state->journal()->checkpoint());
   EXPECT_FALSE(state->journal()->checkpoint_trouble());
   // state.json alone now holds them all.
@@ -129,17 +135,17 @@ TEST(JournalFaults, AFailedFullSaveLeavesTheJournalGoing) {
 }
 
 TEST(JournalFaults, AServerStartsOnAFullDiskAndGoesOnWithTheJournalItFound) {
-  FaultCleared cleared;
+  FaultyDisk disk;
   zenip::testing::TempDir home;
   {
     auto state = running_state(home.path());
     // Gone without a full save, as after a kill: the change is in the journal alone.
     ASSERT_TRUE(add_session(*state, "kept in the journal"));
   }
-  fs::set_write_fault(fs::WriteFault{home.path() / "state.json", ENOSPC});
+  disk.fail(home.path() / "state.json", ENOSPC);
   auto state = running_state(home.path());
   EXPECT_TRUE(add_session(*state, "after the restart"));
-  fs::set_write_fault(std::nullopt);
+  disk.mend();
   EXPECT_EQ(sessions_after_restart(home.path()),
             (std::set<std::string>{"kept in the journal", "after the restart"}));
 }

@@ -1,0 +1,404 @@
+#include "support/fault_env.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "core/fs.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string absolute_name(const char* path) {
+  std::error_code error;
+  stdfs::path absolute = stdfs::absolute(path, error);
+  return (error ? stdfs::path(path) : absolute).lexically_normal().string();
+}
+
+std::string folder_of(const std::string& name) { return stdfs::path(name).parent_path().string(); }
+
+// The bytes of an open file as it is now, read through a descriptor of its own (the
+// writer's may be write-only).
+std::optional<std::string> bytes_of(int fd) {
+  return fs::read_regular_file("/proc/self/fd/" + std::to_string(fd));
+}
+
+// Puts `bytes` at `name` as a fresh file: a descriptor still open on the file there
+// before no longer reaches the name.
+void put_fresh(const std::string& name, std::string_view bytes, unsigned mode) {
+  const std::string temporary = name + ".fault-env-restore";
+  ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return;
+  // Raw writes: the model's own, beside the Env (whose lock is held).
+  bool written = ::fchmod(fd, mode) == 0;
+  while (written && !bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    written = n > 0;
+    if (written) bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!written || ::rename(temporary.c_str(), name.c_str()) != 0) ::unlink(temporary.c_str());
+}
+
+}  // namespace
+
+FaultEnv::FaultEnv(Env& base) : base_(base) {}
+
+void FaultEnv::fail(Fault fault) {
+  if (!fault.under.empty()) fault.under = stdfs::absolute(fault.under).lexically_normal();
+  std::lock_guard lock(mutex_);
+  faults_.push_back(std::move(fault));
+  fault_calls_.push_back(0);
+}
+
+void FaultEnv::clear_faults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+  fault_calls_.clear();
+}
+
+void FaultEnv::drop_unsynced() {
+  std::lock_guard lock(mutex_);
+  drop_locked();
+}
+
+void FaultEnv::cut_power() {
+  std::lock_guard lock(mutex_);
+  power_cut_ = true;
+  cut_at_.reset();
+  drop_locked();
+}
+
+void FaultEnv::cut_power_after(std::uint64_t calls) {
+  std::lock_guard lock(mutex_);
+  cut_at_ = calls_ + calls;
+}
+
+void FaultEnv::restore_power() {
+  std::lock_guard lock(mutex_);
+  power_cut_ = false;
+  cut_at_.reset();
+}
+
+bool FaultEnv::power_is_cut() const {
+  std::lock_guard lock(mutex_);
+  return power_cut_;
+}
+
+std::uint64_t FaultEnv::changing_calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+int FaultEnv::refuse(unsigned op, const std::string& name, const std::string& other, bool frees) {
+  if (cut_at_ && calls_ >= *cut_at_) {
+    cut_at_.reset();
+    power_cut_ = true;
+    drop_locked();
+  }
+  ++calls_;
+  if (power_cut_) return EIO;
+  for (std::size_t i = 0; i < faults_.size(); ++i) {
+    const Fault& fault = faults_[i];
+    if ((fault.ops & op) == 0) continue;
+    if (fault.error_number == ENOSPC && frees) continue;
+    if (!fault.under.empty() && !fs::path_starts_with(name, fault.under) &&
+        (other.empty() || !fs::path_starts_with(other, fault.under))) {
+      continue;
+    }
+    const std::uint64_t count = ++fault_calls_[i];
+    if (count <= fault.pass_first) continue;
+    if (fault.times != 0 && count > fault.pass_first + fault.times) continue;
+    return fault.error_number;
+  }
+  return 0;
+}
+
+// The file at `name` as the model knows it, taking in what is there when the model
+// has not seen it yet or something outside this Env replaced it (then as synced).
+std::int64_t FaultEnv::adopt(const std::string& name) {
+  struct stat info {};
+  const bool exists = ::lstat(name.c_str(), &info) == 0;
+  auto known = names_.find(name);
+  if (known != names_.end()) {
+    const std::int64_t now = known->second;
+    if (!exists && now != unmodelled) return known->second = absent;
+    if (exists && now >= 0 && files_[static_cast<std::size_t>(now)].inode == info.st_ino) return now;
+    if (exists && now == unmodelled && !S_ISREG(info.st_mode)) return now;
+  }
+  if (!exists) return names_[name] = absent;
+  if (!S_ISREG(info.st_mode)) return names_[name] = unmodelled;
+  std::optional<std::string> bytes = fs::read_regular_file(name);
+  if (!bytes) return names_[name] = unmodelled;
+  files_.push_back(File{std::move(*bytes), static_cast<unsigned>(info.st_mode & 07777), info.st_ino});
+  return names_[name] = static_cast<std::int64_t>(files_.size() - 1);
+}
+
+void FaultEnv::note_change(const std::string& name) {
+  if (!durable_.contains(name)) durable_[name] = names_[name];
+}
+
+std::int64_t FaultEnv::new_file(int fd, unsigned mode) {
+  struct stat info {};
+  ::fstat(fd, &info);
+  files_.push_back(File{std::string(), mode & 07777, info.st_ino});
+  return static_cast<std::int64_t>(files_.size() - 1);
+}
+
+void FaultEnv::sync_file(int fd, std::int64_t file) {
+  if (file < 0) return;
+  if (std::optional<std::string> bytes = bytes_of(fd)) files_[static_cast<std::size_t>(file)].synced = std::move(*bytes);
+}
+
+void FaultEnv::sync_folder(const std::string& folder) {
+  for (auto it = durable_.begin(); it != durable_.end();) {
+    it = folder_of(it->first) == folder ? durable_.erase(it) : std::next(it);
+  }
+}
+
+void FaultEnv::drop_locked() {
+  for (const auto& [name, now] : names_) {
+    auto changed = durable_.find(name);
+    const std::int64_t after = changed == durable_.end() ? now : changed->second;
+    if (after == unmodelled) continue;
+    if (after == absent) {
+      struct stat info {};
+      if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(name.c_str());
+      continue;
+    }
+    const File& file = files_[static_cast<std::size_t>(after)];
+    put_fresh(name, file.synced, file.mode);
+  }
+  names_.clear();
+  durable_.clear();
+  files_.clear();
+  for (auto& [fd, open] : opens_) open.dead = true;
+}
+
+int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
+  const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+  const bool writing = unnamed || (flags & O_CREAT) != 0 || (flags & O_ACCMODE) != O_RDONLY;
+  try {
+    const std::string name = absolute_name(path);
+    std::lock_guard lock(mutex_);
+    if (!writing) {
+      const int fd = base_.open(path, flags, mode);
+      if (fd >= 0 && (flags & O_DIRECTORY) != 0) {
+        opens_[fd] = Open{unmodelled, name, true};
+      } else if (fd >= 0) {
+        opens_.erase(fd);  // a number a descriptor closed outside this Env had
+      }
+      return fd;
+    }
+    if (int error_number = refuse(opens, name)) {
+      errno = error_number;
+      return -1;
+    }
+    if (unnamed) {
+      const int fd = base_.open(path, flags, mode);
+      if (fd >= 0) opens_[fd] = Open{new_file(fd, mode), name, false};
+      return fd;
+    }
+    const std::int64_t before = adopt(name);
+    const int fd = base_.open(path, flags, mode);
+    if (fd < 0) return fd;
+    const int saved = errno;
+    std::int64_t file = before;
+    struct stat info {};
+    ::fstat(fd, &info);
+    if (before == absent || (before >= 0 && files_[static_cast<std::size_t>(before)].inode != info.st_ino)) {
+      file = new_file(fd, mode);
+      note_change(name);
+      names_[name] = file;
+    }
+    opens_[fd] = Open{file, name, false};
+    errno = saved;
+    return fd;
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
+
+ssize_t FaultEnv::write(int fd, const void* bytes, std::size_t size) noexcept {
+  std::unique_lock lock(mutex_);
+  auto known = opens_.find(fd);
+  if (known == opens_.end() || known->second.folder) {
+    lock.unlock();
+    return base_.write(fd, bytes, size);
+  }
+  if (known->second.dead) {
+    errno = EIO;
+    return -1;
+  }
+  const std::string name = known->second.name;
+  const int error_number = refuse(writes, name);
+  known = opens_.find(fd);
+  if (error_number == ENOSPC && size > 1 && !known->second.full) {
+    known->second.full = true;
+    return base_.write(fd, bytes, size / 2);
+  }
+  known->second.full = false;
+  if (error_number != 0) {
+    errno = error_number;
+    return -1;
+  }
+  return base_.write(fd, bytes, size);
+}
+
+int FaultEnv::sync(int fd, bool data_only) noexcept {
+  std::unique_lock lock(mutex_);
+  auto known = opens_.find(fd);
+  if (known == opens_.end()) {
+    lock.unlock();
+    return data_only ? base_.fdatasync(fd) : base_.fsync(fd);
+  }
+  if (known->second.dead) {
+    errno = EIO;
+    return -1;
+  }
+  const Open open = known->second;
+  if (int error_number = refuse(syncs, open.name)) {
+    errno = error_number;
+    return -1;
+  }
+  const int result = data_only ? base_.fdatasync(fd) : base_.fsync(fd);
+  if (result != 0) return result;
+  try {
+    if (open.folder) {
+      sync_folder(open.name);
+    } else {
+      sync_file(fd, open.file);
+    }
+  } catch (...) {
+  }
+  return 0;
+}
+
+int FaultEnv::fsync(int fd) noexcept { return sync(fd, false); }
+int FaultEnv::fdatasync(int fd) noexcept { return sync(fd, true); }
+
+int FaultEnv::ftruncate(int fd, off_t size) noexcept {
+  std::unique_lock lock(mutex_);
+  auto known = opens_.find(fd);
+  if (known == opens_.end()) {
+    lock.unlock();
+    return base_.ftruncate(fd, size);
+  }
+  if (known->second.dead) {
+    errno = EIO;
+    return -1;
+  }
+  if (int error_number = refuse(truncates, known->second.name, {}, true)) {
+    errno = error_number;
+    return -1;
+  }
+  return base_.ftruncate(fd, size);
+}
+
+int FaultEnv::rename_with(const char* from, const char* to, bool no_replace) noexcept {
+  try {
+    const std::string source = absolute_name(from);
+    const std::string target = absolute_name(to);
+    std::lock_guard lock(mutex_);
+    if (int error_number = refuse(renames, source, target)) {
+      errno = error_number;
+      return -1;
+    }
+    adopt(source);
+    adopt(target);
+    note_change(source);
+    note_change(target);
+    const int result = no_replace ? base_.rename_no_replace(from, to) : base_.rename(from, to);
+    if (result == 0) {
+      names_[target] = names_[source];
+      names_[source] = absent;
+    }
+    return result;
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
+
+int FaultEnv::rename(const char* from, const char* to) noexcept { return rename_with(from, to, false); }
+int FaultEnv::rename_no_replace(const char* from, const char* to) noexcept { return rename_with(from, to, true); }
+
+int FaultEnv::link(const char* from, const char* to) noexcept {
+  try {
+    const std::string source = absolute_name(from);
+    const std::string target = absolute_name(to);
+    std::lock_guard lock(mutex_);
+    if (int error_number = refuse(renames, source, target)) {
+      errno = error_number;
+      return -1;
+    }
+    adopt(source);
+    adopt(target);
+    note_change(target);
+    const int result = base_.link(from, to);
+    if (result == 0) names_[target] = names_[source];
+    return result;
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
+
+int FaultEnv::link_descriptor(int fd, const char* to) noexcept {
+  try {
+    const std::string target = absolute_name(to);
+    std::lock_guard lock(mutex_);
+    auto known = opens_.find(fd);
+    if (known != opens_.end() && known->second.dead) {
+      errno = EIO;
+      return -1;
+    }
+    if (int error_number = refuse(renames, target)) {
+      errno = error_number;
+      return -1;
+    }
+    adopt(target);
+    note_change(target);
+    const int result = base_.link_descriptor(fd, to);
+    if (result == 0) names_[target] = known == opens_.end() ? unmodelled : known->second.file;
+    return result;
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
+
+int FaultEnv::unlink(const char* path) noexcept {
+  try {
+    const std::string name = absolute_name(path);
+    std::lock_guard lock(mutex_);
+    if (int error_number = refuse(unlinks, name, {}, true)) {
+      errno = error_number;
+      return -1;
+    }
+    adopt(name);
+    note_change(name);
+    const int result = base_.unlink(path);
+    if (result == 0) names_[name] = absent;
+    return result;
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
+
+int FaultEnv::close(int fd) noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    opens_.erase(fd);
+  }
+  return base_.close(fd);
+}
+
+}  // namespace zenip::testing

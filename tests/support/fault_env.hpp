@@ -1,0 +1,155 @@
+#pragma once
+// A disk for tests that does not cooperate: an Env over the real one (core/env.hpp)
+// that fails chosen file calls as a full, read-only or failing disk does, and that can
+// lose what was not synced, as a machine that loses power does. Put in place with
+// UseEnv before the code under test starts; every raw file call of the file layer
+// (core/fs.hpp) then passes through it. Clocks and timed waits are the wrapped Env's.
+//
+// Faults. A `Fault` fails the calls of the kinds in `ops` on files under `under` (a
+// folder or a file, compared component by component; a descriptor by the name it was
+// opened with, a rename by either name) with `error_number`, optionally only after
+// `pass_first` such calls went through and for `times` calls. As the system does:
+//   - a write refused for ENOSPC first takes half of what it was given (a short write,
+//     what fitted) and refuses the next; so a writer that retries short writes is left
+//     with a torn file;
+//   - ENOSPC never refuses a truncate or an unlink: a full disk lets files shrink and go;
+//   - an open is a write only when it may create or write (O_CREAT, O_WRONLY, O_RDWR,
+//     O_TMPFILE); reading and opening a folder are never refused.
+//
+// Power cuts. The model is conservative, what ext4 with its default options promises
+// and no more:
+//   - a file's data survives as of its last fsync or fdatasync, in full (those bytes,
+//     that length); what was written, cut or extended after it is lost;
+//   - a name made (created, linked, renamed to) or removed (unlinked, renamed from) in a
+//     folder survives only once that folder was fsynced after it; until then a cut
+//     puts the name back as it was: a created file disappears, a rename is undone (the
+//     old file at the target returns with its synced data, the source name too);
+//   - a file this Env never saw changed, and the state of each file when first seen
+//     (its bytes at that moment), count as synced: the model starts from a disk at rest.
+//   - folders themselves (made through std::filesystem) are not modelled: they survive.
+//   - two names of one file (a hard link) come back as two files.
+// `drop_unsynced()` puts every file it saw back as a machine that lost power would show
+// it, each as a fresh file, so that descriptors still open on the old ones touch no file
+// a restart reads. `cut_power()` and `cut_power_after(n)` also turn the disk off: every
+// call that would change a file fails with EIO (the processes' last writes on a machine
+// going down) until `restore_power()`; descriptors opened before the cut stay refused
+// for good. Sockets and pipes are never touched.
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/env.hpp"
+
+namespace zenip::testing {
+
+class FaultEnv : public Env {
+ public:
+  // The kinds of call a fault fails.
+  enum Op : unsigned {
+    opens = 1u << 0,      // an open that may create or write
+    writes = 1u << 1,     // write
+    syncs = 1u << 2,      // fsync, fdatasync (of files and folders)
+    renames = 1u << 3,    // rename, rename_no_replace, link, link_descriptor
+    truncates = 1u << 4,  // ftruncate
+    unlinks = 1u << 5,    // unlink
+    all_ops = (1u << 6) - 1,
+  };
+  struct Fault {
+    std::filesystem::path under;  // empty: every file
+    unsigned ops = all_ops;
+    int error_number = ENOSPC;
+    std::uint64_t pass_first = 0;  // matching calls that go through first
+    std::uint64_t times = 0;       // how many fail, then the fault is spent; 0: until cleared
+  };
+
+  explicit FaultEnv(Env& base = real_env());
+
+  // Adds a fault; faults are checked in the order added, the first that matches fails.
+  void fail(Fault fault);
+  void clear_faults();
+
+  // Every file seen changed back to what a cut would leave (see above); the files then
+  // count as synced as they are. The disk stays on.
+  void drop_unsynced();
+  // The power fails now: drop_unsynced, and the disk refuses every change until
+  // restore_power.
+  void cut_power();
+  // The power fails at the `calls`-th call from now that would change a file (0: the
+  // next), before that call acts; the call fails with EIO.
+  void cut_power_after(std::uint64_t calls);
+  void restore_power();
+  bool power_is_cut() const;
+  // How many calls that change a file came through so far.
+  std::uint64_t changing_calls() const;
+
+  int open(const char* path, int flags, unsigned mode) noexcept override;
+  ssize_t write(int fd, const void* bytes, std::size_t size) noexcept override;
+  int fsync(int fd) noexcept override;
+  int fdatasync(int fd) noexcept override;
+  int ftruncate(int fd, off_t size) noexcept override;
+  int rename(const char* from, const char* to) noexcept override;
+  int rename_no_replace(const char* from, const char* to) noexcept override;
+  int link(const char* from, const char* to) noexcept override;
+  int link_descriptor(int fd, const char* to) noexcept override;
+  int unlink(const char* path) noexcept override;
+  int close(int fd) noexcept override;
+
+  SystemTime system_now() noexcept override { return base_.system_now(); }
+  SteadyTime steady_now() noexcept override { return base_.steady_now(); }
+  void sleep_until(SteadyTime deadline) override { base_.sleep_until(deadline); }
+  bool call_at(SteadyTime deadline, std::function<void()> wake) override {
+    return base_.call_at(deadline, std::move(wake));
+  }
+  bool real_time() const noexcept override { return base_.real_time(); }
+
+ private:
+  // What a name holds: no entry, a modelled file (its number), or something not
+  // modelled (a folder, a link).
+  static constexpr std::int64_t absent = -1;
+  static constexpr std::int64_t unmodelled = -2;
+  struct File {
+    std::string synced;  // the bytes a cut leaves
+    unsigned mode = 0600;
+    ino_t inode = 0;     // which file on the real disk it is
+  };
+  struct Open {
+    std::int64_t file = unmodelled;  // for a folder: unmodelled
+    std::string name;                // as opened (absolute): the folder for a folder
+    bool folder = false;
+    bool dead = false;  // opened before a cut: refused for good
+    bool full = false;  // a short write was given for ENOSPC; the next write is refused
+  };
+
+  // The checks every changing call makes, with the lock held: EIO when the power is
+  // cut (or cut now), the error number of a matching fault, or 0.
+  int refuse(unsigned op, const std::string& name, const std::string& other = {}, bool shrinking = false);
+  std::int64_t adopt(const std::string& name);
+  std::int64_t new_file(int fd, unsigned mode);
+  void note_change(const std::string& name);
+  void sync_file(int fd, std::int64_t file);
+  void sync_folder(const std::string& folder);
+  void drop_locked();
+  int sync(int fd, bool data_only) noexcept;
+  int rename_with(const char* from, const char* to, bool no_replace) noexcept;
+
+  Env& base_;
+  mutable std::mutex mutex_;
+  std::vector<Fault> faults_;
+  std::vector<std::uint64_t> fault_calls_;
+  std::vector<File> files_;
+  std::map<std::string, std::int64_t> names_;    // the names seen, as they are now
+  std::map<std::string, std::int64_t> durable_;  // names changed since their folder's sync: as a cut leaves them
+  std::map<int, Open> opens_;
+  std::uint64_t calls_ = 0;
+  std::optional<std::uint64_t> cut_at_;
+  bool power_cut_ = false;
+};
+
+}  // namespace zenip::testing
