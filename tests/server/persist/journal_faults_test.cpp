@@ -9,14 +9,10 @@
 #include <set>
 #include <string>
 
-#include "core/error.hpp"
 #include "core/env.hpp"
-#include "server/persist/ids.hpp"
-#include "server/persist/journal_file.hpp"
-#include "server/persist/load.hpp"
-#include "server/state/commit.hpp"
+#include "core/error.hpp"
+#include "server/persist/journal_sessions.hpp"
 #include "server/state/journal.hpp"
-#include "server/state/server_state.hpp"
 #include "support/eventually.hpp"
 #include "support/fault_env.hpp"
 #include "support/scoped.hpp"
@@ -35,49 +31,9 @@ struct FaultyDisk {
   void mend() { disk.clear_faults(); }
 };
 
-// A state as the server runs it: the journal on, commits leaving full saves to the saver.
-std::shared_ptr<ServerState> running_state(const stdfs::path& home) {
-  auto state = new_server_state(home / "state.json");
-  state->start_journal();
-  state->saver_running = true;
-  return state;
-}
-
-// One commit adding a session named `name`; whether it was answered as saved, and
-// the error it was answered with otherwise.
-bool add_session(ServerState& state, const std::string& name, std::string* error = nullptr) {
-  commit_state_events(state, [&](Store& store, ChangeList& changes) {
-    model::Session session;
-    session.id = mint_id(store.counters, IdKind::session);
-    session.name = name;
-    store.sessions.push_back(session);
-    changes.push(session.id, std::nullopt, model::SessionClosed{});
-  });
-  try {
-    state.journal()->wait_durable_blocking(state.commits.load());
-    return true;
-  } catch (const Error& failure) {
-    if (error) *error = failure.message();
-    return false;
-  }
-}
-
-// The sessions a restart would find now: the home's files copied (as a kill leaves
-// them) and loaded with the journal replayed, which must find no damage.
-std::set<std::string> sessions_after_restart(const stdfs::path& home, bool journal_only_whole = true) {
-  zenip::testing::TempDir copy;
-  for (const char* name : {"state.json", "state.journal"}) {
-    if (stdfs::exists(home / name)) stdfs::copy_file(home / name, copy / name);
-  }
-  Store store = load_store(copy / "state.json");
-  const Replay replay = replay_journal(copy / "state.json", store);
-  if (journal_only_whole) {
-    EXPECT_FALSE(replay.kept_aside) << replay.damage;
-  }
-  std::set<std::string> names;
-  for (const auto& session : store.sessions) names.insert(session.name);
-  return names;
-}
+using testing::add_session;
+using testing::running_state;
+using testing::sessions_after_restart;
 
 class JournalFaults : public ::testing::TestWithParam<int> {};
 
