@@ -195,7 +195,9 @@ int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
       }
       return fd;
     }
-    if (int error_number = refuse(opens, name)) {
+    struct stat info {};
+    const bool creating = unnamed || ((flags & O_CREAT) != 0 && ::lstat(name.c_str(), &info) != 0 && errno == ENOENT);
+    if (int error_number = refuse(creating ? creates : opens, name)) {
       errno = error_number;
       return -1;
     }
@@ -209,7 +211,6 @@ int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
     if (fd < 0) return fd;
     const int saved = errno;
     std::int64_t file = before;
-    struct stat info {};
     ::fstat(fd, &info);
     if (before == absent || (before >= 0 && files_[static_cast<std::size_t>(before)].inode != info.st_ino)) {
       file = new_file(fd, mode);

@@ -14,7 +14,8 @@
 //     with a torn file;
 //   - ENOSPC never refuses a truncate or an unlink: a full disk lets files shrink and go;
 //   - an open is a write only when it may create or write (O_CREAT, O_WRONLY, O_RDWR,
-//     O_TMPFILE); reading and opening a folder are never refused.
+//     O_TMPFILE); reading and opening a folder are never refused. A folder that cannot
+//     be changed (immutable) but whose files can is `creates | renames | unlinks`.
 //
 // Power cuts. The model is conservative, what ext4 with its default options promises
 // and no more:
@@ -53,13 +54,14 @@ class FaultEnv : public Env {
  public:
   // The kinds of call a fault fails.
   enum Op : unsigned {
-    opens = 1u << 0,      // an open that may create or write
-    writes = 1u << 1,     // write
-    syncs = 1u << 2,      // fsync, fdatasync (of files and folders)
-    renames = 1u << 3,    // rename, rename_no_replace, link, link_descriptor
-    truncates = 1u << 4,  // ftruncate
-    unlinks = 1u << 5,    // unlink
-    all_ops = (1u << 6) - 1,
+    opens = 1u << 0,      // an open of a file there to write it
+    creates = 1u << 1,    // an open that makes a new file (O_CREAT where none is, O_TMPFILE)
+    writes = 1u << 2,     // write
+    syncs = 1u << 3,      // fsync, fdatasync (of files and folders)
+    renames = 1u << 4,    // rename, rename_no_replace, link, link_descriptor
+    truncates = 1u << 5,  // ftruncate
+    unlinks = 1u << 6,    // unlink
+    all_ops = (1u << 7) - 1,
   };
   struct Fault {
     std::filesystem::path under;  // empty: every file

@@ -1,72 +1,54 @@
-// A real server whose home the disk stops taking: on a small tmpfs filled while four
-// clients keep commenting, and in a folder made immutable. Every comment answered as
-// done is there after a kill and a restart, the others were answered "could not be
-// saved", the status tells of the failure while it lasts, and the server goes on by
-// itself once the disk takes writes again. Needs a tmpfs mount and chattr (root);
-// skipped where the machine allows neither.
+// A real server whose home the disk stops taking, run in the test process on a
+// FaultEnv: full (every write under the home refused with ENOSPC) while four clients
+// keep commenting, and unwritable as an immutable folder is (no file made, renamed or
+// removed there, EROFS; the files already there still take writes). Every comment
+// answered as done is there after a power cut and a restart, the others were answered
+// "could not be saved", the status tells of the failure while it lasts, and the server
+// goes on by itself once the disk takes writes again. And a journal damaged on the disk
+// is kept aside and named, by a server in a process of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/json.hpp"
+#include "server/persist/in_process_server.hpp"
 #include "support/eventually.hpp"
+#include "support/fault_env.hpp"
 #include "support/scoped.hpp"
 #include "support/server_harness.hpp"
-#include "support/tmpfs_mount.hpp"
 
 namespace zenip::testing {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-// Sets or clears the immutable flag of a folder; false where the system refuses.
-bool set_immutable(const stdfs::path& folder, bool on) {
-  const std::string command = std::string("chattr ") + (on ? "+i " : "-i ") + folder.string() + " 2>/dev/null";
-  return std::system(command.c_str()) == 0;
-}
-
-// Writes a file until the disk is full.
-void fill_disk(const stdfs::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  ASSERT_GE(fd, 0);
-  const std::string block(65536, 'x');
-  for (std::size_t size = block.size(); size > 0;) {
-    if (::write(fd, block.data(), size) < 0) {
-      ASSERT_EQ(errno, ENOSPC);
-      size /= 2;
-    }
-  }
-  ::close(fd);
-}
-
-// A home with a session and the fixture book open, and the server on it.
+// A home with a session and the fixture book open, the server on it in this process,
+// and the disk under both.
 struct TroubledHome {
   TempDir dir;
   stdfs::path home = dir.path() / "home";
   stdfs::path book = dir.path() / "book";
-  std::unique_ptr<ServerProcess> server;
+  FaultEnv disk;
+  UseEnv in_use{disk};
+  ScopedEnv home_variable{"ZENIP_HOME", home.string()};
+  ScopedEnv save_period{"ZENIP_SAVE_EVERY_MS", "200"};
+  std::unique_ptr<server::persist::testing::InProcessServer> server;
 
   TroubledHome() {
     stdfs::create_directories(home);
     stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "conversations/book", book, stdfs::copy_options::recursive);
   }
 
-  void start() {
-    server = std::make_unique<ServerProcess>(home, std::map<std::string, std::string>{{"ZENIP_SAVE_EVERY_MS", "200"}},
-                                             std::vector<std::string>{"server", "run", "--port", "0"});
-    ASSERT_TRUE(server->wait_listening()) << server->log();
-  }
+  void start() { server = std::make_unique<server::persist::testing::InProcessServer>(home); }
 
   void open_book() {
     LineClient client = LineClient::to(home);
@@ -74,11 +56,27 @@ struct TroubledHome {
     client.call("document.open", json::object{{"path", book.string()}, {"session", "work"}});
   }
 
-  void kill_and_start() {
-    server->signal(SIGKILL);
-    server->wait_exit();
+  // The machine loses power: what was not synced is gone and the server goes down
+  // (its last writes refused); the power comes back with the disk as it was left.
+  void cut_power() {
+    disk.cut_power();
+    server->stop();
+    server.reset();
+    disk.restore_power();
+  }
+
+  void cut_power_and_start() {
+    cut_power();
     start();
   }
+
+  // Full: every change of a file under the home refused for want of space.
+  void fill_disk() { disk.fail({.under = home, .error_number = ENOSPC}); }
+  // The home folder immutable: nothing made, renamed or removed in it.
+  void lock_home() {
+    disk.fail({.under = home, .ops = FaultEnv::creates | FaultEnv::renames | FaultEnv::unlinks, .error_number = EROFS});
+  }
+  void mend_disk() { disk.clear_faults(); }
 
   json::object status() {
     LineClient client = LineClient::to(home);
@@ -156,14 +154,12 @@ struct Committers {
 
 TEST(DiskTrouble, AFullDiskLosesNothingAnsweredAsDoneAndTheServerResumesWhenSpaceReturns) {
   TroubledHome home;
-  TmpfsMount disk(home.home, "8m");
-  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   home.start();
   home.open_book();
 
   Committers committers(home.home);
   ASSERT_TRUE(eventually([&] { return committers.count_done() >= 40; }));
-  fill_disk(home.home / "filler");
+  home.fill_disk();
   ASSERT_TRUE(eventually([&] { return committers.count_errors() >= 40; }));
   auto status = home.status();
   ASSERT_TRUE(status.contains("not_saving")) << json::to_compact(status);
@@ -175,10 +171,9 @@ TEST(DiskTrouble, AFullDiskLosesNothingAnsweredAsDoneAndTheServerResumesWhenSpac
     ASSERT_NE(error.find("No space left on device"), std::string::npos) << error;
   }
 
-  // Killed while full; started once there is room again.
-  home.server->signal(SIGKILL);
-  home.server->wait_exit();
-  stdfs::remove(home.home / "filler");
+  // The power fails while the disk is full; the server starts once there is room again.
+  home.cut_power();
+  home.mend_disk();
   home.start();
   const std::set<std::string> found = home.comment_bodies();
   std::size_t lost = 0;
@@ -188,30 +183,24 @@ TEST(DiskTrouble, AFullDiskLosesNothingAnsweredAsDoneAndTheServerResumesWhenSpac
             << " as not saved, " << lost << " lost\n";
 
   // Full again, and freed without a restart: what was held is written by itself.
-  fill_disk(home.home / "filler");
+  home.fill_disk();
   LineClient client = LineClient::to(home.home);
   std::string error;
   while (add_comment(client, "held " + std::to_string(found.size()), &error)) {
   }
   EXPECT_NE(error.find("could not be saved"), std::string::npos) << error;
-  stdfs::remove(home.home / "filler");
+  home.mend_disk();
   EXPECT_TRUE(eventually([&] { return !home.status().contains("not_saving"); }));
   EXPECT_TRUE(add_comment(client, "after the space came back"));
-  home.kill_and_start();
+  home.cut_power_and_start();
   EXPECT_EQ(home.comment_bodies().count("after the space came back"), 1u);
 }
 
 TEST(DiskTrouble, AHomeThatCannotBeWrittenKeepsTheJournalGoingAndLosesNothing) {
   TroubledHome home;
-  TmpfsMount disk(home.home, "64m");
-  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   home.start();
   home.open_book();
-  if (!set_immutable(home.home, true)) GTEST_SKIP() << "chattr +i is refused here";
-  struct Unlocked {
-    stdfs::path folder;
-    ~Unlocked() { set_immutable(folder, false); }
-  } unlocked{home.home};
+  home.lock_home();
 
   LineClient client = LineClient::to(home.home);
   std::set<std::string> done;
@@ -228,9 +217,8 @@ TEST(DiskTrouble, AHomeThatCannotBeWrittenKeepsTheJournalGoingAndLosesNothing) {
     ASSERT_TRUE(add_comment(client, body));
     done.insert(body);
   }
-  home.server->signal(SIGKILL);
-  home.server->wait_exit();
-  set_immutable(home.home, false);
+  home.cut_power();
+  home.mend_disk();
   home.start();
   const std::set<std::string> found = home.comment_bodies();
   std::size_t lost = 0;
@@ -238,44 +226,58 @@ TEST(DiskTrouble, AHomeThatCannotBeWrittenKeepsTheJournalGoingAndLosesNothing) {
   EXPECT_EQ(lost, 0u) << "of " << done.size() << " comments answered as done";
 
   // Unwritable and writable again without a restart: the next save goes through.
-  ASSERT_TRUE(set_immutable(home.home, true));
+  home.lock_home();
   LineClient again = LineClient::to(home.home);
   ASSERT_TRUE(add_comment(again, "while locked"));
   ASSERT_TRUE(eventually([&] { return home.status().contains("state_file_not_replaced"); }));
-  set_immutable(home.home, false);
+  home.mend_disk();
   ASSERT_TRUE(add_comment(again, "once open"));
   EXPECT_TRUE(eventually([&] { return !home.status().contains("state_file_not_replaced"); }));
 }
 
 TEST(DiskTrouble, ADamagedJournalIsKeptAsideAndTheStatusNamesWhere) {
-  TroubledHome home;
-  home.start();
-  home.open_book();
+  TempDir dir;
+  const stdfs::path home = dir.path() / "home";
+  const stdfs::path book = dir.path() / "book";
+  stdfs::create_directories(home);
+  stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "conversations/book", book, stdfs::copy_options::recursive);
+  auto start = [&] {
+    auto server = std::make_unique<ServerProcess>(home, std::map<std::string, std::string>{{"ZENIP_SAVE_EVERY_MS", "200"}},
+                                                  std::vector<std::string>{"server", "run", "--port", "0"});
+    EXPECT_TRUE(server->wait_listening()) << server->log();
+    return server;
+  };
+  auto server = start();
   {
-    LineClient client = LineClient::to(home.home);
+    LineClient client = LineClient::to(home);
+    client.call("session.create", json::object{{"name", "work"}, {"cwd", book.string()}});
+    client.call("document.open", json::object{{"path", book.string()}, {"session", "work"}});
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(add_comment(client, "kept " + std::to_string(i)));
   }
-  home.server->signal(SIGKILL);
-  home.server->wait_exit();
+  server->signal(SIGKILL);
+  server->wait_exit();
   // A byte of the journal's first entry flipped, as a disk might.
-  std::string journal = read_text(home.home / "state.journal");
+  std::string journal = read_text(home / "state.journal");
   const std::size_t header_end = 12 + (static_cast<unsigned char>(journal[0]) | static_cast<unsigned char>(journal[1]) << 8);
   ASSERT_GT(journal.size(), header_end + 40);
   journal[header_end + 30] ^= 0x01;
-  write_text(home.home / "state.journal", journal);
-  home.start();
+  write_text(home / "state.journal", journal);
+  server = start();
 
-  auto status = home.status();
+  LineClient client = LineClient::to(home);
+  auto answer = client.call("status");
+  ASSERT_TRUE(answer.as_object().contains("result")) << json::to_compact(answer);
+  const auto& status = answer.as_object().at("result").as_object();
   ASSERT_TRUE(status.contains("journal_kept_aside")) << json::to_compact(status);
   const auto& kept = status.at("journal_kept_aside").as_object();
-  EXPECT_EQ(kept.at("kept_as").as_string(), (home.home / "state.journal.bad-1").string());
+  EXPECT_EQ(kept.at("kept_as").as_string(), (home / "state.journal.bad-1").string());
   EXPECT_EQ(kept.at("offset").to_number<std::uint64_t>(), header_end);
-  EXPECT_EQ(read_text(home.home / "state.journal.bad-1"), journal);
-  EXPECT_NE(home.server->log().find("state.journal.bad-1"), std::string::npos) << home.server->log();
+  EXPECT_EQ(read_text(home / "state.journal.bad-1"), journal);
+  EXPECT_NE(server->log().find("state.journal.bad-1"), std::string::npos) << server->log();
   // The command line says it too.
-  ServerProcess asked(home.home, {}, {"server", "status"});
+  ServerProcess asked(home, {}, {"server", "status"});
   EXPECT_EQ(asked.wait_exit(), 0);
-  EXPECT_NE(asked.log().find("kept as " + (home.home / "state.journal.bad-1").string()), std::string::npos)
+  EXPECT_NE(asked.log().find("kept as " + (home / "state.journal.bad-1").string()), std::string::npos)
       << asked.log();
 }
 
