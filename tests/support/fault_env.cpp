@@ -23,9 +23,7 @@ std::string folder_of(const std::string& name) { return stdfs::path(name).parent
 
 // The bytes of an open file as it is now, read through a descriptor of its own (the
 // writer's may be write-only).
-std::optional<std::string> bytes_of(int fd) {
-  return fs::read_regular_file("/proc/self/fd/" + std::to_string(fd));
-}
+std::optional<std::string> bytes_of(int fd) { return fs::read_regular_file("/proc/self/fd/" + std::to_string(fd)); }
 
 // Puts `bytes` at `name` as a fresh file: a descriptor still open on the file there
 // before no longer reaches the name.
@@ -152,7 +150,8 @@ std::int64_t FaultEnv::new_file(int fd, unsigned mode) {
 
 void FaultEnv::sync_file(int fd, std::int64_t file) {
   if (file < 0) return;
-  if (std::optional<std::string> bytes = bytes_of(fd)) files_[static_cast<std::size_t>(file)].synced = std::move(*bytes);
+  std::optional<std::string> bytes = bytes_of(fd);
+  if (bytes) files_[static_cast<std::size_t>(file)].synced = std::move(*bytes);
 }
 
 void FaultEnv::sync_folder(const std::string& folder) {

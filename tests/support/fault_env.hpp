@@ -119,7 +119,7 @@ class FaultEnv : public Env {
   struct File {
     std::string synced;  // the bytes a cut leaves
     unsigned mode = 0600;
-    ino_t inode = 0;     // which file on the real disk it is
+    ino_t inode = 0;  // which file on the real disk it is
   };
   struct Open {
     std::int64_t file = unmodelled;  // for a folder: unmodelled

@@ -242,8 +242,9 @@ TEST(DiskTrouble, ADamagedJournalIsKeptAsideAndTheStatusNamesWhere) {
   stdfs::create_directories(home);
   stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "conversations/book", book, stdfs::copy_options::recursive);
   auto start = [&] {
-    auto server = std::make_unique<ServerProcess>(home, std::map<std::string, std::string>{{"ZENIP_SAVE_EVERY_MS", "200"}},
-                                                  std::vector<std::string>{"server", "run", "--port", "0"});
+    auto server =
+        std::make_unique<ServerProcess>(home, std::map<std::string, std::string>{{"ZENIP_SAVE_EVERY_MS", "200"}},
+                                        std::vector<std::string>{"server", "run", "--port", "0"});
     EXPECT_TRUE(server->wait_listening()) << server->log();
     return server;
   };
@@ -258,7 +259,8 @@ TEST(DiskTrouble, ADamagedJournalIsKeptAsideAndTheStatusNamesWhere) {
   server->wait_exit();
   // A byte of the journal's first entry flipped, as a disk might.
   std::string journal = read_text(home / "state.journal");
-  const std::size_t header_end = 12 + (static_cast<unsigned char>(journal[0]) | static_cast<unsigned char>(journal[1]) << 8);
+  const std::size_t header_end =
+      12 + (static_cast<unsigned char>(journal[0]) | static_cast<unsigned char>(journal[1]) << 8);
   ASSERT_GT(journal.size(), header_end + 40);
   journal[header_end + 30] ^= 0x01;
   write_text(home / "state.journal", journal);
@@ -277,8 +279,7 @@ TEST(DiskTrouble, ADamagedJournalIsKeptAsideAndTheStatusNamesWhere) {
   // The command line says it too.
   ServerProcess asked(home, {}, {"server", "status"});
   EXPECT_EQ(asked.wait_exit(), 0);
-  EXPECT_NE(asked.log().find("kept as " + (home / "state.journal.bad-1").string()), std::string::npos)
-      << asked.log();
+  EXPECT_NE(asked.log().find("kept as " + (home / "state.journal.bad-1").string()), std::string::npos) << asked.log();
 }
 
 }  // namespace

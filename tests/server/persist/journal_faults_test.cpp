@@ -102,8 +102,7 @@ TEST(JournalFaults, AServerStartsOnAFullDiskAndGoesOnWithTheJournalItFound) {
   auto state = running_state(home.path());
   EXPECT_TRUE(add_session(*state, "after the restart"));
   disk.mend();
-  EXPECT_EQ(sessions_after_restart(home.path()),
-            (std::set<std::string>{"kept in the journal", "after the restart"}));
+  EXPECT_EQ(sessions_after_restart(home.path()), (std::set<std::string>{"kept in the journal", "after the restart"}));
 }
 
 }  // namespace
