@@ -19,6 +19,11 @@ std::string absolute_name(const char* path) {
   return (error ? stdfs::path(path) : absolute).lexically_normal().string();
 }
 
+ino_t inode_of(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
+}
+
 std::string folder_of(const std::string& name) { return stdfs::path(name).parent_path().string(); }
 
 // The bytes of an open file as it is now, read through a descriptor of its own (the
@@ -137,6 +142,17 @@ std::int64_t FaultEnv::adopt(const std::string& name) {
   return names_[name] = static_cast<std::int64_t>(files_.size() - 1);
 }
 
+// The descriptor as this Env opened it; none when it was not, or when it was closed
+// outside this Env and its number now names another file, socket or pipe.
+std::map<int, FaultEnv::Open>::iterator FaultEnv::find_open(int fd) {
+  auto known = opens_.find(fd);
+  if (known != opens_.end() && inode_of(fd) != known->second.inode) {
+    opens_.erase(known);
+    return opens_.end();
+  }
+  return known;
+}
+
 void FaultEnv::note_change(const std::string& name) {
   if (!durable_.contains(name)) durable_[name] = names_[name];
 }
@@ -188,7 +204,7 @@ int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
     if (!writing) {
       const int fd = base_.open(path, flags, mode);
       if (fd >= 0 && (flags & O_DIRECTORY) != 0) {
-        opens_[fd] = Open{unmodelled, name, true};
+        opens_[fd] = Open{unmodelled, name, true, inode_of(fd)};
       } else if (fd >= 0) {
         opens_.erase(fd);  // a number a descriptor closed outside this Env had
       }
@@ -202,7 +218,7 @@ int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
     }
     if (unnamed) {
       const int fd = base_.open(path, flags, mode);
-      if (fd >= 0) opens_[fd] = Open{new_file(fd, mode), name, false};
+      if (fd >= 0) opens_[fd] = Open{new_file(fd, mode), name, false, inode_of(fd)};
       return fd;
     }
     const std::int64_t before = adopt(name);
@@ -216,7 +232,7 @@ int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
       note_change(name);
       names_[name] = file;
     }
-    opens_[fd] = Open{file, name, false};
+    opens_[fd] = Open{file, name, false, info.st_ino};
     errno = saved;
     return fd;
   } catch (...) {
@@ -227,7 +243,7 @@ int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
 
 ssize_t FaultEnv::write(int fd, const void* bytes, std::size_t size) noexcept {
   std::unique_lock lock(mutex_);
-  auto known = opens_.find(fd);
+  auto known = find_open(fd);
   if (known == opens_.end() || known->second.folder) {
     lock.unlock();
     return base_.write(fd, bytes, size);
@@ -238,7 +254,8 @@ ssize_t FaultEnv::write(int fd, const void* bytes, std::size_t size) noexcept {
   }
   const std::string name = known->second.name;
   const int error_number = refuse(writes, name);
-  known = opens_.find(fd);
+  known = find_open(fd);
+  if (known == opens_.end()) return base_.write(fd, bytes, size);
   if (error_number == ENOSPC && size > 1 && !known->second.full) {
     known->second.full = true;
     return base_.write(fd, bytes, size / 2);
@@ -253,7 +270,7 @@ ssize_t FaultEnv::write(int fd, const void* bytes, std::size_t size) noexcept {
 
 int FaultEnv::sync(int fd, bool data_only) noexcept {
   std::unique_lock lock(mutex_);
-  auto known = opens_.find(fd);
+  auto known = find_open(fd);
   if (known == opens_.end()) {
     lock.unlock();
     return data_only ? base_.fdatasync(fd) : base_.fsync(fd);
@@ -285,7 +302,7 @@ int FaultEnv::fdatasync(int fd) noexcept { return sync(fd, true); }
 
 int FaultEnv::ftruncate(int fd, off_t size) noexcept {
   std::unique_lock lock(mutex_);
-  auto known = opens_.find(fd);
+  auto known = find_open(fd);
   if (known == opens_.end()) {
     lock.unlock();
     return base_.ftruncate(fd, size);
@@ -354,7 +371,7 @@ int FaultEnv::link_descriptor(int fd, const char* to) noexcept {
   try {
     const std::string target = absolute_name(to);
     std::lock_guard lock(mutex_);
-    auto known = opens_.find(fd);
+    auto known = find_open(fd);
     if (known != opens_.end() && known->second.dead) {
       errno = EIO;
       return -1;

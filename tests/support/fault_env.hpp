@@ -125,6 +125,7 @@ class FaultEnv : public Env {
     std::int64_t file = unmodelled;  // for a folder: unmodelled
     std::string name;                // as opened (absolute): the folder for a folder
     bool folder = false;
+    ino_t inode = 0;    // the file it was opened on
     bool dead = false;  // opened before a cut: refused for good
     bool full = false;  // a short write was given for ENOSPC; the next write is refused
   };
@@ -132,6 +133,7 @@ class FaultEnv : public Env {
   // The checks every changing call makes, with the lock held: EIO when the power is
   // cut (or cut now), the error number of a matching fault, or 0.
   int refuse(unsigned op, const std::string& name, const std::string& other = {}, bool shrinking = false);
+  std::map<int, Open>::iterator find_open(int fd);
   std::int64_t adopt(const std::string& name);
   std::int64_t new_file(int fd, unsigned mode);
   void note_change(const std::string& name);
