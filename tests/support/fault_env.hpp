@@ -17,8 +17,8 @@
 //     O_TMPFILE); reading and opening a folder are never refused. A folder that cannot
 //     be changed (immutable) but whose files can is `creates | renames | unlinks`.
 //
-// Power cuts. The model is conservative, what ext4 with its default options promises
-// and no more:
+// Power cuts. The model is conservative: what the system's calls promise and no more
+// (ext4 and others often keep more, which is why a kill never shows a missing sync):
 //   - a file's data survives as of its last fsync or fdatasync, in full (those bytes,
 //     that length); what was written, cut or extended after it is lost;
 //   - a name made (created, linked, renamed to) or removed (unlinked, renamed from) in a
@@ -30,11 +30,11 @@
 //   - folders themselves (made through std::filesystem) are not modelled: they survive.
 //   - two names of one file (a hard link) come back as two files.
 // `drop_unsynced()` puts every file it saw back as a machine that lost power would show
-// it, each as a fresh file, so that descriptors still open on the old ones touch no file
-// a restart reads. `cut_power()` and `cut_power_after(n)` also turn the disk off: every
-// call that would change a file fails with EIO (the processes' last writes on a machine
-// going down) until `restore_power()`; descriptors opened before the cut stay refused
-// for good. Sockets and pipes are never touched.
+// it, each as a fresh file; descriptors opened before are refused (EIO) from then on,
+// as the processes that held them are gone. `cut_power()` and `cut_power_after(n)` also
+// turn the disk off: every call that would change a file fails with EIO (the last
+// writes of a machine going down) until `restore_power()`. Sockets and pipes are never
+// touched.
 #include <sys/types.h>
 
 #include <cerrno>
@@ -78,7 +78,7 @@ class FaultEnv : public Env {
   void clear_faults();
 
   // Every file seen changed back to what a cut would leave (see above); the files then
-  // count as synced as they are. The disk stays on.
+  // count as synced as they are, and descriptors open now are refused. The disk stays on.
   void drop_unsynced();
   // The power fails now: drop_unsynced, and the disk refuses every change until
   // restore_power.
