@@ -12,15 +12,27 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "app_client/client.hpp"
+#include "core/env.hpp"
+#include "core/error.hpp"
+#include "dictation/rule_book.hpp"
+#include "progress/run_log.hpp"
+#include "support/home_fixture.hpp"
 
 // Named, so its helpers keep apart from a unity batch neighbour's of the same names.
 namespace os_seam_test {
@@ -39,6 +51,26 @@ const std::set<std::string, std::less<>> disk_operations = {
     "permissions", "proximate", "read_symlink", "recursive_directory_iterator", "relative", "remove", "remove_all",
     "rename", "resize_file", "space", "status", "symlink_status", "temp_directory_path", "weakly_canonical"};
 // clang-format on
+
+// Those no other function of the system is named after: called with no qualifier at
+// all, one of these is std::filesystem's, found through its path argument.
+const std::set<std::string, std::less<>> distinct_disk_operations = {"canonical",
+                                                                     "copy_file",
+                                                                     "create_directories",
+                                                                     "create_symlink",
+                                                                     "current_path",
+                                                                     "directory_iterator",
+                                                                     "file_size",
+                                                                     "is_directory",
+                                                                     "is_regular_file",
+                                                                     "is_symlink",
+                                                                     "last_write_time",
+                                                                     "read_symlink",
+                                                                     "recursive_directory_iterator",
+                                                                     "remove_all",
+                                                                     "symlink_status",
+                                                                     "temp_directory_path",
+                                                                     "weakly_canonical"};
 
 // The system calls that have a home in the file layer.
 const std::set<std::string, std::less<>> raw_calls = {"open", "read", "write", "rename"};
@@ -129,13 +161,13 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// Every .cpp and .hpp under `root`, but those under `root/core`.
+// Every source (.cpp, .hpp, .h, .inc) under `root`, but those under `root/core`.
 std::vector<Source> read_sources(const stdfs::path& root) {
   std::vector<Source> sources;
   for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
     const auto ext = entry.path().extension();
-    if (ext != ".cpp" && ext != ".hpp") continue;
+    if (ext != ".cpp" && ext != ".hpp" && ext != ".h" && ext != ".inc") continue;
     const std::string file = entry.path().lexically_relative(root).generic_string();
     if (file.starts_with("core/")) continue;
     std::ifstream in(entry.path(), std::ios::binary);
@@ -216,6 +248,25 @@ bool marked_as_seam(const Source& source, std::size_t index) {
   return index > 0 && source.lines[index - 1].find(seam_marker) != std::string::npos;
 }
 
+// Whether `line` calls one of `names` with no qualifier and not as a member.
+bool calls_unqualified(const std::string& line, const std::set<std::string, std::less<>>& names) {
+  for (std::size_t at = 0; at < line.size();) {
+    if (!is_name_char(line[at])) {
+      ++at;
+      continue;
+    }
+    const std::string name = name_after(line, at);
+    const auto before = line.find_last_not_of(" \t", at == 0 ? 0 : at - 1);
+    const bool qualified =
+        at > 0 && before != std::string::npos &&
+        (line[before] == '.' || line[before] == ':' || (line[before] == '>' && before > 0 && line[before - 1] == '-'));
+    const auto after = line.find_first_not_of(" \t", at + name.size());
+    if (!qualified && names.contains(name) && after != std::string::npos && line[after] == '(') return true;
+    at += name.size();
+  }
+  return false;
+}
+
 // Whether a line of code reaches the system past the seam.
 bool reaches_system(const std::string& line, const Aliases& aliases) {
   const std::string text = statement(line);
@@ -234,7 +285,7 @@ bool reaches_system(const std::string& line, const Aliases& aliases) {
       if (after != std::string::npos && line[after] == '(') return true;
     }
   }
-  return false;
+  return calls_unqualified(line, distinct_disk_operations);
 }
 
 // Each line under `root` (src/core aside) that reaches the system past the seam, as
@@ -307,7 +358,9 @@ TEST(OsSeam, FindsEachWayPastTheSeamInATree) {
         "// seam: the next line must make the raw call\n"
         "::rename(a, b);\n"
         "for (auto& e : std::filesystem::recursive_directory_iterator(p)) {}\n"  // 19
-        "std::filesystem::file_status st; std::filesystem::perms m; ::close(fd);\n");
+        "std::filesystem::file_status st; std::filesystem::perms m; ::close(fd);\n"
+        "if (is_regular_file(p) || entry.is_directory() || e->is_symlink() || fs::is_directory(p)) {}\n"  // 21
+        "bool good = exists(p) && status(code);\n");
   write("b/other.cpp",
         "namespace files = ::std::filesystem;\n"
         "void f() { files::remove_all(p); }\n"   // 2
@@ -318,12 +371,80 @@ TEST(OsSeam, FindsEachWayPastTheSeamInATree) {
   std::vector<std::string> places;
   for (const auto& line : found) places.push_back(line.substr(0, line.find(": ")));
   EXPECT_EQ(places, (std::vector<std::string>{"a/uses.cpp:2", "a/uses.cpp:3", "a/uses.cpp:4", "a/uses.cpp:7",
-                                              "a/uses.cpp:8", "a/uses.cpp:9", "a/uses.cpp:19", "b/other.cpp:2",
-                                              "b/other.cpp:3", "b/other.cpp:4"}))
+                                              "a/uses.cpp:8", "a/uses.cpp:9", "a/uses.cpp:19", "a/uses.cpp:21",
+                                              "b/other.cpp:2", "b/other.cpp:3", "b/other.cpp:4"}))
       << joined(found);
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found.front(), "a/uses.cpp:2: bool here(const stdfs::path& p) { return stdfs::exists(p); }");
   stdfs::remove_all(root);
+}
+
+// An Env on which every open for writing under one folder fails as on a read-only
+// disk, and which keeps the path of every open it is asked for.
+class ReadOnlyUnder : public zenip::Env {
+ public:
+  explicit ReadOnlyUnder(stdfs::path folder) : folder_(std::move(folder)) {}
+
+  int open(const char* path, int flags, unsigned mode) noexcept override {
+    {
+      std::lock_guard lock(mutex_);
+      opened_.emplace_back(path);
+    }
+    if ((flags & (O_WRONLY | O_RDWR)) != 0 && std::string_view(path).starts_with(folder_.native())) {
+      errno = EROFS;
+      return -1;
+    }
+    return Env::open(path, flags, mode);
+  }
+
+  bool was_asked_to_open(const stdfs::path& path) {
+    std::lock_guard lock(mutex_);
+    return std::find(opened_.begin(), opened_.end(), path.string()) != opened_.end();
+  }
+
+ private:
+  stdfs::path folder_;
+  std::mutex mutex_;
+  std::vector<std::string> opened_;
+};
+
+class WritersOutsideCore : public zenip::settings::testing::HomeTest {};
+
+// The writers that append to a file of their own open it through the Env in use, so
+// a disk that refuses them reaches them: each fails as the disk does and leaves no
+// file behind (the desktop log, which never fails its caller, writes nothing).
+TEST_F(WritersOutsideCore, OpenTheirFilesThroughTheEnvInUse) {
+  const stdfs::path folder = home_ / "writers";
+  stdfs::create_directories(folder);
+  struct Case {
+    std::string writer;
+    stdfs::path file;
+    std::function<void()> write;
+  };
+  const std::vector<Case> cases = {
+      {"dictation rule book", folder / "regeln.txt",
+       [&] { zenip::dictation::append_rule(folder, zenip::dictation::never_rule("a", "b")); }},
+      {"run log", folder / "run.log", [&] { (void)zenip::progress::RunLog::open(folder / "run.log"); }},
+  };
+  for (const auto& [writer, file, write] : cases) {
+    ReadOnlyUnder disk(folder);
+    zenip::UseEnv in_use(disk);
+    try {
+      write();
+      ADD_FAILURE() << writer << " wrote past a disk that refuses writes";
+    } catch (const zenip::Error& error) {
+      EXPECT_NE(std::string(error.what()).find(std::strerror(EROFS)), std::string::npos)
+          << writer << ": " << error.what();
+    }
+    EXPECT_TRUE(disk.was_asked_to_open(file)) << writer;
+    EXPECT_FALSE(stdfs::exists(file)) << writer;
+  }
+
+  ReadOnlyUnder disk(home_);
+  zenip::UseEnv in_use(disk);
+  zenip::app_client::open_desktop_log("a line of the desktop log");
+  EXPECT_TRUE(disk.was_asked_to_open(home_ / "desktop.log"));
+  EXPECT_FALSE(stdfs::exists(home_ / "desktop.log"));
 }
 
 }  // namespace os_seam_test
