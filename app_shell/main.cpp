@@ -16,6 +16,7 @@
 #include "app_client/client.hpp"
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "desktop/paths.hpp"
 #include "shell.hpp"
 
@@ -64,7 +65,7 @@ bool hand_over_to_running_app() {
   } catch (const Error&) {
     return false;
   }
-  int fd = ::open((home / "app.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = zenip::fs::open_file(home / "app.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600).release();
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;  // ours for the life of the process
   ::close(fd);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 
@@ -118,7 +119,7 @@ std::optional<std::string> read_codex_animation(const stdfs::path& archive, std:
 std::optional<std::string> read_claude_animation(const stdfs::path& folder, std::string_view stem) {
   if (stem != "spark") return std::nullopt;
   std::error_code error;
-  stdfs::directory_iterator entries(folder, error);
+  const auto entries = fs::folder_entries(folder, error);
   if (error) return std::nullopt;
   std::vector<stdfs::path> modules;
   for (const auto& entry : entries) {

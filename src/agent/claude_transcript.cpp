@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 
@@ -69,18 +70,18 @@ std::optional<std::filesystem::path> find_claude_transcript(const std::string& s
   auto folder = claude_config_folder();
   if (!folder) return std::nullopt;
   std::error_code error;
-  std::filesystem::directory_iterator entries(*folder / "projects", error);
+  const auto entries = fs::folder_entries(*folder / "projects", error);
   if (error) return std::nullopt;
   for (const auto& entry : entries) {
     const std::filesystem::path candidate = entry.path() / (session + ".jsonl");
     std::error_code unreadable;
-    if (std::filesystem::is_regular_file(candidate, unreadable)) return candidate;
+    if (fs::is_regular_file(candidate, unreadable)) return candidate;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> read_file_tail(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK).release();
   if (fd < 0) return std::nullopt;
   const off_t length = ::lseek(fd, 0, SEEK_END);
   const off_t start = length > static_cast<off_t>(transcript_tail_bytes) ? length - static_cast<off_t>(transcript_tail_bytes) : 0;

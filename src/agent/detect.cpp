@@ -11,6 +11,7 @@
 #include "agent/probe.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "git/queries.hpp"
 
 extern char** environ;
@@ -138,7 +139,7 @@ model::AgentIdentity detect_agent_identity(const git::GitChoice& git, const std:
                                            const std::map<std::string, std::string>& extra) {
   model::AgentIdentity identity;
   std::error_code unreadable;
-  std::filesystem::path cwd = std::filesystem::current_path(unreadable);
+  std::filesystem::path cwd = fs::current_path(unreadable);
   if (!unreadable) identity.cwd = cwd;
   identity.label = label;
   if (!identity.label && std::getenv("CLAUDECODE") != nullptr && std::string_view(std::getenv("CLAUDECODE")) == "1") {

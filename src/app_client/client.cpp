@@ -1,6 +1,7 @@
 #include "app_client/client.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -12,14 +13,15 @@
 #include <thread>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include "client/socket_file.hpp"
 #include "client/socket_path.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "settings/home.hpp"
@@ -85,9 +87,10 @@ void open_desktop_log(std::string_view line) {
   try {
     std::filesystem::path home = settings::home_folder();
     std::error_code error;
-    std::filesystem::create_directories(home, error);
-    std::ofstream log(home / "desktop.log", std::ios::app | std::ios::binary);
-    log << line << '\n';
+    fs::create_directories(home, error);
+    // One write of the whole line, so lines of two processes never interleave.
+    fs::OwnedFd log = fs::open_file(home / "desktop.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (log) (void)fs::write_all(log.get(), std::string(line) + '\n');
   } catch (...) {
   }
 }
@@ -160,7 +163,7 @@ LaunchOutcome launch_app() {
     return LaunchOutcome::off;
   }
   std::error_code error;
-  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  std::filesystem::path self = fs::canonical("/proc/self/exe", error);
   if (error) return LaunchOutcome::failed;
   std::filesystem::path app = self.parent_path() / "zenip_app";
   if (::access(app.c_str(), X_OK) != 0) return LaunchOutcome::failed;
@@ -214,8 +217,8 @@ void open_in_app(std::string_view url) {
   std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
   std::size_t slash = rest.find('/');
   if (slash == std::string_view::npos || slash + 1 == rest.size()) return;
-  auto started = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - started < std::chrono::seconds(15)) {
+  auto started = clock::steady_now();
+  while (clock::steady_now() - started < std::chrono::seconds(15)) {
     try {
       app_open(url);
       return;
@@ -235,7 +238,7 @@ bool app_binary_in_bundle(const std::filesystem::path& path) {
 
 std::optional<std::filesystem::path> app_cli_path() {
   std::error_code error;
-  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  std::filesystem::path self = fs::canonical("/proc/self/exe", error);
   if (error) return std::nullopt;
   if (app_binary_in_bundle(self)) return self;
   try {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "book/book_walk.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::book {
 
@@ -19,8 +20,8 @@ std::filesystem::path archive_file_name(const std::filesystem::path& root, std::
   auto candidate = archive / std::string(stamp);
   for (int n = 2;; ++n) {
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(candidate, error);
-    if (error || !std::filesystem::exists(status)) return candidate;
+    const auto status = fs::symlink_status(candidate, error);
+    if (error || !fs::exists(status)) return candidate;
     candidate = archive / fmt::format("{}-{}", stamp, n);
   }
 }
@@ -45,9 +46,8 @@ void prune_archive_folders(const std::filesystem::path& path, const std::filesys
   for (auto folder = path.lexically_normal().parent_path(); path_within(folder, archive);
        folder = folder.parent_path()) {
     std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error || entries != std::filesystem::directory_iterator()) return;
-    std::filesystem::remove(folder, error);
+    if (!fs::folder_entries(folder, error).empty() || error) return;
+    fs::remove(folder, error);
     if (folder == archive) return;
   }
 }

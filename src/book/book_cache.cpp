@@ -12,6 +12,7 @@
 #include "book/book_read.hpp"
 #include "book/known_changes.hpp"
 #include "book/work_pool.hpp"
+#include "core/fs_ops.hpp"
 #include "plugin/page_walk.hpp"
 
 namespace zenip::book {
@@ -173,7 +174,7 @@ void stamp_folder(StampSink& sink, int fd, std::string& path, plugin::FolderTrai
 }
 
 void stamp_tree(StampSink& sink, const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = fs::open_file(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC).release();
   if (fd < 0) return;
   plugin::FolderTrail trail;
   StampStatus status;

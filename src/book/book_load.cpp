@@ -1,6 +1,7 @@
 #include "book/book_load.hpp"
 
 #include "book/book_loader.hpp"
+#include "core/fs_ops.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -271,8 +272,7 @@ void BookLoader::read_config() {
 // texts read are hashed four at a time, while they are in the cache.
 void BookLoader::read_page_texts() {
   ids_.resize(page_files_.size());
-  if (opened_as_folder_ && !earlier_)
-    book_folder_fd_ = fs::OwnedFd(::open(book_.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (opened_as_folder_ && !earlier_) book_folder_fd_ = fs::open_file(book_.dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   constexpr std::size_t read_together = 4;
   const std::size_t groups = (own_.size() + read_together - 1) / read_together;
   parallel_for(groups, threads_for(own_.size()), [&](std::size_t group) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "core/fs.hpp"
 
@@ -66,7 +67,7 @@ std::optional<std::string> read_open_regular_file(int fd, std::uint64_t limit,
 
 std::optional<std::string> read_file_opened(const std::filesystem::path& path, std::uint64_t limit,
                                             std::optional<OpenedFile>* opened = nullptr) {
-  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  fs::OwnedFd fd = fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (!fd) return std::nullopt;
   return read_open_regular_file(fd.get(), limit, opened);
 }

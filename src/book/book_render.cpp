@@ -39,6 +39,7 @@
 #include "book/view_fingerprint.hpp"
 #include "book/work_pool.hpp"
 #include "core/cancel.hpp"
+#include "core/env.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
@@ -127,7 +128,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     if (own_[index].text) shown_text = *own_[index].text;
   }
   rendered_.fetch_add(1, std::memory_order_relaxed);
-  const auto started = std::chrono::system_clock::now();
+  const auto started = clock::system_now();
   const format::FormatRegistry* formats = inputs_.formats;
   BookRenderContext context{book_.dir, lookups_in_use_, formats, {}, &block_plugins_, inputs_.picture_checksums};
   if (formats) {

@@ -10,6 +10,7 @@
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
 #include "book/work_pool.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
 #include "render/page_paths.hpp"
@@ -226,7 +227,7 @@ bool collect_book_folders(const std::filesystem::path& folder, const std::filesy
 
 WalkLimits walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
                           std::vector<WalkedFile>& pages, std::vector<std::string>& folders, PageStatus page_status) {
-  int fd = ::open(book_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = fs::open_file(book_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC).release();
   if (fd < 0) return {};
   TreeWalk walk;
   walk.page_status = page_status;

@@ -1,6 +1,8 @@
 // Checking the folders that pages are filed into.
 #include "book/filing.hpp"
 
+#include "core/fs_ops.hpp"
+
 #include <fmt/format.h>
 
 #include <system_error>
@@ -30,9 +32,9 @@ bool folder_stays_in_book(const std::filesystem::path& book_folder, std::string_
   if (!lies_within(joined, book)) return false;
   // A symbolic link on the way may still lead elsewhere: compare the real places.
   std::error_code failed;
-  std::filesystem::path real_book = std::filesystem::weakly_canonical(book_folder, failed);
+  std::filesystem::path real_book = fs::weakly_canonical(book_folder, failed);
   if (failed) return false;
-  std::filesystem::path real_folder = std::filesystem::weakly_canonical(book_folder / relative, failed);
+  std::filesystem::path real_folder = fs::weakly_canonical(book_folder / relative, failed);
   if (failed) return false;
   return lies_within(real_folder.lexically_normal(), real_book.lexically_normal());
 }

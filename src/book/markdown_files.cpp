@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "core/fs_ops.hpp"
+
 namespace zenip::book {
 namespace {
 
@@ -21,11 +23,8 @@ void collect_below(const stdfs::path& folder, std::vector<stdfs::path>& files, s
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0 || !entered.insert({status.st_dev, status.st_ino}).second) return;
   std::error_code error;
-  stdfs::directory_iterator entries(folder, error);
-  if (error) return;
-  for (auto it = entries; it != stdfs::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    const auto path = it->path();
+  for (const auto& listed : fs::folder_entries(folder, error)) {
+    const auto& path = listed.path();
     struct stat entry {};
     if (::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode)) {
       collect_below(path, files, entered);

@@ -4,6 +4,7 @@
 
 #include "book/book_file.hpp"
 #include "book/book_walk.hpp"
+#include "core/fs_ops.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/page_shapes.hpp"
@@ -169,9 +170,8 @@ void remove_gitkeep_files(const std::filesystem::path& root, const std::filesyst
        folder = folder.parent_path()) {
     std::error_code error;
     const auto keep = folder / ".gitkeep";
-    const auto status = std::filesystem::symlink_status(keep, error);
-    if (!error && std::filesystem::exists(status) && !std::filesystem::is_directory(status))
-      std::filesystem::remove(keep, error);
+    const auto status = fs::symlink_status(keep, error);
+    if (!error && fs::exists(status) && !fs::is_directory(status)) fs::remove(keep, error);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "book/text_edit.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::book {
@@ -301,11 +302,8 @@ BookTemplate read_book_template(const std::filesystem::path& file) {
 std::vector<BookTemplate> list_book_templates(const std::filesystem::path& book_folder) {
   std::error_code error;
   std::vector<std::filesystem::path> files;
-  std::filesystem::directory_iterator entries(book_folder / "templates", error);
-  if (error) return {};
-  for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    const auto& path = it->path();
+  for (const auto& entry : fs::folder_entries(book_folder / "templates", error)) {
+    const auto& path = entry.path();
     std::string name = path.filename().string();
     if (name.size() > 3 && name.ends_with(".md")) files.push_back(path);
   }

@@ -8,6 +8,7 @@
 
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::book {
@@ -129,7 +130,7 @@ std::optional<std::filesystem::path> resolve_resource_file(const std::filesystem
   if (is_private_env_name(written.filename().native())) return std::nullopt;
   auto joined = normalize_lexically(written.is_absolute() ? written : root / written);
   std::error_code error;
-  auto real = std::filesystem::canonical(joined, error);
+  auto real = fs::canonical(joined, error);
   if (error) return std::nullopt;
   struct stat st {};
   if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -174,7 +175,7 @@ std::vector<model::ResourceEntry> read_resources(const std::filesystem::path& ro
       } else {
         resource.exists = true;
         std::error_code error;
-        auto size = std::filesystem::file_size(*file, error);
+        auto size = fs::file_size(*file, error);
         if (!error) resource.size = size;
       }
       resource.kind = resource_file_kind(path);

@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 
 extern char** environ;
 
@@ -46,10 +48,9 @@ PipeEnds make_pipe() {
 }
 
 std::filesystem::path make_profile_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zenip-browser-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "zenip-browser-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
-    throw Error("creating a browser profile in " + std::filesystem::temp_directory_path().string(),
-                Error::from_errno(errno));
+    throw Error("creating a browser profile in " + fs::temp_directory_path().string(), Error::from_errno(errno));
   }
   return pattern;
 }
@@ -142,7 +143,7 @@ struct DevtoolsBrowser::State {
         buffer.erase(0, end + 1);
         return json::parse(text);
       }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::steady_now()).count();
       if (left <= 0) throw Error("the browser took too long to draw the diagram");
       pollfd wait{from_browser.get(), POLLIN, 0};
       int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000)));
@@ -190,7 +191,7 @@ DevtoolsBrowser::DevtoolsBrowser(const std::filesystem::path& program, Clock::ti
     state_->spawn();
   } catch (...) {
     std::error_code ignored;
-    std::filesystem::remove_all(state_->profile, ignored);
+    fs::remove_all(state_->profile, ignored);
     throw;
   }
 }
@@ -198,7 +199,7 @@ DevtoolsBrowser::DevtoolsBrowser(const std::filesystem::path& program, Clock::ti
 DevtoolsBrowser::~DevtoolsBrowser() {
   state_->close_browser();
   std::error_code ignored;
-  std::filesystem::remove_all(state_->profile, ignored);
+  fs::remove_all(state_->profile, ignored);
 }
 
 json::value DevtoolsBrowser::call(std::string_view method, json::object params, std::string_view session) {

@@ -1,5 +1,7 @@
 #include "browser/find_browser.hpp"
 
+#include "core/fs_ops.hpp"
+
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -30,8 +32,8 @@ std::vector<std::filesystem::path> search_folders(std::string_view path) {
 
 std::optional<std::filesystem::path> existing_file(const std::filesystem::path& path) {
   std::error_code error;
-  auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) return std::nullopt;
+  auto status = fs::status(path, error);
+  if (error || !fs::exists(status) || fs::is_directory(status)) return std::nullopt;
   return path;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::browser {
@@ -28,8 +29,7 @@ std::filesystem::path render_output_path(const std::filesystem::path& diagram, b
   const auto hash = static_cast<std::uint32_t>(text::fnv1a64(text::from_utf8_lossy(diagram.string())) & 0xffffffffu);
   char digits[9];
   std::snprintf(digits, sizeof digits, "%08x", hash);
-  return std::filesystem::temp_directory_path() / "zenip-renders" /
-         (picture_stem(diagram) + "-" + digits + (png ? ".png" : ".svg"));
+  return fs::temp_directory_path() / "zenip-renders" / (picture_stem(diagram) + "-" + digits + (png ? ".png" : ".svg"));
 }
 
 void ensure_private_folder(const std::filesystem::path& folder) {

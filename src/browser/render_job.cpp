@@ -4,6 +4,7 @@
 
 #include "browser/devtools_pipe.hpp"
 #include "browser/picture_file.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 
 namespace zenip::browser {
@@ -93,7 +94,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(std::string_view
 }
 
 Drawing run_render_job(const RenderJob& job) {
-  DevtoolsBrowser browser(job.browser, std::chrono::steady_clock::now() + job.time_limit);
+  DevtoolsBrowser browser(job.browser, clock::steady_now() + job.time_limit);
   const std::string session = open_page(browser, job.page_url);
   json::value answer = draw_on_page(browser, session, job);
   Drawing drawing;

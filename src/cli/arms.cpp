@@ -5,6 +5,7 @@
 #include "cli/print.hpp"
 #include "client/absolute.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::cli::arms {
@@ -22,7 +23,7 @@ std::string text_of(const json::value* value) {
 
 std::string document_text(const std::string& document) {
   std::error_code error;
-  if (std::filesystem::exists(document, error) && !error) return absolute_text(document);
+  if (fs::exists(document, error) && !error) return absolute_text(document);
   return document;
 }
 

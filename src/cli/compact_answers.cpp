@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "progress/dropped_front.hpp"
 #include "core/record.hpp"
 
@@ -48,7 +49,7 @@ struct LogTail {
 // The last `keep` lines of a log, read in one streaming pass: the file is never held
 // whole. A carriage return before a line feed goes; a final line feed starts no line.
 LogTail read_log_tail(const std::string& path, std::uint64_t keep) {
-  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  fs::OwnedFd fd = fs::open_file(path, O_RDONLY | O_CLOEXEC);
   if (!fd) throw Error("reading " + path, Error::from_errno(errno));
   LogTail tail;
   std::string partial;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/time_stretch.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::cli {
@@ -49,7 +50,7 @@ std::expected<model::AnchorEdge, std::string> edge_anchor(const std::string& val
 // by their names alone.
 std::expected<std::filesystem::path, std::string> full_path(const std::filesystem::path& path) {
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  std::filesystem::path absolute = fs::absolute(path, error);
   if (error) return std::unexpected("making " + path.string() + " absolute: " + error.message());
   std::filesystem::path normal = absolute.lexically_normal();
   // Folding a last `..` or `.` leaves a separator behind ("/tmp/" for "/tmp/x/.."); the

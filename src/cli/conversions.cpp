@@ -2,6 +2,7 @@
 #include "client/absolute.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 
@@ -23,7 +24,7 @@ void absolutize_reference(json::value& reference) {
     std::filesystem::path path(std::string(value->get_string()));
     if (path.is_relative()) {
       std::error_code error;
-      std::filesystem::path cwd = std::filesystem::current_path(error);
+      std::filesystem::path cwd = fs::current_path(error);
       if (error) throw Error("reading the working folder", Error::from_errno(error.value()));
       path = cwd / path;
     }

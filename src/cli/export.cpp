@@ -7,6 +7,7 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/record.hpp"
 #include "model/comment_params.hpp"
 #include "model/methods.hpp"
@@ -39,13 +40,11 @@ ExportArgs parse_export_args(Matches& m) {
 namespace zenip::cli::arms {
 namespace {
 
-// Creates or replaces the file; fails "writing <path>: <the system's reason>".
+// Creates or replaces the file whole (a reader never sees half an export), with the
+// permissions a new file of the user's gets; fails "writing <path>: <the system's reason>".
 void write_text_file(const std::filesystem::path& path, std::string_view text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int error = errno;
-  if (file != nullptr && std::fclose(file) != 0) written = false;
-  if (!written) throw Error("writing " + path.string() + ": " + std::strerror(error != 0 ? error : EIO));
+  const auto failure = fs::replace_file(path, text, {.mode = 0666, .exact_mode = false});
+  if (failure) throw Error("writing " + path.string() + ": " + std::strerror(failure->error_number));
 }
 
 }  // namespace

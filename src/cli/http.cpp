@@ -6,6 +6,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/record.hpp"
 #include "model/http_params.hpp"
 #include "model/methods.hpp"
@@ -94,7 +95,7 @@ bool names_conversation(const std::string& target) {
     if (target[i] < '0' || target[i] > '9') return false;
   }
   std::error_code ec;
-  return !std::filesystem::exists(target, ec);
+  return !fs::exists(target, ec);
 }
 
 // The request of every subcommand: a conversation's message and request, or a file's

@@ -7,6 +7,7 @@
 #include "cli/print.hpp"
 #include "cli/validate.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "model/document_params.hpp"
@@ -96,7 +97,7 @@ void report_missing_app(const json::object& shown, const json::object& opened) {
 // The error object of `open` for a path that is not there.
 Error missing_path(const std::filesystem::path& path) {
   std::error_code error;
-  std::filesystem::path cwd = std::filesystem::current_path(error);
+  std::filesystem::path cwd = fs::current_path(error);
   std::string message = absolute_text(path) +
                         " does not exist. Relative paths start in the directory zenip runs in, " +
                         text::from_utf8_lossy(cwd.native());
@@ -107,7 +108,7 @@ Error missing_path(const std::filesystem::path& path) {
 
 void run_open(client::ServerConnection& connection, const OpenArgs& args) {
   std::error_code error;
-  bool exists = std::filesystem::exists(args.path, error) && !error;
+  bool exists = fs::exists(args.path, error) && !error;
   if (!args.scaffold && !exists) throw missing_path(args.path);
   // Whether a book or a diagram renders is checked before it is shown.
   if (exists && !args.force) check_renders_before_open(connection, args.path, args.format);

@@ -11,6 +11,7 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/record.hpp"
 #include "model/document_params.hpp"
 #include "model/methods.hpp"
@@ -166,7 +167,7 @@ model::PageWriterParams page_writer(bool current) {
 // absolute path, anything else as the page id typed.
 bool is_existing_file(const std::string& page) {
   std::error_code error;
-  return std::filesystem::is_regular_file(page, error) && !error;
+  return fs::is_regular_file(page, error) && !error;
 }
 
 void erase_member(json::value& answer, std::string_view key) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/env.hpp"
 #include "core/fs.hpp"
 #include "core/process.hpp"
 #include "core/process_tree.hpp"
@@ -87,11 +88,11 @@ class Reporter {
   json::value send_with_timeout(std::string_view method, json::value params) {
     if (!connection_) throw Error("no connection to the zenip server");
     connection_->set_timeout(request_limit);
-    const auto started = Clock::now();
+    const auto started = clock::steady_now();
     try {
       return client::send_request(*connection_, method, std::move(params));
     } catch (const Error& failure) {
-      if (failure.body() || Clock::now() - started < request_limit - 100ms) throw;
+      if (failure.body() || clock::steady_now() - started < request_limit - 100ms) throw;
       throw Error("the zenip server did not answer within 10s");
     }
   }
@@ -100,7 +101,7 @@ class Reporter {
   // started when none answers.
   bool reconnect(Clock::time_point lost_since) {
     try {
-      const auto now = Clock::now();
+      const auto now = clock::steady_now();
       connection_ = now - lost_since < start_after && now >= lost_since ? client::connect_server()
                                                                        : client::connect_or_start_server();
       return true;
@@ -111,17 +112,17 @@ class Reporter {
 
   // For the last update and the end: retried for 60 seconds, reconnecting between tries.
   json::value send_retrying(std::string_view method, const json::value& params, Clock::time_point loss) {
-    const auto started = Clock::now();
+    const auto started = clock::steady_now();
     while (true) {
       try {
         return send_with_timeout(method, params);
       } catch (const Error& failure) {
-        if (failure.body() || Clock::now() - started >= retry_limit) throw;
+        if (failure.body() || clock::steady_now() - started >= retry_limit) throw;
       }
       while (true) {
         std::this_thread::sleep_for(500ms);
         if (reconnect(loss)) break;
-        if (Clock::now() - started >= retry_limit) throw Error("the zenip server did not come back");
+        if (clock::steady_now() - started >= retry_limit) throw Error("the zenip server did not come back");
       }
     }
   }
@@ -146,12 +147,12 @@ class RunClient {
       if (run_) report_unstarted(failure.message());
       throw;
     }
-    last_update_ = Clock::now() - heartbeat;
-    auto next_tick = Clock::now();
+    last_update_ = clock::steady_now() - heartbeat;
+    auto next_tick = clock::steady_now();
     while (!finished_) {
-      if (Clock::now() >= next_tick) {
+      if (clock::steady_now() >= next_tick) {
         tick();
-        next_tick = Clock::now() + tick_period;
+        next_tick = clock::steady_now() + tick_period;
         continue;
       }
       if (auto event = events_.wait_until(next_tick)) handle(std::move(*event));
@@ -270,7 +271,7 @@ class RunClient {
     if (event.failure) throw Error(*event.failure);
     exited_ = true;
     exit_code_ = event.exit_code;
-    drain_deadline_ = Clock::now() + drain_time;
+    drain_deadline_ = clock::steady_now() + drain_time;
   }
 
   // A batch as the pump cut it. Most hold no byte to clean: the log then takes the batch
@@ -321,7 +322,7 @@ class RunClient {
   }
 
   void tick() {
-    const auto now = Clock::now();
+    const auto now = clock::steady_now();
     if (drain_deadline_ && now >= *drain_deadline_) {
       finished_ = true;
       return;
@@ -380,7 +381,7 @@ class RunClient {
       if (!failure.body()) {
         note("lost the server (" + failure.message() +
              "); the command runs on, and the run reports once the server is back");
-        lost_since_ = Clock::now();
+        lost_since_ = clock::steady_now();
         taken.insert(taken.end(), lines_.begin(), lines_.end());
         lines_ = std::move(taken);
         return;
@@ -396,11 +397,11 @@ class RunClient {
     for (auto& line : taken) kept_.push_back(std::move(line));
     while (kept_.size() > kept_limit) kept_.pop_front();
     printed_ = false;
-    last_update_ = Clock::now();
+    last_update_ = clock::steady_now();
   }
 
   void human_stop() {
-    stop_requested_at_ = Clock::now();
+    stop_requested_at_ = clock::steady_now();
     if (command_runs()) {
       stop_command();
     } else {
@@ -411,7 +412,7 @@ class RunClient {
 
   void wait_for_exit() {
     while (command_runs()) {
-      auto event = events_.wait_until(Clock::now() + 1h);
+      auto event = events_.wait_until(clock::steady_now() + 1h);
       if (event && event->kind == follow::RunEvent::Kind::exited) command_exited(*event);
     }
   }

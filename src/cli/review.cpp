@@ -2,6 +2,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "model/methods.hpp"
 
@@ -78,7 +79,7 @@ namespace {
 std::string review_repo_text(const std::optional<std::filesystem::path>& repo) {
   if (repo) return absolute_text(*repo);
   std::error_code error;
-  std::filesystem::path cwd = std::filesystem::current_path(error);
+  std::filesystem::path cwd = fs::current_path(error);
   if (error) throw Error("reading the current directory: " + error.message());
   std::string text = cwd.native();
   if (!text::is_valid_utf8(text)) throw Error("path contains invalid UTF-8 characters");

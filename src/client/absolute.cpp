@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::client {
@@ -17,7 +18,7 @@ void absolutize_member(json::object& params, std::string_view key) {
   std::filesystem::path path(text);
   if (path.is_absolute()) return;
   std::error_code error;
-  if (!std::filesystem::exists(path, error) || error) return;
+  if (!fs::exists(path, error) || error) return;
   try {
     *value = text::from_utf8_lossy(absolute_path(path).native());
   } catch (const Error&) {
@@ -49,12 +50,12 @@ std::filesystem::path absolute_path(const std::filesystem::path& path) {
   std::filesystem::path joined = path;
   if (!path.is_absolute()) {
     std::error_code error;
-    std::filesystem::path cwd = std::filesystem::current_path(error);
+    std::filesystem::path cwd = fs::current_path(error);
     if (error) throw Error("reading the working folder", Error::from_errno(error.value()));
     joined = cwd / path;
   }
   std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(joined, error);
+  std::filesystem::path canonical = fs::canonical(joined, error);
   if (!error) return canonical;
   return fold_dots(joined);
 }

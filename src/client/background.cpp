@@ -10,13 +10,14 @@
 #include "client/absolute.hpp"
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::client {
 namespace {
 
 std::filesystem::path own_executable() {
   std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::filesystem::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) throw Error("locating the zenip binary", Error::from_errno(error.value()));
   return self;
 }
@@ -38,9 +39,8 @@ void start_background_server() {
   std::filesystem::path home = absolute_path(ensure_home_dir());
   std::filesystem::path log = home / server_log_path().filename();
   // Opened here first so that a log that cannot be written fails with its own error.
-  int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) throw Error("writing " + log.string(), Error::from_errno(errno));
-  ::close(fd);
+  const fs::OwnedFd opened = fs::open_file(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (!opened) throw Error("writing " + log.string(), Error::from_errno(errno));
   process::Command command = background_server_command(executable, home);
   with_context("starting the zenip server", [&] { process::spawn_detached(command, log); });
 }

@@ -9,6 +9,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "format/chars.hpp"
 
@@ -83,7 +84,7 @@ std::optional<Error> untrusted_socket_file(const std::filesystem::path& path) {
 }
 
 SocketAddress read_socket_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int fd = fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK).release();
   if (fd < 0) {
     if (errno == ELOOP) throw Error(path.string() + " is a symbolic link, which is not trusted");
     throw Error::from_errno(errno);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "settings/home.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 // Creates `folder` and its missing parents with mode 0700; an existing folder is kept.
 void make_private_dirs(const std::filesystem::path& folder) {
   std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return;
+  if (fs::is_directory(folder, error)) return;
   if (folder.has_parent_path() && folder.parent_path() != folder) make_private_dirs(folder.parent_path());
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throw Error("creating " + folder.string(), Error::from_errno(errno));
@@ -39,7 +40,7 @@ std::filesystem::path private_socket_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && *runtime == '/') return runtime;
   std::error_code error;
-  std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+  std::filesystem::path temp = fs::temp_directory_path(error);
   if (error) temp = "/tmp";
   return temp / ("zenip-" + std::to_string(::geteuid()));
 }

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/fs.hpp"
+
 namespace zenip::fs {
 
 using Path = std::filesystem::path;
@@ -68,5 +70,17 @@ std::vector<Entry> folder_entries(const Path& path, std::error_code& error);
 // Every entry under the folder `path`, depth first, as recursive_directory_iterator
 // walks them.
 std::vector<Entry> tree_entries(const Path& path, std::filesystem::directory_options options, std::error_code& error);
+
+// Opens `path` as ::open does, through the Env in use: the descriptor, or none with
+// errno set.
+OwnedFd open_file(const Path& path, int flags, unsigned mode = 0) noexcept;
+
+// The questions std::filesystem answers about a status already read (no disk reached).
+inline bool exists(std::filesystem::file_status status) noexcept { return std::filesystem::exists(status); }
+inline bool is_directory(std::filesystem::file_status status) noexcept { return std::filesystem::is_directory(status); }
+inline bool is_regular_file(std::filesystem::file_status status) noexcept {
+  return std::filesystem::is_regular_file(status);
+}
+inline bool is_symlink(std::filesystem::file_status status) noexcept { return std::filesystem::is_symlink(status); }
 
 }  // namespace zenip::fs

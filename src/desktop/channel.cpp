@@ -11,8 +11,11 @@
 #include <cerrno>
 
 #include "client/socket_path.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fd_io.hpp"
+#include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/random.hpp"
 #include "core/text.hpp"
 
@@ -112,10 +115,10 @@ json::object channel_answer(std::string_view line, ChannelActions& actions) {
 }
 
 bool check_channel_token(int fd, std::string_view token, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto deadline = clock::steady_now() + limit;
   std::string line;
   while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::steady_now());
     if (left.count() <= 0) return false;
     pollfd waiting{fd, POLLIN, 0};
     int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
@@ -158,7 +161,7 @@ AppChannel::AppChannel(std::filesystem::path path, ChannelActions& actions, std:
 
 AppChannel::~AppChannel() {
   std::uint64_t one = 1;
-  [[maybe_unused]] ssize_t ignored = ::write(wake_.get(), &one, sizeof one);
+  (void)fs::write_all(wake_.get(), std::string_view(reinterpret_cast<const char*>(&one), sizeof one));
   if (acceptor_.joinable()) acceptor_.join();
   std::unique_lock guard(connections_->lock);
   connections_->stopping = true;
@@ -170,7 +173,7 @@ void AppChannel::remove_file() const {
   auto text = fs::read_file_if_exists(path_);
   if (!text || !tokens_equal(second_field(*text), token_)) return;
   std::error_code ignored;
-  std::filesystem::remove(path_, ignored);
+  fs::remove(path_, ignored);
 }
 
 void AppChannel::accept_loop() {

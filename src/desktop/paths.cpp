@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/socket_path.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::desktop {
 
@@ -25,7 +26,7 @@ std::optional<std::filesystem::path> socket_file_path(std::string_view file_name
 
 std::filesystem::path default_cli_path() {
   std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::filesystem::path self = fs::read_symlink("/proc/self/exe", error);
   if (error || !self.has_parent_path()) return "zenip";
   return self.parent_path() / "zenip";
 }

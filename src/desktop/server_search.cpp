@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
@@ -93,7 +94,7 @@ std::optional<std::int64_t> cli_committed(const std::filesystem::path& program) 
 
 bool is_new_cli(std::vector<std::filesystem::path>& seen, const std::filesystem::path& candidate) {
   std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(candidate, error);
+  std::filesystem::path canonical = fs::canonical(candidate, error);
   if (error) canonical = candidate;
   bool fresh = std::find(seen.begin(), seen.end(), canonical) == seen.end();
   seen.push_back(canonical);

@@ -7,6 +7,7 @@
 #include "core/embedded.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::desktop {
@@ -100,7 +101,7 @@ std::optional<json::value> decide_whats_new(std::string_view version, const std:
   std::optional<std::string> previous = read_previous_version(home);
   json::value pending = read_pending_record(home);
   std::error_code error;
-  bool started = std::filesystem::exists(home / "app-started", error);
+  bool started = fs::exists(home / "app-started", error);
   if (const json::object* object = pending.if_object()) {
     const json::value* to = object->if_contains("version");
     const json::value* from = object->if_contains("from");
@@ -184,7 +185,7 @@ UpdateState load_updates(std::string_view version, const std::optional<std::file
       write_small_file(*home / "app-update.json", json::to_compact(sorted_keys(*whats_new)));
     } else {
       std::error_code ignored;
-      std::filesystem::remove(*home / "app-update.json", ignored);
+      fs::remove(*home / "app-update.json", ignored);
     }
     write_small_file(*home / "app-version", version);
   }
@@ -213,7 +214,7 @@ void write_update_record(const Updates& updates) {
 UpdateState dismiss_whats_new(Updates& updates) {
   if (updates.home()) {
     std::error_code ignored;
-    std::filesystem::remove(*updates.home() / "app-update.json", ignored);
+    fs::remove(*updates.home() / "app-update.json", ignored);
   }
   return updates.change([](UpdateState& state, auto&) { state.whats_new.reset(); });
 }

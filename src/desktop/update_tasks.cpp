@@ -1,5 +1,7 @@
 #include "desktop/update_tasks.hpp"
 
+#include "core/env.hpp"
+
 #include <chrono>
 
 namespace zenip::desktop {
@@ -67,14 +69,14 @@ std::variant<NothingPending, AlreadyInstalling, InstallStarted> begin_install(Up
 
 void run_update_install(Updates& updates, const UpdaterConfig& config, const PendingUpdate& update,
                         const PushState& push) {
-  Clock::time_point last_push = Clock::now();
+  Clock::time_point last_push = clock::steady_now();
   auto bytes = download_update(config, update, [&](std::uint64_t length, std::optional<std::uint64_t> total) {
     UpdateState copy = updates.change([&](UpdateState& state, auto&) {
       state.downloaded += length;
       state.total = total;
     });
-    if (Clock::now() - last_push >= std::chrono::milliseconds(100)) {
-      last_push = Clock::now();
+    if (clock::steady_now() - last_push >= std::chrono::milliseconds(100)) {
+      last_push = clock::steady_now();
       push(copy);
     }
   });

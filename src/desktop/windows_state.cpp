@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::desktop {
 
@@ -81,7 +82,7 @@ bool claim_first_start(const std::optional<std::filesystem::path>& home) {
   if (!home) return false;
   std::error_code error;
   std::filesystem::path marker = *home / "app-started";
-  if (std::filesystem::exists(marker, error) || error) return false;
+  if (fs::exists(marker, error) || error) return false;
   try {
     fs::create_dirs(*home);
     return fs::create_new_file(marker, "");

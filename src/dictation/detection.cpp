@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "core/unicode_case.hpp"
 #include "dictation/dictation_agents.hpp"
@@ -53,10 +55,10 @@ std::optional<Clock::time_point> modified_time(const stdfs::path& folder) {
 std::vector<Entry> recording_entries(const stdfs::path& folder) {
   std::vector<Entry> entries;
   std::error_code ec;
-  for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const stdfs::path path = it->path();
+  for (const auto& listed : fs::folder_entries(folder, ec)) {
+    const stdfs::path& path = listed.path();
     std::error_code meta_ec;
-    if (!stdfs::is_regular_file(path / "meta.json", meta_ec)) continue;
+    if (!fs::is_regular_file(path / "meta.json", meta_ec)) continue;
     auto time = time_of_name(path.filename().string());
     if (!time) time = modified_time(path);
     if (!time) continue;
@@ -83,7 +85,7 @@ std::optional<RecentRecording> read_recording(const Entry& entry) {
       }
     }
   }
-  auto age = Clock::now() - entry.time;
+  auto age = clock::system_now() - entry.time;
   recording.age = age.count() > 0 ? std::chrono::duration_cast<std::chrono::nanoseconds>(age)
                                    : std::chrono::nanoseconds::zero();
   return recording;

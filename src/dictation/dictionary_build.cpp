@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
@@ -124,7 +125,7 @@ void write_index_cache(const stdfs::path& root, const IndexCache& cache) {
   auto path = index_cache_path(root);
   if (!path) return;
   std::error_code ec;
-  stdfs::create_directories(path->parent_path(), ec);
+  fs::create_directories(path->parent_path(), ec);
   if (ec) throw Error(ec.message());
   json::object object;
   for (const auto& [name, verdict] : cache) object[name] = verdict;  // the map keeps byte order

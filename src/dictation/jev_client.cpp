@@ -11,6 +11,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/random.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
@@ -30,7 +31,8 @@ constexpr std::string_view default_address = "https://api.jev.app/v1/systemone";
 class RequestFile {
  public:
   explicit RequestFile(std::string_view body) {
-    path_ = stdfs::temp_directory_path() / ("zenip-jev-" + with_context("reading random bytes", [] { return random_hex(16); }) + ".json");
+    path_ = fs::temp_directory_path() /
+            ("zenip-jev-" + with_context("reading random bytes", [] { return random_hex(16); }) + ".json");
     if (!fs::create_new_file(path_, body, 0600)) throw Error("creating " + path_.string(), Error::from_errno(EEXIST));
     created_ = true;
   }

@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
@@ -39,13 +40,13 @@ std::vector<std::string_view> rule_file_lines(std::string_view text) {
 
 void create_folder(const stdfs::path& folder) {
   std::error_code ec;
-  stdfs::create_directories(folder, ec);
+  fs::create_directories(folder, ec);
   if (ec) throw Error("creating " + folder.string(), Error(ec.message()));
 }
 
 // Appends bytes to the file, creating it when missing.
 void append_to(const stdfs::path& file, std::string_view bytes) {
-  fs::OwnedFd fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  fs::OwnedFd fd = fs::open_file(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (!fd) throw Error("opening " + file.string(), Error::from_errno(errno));
   if (int error = fs::write_all(fd.get(), bytes)) throw Error::from_errno(error);
   if (int error = fd.close()) throw Error::from_errno(error);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "integrations/find_program.hpp"
 #include "integrations/secrets.hpp"
@@ -30,7 +31,7 @@ bool recordings_folder_exists() {
     folder = settings::expand_tilde("~/Documents/superwhisper/recordings");
   }
   std::error_code ec;
-  return std::filesystem::is_directory(folder, ec);
+  return fs::is_directory(folder, ec);
 }
 
 bool on(const config::Config& config, std::string_view id) {

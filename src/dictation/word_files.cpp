@@ -2,6 +2,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "settings/home.hpp"
@@ -27,14 +28,14 @@ std::optional<std::string> readable_text(const stdfs::path& file) {
 // Where an older installation kept the book's word file.
 stdfs::path older_word_file(const stdfs::path& book) {
   std::error_code ec;
-  if (stdfs::is_directory(book, ec)) return book / "woerterbuch.txt";
+  if (fs::is_directory(book, ec)) return book / "woerterbuch.txt";
   stdfs::path parent = book.parent_path();
   return (parent.empty() ? book : parent) / "woerterbuch.txt";
 }
 
 void bring_in_older_word_file(const Dictionary& dictionary) {
   std::error_code ec;
-  (void)stdfs::symlink_status(dictionary_word_file(dictionary), ec);
+  (void)fs::symlink_status(dictionary_word_file(dictionary), ec);
   if (!ec) return;  // the dictionary has its own file already
   auto older = readable_text(older_word_file(dictionary.book));
   if (!older) return;
@@ -114,7 +115,7 @@ void update_term_journal(const Dictionary& dictionary, std::string_view file_nam
   remove_word(words, term);
   if (append) words.emplace_back(term);
   std::error_code ec;
-  stdfs::create_directories(dictionary.folder, ec);
+  fs::create_directories(dictionary.folder, ec);
   if (ec) throw Error(ec.message());
   std::string content = joined_lines(words);
   if (!content.empty()) content += '\n';
@@ -133,7 +134,7 @@ std::set<std::string> read_deleted_terms(const Dictionary& dictionary) {
 
 void write_dictionary_words(const Dictionary& dictionary, const std::vector<std::string>& words) {
   std::error_code ec;
-  stdfs::create_directories(dictionary.folder, ec);
+  fs::create_directories(dictionary.folder, ec);
   if (ec) throw Error("creating " + dictionary.folder.string(), Error(ec.message()));
   fs::write_file_atomic(dictionary_word_file(dictionary), joined_lines(words) + "\n");
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/base64.hpp"
+#include "core/fs_ops.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "figma/block_text.hpp"
@@ -338,9 +339,9 @@ std::vector<std::string> list_pulled_figma_files() {
     return keys;
   }
   std::error_code error;
-  stdfs::directory_iterator it(folder, error);
+  const auto entries = fs::folder_entries(folder, error);
   if (error) return keys;
-  for (const auto& entry : it) {
+  for (const auto& entry : entries) {
     if (!names_regular_file(entry.path() / variables_file_name)) continue;
     keys.push_back(text::from_utf8_lossy(entry.path().filename().string()));
   }

@@ -4,6 +4,7 @@
 
 #include "book/book_walk.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::figma {
@@ -17,10 +18,10 @@ std::optional<std::string> read_book_file(const stdfs::path& root, const stdfs::
                                           std::size_t limit) {
   if (root.empty()) return std::nullopt;
   std::error_code error;
-  const stdfs::path root_real = stdfs::canonical(root, error);
+  const stdfs::path root_real = fs::canonical(root, error);
   if (error) return std::nullopt;
   const stdfs::path joined = base / stdfs::path(std::string(relative));
-  const stdfs::path real = stdfs::canonical(joined, error);
+  const stdfs::path real = fs::canonical(joined, error);
   if (error || !book::path_within(real, root_real)) return std::nullopt;
   auto bytes = fs::read_regular_file_prefix(real, limit + 1);
   if (!bytes || bytes->size() > limit) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fs_ops.hpp"
 #include "core/lexical_path.hpp"
 #include "core/error.hpp"
 #include "git/choice.hpp"
@@ -22,7 +23,7 @@ bool is_plain_segment(std::string_view name) {
 
 std::optional<std::filesystem::path> repository_root_of(const GitChoice& choice, const std::filesystem::path& folder) {
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
+  if (!fs::is_directory(folder, error)) return std::nullopt;
   try {
     return repository_folders(choice, folder).top;
   } catch (const Error&) {

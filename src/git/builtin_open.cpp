@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "git/repository_cache.hpp"
 
 namespace zenip::git {
@@ -36,14 +37,14 @@ using CachedRepository = RepositoryCache::Entry;
 
 std::filesystem::path canonical_key(const std::filesystem::path& path) {
   std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
+  auto canonical = fs::canonical(path, error);
   if (!error) return canonical;
-  return std::filesystem::absolute(path, error).lexically_normal();
+  return fs::absolute(path, error).lexically_normal();
 }
 
 ConfigStamp stamp_of(const std::filesystem::path& config_file) {
   std::error_code error;
-  auto time = std::filesystem::last_write_time(config_file, error);
+  auto time = fs::last_write_time(config_file, error);
   if (error) return {};
   return {true, time};
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "git/builtin_open.hpp"
 #include "git/owned.hpp"
@@ -22,7 +23,7 @@ std::string oid_text(const git_oid* oid) {
 
 std::filesystem::path canonical_or_given(const std::filesystem::path& path) {
   std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
+  auto canonical = fs::canonical(path, error);
   return error ? path : canonical;
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "git/builtin_open.hpp"
 #include "git/owned.hpp"
 #include "git/review_diff.hpp"
@@ -141,7 +142,7 @@ std::string read_disk_side(git_repository* repository, const Side& side) {
   std::filesystem::path path = std::filesystem::path(workdir == nullptr ? "" : workdir) / side.path;
   if (side.mode == GIT_FILEMODE_LINK) {
     std::error_code error;
-    auto target = std::filesystem::read_symlink(path, error);
+    auto target = fs::read_symlink(path, error);
     if (error) throw Error("reading " + path.string(), Error::from_errno(error.value()));
     return target.native();
   }

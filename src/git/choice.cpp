@@ -5,7 +5,9 @@
 #include <mutex>
 #include <cstdlib>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "git/find.hpp"
 #include "settings/settings.hpp"
@@ -26,7 +28,7 @@ constexpr auto recheck_interval = std::chrono::milliseconds(100);
 ConfigTime config_time() {
   try {
     std::error_code error;
-    auto time = std::filesystem::last_write_time(settings::config_path(), error);
+    auto time = fs::last_write_time(settings::config_path(), error);
     if (error) return std::nullopt;
     return time;
   } catch (const Error&) {
@@ -107,7 +109,7 @@ GitChoiceCache::GitChoiceCache(std::shared_ptr<RepositoryCache> repositories)
 std::shared_ptr<const GitChoice> GitChoiceCache::current() {
   auto& kept = source_->snapshot;
   auto snapshot = kept.load(std::memory_order_acquire);
-  if (snapshot && Clock::now() - snapshot->checked < recheck_interval) return snapshot->choice;
+  if (snapshot && clock::steady_now() - snapshot->checked < recheck_interval) return snapshot->choice;
   ConfigTime key = config_time();
   std::lock_guard guard(source_->lock);
   snapshot = kept.load(std::memory_order_acquire);
@@ -123,7 +125,7 @@ std::shared_ptr<const GitChoice> GitChoiceCache::current() {
     made.source = source_;
     choice = std::make_shared<const GitChoice>(std::move(made));
   }
-  kept.store(std::make_shared<const ChoiceSource::Snapshot>(ChoiceSource::Snapshot{choice, key, Clock::now()}),
+  kept.store(std::make_shared<const ChoiceSource::Snapshot>(ChoiceSource::Snapshot{choice, key, clock::steady_now()}),
              std::memory_order_release);
   return choice;
 }

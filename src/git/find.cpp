@@ -1,5 +1,7 @@
 #include "git/find.hpp"
 
+#include "core/fs_ops.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +21,8 @@ bool is_executable_regular_file(const std::filesystem::path& path) {
 
 bool passes_git_file_test(const std::filesystem::path& path) {
   std::error_code error;
-  auto status = std::filesystem::status(path, error);
-  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+  auto status = fs::status(path, error);
+  return !error && fs::exists(status) && !fs::is_directory(status);
 }
 
 GitSearchPlaces git_search_places(const std::optional<std::filesystem::path>& chosen) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "git/choice.hpp"
@@ -71,7 +72,7 @@ std::optional<std::string> git_version_line(const std::filesystem::path& program
   process::Command command;
   // An absolute path, so the file that was checked is the one that runs (never a
   // namesake found on PATH).
-  command.argv = {std::filesystem::absolute(program).string(), "--version"};
+  command.argv = {fs::absolute(program).string(), "--version"};
   command.stderr_mode = process::Output::null;
   command.env["GIT_TERMINAL_PROMPT"] = std::optional<std::string>("0");
   command.timeout = version_time_limit;
@@ -90,7 +91,7 @@ std::optional<std::string> git_version_line(const std::filesystem::path& program
 std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed) {
   std::filesystem::path path = with_home_expanded(without_quotes(typed));
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
+  if (fs::is_directory(path, error)) {
     std::optional<std::filesystem::path> inside;
     for (const char* name : {"git", "git.exe", "bin/git", "bin/git.exe", "cmd/git.exe"}) {
       if (passes_file_test(path / name)) {
@@ -102,8 +103,8 @@ std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed) {
     path = *inside;
   } else {
     std::error_code unreadable;
-    auto status = std::filesystem::status(path, unreadable);
-    if (unreadable || !std::filesystem::exists(status)) return RefusedGit{"no_file", path};
+    auto status = fs::status(path, unreadable);
+    if (unreadable || !fs::exists(status)) return RefusedGit{"no_file", path};
   }
   if (!passes_file_test(path)) return RefusedGit{"not_git", path};
   auto answer = git_version_line(path);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "git/arguments.hpp"
 #include "git/missing.hpp"
@@ -45,7 +46,7 @@ std::string rstrip(std::string_view text) {
 std::filesystem::path absolute_folder(std::string_view line) {
   std::filesystem::path path{std::string(line)};
   std::error_code error;
-  auto absolute = std::filesystem::absolute(path, error);
+  auto absolute = fs::absolute(path, error);
   if (error) return path;
   return absolute.lexically_normal();
 }

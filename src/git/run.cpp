@@ -4,6 +4,7 @@
 
 #include "core/env_setting.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "git/missing.hpp"
 
@@ -17,7 +18,7 @@ std::optional<std::string> env_value(const char* text) { return std::optional<st
 bool program_is_there(const std::filesystem::path& program) {
   if (program.native().find('/') == std::string::npos) return process::find_program(program.native()).has_value();
   std::error_code error;
-  return std::filesystem::exists(program, error);
+  return fs::exists(program, error);
 }
 
 process::Result start_and_wait(const std::filesystem::path& program, const process::Command& command) {

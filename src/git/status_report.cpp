@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "git/choice.hpp"
 #include "git/find.hpp"
@@ -46,7 +47,7 @@ model::GitMode shown_mode(GitMode mode) {
 
 std::optional<model::GitProgram> describe_git_program(VersionAnswers& answers, const std::filesystem::path& program) {
   std::error_code error;
-  auto time = std::filesystem::last_write_time(program, error);
+  auto time = fs::last_write_time(program, error);
   if (error) return std::nullopt;
   std::string answer;
   {

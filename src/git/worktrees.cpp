@@ -1,6 +1,7 @@
 #include "git/worktrees.hpp"
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "git/arguments.hpp"
 #include "git/find.hpp"
 #include "git/missing.hpp"
@@ -13,7 +14,7 @@ namespace {
 
 std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
   std::error_code error;
-  auto absolute = std::filesystem::absolute(path, error);
+  auto absolute = fs::absolute(path, error);
   return error ? path : absolute.lexically_normal();
 }
 
@@ -27,8 +28,8 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
   if (strip(a) == strip(b)) return true;
   std::error_code error_a;
   std::error_code error_b;
-  auto canonical_a = std::filesystem::weakly_canonical(a, error_a);
-  auto canonical_b = std::filesystem::weakly_canonical(b, error_b);
+  auto canonical_a = fs::weakly_canonical(a, error_a);
+  auto canonical_b = fs::weakly_canonical(b, error_b);
   return !error_a && !error_b && strip(canonical_a) == strip(canonical_b);
 }
 

@@ -7,7 +7,9 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "github/switch.hpp"
@@ -29,7 +31,7 @@ std::string start_failure_words(const Error& error) {
 
 bool is_executable_file(const stdfs::path& path) {
   std::error_code error;
-  return stdfs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+  return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // GitHub's own error messages of an answer, joined by "; "; empty when there are none.
@@ -176,7 +178,7 @@ std::optional<std::string> RefCommits::commit_of(std::string_view repo, std::str
   {
     std::lock_guard lock(mutex_);
     if (auto found = entries_.find(key);
-        found != entries_.end() && std::chrono::steady_clock::now() - found->second.fetched_at < std::chrono::seconds(60)) {
+        found != entries_.end() && clock::steady_now() - found->second.fetched_at < std::chrono::seconds(60)) {
       return found->second.commit;
     }
   }
@@ -190,7 +192,7 @@ std::optional<std::string> RefCommits::commit_of(std::string_view repo, std::str
   std::string commit(text::trim(text::from_utf8_lossy(result.stdout_text)));
   if (!is_commit_id(commit)) return std::nullopt;
   std::lock_guard lock(mutex_);
-  entries_[key] = Kept{commit, std::chrono::steady_clock::now()};
+  entries_[key] = Kept{commit, clock::steady_now()};
   return commit;
 }
 

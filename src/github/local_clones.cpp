@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "git/choice.hpp"
 #include "git/queries.hpp"
 #include "github/pull_ref.hpp"
@@ -45,7 +46,7 @@ std::vector<LocalClones::ScannedRepository> scan_folders(const git::GitChoice& c
 
 bool folder_is_directory(const stdfs::path& path) {
   std::error_code error;
-  return stdfs::is_directory(path, error);
+  return fs::is_directory(path, error);
 }
 
 }  // namespace

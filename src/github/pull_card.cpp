@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 
@@ -227,7 +228,7 @@ model::PullStatus pull_status_from_entry(const PullCard& card, const std::option
                                          std::chrono::steady_clock::time_point fetched_at) {
   model::PullStatus status = card;
   status.local_head = local_head;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock::steady_now();
   status.age_ms = now < fetched_at
                       ? 0
                       : static_cast<std::uint64_t>(

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/env.hpp"
 #include "core/record.hpp"
 #include "hook/input.hpp"
 #include "hook/output.hpp"
@@ -69,7 +70,7 @@ void ask_question_hook() {
   const auto* tool = object.if_contains("tool_name");
   if (!tool || !tool->is_string() || tool->as_string() != "AskUserQuestion") return;
   const model::PlaceParams params{hook_caller(), string_member(object, "session_id"), string_member(object, "agent_id")};
-  auto answer = call_entry<methods::questions_place>(params, Clock::now() + hook_request_limit);
+  auto answer = call_entry<methods::questions_place>(params, clock::steady_now() + hook_request_limit);
   if (answer.outcome != CallOutcome::answered) return;
   auto place = model::question_place(answer.result);
   if (!place) return;

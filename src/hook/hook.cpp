@@ -1,5 +1,6 @@
 #include "hook/hook.hpp"
 
+#include "core/env.hpp"
 #include "core/record.hpp"
 #include "hook/ask_question.hpp"
 #include "hook/input.hpp"
@@ -23,7 +24,7 @@ json::value pointer_or_null(const json::value& input, std::string_view key) {
 
 void send_agent_hook(std::string_view event, json::value input) {
   call_entry<methods::agent_hook>(model::HookParams{std::string(event), std::move(input), hook_caller()},
-                                  Clock::now() + hook_request_limit);
+                                  clock::steady_now() + hook_request_limit);
 }
 
 void run_permission_event(std::string_view event) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
@@ -33,6 +34,7 @@ int interrupt_write_fd = -1;
 void on_interrupt(int) {
   if (interrupt_write_fd >= 0) {
     char byte = 1;
+    // seam: a signal handler may make only async-signal-safe calls, and the file layer's write takes locks.
     [[maybe_unused]] auto ignored = ::write(interrupt_write_fd, &byte, 1);
   }
 }
@@ -51,7 +53,7 @@ int listen_for_interrupt() {
 }
 
 void send_permission_withdraw(const std::string& key) {
-  call_entry<methods::permission_withdraw>(model::WithdrawParams{key}, Clock::now() + withdraw_limit);
+  call_entry<methods::permission_withdraw>(model::WithdrawParams{key}, clock::steady_now() + withdraw_limit);
 }
 
 // The request's key when it is a text: what a withdrawal names.
@@ -66,7 +68,7 @@ std::optional<PermissionAnswer> send_permission_ask(const json::object& request,
   const auto key = key_of(request);
   bool connected_once = false;
   for (;;) {
-    if (Clock::now() >= deadline) return not_decided();
+    if (clock::steady_now() >= deadline) return not_decided();
     CallResult call = call_server(methods::permission_ask.name, request, deadline, interrupt_fd);
     switch (call.outcome) {
       case CallOutcome::answered:
@@ -86,7 +88,7 @@ std::optional<PermissionAnswer> send_permission_ask(const json::object& request,
         connected_once = true;
         break;
     }
-    const auto pause = std::min(deadline, Clock::now() + retry_pause);
+    const auto pause = std::min(deadline, clock::steady_now() + retry_pause);
     if (!sleep_until(pause, interrupt_fd)) {
       if (key) send_permission_withdraw(*key);
       return std::nullopt;
@@ -127,7 +129,7 @@ Clock::time_point permission_deadline(Clock::time_point now, std::uint64_t secon
 }
 
 std::string permission_key() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto since_epoch = clock::system_now().time_since_epoch();
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
   return std::to_string(::getpid()) + "-" + std::to_string(nanos < 0 ? 0 : nanos);
 }
@@ -165,8 +167,8 @@ std::optional<PermissionAnswer> read_permission_decision(const json::value& resu
 }
 
 std::optional<PermissionAnswer> permission_wait_deadline(const json::object& request) {
-  const auto deadline = permission_deadline(Clock::now(), permission_wait_secs());
-  if (Clock::now() >= deadline) return not_decided();
+  const auto deadline = permission_deadline(clock::steady_now(), permission_wait_secs());
+  if (clock::steady_now() >= deadline) return not_decided();
   const int interrupt_fd = listen_for_interrupt();
   if (interrupt_fd < 0) return std::nullopt;
   return send_permission_ask(request, deadline, interrupt_fd);

@@ -13,6 +13,7 @@
 
 #include "client/socket_file.hpp"
 #include "client/socket_path.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
@@ -22,7 +23,7 @@ namespace zenip::hook {
 namespace {
 
 int remaining_ms(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::steady_now()).count();
   if (left <= 0) return 0;
   return left > 60'000 ? 60'000 : static_cast<int>(left);
 }
@@ -32,7 +33,7 @@ enum class Ready { ready, timed_out, interrupted, failed };
 // Waits until `fd` is ready for `events`, the deadline passes or the interrupt comes.
 Ready wait_ready(int fd, short events, Clock::time_point deadline, int interrupt_fd) {
   for (;;) {
-    if (Clock::now() >= deadline) return Ready::timed_out;
+    if (clock::steady_now() >= deadline) return Ready::timed_out;
     pollfd fds[2] = {{fd, events, 0}, {interrupt_fd, POLLIN, 0}};
     int got = ::poll(fds, interrupt_fd >= 0 ? 2 : 1, remaining_ms(deadline));
     if (got < 0) {

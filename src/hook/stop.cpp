@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/record.hpp"
 #include "hook/input.hpp"
 #include "hook/output.hpp"
@@ -69,7 +70,7 @@ void stop_hook() {
   const auto* session = fields ? fields->if_contains("session_id") : nullptr;
   model::UnansweredParams params{hook_caller(), std::nullopt};
   if (session && session->is_string()) params.session_id = std::string(session->get_string());
-  CallResult call = call_entry<methods::agent_unanswered>(params, Clock::now() + hook_request_limit);
+  CallResult call = call_entry<methods::agent_unanswered>(params, clock::steady_now() + hook_request_limit);
   if (call.outcome != CallOutcome::answered) return;
   auto reason = stop_reason(call.result, settings::flag_enabled("wait_conditions"));
   if (!reason) return;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "ide/linux_editors.hpp"
 
@@ -55,7 +56,7 @@ std::vector<EditorChoice> candidates(std::string_view kind, const config::Editor
 
 bool is_folder(const stdfs::path& path) {
   std::error_code error;
-  return stdfs::is_directory(path, error);
+  return fs::is_directory(path, error);
 }
 
 std::optional<stdfs::path> first_code_on_path() {
@@ -68,7 +69,7 @@ std::optional<stdfs::path> first_code_on_path() {
     if (!folder.empty()) {
       stdfs::path candidate = stdfs::path(folder) / "code";
       std::error_code error;
-      if (stdfs::is_regular_file(candidate, error)) return candidate;
+      if (fs::is_regular_file(candidate, error)) return candidate;
     }
     if (end == std::string_view::npos) return std::nullopt;
     rest.remove_prefix(end + 1);

@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "core/base64.hpp"
@@ -16,7 +17,7 @@ namespace stdfs = std::filesystem;
 
 bool is_file(const stdfs::path& path) {
   std::error_code error;
-  return stdfs::is_regular_file(path, error);
+  return fs::is_regular_file(path, error);
 }
 
 std::string env_or(const char* name, std::string fallback) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "integrations/start_error.hpp"
@@ -46,7 +47,7 @@ std::string run_agent_cli(const AgentRun& run) {
   process::Command command{
       .argv = std::move(words),
       .env = {{"HERDR_ENV", std::nullopt}, {"HERDR_PANE_ID", std::nullopt}},
-      .cwd = std::filesystem::temp_directory_path(),
+      .cwd = fs::temp_directory_path(),
       .stdin_mode = process::Stdin::text,
       .stdin_text = run.input,
       .timeout = run.wait.value_or(run.limit),

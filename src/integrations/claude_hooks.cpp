@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "integrations/claude_hooks.hpp"
 #include "settings/agents.hpp"
 
@@ -199,7 +200,7 @@ json::value install_claude_hooks(const Install& install, std::string_view progra
 json::value uninstall_claude_hooks(const Uninstall& uninstall) {
   std::filesystem::path path = uninstall.path ? *uninstall.path : claude_settings_path();
   std::error_code error;
-  (void)std::filesystem::status(path, error);
+  (void)fs::status(path, error);
   if (error) return result("claude", path, false);
   json::object settings = read_settings_object(path);
   if (!clean_hooks(settings, [](std::string_view) { return true; })) return result("claude", path, false);

@@ -5,13 +5,14 @@
 
 #include "app_client/client.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::integrations {
 namespace {
 
 std::optional<std::filesystem::path> read_link(const std::filesystem::path& place) {
   std::error_code error;
-  std::filesystem::path target = std::filesystem::read_symlink(place, error);
+  std::filesystem::path target = fs::read_symlink(place, error);
   if (error) return std::nullopt;
   return target;
 }
@@ -19,11 +20,11 @@ std::optional<std::filesystem::path> read_link(const std::filesystem::path& plac
 // Creates the link directly: parent folders, the old link out, the new link in.
 bool make_link(const std::filesystem::path& place, const std::filesystem::path& program) {
   std::error_code error;
-  if (place.has_parent_path()) std::filesystem::create_directories(place.parent_path(), error);
+  if (place.has_parent_path()) fs::create_directories(place.parent_path(), error);
   if (error) return false;
-  if (read_link(place)) std::filesystem::remove(place, error);
+  if (read_link(place)) fs::remove(place, error);
   if (error) return false;
-  std::filesystem::create_symlink(program, place, error);
+  fs::create_symlink(program, place, error);
   return !error;
 }
 
@@ -65,7 +66,7 @@ LinkOutcome install_command_link_to(const std::optional<std::filesystem::path>& 
     if (!app_client::app_binary_in_bundle(*target)) return link::Taken{place};
   } else {
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(place, error))) return link::Taken{place};
+    if (fs::exists(fs::symlink_status(place, error))) return link::Taken{place};
   }
   if (make_link(place, *app_program)) return link::Linked{place};
   return make_link_as_administrator(place, *app_program);

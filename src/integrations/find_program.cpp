@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "settings/settings.hpp"
 
@@ -64,7 +65,7 @@ std::optional<std::filesystem::path> find_herdr(const std::optional<config::Herd
   if (!herdr || !herdr->path) return agent_search_path("herdr");
   std::filesystem::path path = settings::expand_tilde(*herdr->path);
   std::error_code error;
-  if (std::filesystem::is_regular_file(path, error)) return path;
+  if (fs::is_regular_file(path, error)) return path;
   return std::nullopt;
 }
 

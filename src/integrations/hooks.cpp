@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "integrations/claude_hooks.hpp"
 #include "integrations/opencode_plugin.hpp"
@@ -46,7 +47,7 @@ json::value install_opencode(const Install& install, std::string_view program, c
 json::value uninstall_opencode(const Uninstall& uninstall) {
   std::filesystem::path path = plugin_path(uninstall.path);
   std::error_code error;
-  (void)std::filesystem::status(path, error);
+  (void)fs::status(path, error);
   if (error) return result(path, false);
   // A folder in the file's place is not ours to remove: remove_file then fails.
   if (::unlink(path.c_str()) != 0) throw Error("removing " + path.string(), Error::from_errno(errno));
@@ -56,8 +57,8 @@ json::value uninstall_opencode(const Uninstall& uninstall) {
 bool opencode_plugin_installed() {
   try {
     std::error_code error;
-    auto status = std::filesystem::symlink_status(plugin_path(std::nullopt), error);
-    return !error && std::filesystem::is_regular_file(status);
+    auto status = fs::symlink_status(plugin_path(std::nullopt), error);
+    return !error && fs::is_regular_file(status);
   } catch (const Error&) {
     return false;
   }
@@ -69,7 +70,7 @@ std::string_view agent_name(Agent agent) { return agent == Agent::claude ? "clau
 
 std::string program_path() {
   std::error_code error;
-  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  std::filesystem::path self = fs::canonical("/proc/self/exe", error);
   if (error) return "zenip";
   return text::from_utf8_lossy(self.native());
 }

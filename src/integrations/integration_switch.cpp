@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "integrations/command_link.hpp"
 #include "integrations/find_program.hpp"
@@ -140,7 +141,7 @@ bool integration_ready(const config::Config& config, std::string_view id) {
   if (id == "superwhisper") {
     auto folder = recordings_folder();
     std::error_code error;
-    return folder && std::filesystem::is_directory(*folder, error);
+    return folder && fs::is_directory(*folder, error);
   }
   if (id == "agent-claude" || id == "agent-codex" || id == "agent-opencode") {
     return agent_command_runs(config, id.substr(6));

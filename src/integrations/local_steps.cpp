@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "integrations/find_program.hpp"
@@ -57,7 +58,7 @@ CheckResult herdr_installed(const CheckNeighbours&, std::string_view,
   if (auto typed = inputs.find("path"); typed != inputs.end() && !typed->second.empty()) {
     stdfs::path path(settings::expand_tilde(typed->second));
     std::error_code error;
-    if (stdfs::exists(path, error) && !stdfs::is_directory(path, error)) return step_ok(step, path.string());
+    if (fs::exists(path, error) && !fs::is_directory(path, error)) return step_ok(step, path.string());
   }
   auto found = integrations::find_herdr(settings::load_config_or_default().herdr);
   if (!found) return step_failed(step, "path", "herdr is not on the server's PATH");
@@ -148,7 +149,8 @@ CheckResult entered_value(const CheckNeighbours&, std::string_view, std::string_
   if (!value) return step_failed(step, "empty", fmt::format("no {} given", step));
   if (step == "folder") {
     std::error_code error;
-    if (!stdfs::is_directory(settings::expand_tilde(*value), error)) return step_failed(step, "nofolder", *value + ": no such folder");
+    if (!fs::is_directory(settings::expand_tilde(*value), error))
+      return step_failed(step, "nofolder", *value + ": no such folder");
   }
   return with_value(step_ok(step, *value), *value);
 }
@@ -156,12 +158,13 @@ CheckResult entered_value(const CheckNeighbours&, std::string_view, std::string_
 // A recording is a folder with a UTF-8 name holding the file meta.json.
 std::optional<std::size_t> count_recordings(const stdfs::path& folder) {
   std::error_code error;
-  stdfs::directory_iterator entries(folder, error);
+  const auto entries = fs::folder_entries(folder, error);
   if (error) return std::nullopt;
   std::size_t count = 0;
   for (const auto& entry : entries) {
     std::error_code ignored;
-    if (text::is_valid_utf8(entry.path().filename().native()) && stdfs::is_regular_file(entry.path() / "meta.json", ignored)) {
+    if (text::is_valid_utf8(entry.path().filename().native()) &&
+        fs::is_regular_file(entry.path() / "meta.json", ignored)) {
       ++count;
     }
   }
@@ -189,7 +192,7 @@ CheckResult editors_find(const CheckNeighbours& neighbours, std::string_view,
   const auto& installed_ides = neighbours.installed_ides;
   if (!installed_ides) return step_failed(step, "none", not_available("the editors' application lookup"));
   std::string out;
-  for (const auto& name : installed_ides(integrations::app_lookup(stdfs::temp_directory_path()))) {
+  for (const auto& name : installed_ides(integrations::app_lookup(fs::temp_directory_path()))) {
     if (!out.empty()) out += '\n';
     out += name;
   }

@@ -10,6 +10,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::integrations {
@@ -118,7 +119,7 @@ void keychain_delete(std::string_view service) {
   if (auto folder = file_store()) {
     if (!is_plain_file_name(service)) return;
     std::error_code ignored;
-    stdfs::remove(*folder / std::string(service), ignored);
+    fs::remove(*folder / std::string(service), ignored);
     return;
   }
   keychain_tool_missing();

@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "integrations/hooks.hpp"
 
@@ -29,7 +30,7 @@ std::filesystem::path home_or_fail() {
 
 void copy_to_backup(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, error);
+  fs::copy_file(from, to, std::filesystem::copy_options::none, error);
   if (error) {
     throw Error("copying " + from.string() + " to " + to.string(), Error(error.message()));
   }
@@ -39,8 +40,8 @@ void copy_to_backup(const std::filesystem::path& from, const std::filesystem::pa
 // the link points, so the link stays.
 std::filesystem::path write_target(const std::filesystem::path& path) {
   std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  std::filesystem::path target = std::filesystem::canonical(path, error);
+  if (!fs::is_symlink(path, error)) return path;
+  std::filesystem::path target = fs::canonical(path, error);
   return error ? path : target;
 }
 
@@ -93,10 +94,10 @@ json::object read_settings_object(const std::filesystem::path& path) {
 
 void write_settings(const std::filesystem::path& path, const json::object& settings) {
   std::error_code error;
-  bool exists = std::filesystem::exists(path, error);
+  bool exists = fs::exists(path, error);
   if (exists) {
     std::filesystem::path backup = settings_backup_path(path);
-    if (!std::filesystem::exists(std::filesystem::symlink_status(backup, error))) copy_to_backup(path, backup);
+    if (!fs::exists(fs::symlink_status(backup, error))) copy_to_backup(path, backup);
   } else if (path.has_parent_path()) {
     fs::create_dirs(path.parent_path());
   }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app_client/client.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "integrations/command_link.hpp"
@@ -71,7 +72,7 @@ CheckResult agent_test(const CheckNeighbours&, std::string_view id, std::string_
   if (!words) words = agent_test_command(name);
   if (!words) throw Error("no command to try");
   std::string shown = "$ echo ping | " + settings::shell_join(*words) + " \u2026\n";
-  auto start = std::chrono::steady_clock::now();
+  auto start = clock::steady_now();
   std::string answer;
   try {
     answer = run_agent_cli(AgentRun{.limit = agent_answer_limit,
@@ -85,7 +86,7 @@ CheckResult agent_test(const CheckNeighbours&, std::string_view id, std::string_
   if (lowered_ascii(answer).find("pong") == std::string::npos) {
     return step_failed(step, "answer", shown + first_line(answer));
   }
-  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::chrono::duration<double> took = clock::steady_now() - start;
   return step_ok(step, fmt::format("{}{}   {:.1f} s", shown, text::trim(answer), took.count()));
 }
 

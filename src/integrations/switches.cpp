@@ -1,5 +1,6 @@
 #include "integrations/switches.hpp"
 
+#include "core/fs_ops.hpp"
 #include "skill/skill.hpp"
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ bool enabled_in(const std::optional<Table>& table) {
 bool skill_installed() {
   try {
     std::error_code error;
-    return std::filesystem::exists(skill_dir(), error);
+    return fs::exists(skill_dir(), error);
   } catch (const Error&) {
     return false;
   }

@@ -36,6 +36,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/env.hpp"
+
 namespace zenip::js {
 namespace {
 
@@ -185,7 +187,7 @@ class Watchdog {
   void watch() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
-      const Clock::time_point now = Clock::now();
+      const Clock::time_point now = clock::steady_now();
       if (!deadline_) {
         sleeping_until_ = Clock::time_point::max();
         wake_.wait(lock);
@@ -257,7 +259,7 @@ struct Context::Impl {
   }
 
   bool past_deadline() const {
-    return Clock::now().time_since_epoch().count() >= deadline.load(std::memory_order_relaxed);
+    return clock::steady_now().time_since_epoch().count() >= deadline.load(std::memory_order_relaxed);
   }
 
   void run_jobs() {
@@ -283,14 +285,14 @@ void shut_engine_down() {
     hooks = life.exit_hooks;
   }
   for (const auto& hook : hooks) hook();
-  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  const auto give_up = clock::steady_now() + std::chrono::seconds(10);
   std::unique_lock lock(life.mutex);
   while (life.live > 0) {
     for (Context::Impl* impl : life.interruptible) {
       impl->stopping = true;
       JS_RequestInterruptCallback(impl->cx);
     }
-    if (Clock::now() >= give_up) return;
+    if (clock::steady_now() >= give_up) return;
     life.changed.wait_for(lock, std::chrono::milliseconds(20));
   }
   lock.unlock();

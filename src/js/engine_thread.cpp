@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 
 namespace zenip::js {
@@ -249,7 +250,7 @@ std::expected<Answer, Failure> EngineThread::call(const Target& target, std::str
                                                   std::chrono::milliseconds timeout) {
   std::expected<Answer, Failure> result = std::unexpected(Failure{});
   Receipt receipt = run([&](Context& context) -> std::optional<std::string> {
-    result = context.call(target, argument, Clock::now() + timeout);
+    result = context.call(target, argument, clock::steady_now() + timeout);
     return std::nullopt;
   });
   switch (receipt.delivery) {

@@ -4,6 +4,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/siphash.hpp"
 #include "core/text.hpp"
 #include "links/page_fetch.hpp"
@@ -32,11 +33,8 @@ std::optional<std::string> find_link_image(std::string_view stem) {
   } catch (const Error&) {
     return std::nullopt;
   }
-  std::filesystem::directory_iterator it(folder, error);
-  if (error) return std::nullopt;
-  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (error) return std::nullopt;
-    std::string name = text::from_utf8_lossy(it->path().filename().string());
+  for (const auto& entry : fs::folder_entries(folder, error)) {
+    std::string name = text::from_utf8_lossy(entry.path().filename().string());
     if (std::string_view(name).substr(0, name.find('.')) == stem) return name;
   }
   return std::nullopt;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/build_info.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/http_status.hpp"
 #include "links/link_kind.hpp"
@@ -218,7 +219,7 @@ std::expected<Exchange, std::string> request_once(const std::string& current, co
   exchange.network = &network;
   exchange.port = target.port;
   exchange.era = era;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::steady_now()).count();
   if (left <= 0) return std::unexpected(current + ": no answer in " + std::to_string(whole_fetch_limit.count() / 1000) + " seconds");
   std::string literal = ip_text(target.address);
   if (!read_ip_address(target.host)) {
@@ -279,7 +280,7 @@ std::expected<FetchedPage, std::string> fetch_link_preview(std::string_view addr
   init_curl_once();
   std::string first(address);
   std::string current = first;
-  const auto deadline = Clock::now() + whole_fetch_limit;
+  const auto deadline = clock::steady_now() + whole_fetch_limit;
   const auto era = fetch_era.load();
   for (int hops = 0;; ) {
     if (hops > most_redirects) {

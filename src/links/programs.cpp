@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 
@@ -13,8 +14,8 @@ namespace {
 
 bool names_file(const std::filesystem::path& path) {
   std::error_code error;
-  auto status = std::filesystem::status(path, error);
-  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+  auto status = fs::status(path, error);
+  return !error && fs::exists(status) && !fs::is_directory(status);
 }
 
 std::string first_error_line(std::string_view stderr_text) {

@@ -1,5 +1,7 @@
 #include "plugin/change_stamp.hpp"
 
+#include "core/fs_ops.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,7 +51,7 @@ void stamp_level(int fd, int level, std::uint64_t& newest) {
 
 std::uint64_t change_stamp(const std::filesystem::path& folder) {
   std::uint64_t newest = 0;
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = fs::open_file(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC).release();
   if (fd >= 0) stamp_level(fd, 0, newest);
   return newest;
 }

@@ -4,8 +4,10 @@
 
 #include <system_error>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "plugin/change_stamp.hpp"
 #include "plugin/registry.hpp"
@@ -31,13 +33,13 @@ using HostClock = std::chrono::steady_clock;
 
 std::filesystem::path canonical_or_given(const std::filesystem::path& path) {
   std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
+  auto canonical = fs::canonical(path, error);
   return error ? path : canonical;
 }
 
 bool is_folder_path(const std::filesystem::path& path) {
   std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  return fs::is_directory(path, error);
 }
 
 // The FNV-1a hash of the plugin folder, stamp, fence, page and source, joined by NUL.
@@ -83,7 +85,7 @@ void render_in_slot(model::PluginRender& block, const PluginEntry& entry, Plugin
     }
     slot.half = std::move(*started);
   }
-  auto answer = slot.half->request("render", render_request_params(params), HostClock::now() + host.answer_limit);
+  auto answer = slot.half->request("render", render_request_params(params), clock::steady_now() + host.answer_limit);
   if (!answer) {
     block.error = answer.error().timed_out
                       ? fmt::format("plugin `{}` did not answer within {} seconds", id, host.answer_limit_seconds)

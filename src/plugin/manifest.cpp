@@ -9,6 +9,7 @@
 #include "config/toml_source.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
 
@@ -111,7 +112,7 @@ std::expected<PluginEntry, std::string> read_plugin_manifest(const std::filesyst
     return std::unexpected(fmt::format("{}: server.command is empty", shown));
   }
   std::error_code error;
-  auto canonical = std::filesystem::canonical(folder, error);
+  auto canonical = fs::canonical(folder, error);
   return PluginEntry{std::move(*manifest), error ? folder : canonical};
 }
 

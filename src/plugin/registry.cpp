@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/fs_ops.hpp"
 #include "plugin/builtin_blocks.hpp"
 #include "plugin/change_stamp.hpp"
 #include "plugin/page_walk.hpp"
@@ -31,7 +32,7 @@ std::string browser_url(std::string_view id, std::string_view path, std::uint64_
 
 std::filesystem::path canonical_or_same(const std::filesystem::path& path) {
   std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
+  auto canonical = fs::canonical(path, error);
   return error ? path : canonical;
 }
 
@@ -44,7 +45,7 @@ std::vector<std::filesystem::path> installed_folders(const std::filesystem::path
   for (const auto& name : names) {
     std::error_code error;
     auto folder = plugins_folder / name;
-    if (std::filesystem::is_regular_file(folder / plugin_manifest_name, error)) folders.push_back(std::move(folder));
+    if (fs::is_regular_file(folder / plugin_manifest_name, error)) folders.push_back(std::move(folder));
   }
   std::sort(folders.begin(), folders.end());
   return folders;

@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "plugin/manifest.hpp"
 #include "plugin/scaffold_templates.hpp"
 
@@ -17,10 +18,10 @@ namespace {
 // Fails when `dir` exists and holds anything, or cannot be listed.
 void refuse_filled_folder(const std::filesystem::path& dir) {
   std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(dir, error))) return;
-  std::filesystem::directory_iterator listing(dir, error);
+  if (!fs::exists(fs::symlink_status(dir, error))) return;
+  const auto listing = fs::folder_entries(dir, error);
   if (error) throw Error(error.message());
-  if (listing != std::filesystem::directory_iterator()) throw Error(fmt::format("{} exists and is not empty", dir.string()));
+  if (!listing.empty()) throw Error(fmt::format("{} exists and is not empty", dir.string()));
 }
 
 std::string default_plugin_id(const std::filesystem::path& dir) {
@@ -35,9 +36,9 @@ std::string default_plugin_id(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path absolute_folder(const std::filesystem::path& dir) {
-  std::filesystem::path joined = dir.is_absolute() ? dir : std::filesystem::current_path() / dir;
+  std::filesystem::path joined = dir.is_absolute() ? dir : fs::current_path() / dir;
   std::error_code error;
-  auto canonical = std::filesystem::canonical(joined, error);
+  auto canonical = fs::canonical(joined, error);
   return error ? joined.lexically_normal() : canonical;
 }
 

@@ -10,9 +10,11 @@
 
 #include <fmt/format.h>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
@@ -30,7 +32,7 @@ RequestFailure timed_out_failure() { return RequestFailure{true, {}}; }
 
 // Milliseconds left until the deadline for poll, at least 0.
 int poll_wait_ms(SteadyClock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::steady_now()).count();
   if (left <= 0) return 0;
   return left > 60'000 ? 60'000 : int(left) + 1;
 }
@@ -38,7 +40,7 @@ int poll_wait_ms(SteadyClock::time_point deadline) {
 // Waits until `fd` is ready for `events`; false when the deadline passed.
 bool wait_ready(int fd, short events, SteadyClock::time_point deadline) {
   while (true) {
-    if (SteadyClock::now() >= deadline) return false;
+    if (clock::steady_now() >= deadline) return false;
     pollfd pfd{fd, events, 0};
     int n = ::poll(&pfd, 1, poll_wait_ms(deadline));
     if (n > 0) return true;
@@ -176,7 +178,7 @@ std::expected<std::unique_ptr<ServerHalf>, std::string> start_server_half(
   std::optional<std::filesystem::path> log_file;
   if (log_folder) {
     std::error_code error;
-    std::filesystem::create_directories(*log_folder, error);
+    fs::create_directories(*log_folder, error);
     if (!error) log_file = *log_folder / fmt::format("plugin-{}.log", id);
   }
   process::ConversingChild child;
@@ -193,7 +195,7 @@ std::expected<std::unique_ptr<ServerHalf>, std::string> start_server_half(
   params["protocol"] = 1;
   params["zenip"] = build::version;
   params["plugin"] = id;
-  auto answer = half->request("initialize", params, SteadyClock::now() + limit);
+  auto answer = half->request("initialize", params, clock::steady_now() + limit);
   if (!answer) {
     if (answer.error().timed_out) return std::unexpected(fmt::format("plugin `{}` did not initialize in time", id));
     return std::unexpected(answer.error().text);

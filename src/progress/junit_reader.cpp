@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "format/svg/xml_tree.hpp"
 #include "progress/output_reader.hpp"
@@ -19,9 +20,9 @@ namespace stdfs = std::filesystem;
 // Files ending ".xml" in `folder` and its sub-folders down to four levels below it.
 void collect_xml_files(const stdfs::path& folder, int depth, std::vector<stdfs::path>& out) {
   std::error_code error;
-  stdfs::directory_iterator it(folder, error);
+  const auto entries = fs::folder_entries(folder, error);
   if (error) return;
-  for (const auto& entry : it) {
+  for (const auto& entry : entries) {
     std::error_code kind_error;
     if (entry.is_directory(kind_error)) {
       if (depth < 4) collect_xml_files(entry.path(), depth + 1, out);

@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fd_io.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::progress {
 namespace {
@@ -28,7 +29,7 @@ struct FileLines {
 // cannot be read counts nothing.
 FileLines count_file_lines(const std::filesystem::path& path) {
   FileLines counted;
-  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  fs::OwnedFd fd = fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (!fd) return counted;
   std::vector<char> buffer(1 << 16);
   bool first = true;
@@ -84,7 +85,7 @@ std::optional<std::uint64_t> count_feeds_between(int fd, std::uint64_t from, std
 RunLog RunLog::open(const std::filesystem::path& path, std::uint64_t limit_bytes) {
   if (path.has_parent_path()) {
     std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
+    fs::create_directories(path.parent_path(), error);
     if (error) throw Error("creating " + path.parent_path().string(), Error(error.message()));
   }
   RunLog log;
@@ -96,7 +97,7 @@ RunLog RunLog::open(const std::filesystem::path& path, std::uint64_t limit_bytes
   log.note_size_ = counted.note_size;
   // The note stands as the last dropped line: the lines after it go on from there.
   log.count_ = clamp_count(counted.feeds + (counted.front && counted.front->lines > 0 ? counted.front->lines - 1 : 0));
-  log.fd_.reset(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  log.fd_ = fs::open_file(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (!log.fd_) throw Error("opening " + path.string(), Error::from_errno(errno));
   return log;
 }

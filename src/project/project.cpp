@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "settings/settings.hpp"
 
@@ -15,7 +16,7 @@ namespace stdfs = std::filesystem;
 
 bool holds_file(const stdfs::path& folder, std::string_view name) {
   std::error_code error;
-  return stdfs::is_regular_file(folder / name, error);
+  return fs::is_regular_file(folder / name, error);
 }
 
 std::optional<stdfs::path> parent_of(const stdfs::path& path) {
@@ -55,9 +56,9 @@ bool is_android(const FolderChain& chain, const stdfs::path& root) {
     if (path_starts_with(folder, root) && android_in(chain, folder)) return true;
   }
   std::error_code error;
-  for (stdfs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+  for (const auto& entry : fs::folder_entries(root, error)) {
     std::error_code type_error;
-    if (it->is_directory(type_error) && android_in(chain, it->path())) return true;
+    if (entry.is_directory(type_error) && android_in(chain, entry.path())) return true;
   }
   return false;
 }
@@ -144,7 +145,7 @@ const std::optional<std::string>& FolderChain::read_cached(const stdfs::path& fi
   if (found != cache_.end()) return found->second;
   std::optional<std::string> bytes;
   std::error_code error;
-  if (stdfs::is_regular_file(file, error)) {
+  if (fs::is_regular_file(file, error)) {
     std::ifstream in(file, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.bad()) bytes = std::move(content);
@@ -155,12 +156,12 @@ const std::optional<std::string>& FolderChain::read_cached(const stdfs::path& fi
 FolderChain folder_chain(const stdfs::path& path, const std::optional<stdfs::path>& stop) {
   std::error_code error;
   stdfs::path current = path;
-  if (!stdfs::is_directory(stdfs::symlink_status(path, error))) current = parent_of(path).value_or(path);
+  if (!fs::is_directory(fs::symlink_status(path, error))) current = parent_of(path).value_or(path);
   std::vector<stdfs::path> folders;
   while (true) {
     folders.push_back(current);
     if (stop && current == *stop) break;
-    if (stdfs::exists(stdfs::symlink_status(current / ".git", error))) break;
+    if (fs::exists(fs::symlink_status(current / ".git", error))) break;
     auto parent = parent_of(current);
     if (!parent) break;
     current = *parent;

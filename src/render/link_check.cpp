@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "render/page_paths.hpp"
 
@@ -178,7 +179,7 @@ LinkFileKind link_file_kind(std::string_view path) {
 
 bool link_file_exists(const std::string& path, std::vector<LinkProbe>* probes) {
   std::error_code error;
-  bool exists = stdfs::exists(stdfs::path(path), error);
+  bool exists = fs::exists(stdfs::path(path), error);
   if (probes) probes->push_back({LinkProbe::Asked::file_exists, path, exists, {}});
   return exists;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <system_error>
 
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/fs.hpp"
 #include "core/fnv.hpp"
@@ -43,7 +44,7 @@ std::optional<ReadFailure> stream_regular_file(const std::filesystem::path& path
   auto too_large = [&] { return ReadFailure{true, "larger than " + std::to_string(limit) + " bytes"}; };
   if (!S_ISREG(st.st_mode)) return ReadFailure{true, "not a regular file"};
   if (static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
-  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  fs::OwnedFd fd = fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (!fd) return ReadFailure{false, system_error_text(errno)};
   std::optional<ReadFailure> failure;
   if (::fstat(fd.get(), &st) != 0) {
@@ -248,7 +249,7 @@ std::optional<std::filesystem::path> video_poster(const std::filesystem::path& p
     std::filesystem::path poster = path;
     poster.replace_extension(ext);
     std::error_code error;
-    if (std::filesystem::is_regular_file(poster, error)) return poster;
+    if (fs::is_regular_file(poster, error)) return poster;
   }
   return std::nullopt;
 }

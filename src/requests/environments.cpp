@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
@@ -16,7 +17,7 @@ namespace stdfs = std::filesystem;
 
 bool is_regular_env_file(const stdfs::path& path) {
   std::error_code error;
-  return stdfs::symlink_status(path, error).type() == stdfs::file_type::regular;
+  return fs::symlink_status(path, error).type() == stdfs::file_type::regular;
 }
 
 // Whether `path` lies in `root` or is it, compared component by component.

@@ -7,6 +7,7 @@
 
 #include "core/build_info.hpp"
 #include "core/duration.hpp"
+#include "core/env.hpp"
 #include "core/text.hpp"
 
 namespace zenip::requests {
@@ -81,7 +82,7 @@ bool finish_head(WireState& x) {
     x.head.length = static_cast<std::uint64_t>(length);
   }
   x.head_done = true;
-  x.last_piece = std::chrono::steady_clock::now();
+  x.last_piece = clock::steady_now();
   if (x.callbacks->on_head(x.head) == BodyChoice::skip) {
     x.skipping = true;
     return false;
@@ -108,7 +109,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   auto& x = *static_cast<WireState*>(user);
   const std::size_t bytes = size * count;
   if (x.skipping) return 0;
-  x.last_piece = std::chrono::steady_clock::now();
+  x.last_piece = clock::steady_now();
   if (!x.callbacks->on_piece(std::string_view(data, bytes))) {
     x.stopped = true;
     return 0;
@@ -118,7 +119,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& x = *static_cast<WireState*>(user);
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock::steady_now();
   if (!x.head_done && now - x.started >= x.limits.head) {
     x.failure = fmt::format("no response within {} s", seconds_text(x.limits.head));
     return 1;
@@ -238,7 +239,7 @@ WireResult HttpClient::exchange(const WireRequest& request, const WireCallbacks&
   // socket and one write to the body file for every 16 KiB of a large body.
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
 
-  x.started = std::chrono::steady_clock::now();
+  x.started = clock::steady_now();
   const CURLcode code = curl_easy_perform(curl);
   curl_slist_free_all(headers);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);

@@ -9,6 +9,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "core/record.hpp"
@@ -31,7 +32,7 @@ constexpr unsigned file_mode = 0600;
 void make_private_dirs(const std::filesystem::path& folder) {
   std::error_code ec;
   if (!folder.has_parent_path() || folder.parent_path() == folder) return;
-  if (!std::filesystem::exists(folder.parent_path(), ec)) make_private_dirs(folder.parent_path());
+  if (!fs::exists(folder.parent_path(), ec)) make_private_dirs(folder.parent_path());
   if (::mkdir(folder.c_str(), folder_mode) != 0 && errno != EEXIST) fail_errno("creating ", folder, errno);
   ::chmod(folder.c_str(), folder_mode);
 }
@@ -95,7 +96,7 @@ void drop_cut_body_files(const std::filesystem::path& bodies, const std::map<std
 
 // The name goes now; the file itself, held open, is freed by the closer's last close.
 void drop_body_file(const std::filesystem::path& path, LateCloser& closer) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = fs::open_file(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC).release();
   ::unlink(path.c_str());
   if (fd >= 0) closer.close(fd);
 }
@@ -286,7 +287,7 @@ std::optional<std::filesystem::path> HttpStore::body_file(const std::filesystem:
   if (!is_exchange_id(id)) return std::nullopt;
   const auto path = folder_path(store_folder_name(root)) / "bodies" / std::string(id);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
   return path;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/duration.hpp"
+#include "core/env.hpp"
 #include "core/fs.hpp"
 #include "core/json.hpp"
 #include "js/context.hpp"
@@ -62,7 +63,7 @@ std::string run_script(const std::string& packed, std::chrono::milliseconds time
   limits.heap_bytes = 4 * script_memory_bytes;
   auto context = js::Context::create(limits);
   if (!context) return error_reply(fmt::format("no JavaScript engine: {}", context.error().description));
-  const auto deadline = js::Clock::now() + time_limit;
+  const auto deadline = clock::steady_now() + time_limit;
   std::optional<js::Failure> failure;
   std::string answer;
   auto loaded = context->evaluate(script_wrapper_source, "request-script-wrapper.js", deadline);
@@ -83,7 +84,7 @@ std::string run_script(const std::string& packed, std::chrono::milliseconds time
     }
     context->run_jobs(deadline);
   }
-  if (js::Clock::now() >= deadline) return error_reply(fmt::format("stopped after {} s", seconds_text(time_limit)));
+  if (clock::steady_now() >= deadline) return error_reply(fmt::format("stopped after {} s", seconds_text(time_limit)));
   if (failure && failure->cause == js::Cause::out_of_memory) return error_reply(script_memory_text);
   if (failure) return error_reply(failure->description);
   return json::to_compact(json::object{{"answer", std::move(answer)}});

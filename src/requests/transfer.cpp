@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fmt/format.h>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/http_status.hpp"
 #include "core/log.hpp"
@@ -143,7 +144,7 @@ struct AnswerReader {
     if (binary && progress.total > body_head_bytes) spill();
     else head.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(progress.total.value_or(0), body_head_bytes)));
     (*report)(progress);
-    last_report = Clock::now();
+    last_report = clock::steady_now();
     return BodyChoice::read;
   }
 
@@ -151,7 +152,7 @@ struct AnswerReader {
     if (kept < body_bytes_kept) keep(piece.substr(0, static_cast<std::size_t>(body_bytes_kept - kept)));
     progress.received += piece.size();
     if (progress.received > body_bytes_kept) return false;
-    const auto now = Clock::now();
+    const auto now = clock::steady_now();
     if (now - last_report >= report_interval) {
       (*report)(progress);
       last_report = now;
@@ -316,7 +317,7 @@ Outgoing redirected_request(const Outgoing& request, std::string_view current_ur
 
 TransferResult transfer_request(HttpClient& client, Outgoing request, const JarAccess* jar,
                                 const ProgressReporter& report, const SpoolOpener& open_spool) {
-  const auto started = Clock::now();
+  const auto started = clock::steady_now();
   TransferResult result;
   if (jar) result.stored.emplace();
   for (bool first = true;; first = false) {
@@ -345,7 +346,7 @@ TransferResult transfer_request(HttpClient& client, Outgoing request, const JarA
     if (is_redirect(pass.answer->status) && location) next_url = resolved_location(request.url, location->value);
     if (!next_url) {
       pass.answer->ms = static_cast<std::uint64_t>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+          std::chrono::duration_cast<std::chrono::milliseconds>(clock::steady_now() - started).count());
       result.answer = std::move(pass.answer);
       result.body = std::move(pass.body);
       result.body_file = std::move(pass.body_file);

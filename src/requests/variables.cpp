@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "core/env.hpp"
 #include "core/siphash.hpp"
 #include "core/text.hpp"
 #include "core/time.hpp"
@@ -35,8 +36,7 @@ std::uint64_t next_random() {
     return std::array<std::uint64_t, 2>{draw(), draw()};
   }();
   ++keys[0];
-  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
-      std::chrono::system_clock::now().time_since_epoch());
+  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::system_now().time_since_epoch());
   return keyed_siphash13(keys[0], keys[1], static_cast<std::uint64_t>(nanos.count()));
 }
 
@@ -57,7 +57,7 @@ std::string random_uuid() {
 }
 
 std::string iso_timestamp() {
-  auto since = std::chrono::system_clock::now().time_since_epoch();
+  auto since = clock::system_now().time_since_epoch();
   auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
   std::int64_t seconds = millis / 1000;
   std::int64_t days = seconds / 86400;
@@ -77,8 +77,7 @@ bool is_dynamic_value(std::string_view name) {
 std::optional<std::string> dynamic_value(std::string_view name) {
   if (name == "$uuid" || name == "$random.uuid") return random_uuid();
   if (name == "$timestamp") {
-    auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clock::system_now().time_since_epoch());
     return std::to_string(seconds.count());
   }
   if (name == "$isoTimestamp") return iso_timestamp();

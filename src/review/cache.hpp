@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/json.hpp"
 #include "git/repository.hpp"
 #include "model/review_scope.hpp"
@@ -66,7 +67,7 @@ class ReviewCache {
   static constexpr auto watcher_wait = std::chrono::seconds(30);
 
   // Tests move time by giving their own clock.
-  explicit ReviewCache(std::function<Clock::time_point()> now = Clock::now) : now_(std::move(now)) {}
+  explicit ReviewCache(std::function<Clock::time_point()> now = clock::steady_now) : now_(std::move(now)) {}
 
   // History list: at most 16, most recent last; an equal key moves to the end.
   void remember_review_history(const HistoryKey& key, std::shared_ptr<const void> history);

@@ -1,6 +1,7 @@
 #include "review/file_at_commit.hpp"
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "git/choice.hpp"
 #include "git/queries.hpp"
 
@@ -13,7 +14,7 @@ std::pair<std::string, std::string> review_file_at_commit(const git::GitChoice& 
   // The nearest folder that exists: the file's own folder may be gone from the disk.
   std::filesystem::path start = folder;
   std::error_code error;
-  while (!std::filesystem::is_directory(start, error) && start.has_relative_path()) start = start.parent_path();
+  while (!fs::is_directory(start, error) && start.has_relative_path()) start = start.parent_path();
   auto top = git::repository_folders(choice, start).top;
   auto relative = file.lexically_normal().lexically_relative(top);
   if (relative.empty() || *relative.begin() == "..") {

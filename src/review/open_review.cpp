@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "git/lookups.hpp"
@@ -119,9 +120,9 @@ std::optional<model::ReviewSince> since_reading(ReviewCache& cache, const git::G
 // when it lies outside.
 std::string page_file_in_worktree(const std::filesystem::path& top, const std::filesystem::path& page) {
   std::error_code error;
-  const auto canonical_top = std::filesystem::weakly_canonical(top, error);
+  const auto canonical_top = fs::weakly_canonical(top, error);
   if (error) return {};
-  const auto canonical_page = std::filesystem::weakly_canonical(page, error);
+  const auto canonical_page = fs::weakly_canonical(page, error);
   if (error) return {};
   const auto relative = canonical_page.lexically_relative(canonical_top);
   if (relative.empty() || *relative.begin() == "..") return {};
@@ -259,7 +260,7 @@ git::RepositoryFolders review_repository_of_page(const git::GitChoice& choice,
   std::filesystem::path folder;
   if (properties.repo) {
     std::error_code error;
-    if (!std::filesystem::is_directory(*properties.repo, error)) {
+    if (!fs::is_directory(*properties.repo, error)) {
       throw Error("Repo " + properties.repo->string() + " is no folder");
     }
     folder = *properties.repo;

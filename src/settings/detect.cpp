@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "core/process.hpp"
@@ -108,7 +109,7 @@ void sign_in_codex(AgentDetection& agent) {
     folder = *home / ".codex";
   }
   std::error_code error;
-  if (std::filesystem::is_regular_file(*folder / "auth.json", error)) agent.signed_in = SignIn::yes;
+  if (fs::is_regular_file(*folder / "auth.json", error)) agent.signed_in = SignIn::yes;
 }
 
 void sign_in_opencode(AgentDetection& agent) {

@@ -1,5 +1,7 @@
 #include "settings/file_errors.hpp"
 
+#include "core/fs_ops.hpp"
+
 #include <fmt/format.h>
 
 #include <system_error>
@@ -8,7 +10,7 @@ namespace zenip::settings {
 
 void copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code ec;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  fs::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) throw Error(fmt::format("copying {} to {}", from.string(), to.string()), Error::from_errno(ec.value()));
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "settings/home.hpp"
 
 namespace zenip::settings {
@@ -33,7 +34,7 @@ std::string xml_escaped(const std::string& text) {
 
 std::filesystem::path running_program() {
   std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::filesystem::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) throw Error("finding the zenip binary", Error(error.message()));
   return self;
 }
@@ -118,7 +119,7 @@ void set_start_at_login(bool on) {
   const std::filesystem::path file = folder / fmt::format("{}.desktop", login_label);
   if (!on) {
     std::error_code error;
-    std::filesystem::remove(file, error);
+    fs::remove(file, error);
     if (error) throw Error("deleting " + file.string(), Error(error.message()));
     return;
   }

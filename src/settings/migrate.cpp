@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "settings/change.hpp"
 #include "settings/home.hpp"
 #include "settings/settings.hpp"
@@ -22,7 +23,7 @@ bool store_file_exists() {
     std::filesystem::path store = home_folder() / "state.json";
     if (store.is_relative()) return false;
     std::error_code ec;
-    return std::filesystem::exists(store, ec);
+    return fs::exists(store, ec);
   } catch (const Error&) {
     return false;
   }

@@ -9,6 +9,7 @@
 #include "core/embedded.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::skill {
 
@@ -55,7 +56,7 @@ bool write_files(const std::filesystem::path& folder) {
     if (read_quietly(target) == file.text) continue;
     with_context("creating " + target.parent_path().string(), [&] {
       std::error_code failed;
-      std::filesystem::create_directories(target.parent_path(), failed);
+      fs::create_directories(target.parent_path(), failed);
       if (failed) throw Error(failed.message());
     });
     with_context("writing " + target.string(), [&] { fs::write_file_atomic(target, file.text); });
@@ -74,7 +75,7 @@ bool is_reference_page(const std::string& name) {
 // Removes the stray ".md" files of the reference folder; true when it removed any.
 bool prune_reference_folder(const std::filesystem::path& folder) {
   std::error_code failed;
-  std::filesystem::directory_iterator entries(folder / "reference", failed);
+  const auto entries = fs::folder_entries(folder / "reference", failed);
   if (failed) return false;
   bool removed = false;
   for (const auto& entry : entries) {
@@ -83,7 +84,7 @@ bool prune_reference_folder(const std::filesystem::path& folder) {
     if (is_reference_page(name) || !name.ends_with(".md") || !entry.is_regular_file(ignored)) continue;
     with_context("removing " + entry.path().string(), [&] {
       std::error_code failure;
-      std::filesystem::remove(entry.path(), failure);
+      fs::remove(entry.path(), failure);
       if (failure) throw Error(failure.message());
     });
     removed = true;
@@ -149,17 +150,17 @@ void remove_skill() {
   for (const auto& file : skill_files()) {
     const std::filesystem::path target = folder / file.name;
     std::error_code ignored;
-    if (!std::filesystem::exists(target, ignored) || std::filesystem::is_directory(target, ignored)) continue;
+    if (!fs::exists(target, ignored) || fs::is_directory(target, ignored)) continue;
     with_context("removing " + target.string(), [&] {
       std::error_code failed;
-      std::filesystem::remove(target, failed);
+      fs::remove(target, failed);
       if (failed) throw Error(failed.message());
     });
   }
   prune_reference_folder(folder);
   std::error_code ignored;
-  std::filesystem::remove(folder / "reference", ignored);  // only when empty
-  std::filesystem::remove(folder, ignored);
+  fs::remove(folder / "reference", ignored);  // only when empty
+  fs::remove(folder, ignored);
 }
 
 std::optional<std::pair<std::filesystem::path, std::string>> installed_skill_version(

@@ -9,6 +9,7 @@
 #include "core/embedded.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "git/builtin_repository_writer.hpp"
 #include "settings/home.hpp"
 
@@ -70,7 +71,7 @@ bool holds_repository(const stdfs::path& folder) {
 
 void remove_tree(const stdfs::path& folder) {
   std::error_code error;
-  stdfs::remove_all(folder, error);
+  fs::remove_all(folder, error);
   if (error) throw Error("removing " + folder.string(), Error(error.message()));
 }
 
@@ -138,7 +139,7 @@ void write_tour(const stdfs::path& folder) {
     write_files_and_repository(folder);
   } catch (...) {
     std::error_code ignored;
-    stdfs::remove_all(folder, ignored);
+    fs::remove_all(folder, ignored);
     throw;
   }
 }

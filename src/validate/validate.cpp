@@ -14,6 +14,7 @@
 
 #include "book/block_refs.hpp"
 #include "book/book_load.hpp"
+#include "core/fs_ops.hpp"
 #include "render/code_marks.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
@@ -52,7 +53,7 @@ using model::Severity;
 
 // The whole file, or the system's description of why it cannot be read.
 std::expected<std::string, std::string> read_diagram_file(const stdfs::path& path) {
-  zenip::fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  zenip::fs::OwnedFd fd = zenip::fs::open_file(path, O_RDONLY | O_CLOEXEC);
   if (!fd) return std::unexpected(std::generic_category().message(errno));
   std::string bytes;
   if (int error = zenip::fs::read_all(fd.get(), bytes)) return std::unexpected(std::generic_category().message(error));
@@ -64,18 +65,18 @@ stdfs::path absolute_path(const stdfs::path& path) {
   stdfs::path joined = path;
   if (path.is_relative()) {
     std::error_code error;
-    stdfs::path here = stdfs::current_path(error);
+    stdfs::path here = fs::current_path(error);
     if (error) throw Error("learning the working folder", Error(error.message()));
     joined = here / path;
   }
   std::error_code error;
-  stdfs::path canonical = stdfs::canonical(joined, error);
+  stdfs::path canonical = fs::canonical(joined, error);
   return error ? joined.lexically_normal() : canonical;
 }
 
 bool is_plain_directory(const stdfs::path& path) {
   std::error_code error;
-  return stdfs::symlink_status(path, error).type() == stdfs::file_type::directory;
+  return fs::symlink_status(path, error).type() == stdfs::file_type::directory;
 }
 
 bool has_page_extension(const stdfs::path& path) {
@@ -582,7 +583,7 @@ book::Validation validate_path(const FormatRegistry& formats, const stdfs::path&
   const DiagramFormat* named = format && *format != "book" ? format_by_id(formats, *format) : nullptr;
   stdfs::path absolute = absolute_path(path);
   std::error_code error;
-  (void)stdfs::status(absolute, error);
+  (void)fs::status(absolute, error);
   if (named == nullptr && !error && is_book_path(absolute)) return check_book(formats, absolute);
 
   auto text = read_diagram_file(absolute);

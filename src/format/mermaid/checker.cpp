@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "format/mermaid/compiled_script.hpp"
@@ -185,7 +186,7 @@ std::optional<MermaidAnswer> MermaidChecker::ask(js::EngineThread& engine, std::
   MermaidAnswer answer;
   const auto timeout = options_.timeout;
   js::EngineThread::Receipt receipt = engine.run([&](js::Context& context) -> std::optional<std::string> {
-    answer = invoke_mermaid_check(context, text, js::Clock::now() + timeout);
+    answer = invoke_mermaid_check(context, text, clock::steady_now() + timeout);
     if (answer.kind == MermaidAnswer::Kind::failed) return std::string(interrupted_reason);
     return std::nullopt;
   });

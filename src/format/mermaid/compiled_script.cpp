@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "core/siphash.hpp"
 #include "core/text.hpp"
@@ -50,7 +51,7 @@ std::optional<std::string> read_compiled_script(const std::filesystem::path& pat
 void keep_compiled_script(const std::filesystem::path& path, std::string_view compiled) {
   try {
     std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
+    fs::create_directories(path.parent_path(), ignored);
     std::string file(magic);
     file += text::hex16(text::siphash13(compiled));
     file += '\n';
@@ -64,10 +65,10 @@ void keep_compiled_script(const std::filesystem::path& path, std::string_view co
       return;
     }
     // The forms of earlier bundles are of no further use.
-    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ignored)) {
+    for (const auto& entry : fs::folder_entries(path.parent_path(), ignored)) {
       const std::string name = entry.path().filename().string();
       if (entry.path() != path && name.starts_with(file_prefix) && name.ends_with(file_extension))
-        std::filesystem::remove(entry.path(), ignored);
+        fs::remove(entry.path(), ignored);
     }
   } catch (const std::exception& error) {
     log::debug("zenip::mermaid", "the compiled parser is not kept: {}", error.what());
