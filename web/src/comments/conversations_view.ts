@@ -9,16 +9,15 @@ import type { PageView } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { floatDock } from "../float_dock";
 import { el, heldFocus } from "../dom";
-import { Composer } from "./composer";
-import { loadNewDraft, saveNewDraft } from "./drafts";
-import { uploadMarkedCopy } from "./marked";
+import type { Composer } from "./composer";
+import { loadNewDraft } from "./drafts";
 import { drawMarks, markOf } from "./marks";
 import type { GonePlaces } from "./marks";
 import { playMoment } from "./media_moments";
 import type { Moment } from "./media_moments";
 import type { Spot, Thread } from "./threads";
-import { isUnread, markSeen, regionsOf, startThread } from "./threads";
-import { ThreadView, presentAgents } from "./thread_view";
+import { isUnread, markSeen } from "./threads";
+import { ThreadView } from "./thread_view";
 import { threadName, threadNamesKnown } from "./thread_names";
 import { loadSuggestionsSetting } from "./suggestions";
 import { followedSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
@@ -29,19 +28,9 @@ import { setPanelView, viewChoices } from "./panel_views";
 import type { Current } from "../latest";
 import { ConversationsModel, toggleLabel } from "./conversations_model";
 import type { Place, ThreadAddress } from "./conversations_model";
-import { ConversationsOnPage, nodeName } from "./conversations_page";
+import { ConversationsOnPage } from "./conversations_page";
+import { newConversation } from "./conversations_new";
 import type { ShownPage } from "./conversations_page";
-
-// What the heading of a new conversation names; selected words come in their quotes
-// already, so the heading quotes nothing itself.
-// `named`: what a node of the spot's diagram is called on screen.
-function spotLabel(spot: Spot | undefined, named: (key: string) => string): string {
-  if (spot === undefined) return "this page";
-  const anchor = spot.anchor;
-  if (anchor.type === "node") return `node ${named(anchor.key)}`;
-  if (anchor.type === "edge") return `arrow ${named(anchor.from)} → ${named(anchor.to)}`;
-  return spot.label;
-}
 
 // The block of the place in the page shown: the one named, or the one drawing the diagram.
 function placeNode(shown: ShownPage, place: Place): HTMLElement | undefined {
@@ -425,43 +414,15 @@ export class ConversationsView {
   private openNew(spot: Spot | undefined, body: string, focus: boolean): void {
     const shown = this.shown;
     if (shown === undefined) return;
-    const { document: documentId, view } = shown;
-    const composer = new Composer({
-      label: "Write a new conversation",
-      send: "Start the conversation",
-      body,
-      onInput: (text) => saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body: text }),
-      onSend: async (text, attachments, _places, to) => {
-        const unmoved = this.model.unmoved();
-        const regions = spot === undefined ? [] : regionsOf(spot.anchor);
-        const marked =
-          spot?.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(spot.picture, regions)).id;
-        const thread = await startThread(documentId, spot, view.id, text, attachments, marked, to);
-        composer.dictation?.sent(text, thread.id, thread.id);
-        // A new conversation begun while this one was on its way holds the draft and the
-        // panel's new slot now: the answer leaves both to it.
-        if (section.isConnected) {
-          saveNewDraft(documentId, view.id, undefined);
-          this.newSlot.replaceChildren();
-        }
+    const { section, composer } = newConversation(shown, spot, body, {
+      unmoved: () => this.model.unmoved(),
+      clear: () => this.newSlot.replaceChildren(),
+      started: (thread, open) => {
         this.changed(thread);
-        if (unmoved()) this.openThread(thread.id);
+        if (open) this.openThread(thread.id);
       },
-      onCancel: () => {
-        saveNewDraft(documentId, view.id, undefined);
-        this.newSlot.replaceChildren();
-      },
-      dictation: () => ({ document: documentId }),
-      agents: () => presentAgents(),
     });
     this.newComposer = composer;
-    saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body });
-    const section = el(
-      "section",
-      { class: "zc-new-thread" },
-      el("h3", {}, "New conversation on ", el("span", { class: "zc-new-place" }, spotLabel(spot, (key) => nodeName(this.shown?.view, spot?.diagram, key)))),
-      composer.root,
-    );
     this.newSlot.replaceChildren(section);
     // Beginning a conversation is opening one: one still starting does not take the
     // panel and the keyboard from it when its answer comes.

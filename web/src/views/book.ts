@@ -28,7 +28,7 @@ import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
 import { topBarButtons } from "./top_book";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
-import { aboveOf, openedOnThread, ReadingReporter, restoreBeside, restoreScrollBeside, scrollToReading, whenThreadOpen } from "./reading_place";
+import { aboveOf, openedOnThread, readingToRestore, ReadingReporter, restoreBeside, restoreScrollBeside, scrollToReading, whenThreadOpen } from "./reading_place";
 import { applyFolds, followFolds } from "./folds";
 import type { Folds } from "./folds";
 
@@ -449,9 +449,7 @@ export class BookScreen {
     this.left.done = true;
     const article = this.pageSlot.querySelector<HTMLElement>("article.page");
     const back =
-      reading !== undefined && !openedOnThread && reading.page === this.page?.id && window.location.hash === "" && article !== null
-        ? reading
-        : undefined;
+      article === null ? undefined : readingToRestore(reading, { page: this.page?.id, hash: window.location.hash, openedOnThread });
     // The place is taken back as soon as the text stands, in the frame it is first
     // shown, not once its diagrams are drawn: they grow in place while the browser's
     // scroll anchoring keeps the block at the top edge where it is.
