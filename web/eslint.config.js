@@ -38,6 +38,7 @@ export default tseslint.config(
       ],
     },
   },
-  // The build's own configuration runs in Node, whose types the pages do not load.
-  { files: ["eslint.config.js", "vite.config.ts"], ...tseslint.configs.disableTypeChecked },
+  // The build's own configuration and the unit tests (test/) run in Node, whose types
+  // the pages do not load.
+  { files: ["eslint.config.js", "vite.config.ts", "test/**/*.mjs"], ...tseslint.configs.disableTypeChecked },
 );

@@ -20,6 +20,8 @@ import {
 import { forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
 import { floatDock } from "./float_dock";
+import { Latest } from "./latest";
+import type { Current } from "./latest";
 import { forgetCursors } from "./follow";
 import { setListeners } from "./comments/listeners";
 import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
@@ -78,17 +80,17 @@ interface OpenDocument {
   // Pages found gone (their fetch failed and the outline lists them nowhere): not asked
   // for again on every change of the book, until the outline lists them again.
   gone: Set<string>;
-  // The refreshes begun after changes, counted: one whose answers come once a newer
-  // change was heard may still draw them, but says nothing of a page gone or refused.
-  refreshes: number;
+  // The refreshes begun after changes: one whose answers come once a newer change was
+  // heard may still draw them, but says nothing of a page gone or refused.
+  refreshes: Latest;
 }
 
 let place: Place = placeOf(window.location.pathname);
 let open: OpenDocument | undefined;
 let sessions: SessionResult[] | undefined;
 let sessionsLoading: Promise<SessionResult[]> | undefined;
-// Every navigation gets a number; an answer for an older one is dropped.
-let turn = 0;
+// Only the latest navigation counts: an answer for an older one is dropped.
+const navigations = new Latest();
 const tabs = new Tabs();
 const tabViews = startTabViews();
 const routing = installRouting(showOrHandOver, () => place);
@@ -220,7 +222,7 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
 }
 
 // No preview is asked between a move and its page drawn (link_cards.ts).
-async function showDocument(id: string, given: string | undefined, mine: number): Promise<void> {
+async function showDocument(id: string, given: string | undefined, mine: Current): Promise<void> {
   const release = holdPreviews();
   try {
     await drawDocument(id, given, mine);
@@ -229,13 +231,13 @@ async function showDocument(id: string, given: string | undefined, mine: number)
   }
 }
 
-async function drawDocument(id: string, given: string | undefined, mine: number): Promise<void> {
+async function drawDocument(id: string, given: string | undefined, mine: Current): Promise<void> {
   let key = given;
   let known: DocumentView | undefined;
   // A document a tab opens without a page opens where the human left it.
   if (open?.id !== id && key === undefined && firstOpenInTab(id)) {
     known = await getDocument(id).catch(() => undefined);
-    if (mine !== turn) return;
+    if (!mine()) return;
     const left = known?.book == null ? undefined : pageToReopen(known.book, known.reading ?? undefined);
     if (left !== undefined && left !== known?.book?.home) {
       key = left;
@@ -244,7 +246,7 @@ async function drawDocument(id: string, given: string | undefined, mine: number)
     }
   }
   if (open?.id !== id) {
-    open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: 0 };
+    open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: new Latest() };
     showQuestionsOf(id);
     const screen = new BookScreen(id, (page) =>
       go(pathOf(page === undefined ? { kind: "document", document: id } : { kind: "document", document: id, page })),
@@ -300,7 +302,7 @@ async function drawDocument(id: string, given: string | undefined, mine: number)
     // No page is drawn before the reader's settings are known (pictures of other hosts),
     // nor before the faces its text is set in are loaded (they would wrap it anew).
     await Promise.all([readingLoaded(), facesLoaded()]);
-    if (mine !== turn || current.screen !== screen) return;
+    if (!mine() || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
     void screen.showPage(page);
     focusViewsShown(id, focusViewsOn());
@@ -308,7 +310,7 @@ async function drawDocument(id: string, given: string | undefined, mine: number)
     titleWith(page.title, current.view);
     prefetchNeighbours(current, page.id);
   } catch (error) {
-    if (mine !== turn || current.screen !== screen) return;
+    if (!mine() || current.screen !== screen) return;
     // A diagram document answers page.get with an error; its own view replaces this.
     if (current.view !== undefined && current.view.book == null) return;
     const book = current.view?.book;
@@ -335,12 +337,11 @@ type Redraw = "always" | "when changed";
 async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
   const current = open;
   if (current === undefined) return;
-  const mine = turn;
-  current.refreshes += 1;
-  const asked = current.refreshes;
+  const mine = navigations.watch();
   // A newer change was heard since this refresh began: the refresh begun for it reads
   // the outline again, and it alone says what became of the shown page.
-  const overtaken = (): boolean => current.refreshes !== asked;
+  const latest = current.refreshes.begin();
+  const overtaken = (): boolean => !latest();
   current.pages.clear();
   const screen = current.screen;
   // The page the address names: a page the reader is going to wins over the one still shown.
@@ -373,14 +374,14 @@ async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
     } else if (screen !== undefined) {
       if (newerOutline) screen.showBook(document.book, document.favorites ?? [], document.reading, document.folds ?? {});
       // A reader who went to another page meanwhile keeps it; its own fetch shows it.
-      if (page !== undefined && mine === turn && newerPage) {
+      if (page !== undefined && mine() && newerPage) {
         current.drawn.page = questionOf(page);
         if (redraw === "always" || !screen.keepShown(page)) void screen.showPage(page);
       }
       // A page that was gone and is listed again (restored) is fetched once more; one
       // still shown that went to the archive says so (a folder's with Restore). An
       // overtaken refresh leaves that to the newer one, which reads a newer outline.
-      const deciding = mine === turn && !overtaken();
+      const deciding = mine() && !overtaken();
       if (gone && listsPage(document.book, key) && deciding) {
         current.gone.delete(key);
         void refreshDocument(redraw);
@@ -393,9 +394,9 @@ async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
     window.scrollTo(0, scroll);
     screen?.markReading();
   } catch (error) {
-    if (open !== current || mine !== turn || overtaken()) return;
+    if (open !== current || !mine() || overtaken()) return;
     const document = await outline.catch(() => undefined);
-    if (open !== current || mine !== turn || overtaken()) return;
+    if (open !== current || !mine() || overtaken()) return;
     const book = document?.book;
     // A page given a new key whose answer is still on the way stays shown: the answer
     // shows it under the new key.
@@ -423,7 +424,7 @@ function openBook(list: SessionResult[]): string | undefined {
   return undefined;
 }
 
-async function showHome(mine: number): Promise<void> {
+async function showHome(mine: Current): Promise<void> {
   open = undefined;
   showQuestionsOf(undefined);
   tabs.session = undefined;
@@ -435,29 +436,29 @@ async function showHome(mine: number): Promise<void> {
       loadSessions(true),
       call("start.places").catch((): StartPlaces => ({ places: [] })),
     ]);
-    if (mine !== turn) return;
+    if (!mine()) return;
     view.replaceChildren(drawHome(list, drawStart(start.places, goToDocument, openBook(list))));
   } catch (error) {
-    if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
+    if (mine()) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
   }
 }
 
-async function showSettings(tab: string | undefined, mine: number): Promise<void> {
+async function showSettings(tab: string | undefined, mine: Current): Promise<void> {
   open = undefined;
   tabs.session = undefined;
   drawTabs();
   titleWith(undefined, undefined);
   try {
-    await drawSettings(() => mine === turn, view, tab, goToDocument);
+    await drawSettings(mine, view, tab, goToDocument);
   } catch (error) {
-    if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
+    if (mine()) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
   }
 }
 
-async function showSession(id: string, mine: number): Promise<void> {
+async function showSession(id: string, mine: Current): Promise<void> {
   try {
     const list = await loadSessions(true);
-    if (mine !== turn) return;
+    if (!mine()) return;
     const session = list.find((entry) => entry.id === id);
     if (session === undefined) {
       open = undefined;
@@ -477,13 +478,12 @@ async function showSession(id: string, mine: number): Promise<void> {
     drawTabs();
     await showDocument(first, undefined, mine);
   } catch (error) {
-    if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
+    if (mine()) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
   }
 }
 
 function show(): Promise<void> {
-  turn += 1;
-  const mine = turn;
+  const mine = navigations.begin();
   if (place.kind !== "settings") beforeSettings = pathOf(place);
   place = placeOf(window.location.pathname);
   document.body.dataset["place"] = place.kind;
@@ -496,7 +496,7 @@ function show(): Promise<void> {
       open = undefined;
       tabs.session = undefined;
       drawTabs();
-      return openWelcome(view, () => mine === turn, (id) => go(pathOf({ kind: "document", document: id }), true));
+      return openWelcome(view, mine, (id) => go(pathOf({ kind: "document", document: id }), true));
     case "session":
       return showSession(place.session, mine);
     case "document":

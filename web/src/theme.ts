@@ -2,6 +2,7 @@
 // "dark") decides; "system", an unreadable setting or a server without the method
 // follows the system's colour scheme, and changes with it.
 import { call } from "./api";
+import { Latest } from "./latest";
 
 export type ThemeChoice = "system" | "light" | "dark";
 
@@ -11,7 +12,7 @@ const listeners: (() => void)[] = [];
 // The switch's presses, and the write of the last one: a read of the setting waits for
 // that write, and one asked before a later press is dropped, so an older value never
 // turns the theme back under the reader.
-let presses = 0;
+const presses = new Latest();
 let written: Promise<unknown> = Promise.resolve();
 
 export function themeFor(chosen: ThemeChoice, systemDark: boolean): "light" | "dark" {
@@ -34,7 +35,7 @@ export function onThemeChange(listener: () => void): void {
 
 export async function loadThemeSetting(): Promise<void> {
   await written;
-  const asked = presses;
+  const unpressed = presses.watch();
   let read: ThemeChoice;
   try {
     const entry = await call("config.get", { key: "appearance.theme" });
@@ -43,7 +44,7 @@ export async function loadThemeSetting(): Promise<void> {
   } catch {
     read = "system";
   }
-  if (asked !== presses) return;
+  if (!unpressed()) return;
   choice = read;
   apply();
 }
@@ -72,7 +73,7 @@ export function themeSwitch(): HTMLButtonElement {
   button.addEventListener("click", () => {
     const next = button.dataset["next"] === "dark" ? "dark" : "light";
     choice = next;
-    presses += 1;
+    presses.invalidate();
     apply();
     written = call("settings.set", { key: "appearance.theme", value: next }).catch(() => undefined);
   });

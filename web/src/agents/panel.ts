@@ -7,6 +7,7 @@
 import { call, MethodError } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { Latest } from "../latest";
 import { foldingHeading } from "../float_dock";
 import { ActivityMarks } from "./activity_marks";
 import { viewAgentsChanged } from "../views/view_facts";
@@ -126,7 +127,7 @@ export class AgentPanel {
   private readonly screen = el("section", { class: "agent-screen", hidden: "" });
   private session: string | undefined;
   private screenOf: string | undefined;
-  private drawing = 0;
+  private readonly drawings = new Latest();
   private readonly marks = new ActivityMarks(viewAgentsChanged);
   private readonly heading = foldingHeading(this.root, "agents", "Agents");
   private readonly start = drawStartForm(() => ({
@@ -201,8 +202,7 @@ export class AgentPanel {
   }
 
   private async draw(): Promise<void> {
-    this.drawing += 1;
-    const mine = this.drawing;
+    const latest = this.drawings.begin();
     const session = this.session;
     if (session === undefined) {
       this.root.hidden = true;
@@ -214,10 +214,10 @@ export class AgentPanel {
         call("agent.list", { session }),
         call("session.get", { target: session }),
       ]);
-      if (mine !== this.drawing) return;
+      if (!latest()) return;
       this.drawTree(list.collaborators, answer);
     } catch {
-      if (mine === this.drawing) this.root.hidden = true;
+      if (latest()) this.root.hidden = true;
     }
   }
 

@@ -3,6 +3,7 @@
 // and a send button. Control+Enter sends, Escape cancels. The text is kept as a draft
 // on every keystroke by the owner's `onInput`.
 import { el } from "../dom";
+import { textAfterSend, withoutSent } from "./composer_keep";
 import { DictationHelper } from "./dictation";
 import type { DictationPlace } from "./dictation";
 import type { Anchor, Attachment } from "./threads";
@@ -237,15 +238,15 @@ export class Composer {
   // it was on its way: the words typed after the sent text stay as the next draft.
   private keepWhatCameAfter(body: string, files: Attachment[], places: PickedPlace[]): void {
     const now = this.field.value;
-    const rest = now.startsWith(body) ? now.slice(body.length).trimStart() : now;
+    const rest = textAfterSend(now, body);
     this.field.value = rest;
     if (rest !== "") this.options.onInput(rest);
     for (const sent of [...files, ...places]) {
       this.chipOf.get(sent)?.remove();
       this.chipOf.delete(sent);
     }
-    this.attached.splice(0, this.attached.length, ...this.attached.filter((attachment) => !files.includes(attachment)));
-    this.places.splice(0, this.places.length, ...this.places.filter((place) => !places.includes(place)));
+    this.attached.splice(0, this.attached.length, ...withoutSent(this.attached, files));
+    this.places.splice(0, this.places.length, ...withoutSent(this.places, places));
     for (const refused of this.chips.querySelectorAll('[data-state="refused"]')) refused.remove();
   }
 }

@@ -7,6 +7,7 @@
 // block replaces the "/" line.
 import { call } from "../api";
 import { el } from "../dom";
+import { Latest } from "../latest";
 import { pluginBlockNode } from "../plugins/plugin_block";
 import "./block_menu.css";
 import type { PluginListEntry, PluginRender } from "../generated/records";
@@ -110,7 +111,7 @@ export function attachBlockMenu(editor: MenuEditor): void {
   let open: OpenMenu | undefined;
   const previews = new Map<string, Promise<PluginRender>>();
   // Which drawing of the preview is the latest: a slower answer for an entry left meanwhile is dropped.
-  let drawing = 0;
+  const drawings = new Latest();
 
   const allEntries = (): Promise<MenuEntry[]> =>
     (entries ??= call("plugin.list", { document: editor.document })
@@ -132,7 +133,7 @@ export function attachBlockMenu(editor: MenuEditor): void {
       picture.append(el("pre", { class: "block-menu-text" }, entry.text));
       return;
     }
-    const mine = ++drawing;
+    const latest = drawings.begin();
     picture.dataset["state"] = "drawing";
     picture.textContent = "Drawing the example…";
     let asked = previews.get(fence);
@@ -143,7 +144,7 @@ export function attachBlockMenu(editor: MenuEditor): void {
     }
     asked.then(
       (block) => {
-        if (mine !== drawing) return;
+        if (!latest()) return;
         const later: (() => Promise<void>)[] = [];
         picture.replaceChildren();
         pluginBlockNode(picture, block, { id: editor.page, document_id: editor.document }, "block-menu-preview", later);
@@ -151,7 +152,7 @@ export function attachBlockMenu(editor: MenuEditor): void {
         for (const step of later) void step();
       },
       (error: unknown) => {
-        if (mine !== drawing) return;
+        if (!latest()) return;
         picture.dataset["state"] = "failed";
         picture.replaceChildren(el("p", { class: "block-menu-failed" }, error instanceof Error ? error.message : String(error)));
       },

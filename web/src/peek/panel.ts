@@ -5,6 +5,7 @@
 // project's editor at the line.
 import { call } from "../api";
 import { el } from "../dom";
+import { Latest } from "../latest";
 import "./peek.css";
 import type { FilePeek, FolderListing, PeekPlace, PeekShown, PeekState } from "../generated/records";
 export type { FilePeek, FolderEntry, FolderListing } from "../generated/records";
@@ -53,7 +54,9 @@ export class PeekPanel {
   // place is a range of lines: the lines between are marked and brought into view.
   private line: number | undefined;
   private lastLine: number | undefined;
-  private turn = 0;
+  // The file or link shown is the last asked for: one still on its way when another was
+  // asked for, or when the panel closed, is not drawn.
+  private readonly loads = new Latest();
   // Where the peek was opened from, and what it shows or is about to show.
   private origin: { comment: string; places: PeekPlace[]; index: number } | undefined;
   private target: PeekShown | undefined;
@@ -76,7 +79,7 @@ export class PeekPanel {
 
   close(): void {
     // A file still on its way does not open the panel again once it comes.
-    this.turn += 1;
+    this.loads.invalidate();
     this.setShown(false);
     this.shown = undefined;
     this.origin = undefined;
@@ -134,12 +137,12 @@ export class PeekPanel {
   async openLink(document: string, link: string): Promise<void> {
     this.line = undefined;
     this.lastLine = undefined;
-    const turn = ++this.turn;
+    const latest = this.loads.begin();
     this.setShown(true);
     this.status.textContent = "";
     try {
       const found = await call("peek.link", { document, link, open: true });
-      if (turn !== this.turn) return;
+      if (!latest()) return;
       if (found.file == null) {
         this.status.textContent = `${link} names no branch of ${found.repo}`;
         return;
@@ -147,21 +150,21 @@ export class PeekPanel {
       this.draw(found.file);
       await this.loadBranches(found.file.root, found.branch ?? undefined);
     } catch (error) {
-      if (turn === this.turn) this.status.textContent = error instanceof Error ? error.message : String(error);
+      if (latest()) this.status.textContent = error instanceof Error ? error.message : String(error);
     }
   }
 
   private async load(fetchPeek: () => Promise<FilePeek>, withBranches: boolean): Promise<void> {
-    const turn = ++this.turn;
+    const latest = this.loads.begin();
     this.setShown(true);
     this.status.textContent = "";
     try {
       const peek = await fetchPeek();
-      if (turn !== this.turn) return;
+      if (!latest()) return;
       this.draw(peek);
       if (withBranches) await this.loadBranches(peek.root);
     } catch (error) {
-      if (turn === this.turn) this.status.textContent = error instanceof Error ? error.message : String(error);
+      if (latest()) this.status.textContent = error instanceof Error ? error.message : String(error);
     }
   }
 

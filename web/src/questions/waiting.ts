@@ -7,12 +7,13 @@ import { call } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { questionsEventKinds } from "../event_kinds";
+import { Latest } from "../latest";
 import type { BookOutline, QuestionsBlockEntry } from "../generated/records";
 import { showMoreWaiting } from "../permissions/index";
 
 class QuestionsWaiting {
   private document: string | undefined;
-  private asked = 0;
+  private readonly readings = new Latest();
   // The titles of the shown book's pages, by key: the human knows a page by its title.
   private titles = new Map<string, string>();
   private drawn: QuestionsBlockEntry[] = [];
@@ -43,11 +44,10 @@ class QuestionsWaiting {
     }
     // Asked again on every event: only the newest question's answer is drawn, as an
     // older one may come back after it.
-    this.asked += 1;
-    const mine = this.asked;
+    const latest = this.readings.begin();
     call("questions.open", { document: shown }).then(
       (answer) => {
-        if (shown === this.document && mine === this.asked) this.draw(shown, answer.blocks);
+        if (shown === this.document && latest()) this.draw(shown, answer.blocks);
       },
       () => undefined,
     );

@@ -11,6 +11,7 @@ import { call } from "../api";
 import type { PageView, PropertyEntry } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { Latest } from "../latest";
 import { showNote } from "../controls";
 import { grammarName, highlightCode } from "../highlight";
 import { githubCommentForm, githubFormState } from "./github_comment_form";
@@ -33,7 +34,7 @@ interface Mounted {
   slot: HTMLElement;
   part: Part;
   load: () => Promise<void>;
-  fetches: number;
+  fetches: Latest;
   said?: Said;
 }
 
@@ -362,7 +363,7 @@ function remember(state: Mounted, said: Said): void {
 async function load(state: Mounted): Promise<void> {
   // Events come in bursts and answers may overtake each other: only the answer to the
   // latest fetch is drawn, never an older one over it.
-  const ticket = ++state.fetches;
+  const latest = state.fetches.begin();
   // Says a newer drawing is on its way (the tests wait for the review to settle).
   state.slot.dataset["fetching"] = "true";
   let scope: Scope;
@@ -374,14 +375,14 @@ async function load(state: Mounted): Promise<void> {
     scope = await call("review.diff", { document: state.document, page: state.page });
     if (scope.pull == null) waiting = await waitingComments(state);
   } catch (error) {
-    if (ticket === state.fetches) {
+    if (latest()) {
       delete state.slot.dataset["fetching"];
       state.slot.replaceChildren(el("div", { class: "review-error", role: "alert" }, (error as Error).message));
     }
     return;
   }
   const threads = await conversations;
-  if (mounted !== state || ticket !== state.fetches) return;
+  if (mounted !== state || !latest()) return;
   delete state.slot.dataset["fetching"];
   const files = filesOf(scope, state.part);
   const focused = composing !== undefined && document.activeElement === composing.text;
@@ -435,7 +436,7 @@ export function mountReview(pageNode: HTMLElement, documentId: string, page: Pag
   // The same page drawn again (a submission writes it) keeps the part shown and what
   // the last submission answered.
   const same = mounted !== undefined && mounted.document === documentId && mounted.page === page.id ? mounted : undefined;
-  const state: Mounted = { document: documentId, page: page.id, slot, part: same?.part ?? "commits", load: async () => {}, fetches: 0 };
+  const state: Mounted = { document: documentId, page: page.id, slot, part: same?.part ?? "commits", load: async () => {}, fetches: new Latest() };
   if (same?.said !== undefined) state.said = same.said;
   // Until its own answer comes, it shows the review as last drawn: drawn empty, the
   // review (its drafts, threads and open composer) would vanish for a round trip.

@@ -4,6 +4,7 @@
 // hits, Enter opens the page, block, diagram node or conversation, Escape closes.
 import { call } from "../api";
 import { el } from "../dom";
+import { Latest } from "../latest";
 import { inlineMarkdown } from "../inline_markdown";
 import "./search.css";
 import type { SearchHit, SearchResult, SnippetPart } from "../generated/records";
@@ -96,7 +97,7 @@ export class SearchPalette {
   private hits: SearchHit[] = [];
   private nodes: HTMLElement[] = [];
   private selected = -1;
-  private turn = 0;
+  private readonly searches = new Latest();
   private timer: number | undefined;
 
   constructor(private readonly actions: PaletteActions) {
@@ -135,7 +136,7 @@ export class SearchPalette {
   }
 
   private async search(): Promise<void> {
-    const turn = ++this.turn;
+    const latest = this.searches.begin();
     const query = this.input.value;
     let answer: SearchResult;
     try {
@@ -149,7 +150,7 @@ export class SearchPalette {
     } catch {
       return;
     }
-    if (turn !== this.turn) return;
+    if (!latest()) return;
     this.show(answer.hits, answer.counts);
   }
 

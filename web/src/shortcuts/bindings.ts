@@ -3,6 +3,7 @@
 // the pages start and again whenever the settings change; the focus keys only while
 // their flag `focus_views` is on (the server refuses to read them otherwise).
 import { call } from "../api";
+import { Latest } from "../latest";
 import { shortcutCatalogue } from "./catalogue";
 import type { ShortcutAction } from "./catalogue";
 
@@ -11,7 +12,7 @@ const focusActions: ReadonlySet<ShortcutAction> = new Set(["focus_all", "focus_c
 const inForce = new Map<ShortcutAction, string>();
 let focusViews = false;
 let loaded: Promise<void> | undefined;
-let asked = 0;
+const readings = new Latest();
 
 for (const entry of shortcutCatalogue) if (!focusActions.has(entry.action)) inForce.set(entry.action, entry.keys);
 
@@ -24,12 +25,12 @@ async function settingValue(key: string): Promise<unknown> {
 }
 
 async function read(): Promise<void> {
-  const mine = ++asked;
+  const latest = readings.begin();
   const flag = (await settingValue("flags.focus_views")) === true;
   const wanted = shortcutCatalogue.filter((entry) => flag || !focusActions.has(entry.action));
   const values = await Promise.all(wanted.map((entry) => settingValue(`shortcuts.${entry.action}`)));
   // A later reading (the settings changed again meanwhile) wins over this one.
-  if (mine !== asked) return;
+  if (!latest()) return;
   focusViews = flag;
   inForce.clear();
   wanted.forEach((entry, at) => {

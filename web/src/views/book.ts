@@ -4,7 +4,8 @@ import { questionOf } from "../api";
 import type { Reading } from "../api";
 import type { BookOutline, DocumentView, PageView } from "../generated/records";
 import { pathOf, placeOf } from "../address";
-import { conversationMoves, conversationsPageShown, openConversation } from "../comments/conversations";
+import { conversationsPageShown, conversationsUnmoved, openConversation } from "../comments/conversations";
+import type { Current } from "../latest";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
@@ -27,7 +28,7 @@ import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
 import { topBarButtons } from "./top_book";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
-import { aboveOf, openedOnThread, ReadingReporter, restoreBeside, restoreScrollBeside, scrollToReading, whenThreadOpen } from "./reading_place";
+import { aboveOf, openedOnThread, readingToRestore, ReadingReporter, restoreBeside, restoreScrollBeside, scrollToReading, whenThreadOpen } from "./reading_place";
 import { applyFolds, followFolds } from "./folds";
 import type { Folds } from "./folds";
 
@@ -131,11 +132,11 @@ export class BookScreen {
   // The page whose row the navigation last brought into view.
   private revealed: string | undefined;
   // Where the human left the document, until the first page drawn has been taken back there.
-  // `moves`: the human's moves of the conversations panel when the first page stood on
-  // screen; one made since keeps the panel as the human left it.
-  private left: { known: boolean; reading?: Reading | undefined; drawn?: Promise<void>; moves: number; done: boolean } = {
+  // `unmoved`: holds until the human moves the conversations panel after the first page
+  // stood on screen; a move made since keeps the panel as the human left it.
+  private left: { known: boolean; reading?: Reading | undefined; drawn?: Promise<void>; unmoved: Current; done: boolean } = {
     known: false,
-    moves: 0,
+    unmoved: () => true,
     done: false,
   };
   private readonly reporter: ReadingReporter;
@@ -399,7 +400,7 @@ export class BookScreen {
     conversationsPageShown(this.document, page, drawn.node, finished);
     if (this.left.drawn === undefined) {
       this.left.drawn = finished;
-      this.left.moves = conversationMoves();
+      this.left.unmoved = conversationsUnmoved();
       void this.restoreReading();
     } else this.reporter.soon();
     this.markReading();
@@ -443,14 +444,12 @@ export class BookScreen {
   // reading are here: the block at the top and the conversation beside it. An address
   // with a heading in it, or another page than the one left, keeps its own place.
   private async restoreReading(): Promise<void> {
-    const { known, reading, drawn, moves, done } = this.left;
+    const { known, reading, drawn, unmoved, done } = this.left;
     if (done || !known || drawn === undefined) return;
     this.left.done = true;
     const article = this.pageSlot.querySelector<HTMLElement>("article.page");
     const back =
-      reading !== undefined && !openedOnThread && reading.page === this.page?.id && window.location.hash === "" && article !== null
-        ? reading
-        : undefined;
+      article === null ? undefined : readingToRestore(reading, { page: this.page?.id, hash: window.location.hash, openedOnThread });
     // The place is taken back as soon as the text stands, in the frame it is first
     // shown, not once its diagrams are drawn: they grow in place while the browser's
     // scroll anchoring keeps the block at the top edge where it is.
@@ -466,8 +465,8 @@ export class BookScreen {
       // top edge), it is found again in the drawn layout, unless the reader moved meanwhile.
       if (!moved.happened && article.isConnected) scrollToReading(article, back);
       moved.stop();
-      restoreBeside(this.document, back, (id) => openConversation(this.document, id, moves));
-      if (back.conversation != null && back.conversation !== "new" && conversationMoves() === moves) {
+      restoreBeside(this.document, back, (id) => openConversation(this.document, id, unmoved));
+      if (back.conversation != null && back.conversation !== "new" && unmoved()) {
         await whenThreadOpen(back.conversation, 5000);
         // The panel beside the page narrows its text, which moves the blocks: the place
         // is found again in the layout it was left in.

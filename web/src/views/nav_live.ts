@@ -8,6 +8,7 @@ import { pathOf } from "../address";
 import { call } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { Latest } from "../latest";
 import { questionsEventKinds } from "../event_kinds";
 import type { BookOutline, QuestionsBlockEntry } from "../generated/records";
 import type { Thread } from "../comments/threads";
@@ -16,7 +17,8 @@ import { threadName } from "../comments/thread_names";
 interface Known {
   questions: QuestionsBlockEntry[] | undefined;
   threads: Thread[] | undefined;
-  asked: number;
+  // The readings of its questions; none before the first.
+  asking: Latest | undefined;
 }
 
 const known = new Map<string, Known>();
@@ -26,7 +28,7 @@ let titles = new Map<string, string>();
 function knownOf(document: string): Known {
   let entry = known.get(document);
   if (entry === undefined) {
-    entry = { questions: undefined, threads: undefined, asked: 0 };
+    entry = { questions: undefined, threads: undefined, asking: undefined };
     known.set(document, entry);
   }
   return entry;
@@ -95,11 +97,11 @@ function fill(document: string): void {
 
 function loadQuestions(document: string): void {
   const entry = knownOf(document);
-  entry.asked += 1;
-  const mine = entry.asked;
+  entry.asking ??= new Latest();
+  const latest = entry.asking.begin();
   call("questions.open", { document }).then(
     (answer) => {
-      if (mine !== entry.asked) return;
+      if (!latest()) return;
       entry.questions = answer.blocks;
       fill(document);
     },
@@ -123,7 +125,7 @@ export function liveSections(
 ): { questions: HTMLElement; conversations: HTMLElement } {
   titles = new Map(book.pages.map((page) => [page.id, page.title]));
   const entry = knownOf(document);
-  if (entry.questions === undefined && entry.asked === 0) loadQuestions(document);
+  if (entry.questions === undefined && entry.asking === undefined) loadQuestions(document);
   const group = (key: string, title: string, items: HTMLElement[]): HTMLElement =>
     foldable(key, el("span", { class: "nav-folder" }, title), el("ul", { class: "nav-list" }, ...items), true);
   return {

@@ -6,30 +6,15 @@
 // there, then to the book's home.
 import { call } from "../api";
 import type { Reading } from "../api";
-import type { BookOutline } from "../generated/records";
 import { conversationScroll, restoreConversationScroll } from "../comments/conversation_scroll";
 import { restorePanelView, shownPanelView } from "../comments/panel_views";
 import { peekPanel, peekStateOf } from "../peek/panel";
 import { besideChanged, restoreFocusView, shownFocusView } from "../shortcuts/focus_views";
-
-// The ancestors of a page, nearest first.
-export function aboveOf(book: BookOutline, page: string): string[] {
-  const parents = new Map(book.pages.map((entry) => [entry.id, entry.parent]));
-  const above: string[] = [];
-  for (let up = parents.get(page); up != null && !above.includes(up); up = parents.get(up)) above.push(up);
-  return above;
-}
+import { scrollForShare, shareAbove } from "./reading_rules";
+export { aboveOf, pageToReopen, readingToRestore } from "./reading_rules";
 
 // A tab opened on a thread's address shows that thread: the place left gives way to it.
 export const openedOnThread = /^\/d\/[^/]+\/c\//.test(window.location.pathname);
-
-// The page to reopen: the one read last, else the nearest of its ancestors the book
-// still has; none leaves the book's home.
-export function pageToReopen(book: BookOutline, reading: Reading | undefined): string | undefined {
-  if (reading === undefined) return undefined;
-  const listed = new Set(book.pages.map((entry) => entry.id));
-  return [reading.page, ...(reading.above ?? [])].find((page) => listed.has(page));
-}
 
 // Whether this tab opens the document for the first time: then its address without a
 // page brings the human back to the page left; afterwards, in the same tab, that
@@ -83,8 +68,7 @@ export function placeOnScreen(article: HTMLElement): { block: string; share: num
   for (const block of blocksOf(article)) {
     const box = block.getBoundingClientRect();
     if (box.bottom <= edge) continue;
-    const share = Math.min(1, Math.max(0, (edge - box.top) / Math.max(1, box.height)));
-    return { block: block.dataset["block"] ?? "", share: Math.round(share * 1000) / 1000 };
+    return { block: block.dataset["block"] ?? "", share: shareAbove(box, edge) };
   }
   return undefined;
 }
@@ -94,8 +78,7 @@ export function scrollToReading(article: HTMLElement, reading: Reading): void {
   const place = reading.place;
   const block = place == null ? undefined : blocksOf(article).find((node) => node.dataset["block"] === place.block);
   if (place != null && block !== undefined) {
-    const box = block.getBoundingClientRect();
-    window.scrollTo(0, Math.round(window.scrollY + box.top + place.share * Math.max(1, box.height) - topEdge()));
+    window.scrollTo(0, scrollForShare(window.scrollY, block.getBoundingClientRect(), place.share, topEdge()));
     return;
   }
   window.scrollTo(0, reading.scroll ?? 0);
