@@ -1,5 +1,7 @@
 #include "core/fs_ops.hpp"
 
+#include "core/env.hpp"
+
 namespace zenip::fs {
 
 namespace stdfs = std::filesystem;
@@ -82,5 +84,7 @@ std::vector<Entry> tree_entries(const Path& path, stdfs::directory_options optio
   for (; !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) entries.push_back(*it);
   return entries;
 }
+
+int open_file(const Path& path, int flags, unsigned mode) noexcept { return env().open(path.c_str(), flags, mode); }
 
 }  // namespace zenip::fs

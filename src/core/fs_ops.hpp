@@ -69,4 +69,20 @@ std::vector<Entry> folder_entries(const Path& path, std::error_code& error);
 // walks them.
 std::vector<Entry> tree_entries(const Path& path, std::filesystem::directory_options options, std::error_code& error);
 
+// The questions above put to a status already read (no call to the system): so code
+// that reads a status once asks it here as it asks of a path.
+inline bool exists(std::filesystem::file_status status) noexcept { return std::filesystem::exists(status); }
+inline bool is_directory(std::filesystem::file_status status) noexcept {
+  return std::filesystem::is_directory(status);
+}
+inline bool is_regular_file(std::filesystem::file_status status) noexcept {
+  return std::filesystem::is_regular_file(status);
+}
+inline bool is_symlink(std::filesystem::file_status status) noexcept { return std::filesystem::is_symlink(status); }
+
+// Opens `path` as open(2) does, through the Env in use: the descriptor, or -1 with
+// errno set. For readers and lock files that need flags of their own; whole files are
+// written through fs.hpp's writers instead.
+int open_file(const Path& path, int flags, unsigned mode = 0) noexcept;
+
 }  // namespace zenip::fs

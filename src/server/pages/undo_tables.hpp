@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/env.hpp"
 #include "model/comment.hpp"
 
 namespace zenip::server {
@@ -50,7 +51,7 @@ class UndoTable {
   // records made in one microsecond never replace each other.
   std::string insert(const TokenMaker& token_of, Record record) {
     std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
+                              clock::system_now().time_since_epoch())
                               .count();
     std::lock_guard guard(lock_);
     const auto now = clock_();
