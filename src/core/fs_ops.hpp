@@ -72,9 +72,7 @@ std::vector<Entry> tree_entries(const Path& path, std::filesystem::directory_opt
 // The questions above put to a status already read (no call to the system): so code
 // that reads a status once asks it here as it asks of a path.
 inline bool exists(std::filesystem::file_status status) noexcept { return std::filesystem::exists(status); }
-inline bool is_directory(std::filesystem::file_status status) noexcept {
-  return std::filesystem::is_directory(status);
-}
+inline bool is_directory(std::filesystem::file_status status) noexcept { return std::filesystem::is_directory(status); }
 inline bool is_regular_file(std::filesystem::file_status status) noexcept {
   return std::filesystem::is_regular_file(status);
 }

@@ -267,8 +267,7 @@ void migrate_pages_tables_at_start(ServerState& state) {
     auto store = state.lock_store();
     std::error_code error;
     for (const auto& document : store->documents) {
-      if (!document.closed && document.format == "book" &&
-          fs::is_regular_file(document.path / "zenip.toml", error))
+      if (!document.closed && document.format == "book" && fs::is_regular_file(document.path / "zenip.toml", error))
         ids.push_back(document.id);
     }
   }

@@ -97,7 +97,8 @@ bool InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::fi
 bool InotifyWatcher::add_below(const std::filesystem::path& folder, const std::filesystem::path& root) {
   bool complete = true;
   std::error_code error;
-  for (const auto& entry : fs::folder_entries(folder, std::filesystem::directory_options::skip_permission_denied, error)) {
+  for (const auto& entry :
+       fs::folder_entries(folder, std::filesystem::directory_options::skip_permission_denied, error)) {
     std::error_code kind_error;
     if (!entry.is_directory(kind_error) || entry.is_symlink(kind_error) || is_hidden(entry.path())) continue;
     if (!add_tree(entry.path(), root, true)) complete = false;

@@ -28,8 +28,8 @@ bool is_http_extension(const stdfs::path& file) {
 stdfs::path book_root(const stdfs::path& document_path) {
   std::error_code ec;
   stdfs::path start = fs::is_directory(document_path, ec) || !document_path.has_parent_path()
-                         ? document_path
-                         : document_path.parent_path();
+                          ? document_path
+                          : document_path.parent_path();
   return canonical_or_same(start);
 }
 

@@ -156,8 +156,7 @@ std::vector<PageFileMove> plan_page_file_moves(const std::vector<book::Page>& pa
     if (stem.empty()) stem = "page";
     stdfs::path to = target / (stem + ".md");
     std::error_code error;
-    for (int n = 2; fs::exists(to, error) || planned.contains(to); ++n)
-      to = target / fmt::format("{}-{}.md", stem, n);
+    for (int n = 2; fs::exists(to, error) || planned.contains(to); ++n) to = target / fmt::format("{}-{}.md", stem, n);
     planned.insert(to);
     moves.push_back({page.path, to});
   }

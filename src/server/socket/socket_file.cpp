@@ -50,8 +50,7 @@ Fd open_lock_file(const std::filesystem::path& path) {
 
 bool file_is_there(const std::filesystem::path& path) {
   std::error_code ignored;
-  return fs::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found &&
-         !ignored;
+  return fs::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found && !ignored;
 }
 
 }  // namespace
