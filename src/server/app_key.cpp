@@ -1,9 +1,5 @@
 #include "server/app_key.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <system_error>
 
@@ -30,7 +26,7 @@ bool app_key_needed(const AppKey& key) { return key.required || key.handed_out->
 std::string hand_out_app_key(const AppKey& key) {
   if (!key.handed_out->exchange(true) && key.marker) {
     // Put in place whole, never followed through a symlink.
-    auto failure = fs::replace_file(*key.marker, "", {.mode = 0600});
+    auto failure = fs::replace_file(*key.marker, "", {.mode = 0600, .flush = false});
     if (failure)
       log::warn("zenip::server", "could not write {}: {}", key.marker->string(),
                 Error::from_errno(failure->error_number).message());
