@@ -1,14 +1,11 @@
 #include "server/app_key.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <system_error>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "server/socket/socket_file.hpp"
 
@@ -20,7 +17,7 @@ AppKey new_app_key(const std::optional<std::filesystem::path>& home) {
   key.key = with_context("making the app key", [] { return socket::random_token(); });
   std::error_code ignored;
   if (home) key.marker = *home / "app-key-required";
-  key.required = key.marker && std::filesystem::exists(*key.marker, ignored);
+  key.required = key.marker && fs::exists(*key.marker, ignored);
   return key;
 }
 
@@ -28,9 +25,11 @@ bool app_key_needed(const AppKey& key) { return key.required || key.handed_out->
 
 std::string hand_out_app_key(const AppKey& key) {
   if (!key.handed_out->exchange(true) && key.marker) {
-    // Created or truncated, never followed through a symlink.
-    fs::OwnedFd fd(::open(key.marker->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd) log::warn("zenip::server", "could not write {}: {}", key.marker->string(), Error::from_errno(errno).message());
+    // Put in place whole, never followed through a symlink.
+    auto failure = fs::replace_file(*key.marker, "", {.mode = 0600, .flush = false});
+    if (failure)
+      log::warn("zenip::server", "could not write {}: {}", key.marker->string(),
+                Error::from_errno(failure->error_number).message());
   }
   return key.key;
 }

@@ -1,5 +1,6 @@
 #include "server/agent_feature/worktree_check.hpp"
 
+#include "core/fs_ops.hpp"
 #include "git/choice.hpp"
 #include "git/queries.hpp"
 #include "git/worktrees.hpp"
@@ -11,7 +12,7 @@ namespace {
 
 std::filesystem::path canonical_or_given(const std::filesystem::path& path) {
   std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
+  auto canonical = fs::canonical(path, error);
   return error ? path : canonical;
 }
 

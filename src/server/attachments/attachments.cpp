@@ -9,6 +9,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "format/chars.hpp"
 #include "core/content_type.hpp"
@@ -52,7 +53,7 @@ std::string read_regular_file(const std::filesystem::path& path) {
   if (::stat(path.c_str(), &seen) != 0) throw Error(context, Error::from_errno(errno));
   if (S_ISDIR(seen.st_mode)) throw Error(context, Error::from_errno(EISDIR));
   if (!S_ISREG(seen.st_mode)) throw Error(context, Error("it is no regular file"));
-  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  fs::OwnedFd fd(fs::open_file(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd) throw Error(context, Error::from_errno(errno));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) throw Error(context, Error::from_errno(errno));
@@ -113,7 +114,7 @@ model::Attachment add_attachment(ServerState& state, std::string_view name, cons
   std::string cleaned = clean_attachment_name(name);
   const std::filesystem::path& folder = state.attachments_dir;
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) fs::create_dirs(folder);
+  if (!fs::is_directory(folder, error)) fs::create_dirs(folder);
   const std::filesystem::path path = folder / attachment_file_name(bytes, cleaned);
   create_attachment_file(path, bytes);
   std::string media_type = attachment_media_type(cleaned, mime);

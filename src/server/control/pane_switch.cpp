@@ -11,6 +11,7 @@
 #include "agent/herdr_run.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 #include "core/log.hpp"
@@ -258,7 +259,7 @@ SwitchOutcome switch_claude(ServerState& state, const std::string& session_id, c
 std::optional<std::pair<pid_t, std::vector<std::string>>> claude_process_of(const std::string& pane) {
   const std::string wanted = "HERDR_PANE_ID=" + pane;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+  for (const auto& entry : fs::folder_entries("/proc", error)) {
     const std::string id = entry.path().filename().string();
     pid_t pid = 0;
     auto [end, failed] = std::from_chars(id.data(), id.data() + id.size(), pid);

@@ -11,6 +11,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "review/file_at_commit.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
@@ -179,12 +180,12 @@ std::pair<model::FileRef, model::Anchor> project_file_reference(const git::GitCh
   if (!file.is_absolute()) throw Error(file.string() + std::string(relative_path_tail));
   const std::filesystem::path path = file.lexically_normal();
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) throw Error(path.string() + " is a folder, a reference names a file");
+  if (fs::is_directory(path, error)) throw Error(path.string() + " is a folder, a reference names a file");
   const auto* source = std::get_if<model::AnchorSource>(&anchor);
   const auto* whole = std::get_if<model::AnchorDocument>(&anchor);
   // Lines at a commit are read from that commit: the file may be gone from the disk.
   const bool at_commit = source && source->commit;
-  if (!at_commit && !std::filesystem::exists(path, error)) throw Error(path.string() + " does not exist");
+  if (!at_commit && !fs::exists(path, error)) throw Error(path.string() + " does not exist");
   model::FileRef ref;
   if (!root) {
     auto project = project::project_root_of(kinds, path);
@@ -193,7 +194,7 @@ std::pair<model::FileRef, model::Anchor> project_file_reference(const git::GitCh
   } else {
     if (!root->is_absolute()) throw Error(root->string() + std::string(relative_path_tail));
     const std::filesystem::path folder = root->lexically_normal();
-    if (!std::filesystem::is_directory(folder, error)) throw Error("the root " + folder.string() + " is no folder");
+    if (!fs::is_directory(folder, error)) throw Error("the root " + folder.string() + " is no folder");
     auto inside = path.lexically_relative(folder);
     if (inside.empty() || *inside.begin() == "..") {
       throw Error(path.string() + " is not inside the root " + folder.string());

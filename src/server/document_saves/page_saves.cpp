@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "book/book_cache.hpp"
+#include "core/fs_ops.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/page_source.hpp"
@@ -122,7 +123,7 @@ SavedPage saved_page(ServerState& state, const model::Document& document, std::s
   if (auto known = state.books.peek(document.path)) {
     const book::Page* page = pages::find_page_by_key(known->outline.pages, key);
     std::error_code error;
-    if (page && std::filesystem::is_regular_file(page->file ? *page->file : page->path, error)) return page_file_of(*page);
+    if (page && fs::is_regular_file(page->file ? *page->file : page->path, error)) return page_file_of(*page);
   }
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
   const book::Page* page = pages::find_page_by_key(book->outline.pages, key);

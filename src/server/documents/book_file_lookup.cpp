@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "book/book_cache.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
@@ -22,7 +23,7 @@ bool lies_within_book(const stdfs::path& inner, const stdfs::path& outer) {
 
 bool is_regular_book_file(const stdfs::path& path) {
   std::error_code error;
-  return stdfs::is_regular_file(path, error);
+  return fs::is_regular_file(path, error);
 }
 
 }  // namespace
@@ -37,7 +38,7 @@ bool is_private_env_file(const stdfs::path& path) {
 std::optional<BookFileBase> book_file_base(const stdfs::path& location, std::string_view written) {
   std::error_code error;
   BookFileBase base;
-  if (!stdfs::is_symlink(location, error) && stdfs::is_directory(location, error)) {
+  if (!fs::is_symlink(location, error) && fs::is_directory(location, error)) {
     base.folder = location;
   } else if (location.has_parent_path()) {
     base.folder = location.parent_path();
@@ -64,16 +65,16 @@ std::optional<stdfs::path> resolve_book_file(const stdfs::path& location, std::s
   if (!base) return std::nullopt;
   const stdfs::path candidate = (base->folder / base->relative).lexically_normal();
   std::error_code error;
-  auto canonical = stdfs::canonical(candidate, error);
+  auto canonical = fs::canonical(candidate, error);
   std::error_code root_error;
-  auto root = stdfs::canonical(base->folder, root_error);
+  auto root = fs::canonical(base->folder, root_error);
   if (!error && !root_error && lies_within_book(canonical, root) && is_regular_book_file(canonical)) {
     if (is_private_env_file(canonical)) return std::nullopt;
     return canonical;
   }
   for (const auto& file : shown_outside) {
     if (file.lexically_normal() != candidate || !is_regular_book_file(file)) continue;
-    auto shown = stdfs::canonical(file, error);
+    auto shown = fs::canonical(file, error);
     if (error || is_private_env_file(shown)) return std::nullopt;
     return shown;
   }

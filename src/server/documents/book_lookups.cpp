@@ -4,6 +4,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::server {
 
@@ -11,7 +12,7 @@ namespace {
 
 std::optional<book::BookConfig> book_config_at(const std::filesystem::path& location) {
   std::error_code error;
-  if (std::filesystem::is_symlink(location, error) || !std::filesystem::is_directory(location, error)) {
+  if (fs::is_symlink(location, error) || !fs::is_directory(location, error)) {
     return std::nullopt;
   }
   std::string text;
@@ -34,7 +35,7 @@ std::vector<std::filesystem::path> book_plugin_folders(const std::filesystem::pa
   for (const auto& plugin : config->plugins) {
     auto folder = (location / plugin).lexically_normal();
     std::error_code error;
-    auto canonical = std::filesystem::canonical(folder, error);
+    auto canonical = fs::canonical(folder, error);
     folders.push_back(error ? folder : canonical);
   }
   return folders;

@@ -11,6 +11,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "format/format.hpp"
@@ -38,12 +39,12 @@ namespace {
 
 bool has_metadata(const std::filesystem::path& path) {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::status(path, error));
+  return fs::exists(fs::status(path, error));
 }
 
 bool is_book_path(const std::filesystem::path& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return true;
+  if (fs::is_directory(path, error)) return true;
   auto extension = path.extension().native();
   return extension == ".md" || extension == ".markdown";
 }
@@ -74,7 +75,7 @@ std::string default_document_title(const std::filesystem::path& path) {
 bool create_file_exclusive(const std::filesystem::path& path, std::string_view text) {
   const auto folder = path.parent_path();
   std::error_code error;
-  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+  if (!folder.empty() && !fs::is_directory(folder, error)) {
     with_context("creating " + folder.string(), [&] { fs::create_dirs(folder); });
   }
   return fs::create_new_file(path, text);

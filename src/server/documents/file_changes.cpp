@@ -11,6 +11,7 @@
 #include "book/page_source.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
@@ -32,7 +33,7 @@ namespace stdfs = std::filesystem;
 
 bool is_book_folder_path(const stdfs::path& path) {
   std::error_code error;
-  return stdfs::is_directory(path, error);
+  return fs::is_directory(path, error);
 }
 
 bool same_changed_path(const stdfs::path& a, const stdfs::path& b) { return a.lexically_normal() == b.lexically_normal(); }

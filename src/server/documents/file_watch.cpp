@@ -7,6 +7,7 @@
 #include "book/book_cache.hpp"
 #include "book/linked_pages.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
 #include "plugin/page_walk.hpp"
@@ -23,7 +24,7 @@ namespace {
 
 bool is_folder(const std::filesystem::path& path) {
   std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  return fs::is_directory(path, error);
 }
 
 std::vector<model::Document> open_book_documents(ServerState& state, bool books_only) {
@@ -101,7 +102,7 @@ bool book_uses_changed_path(const book::Book& book, const std::filesystem::path&
 
 bool is_link(const std::filesystem::path& path) {
   std::error_code error;
-  return std::filesystem::is_symlink(path, error);
+  return fs::is_symlink(path, error);
 }
 
 // At most this many targets of links are watched for one book.
@@ -116,7 +117,7 @@ std::vector<WatchedPath> link_targets(const book::Book& book) {
   if (fs::on_system_view(book.dir)) return targets;
   auto add = [&](const std::filesystem::path& link, bool folder) {
     std::error_code error;
-    auto target = std::filesystem::canonical(link, error);
+    auto target = fs::canonical(link, error);
     // A target inside the book is watched with its folder already; one that holds the
     // book (a link back up) would watch far more than the book reads.
     if (error || components_below(target, book.dir) || components_below(book.dir, target)) return;
@@ -146,7 +147,7 @@ bool is_resource_file(const std::vector<std::filesystem::path>& resources, const
   return std::any_of(resources.begin(), resources.end(), [&](const std::filesystem::path& resource) {
     if (resource == file) return true;
     std::error_code error;
-    auto canonical = std::filesystem::canonical(resource, error);
+    auto canonical = fs::canonical(resource, error);
     return !error && canonical == file;
   });
 }
@@ -233,7 +234,7 @@ bool book_holds_changed_file(ServerState& state, const std::filesystem::path& bo
 
 std::filesystem::path normalize_changed_path(const std::filesystem::path& changed) {
   std::error_code error;
-  auto absolute = std::filesystem::absolute(changed, error);
+  auto absolute = fs::absolute(changed, error);
   if (error) return changed;
   return normalize_document_path(absolute);
 }
@@ -250,7 +251,7 @@ std::vector<std::string> reload_changed_documents(ServerState& state,
     // A link made in the book resolves to what it leads to outside it: the path it has
     // in the book counts as well.
     std::error_code error;
-    auto spelled = std::filesystem::absolute(path, error).lexically_normal();
+    auto spelled = fs::absolute(path, error).lexically_normal();
     if (!error && spelled != paths.back()) paths.push_back(std::move(spelled));
   }
   auto book_holds_any = [&](const std::filesystem::path& book_path, const std::vector<std::filesystem::path>& outside) {

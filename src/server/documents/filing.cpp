@@ -8,6 +8,7 @@
 #include "book/page_source.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
@@ -156,7 +157,7 @@ void move_pages_with_links(ServerState& state, const book::Book& book, const std
   std::map<stdfs::path, stdfs::path> moved_to;
   for (const auto& move : moves) {
     std::error_code error;
-    if (stdfs::exists(move.to, error)) throw Error(fmt::format("{} exists already", move.to.string()));
+    if (fs::exists(move.to, error)) throw Error(fmt::format("{} exists already", move.to.string()));
     fs::create_dirs(move.to.parent_path());
     const auto old_key = own_file_key(move.from);
     with_context("moving " + move.from.string() + " to " + move.to.string(), [&] {
@@ -184,7 +185,7 @@ bool book_files_pages_by_property(ServerState& state, std::string_view target) {
   auto document = find_document_copy(state, target);
   if (!document) return false;
   std::error_code error;
-  if (!stdfs::is_directory(document->path, error)) return false;
+  if (!fs::is_directory(document->path, error)) return false;
   return !file_into_properties(document->path).empty();
 }
 

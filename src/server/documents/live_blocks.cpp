@@ -6,6 +6,7 @@
 #include <map>
 #include <system_error>
 
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "format/svg/svg.hpp"
 #include "server/documents/embed_fill.hpp"
@@ -27,9 +28,9 @@ namespace stdfs = std::filesystem;
 // The book the tour shows: `tour/book` in the home folder, compared canonically.
 bool is_tour_book(const stdfs::path& path) {
   std::error_code error;
-  const auto tour = stdfs::canonical(settings::home_folder() / "tour" / "book", error);
+  const auto tour = fs::canonical(settings::home_folder() / "tour" / "book", error);
   if (error) return false;
-  const auto own = stdfs::canonical(path, error);
+  const auto own = fs::canonical(path, error);
   return !error && own == tour;
 }
 
@@ -42,7 +43,7 @@ bool is_passive_kind(std::string_view plugin) {
 // folder when the document is a single file or no longer open.
 stdfs::path http_folder_of(const model::Document* document, const stdfs::path& page_folder) {
   std::error_code error;
-  if (document != nullptr && stdfs::is_directory(document->path, error)) return document->path;
+  if (document != nullptr && fs::is_directory(document->path, error)) return document->path;
   return page_folder;
 }
 

@@ -17,6 +17,7 @@
 #include "book/page_source.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
@@ -52,7 +53,7 @@ std::optional<book::BookConfig> pages_table_of_book_file(std::string_view text) 
 
 std::optional<std::string> read_book_file(const stdfs::path& file) {
   std::error_code error;
-  if (!stdfs::is_regular_file(file, error)) return std::nullopt;
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
   try {
     return fs::read_file(file);
   } catch (const Error&) {
@@ -124,7 +125,7 @@ model::PropertyValue property_value(const toml::Value& value) {
 std::optional<stdfs::path> repository_of(const stdfs::path& file) {
   std::error_code error;
   for (auto folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-    if (stdfs::exists(folder / ".git", error)) return folder;
+    if (fs::exists(folder / ".git", error)) return folder;
     if (folder == folder.parent_path()) break;
   }
   return std::nullopt;
@@ -175,7 +176,7 @@ std::string linked_page_stem(const stdfs::path& shown) {
 std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState& state, std::string_view target) {
   auto document = find_document_copy(state, target);
   std::error_code error;
-  if (!document || document->format != "book" || !stdfs::is_directory(document->path, error)) return {};
+  if (!document || document->format != "book" || !fs::is_directory(document->path, error)) return {};
   const stdfs::path root = document->path;
   const stdfs::path book_file = root / "zenip.toml";
   auto first = read_book_file(book_file);
@@ -214,7 +215,7 @@ std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState
       if (named != config->sections.end()) chosen = safe_folder(root, named->id);
       if (!chosen) {
         auto as_folder = safe_folder(root, section);
-        if (as_folder && stdfs::is_directory(*as_folder, error)) chosen = as_folder;
+        if (as_folder && fs::is_directory(*as_folder, error)) chosen = as_folder;
       }
       if (!chosen) {
         const std::string slug = slugify_title(section);
@@ -266,8 +267,7 @@ void migrate_pages_tables_at_start(ServerState& state) {
     auto store = state.lock_store();
     std::error_code error;
     for (const auto& document : store->documents) {
-      if (!document.closed && document.format == "book" &&
-          stdfs::is_regular_file(document.path / "zenip.toml", error))
+      if (!document.closed && document.format == "book" && fs::is_regular_file(document.path / "zenip.toml", error))
         ids.push_back(document.id);
     }
   }

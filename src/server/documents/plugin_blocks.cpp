@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "core/fs_ops.hpp"
 #include "plugin/builtin_blocks.hpp"
 #include "plugin/host.hpp"
 #include "plugin/registry.hpp"
@@ -35,7 +36,7 @@ void fill_plugin_block(ServerState& state, model::PluginRender& block, const plu
 void fill_book_plugin_block(ServerState& state, model::PluginRender& block, std::string_view page,
                             const std::filesystem::path& book_root) {
   std::error_code error;
-  const auto book_dir = std::filesystem::is_directory(book_root, error) ? book_root : book_root.parent_path();
+  const auto book_dir = fs::is_directory(book_root, error) ? book_root : book_root.parent_path();
   auto entry = plugin::book_plugin_for(*state.plugins, block.plugin, book_plugin_folders(book_dir));
   if (!entry) {
     block.error = fmt::format("no plugin `{}` is installed", block.plugin);

@@ -1,6 +1,8 @@
 #include "server/documents/recent_writes.hpp"
 
+#include "core/env.hpp"
 #include "core/fnv.hpp"
+#include "core/fs_ops.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
@@ -12,7 +14,7 @@ void forget_old_file_writes(std::vector<RecentWrite>& writes, std::chrono::stead
 
 void RecentWrites::add(RecentWrite write) {
   std::lock_guard hold(lock_);
-  forget_old_file_writes(writes_, std::chrono::steady_clock::now());
+  forget_old_file_writes(writes_, clock::steady_now());
   writes_.push_back(std::move(write));
 }
 
@@ -38,7 +40,7 @@ void RecentWrites::age(std::chrono::seconds by) {
 
 std::filesystem::path recent_write_path(const std::filesystem::path& path) {
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::weakly_canonical(path, error);
+  std::filesystem::path absolute = fs::weakly_canonical(path, error);
   if (error) return path;
   return absolute.lexically_normal();
 }
@@ -48,7 +50,7 @@ void rehash_watched_file(ServerState& state, const std::filesystem::path& path,
   std::filesystem::path kept = recent_write_path(path);
   auto hash = fs::fnv1a64_of_regular_file(kept);
   if (!hash) return;
-  state.features().recent_writes.add({std::move(kept), writer, std::chrono::steady_clock::now(), *hash});
+  state.features().recent_writes.add({std::move(kept), writer, clock::steady_now(), *hash});
 }
 
 FileWriter file_content_writer(ServerState& state, const std::filesystem::path& path) {

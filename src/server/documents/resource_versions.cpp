@@ -8,8 +8,10 @@
 #include <unordered_map>
 
 #include "book/resources.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::server {
@@ -55,12 +57,12 @@ struct stat stat_of(int fd, const stdfs::path& file) {
 }  // namespace
 
 VersionedText read_versioned_text(VersionTable& versions, const stdfs::path& file, std::size_t limit) {
-  return read_versioned_text(versions, file, limit, std::chrono::system_clock::now());
+  return read_versioned_text(versions, file, limit, clock::system_now());
 }
 
 VersionedText read_versioned_text(VersionTable& versions, const stdfs::path& file, std::size_t limit,
                                   std::chrono::system_clock::time_point now) {
-  fs::OwnedFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  fs::OwnedFd fd(fs::open_file(file, O_RDONLY | O_CLOEXEC));
   if (!fd) fail_reading(file, errno);
   const struct stat before = stat_of(fd.get(), file);
   const auto too_large = [&] { return Error(fmt::format("{} is larger than zenip shows", file.string())); };

@@ -11,6 +11,7 @@
 #include "book/resources.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "server/documents/desktop_files.hpp"
 #include "server/documents/resource_versions.hpp"
 #include "server/features.hpp"
@@ -39,7 +40,7 @@ FoundResource lookup_book_resource(ServerState& state, std::string_view document
   const stdfs::path folder = found->path;
   std::error_code error;
   std::optional<book::ResourceConfig> entry;
-  if (stdfs::is_directory(folder, error)) {
+  if (fs::is_directory(folder, error)) {
     if (auto text = fs::read_file_if_exists(folder / "zenip.toml")) {
       if (auto config = book::parse_book_config(*text); config && index < config->resources.size()) {
         entry = config->resources[index];
@@ -53,8 +54,8 @@ FoundResource lookup_book_resource(ServerState& state, std::string_view document
 
 void require_existing_file(const stdfs::path& file) {
   std::error_code error;
-  const auto status = stdfs::status(file, error);
-  if (error || !stdfs::exists(status) || stdfs::is_directory(status)) {
+  const auto status = fs::status(file, error);
+  if (error || !fs::exists(status) || fs::is_directory(status)) {
     throw Error(fmt::format("{} is missing", file.string()));
   }
 }
@@ -72,7 +73,7 @@ void require_text_resource(const FoundResource& resource) {
 // others in between, and no step is left to fail after the replace.
 void write_keeping_permissions(const stdfs::path& file, std::string_view text) {
   std::error_code error;
-  const stdfs::path real = stdfs::canonical(file, error);
+  const stdfs::path real = fs::canonical(file, error);
   if (error) throw Error(fmt::format("cannot find {}", file.string()));
   struct stat info {};
   if (::stat(real.c_str(), &info) != 0) throw Error(fmt::format("cannot find {}", file.string()));

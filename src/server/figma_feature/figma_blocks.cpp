@@ -7,6 +7,7 @@
 
 #include "book/book_walk.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "figma/block.hpp"
 #include "figma/layer_target.hpp"
@@ -18,7 +19,7 @@ namespace stdfs = std::filesystem;
 
 book::BookSettings book_figma_settings(const stdfs::path& path) {
   std::error_code error;
-  const stdfs::path folder = stdfs::is_directory(path, error) ? path : path.parent_path();
+  const stdfs::path folder = fs::is_directory(path, error) ? path : path.parent_path();
   if (folder.empty()) return {};
   std::vector<model::Diagnostic> ignored;
   return book::read_book_config(folder, true, ignored).figma;

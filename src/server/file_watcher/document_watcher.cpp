@@ -1,5 +1,7 @@
 #include "server/file_watcher/document_watcher.hpp"
 
+#include "core/env.hpp"
+#include "core/fs_ops.hpp"
 #include "server/dictation_feature/dictionary_builds.hpp"
 
 #include <algorithm>
@@ -136,12 +138,12 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
     for (const auto& file : outside_resource_files(*state_)) {
       const auto folder = file.parent_path();
       std::error_code error;
-      if (!std::filesystem::is_directory(folder, error)) continue;
+      if (!fs::is_directory(folder, error)) continue;
       const bool covered = std::any_of(wanted.begin(), wanted.end(), [&](const WatchedPath& entry) {
         return entry.path == folder || (entry.recursive && lies_inside(folder, entry.path));
       });
       if (covered && !named.folders.contains(folder)) continue;
-      auto canonical = std::filesystem::canonical(folder, error);
+      auto canonical = fs::canonical(folder, error);
       if (error) canonical = folder;
       if (file.has_filename()) named.files.insert(canonical / file.filename());
       named.files.insert(file);
@@ -300,7 +302,7 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
           guard.lock();
           pending_.insert(everything.begin(), everything.end());
         }
-        const auto deadline = std::chrono::steady_clock::now() + change_window;
+        const auto deadline = clock::steady_now() + change_window;
         wake_.wait_until(guard, deadline, [&] { return stopping_; });
         if (stopping_) return;
         for (const auto& path : pending_) {

@@ -2,6 +2,7 @@
 
 #include "core/fs.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::server::file_watcher {
@@ -21,12 +22,12 @@ bool FileFingerprint::same_as(const FileFingerprint& other) const {
 FileFingerprint fingerprint_of(const std::filesystem::path& path) {
   FileFingerprint print;
   std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) return print;
+  const auto status = fs::status(path, error);
+  if (error || !fs::exists(status)) return print;
   print.exists = true;
-  if (!std::filesystem::is_regular_file(status)) return print;
-  print.size = std::filesystem::file_size(path, error);
-  print.modified = std::filesystem::last_write_time(path, error);
+  if (!fs::is_regular_file(status)) return print;
+  print.size = fs::file_size(path, error);
+  print.modified = fs::last_write_time(path, error);
   if (print.size > largest_digested) return print;
   try {
     auto bytes = fs::read_file(path);

@@ -12,6 +12,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "plugin/page_walk.hpp"
 
@@ -45,16 +46,15 @@ InotifyWatcher::InotifyWatcher(Callback callback) : callback_(std::move(callback
     ::close(fd_);
     throw Error::from_errno(code).context("starting the file watcher");
   }
-  mounts_fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-  mounts_wake_fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  mounts_fd_ = fs::open_file("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC).release();
+  mounts_wake_fd_ = fs::open_file("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC).release();
   mounts_changed();  // from now on
   mounts_ = read_mount_table();
   thread_ = std::thread([this] { run(); });
 }
 
 InotifyWatcher::~InotifyWatcher() {
-  char byte = 1;
-  [[maybe_unused]] auto written = ::write(wake_[1], &byte, 1);
+  [[maybe_unused]] int written = fs::write_all(wake_[1], "\1");
   if (thread_.joinable()) thread_.join();
   ::close(fd_);
   ::close(wake_[0]);
@@ -97,11 +97,11 @@ bool InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::fi
 bool InotifyWatcher::add_below(const std::filesystem::path& folder, const std::filesystem::path& root) {
   bool complete = true;
   std::error_code error;
-  std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+  for (const auto& entry :
+       fs::folder_entries(folder, std::filesystem::directory_options::skip_permission_denied, error)) {
     std::error_code kind_error;
-    if (!it->is_directory(kind_error) || it->is_symlink(kind_error) || is_hidden(it->path())) continue;
-    if (!add_tree(it->path(), root, true)) complete = false;
+    if (!entry.is_directory(kind_error) || entry.is_symlink(kind_error) || is_hidden(entry.path())) continue;
+    if (!add_tree(entry.path(), root, true)) complete = false;
   }
   const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
   return complete && (!error || gone);
@@ -182,7 +182,7 @@ void InotifyWatcher::handle_buffer(const char* data, std::size_t size) {
 void InotifyWatcher::read_queued(char* buffer, std::size_t size) {
   std::lock_guard reading(read_lock_);
   for (;;) {
-    ssize_t n = ::read(fd_, buffer, size);
+    ssize_t n = fs::read_some(fd_, buffer, size);
     if (n <= 0) break;
     handle_buffer(buffer, static_cast<std::size_t>(n));
   }
@@ -223,7 +223,7 @@ std::vector<FileChange> InotifyWatcher::mount_changes(const std::vector<std::fil
   for (const auto& root : roots) {
     // The table names folders as the system resolves them.
     std::error_code error;
-    auto real = std::filesystem::canonical(root.root, error);
+    auto real = fs::canonical(root.root, error);
     if (error) real = root.root.lexically_normal();
     for (const auto& point : points) {
       // The root's path shows another folder now: its watch follows the one it had.
@@ -240,7 +240,7 @@ std::vector<FileChange> InotifyWatcher::mount_changes(const std::vector<std::fil
       if (!seen || fs::on_system_view(folder)) continue;
       changes.push_back({folder, false});
       std::error_code kind_error;
-      if (root.recursive && std::filesystem::is_directory(folder, kind_error) && !watch_again_below(folder, root.root)) {
+      if (root.recursive && fs::is_directory(folder, kind_error) && !watch_again_below(folder, root.root)) {
         changes.push_back({{}, true});  // what could not be watched below it goes unseen
       }
     }

@@ -11,6 +11,7 @@
 #include "config/toml.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
@@ -105,7 +106,7 @@ void revert_file_change(const pages::FileRecord& change) {
   if (!now || *now != change.after) return;
   if (!change.before) {
     std::error_code error;
-    if (!stdfs::remove(change.path, error) && error)
+    if (!fs::remove(change.path, error) && error)
       throw Error(fmt::format("cannot remove {}: {}", change.path.string(), error.message()));
     return;
   }

@@ -8,6 +8,7 @@
 #include "book/page_names.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "server/documents/book_places.hpp"
@@ -69,12 +70,12 @@ void make_folder_directory(const stdfs::path& directory) {
   std::error_code error;
   stdfs::path first_new = directory;
   while (first_new.has_parent_path() && !exists_at(first_new.parent_path())) first_new = first_new.parent_path();
-  stdfs::create_directories(directory, error);
+  fs::create_directories(directory, error);
   if (error) throw Error(fmt::format("cannot make {}: {}", directory.string(), error.message()));
   try {
     fs::write_file_atomic(directory / ".gitkeep", "");
   } catch (const Error& failure) {
-    stdfs::remove_all(first_new, error);
+    fs::remove_all(first_new, error);
     throw Error(fmt::format("cannot write {}", (directory / ".gitkeep").string()), failure);
   }
 }
@@ -103,7 +104,7 @@ model::FolderResult handle_folder_create(ServerState& state, const model::Folder
       write_atomically(toml.path, text);
     } catch (...) {
       std::error_code error;
-      stdfs::remove_all(directory, error);
+      fs::remove_all(directory, error);
       throw;
     }
   }

@@ -11,6 +11,7 @@
 #include "book/new_page.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/move_path.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
@@ -62,7 +63,7 @@ void follow_own_writes(ServerState& state, const stdfs::path& old_key, const std
 void write_marker(const stdfs::path& stamp, const std::string& marker) {
   const auto file = stamp / std::string(book::folder_marker_name);
   std::error_code error;
-  stdfs::create_directories(stamp, error);
+  fs::create_directories(stamp, error);
   if (error) throw Error(fmt::format("cannot make {}: {}", stamp.string(), error.message()));
   try {
     write_atomically(file, marker + "\n");
@@ -74,7 +75,7 @@ void write_marker(const stdfs::path& stamp, const std::string& marker) {
 void remove_marker(const stdfs::path& stamp, const stdfs::path& root) {
   const auto file = stamp / std::string(book::folder_marker_name);
   std::error_code error;
-  stdfs::remove(file, error);
+  fs::remove(file, error);
   book::prune_archive_folders(file, root);
 }
 

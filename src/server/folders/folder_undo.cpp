@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/fs_ops.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "core/error.hpp"
@@ -145,15 +146,15 @@ model::FolderResult undo_created(const book::Book& book, const pages::FolderCrea
   const auto key = folder_key_of(step.directory, book.outline.root);
   std::vector<stdfs::path> entries;
   std::error_code error;
-  for (stdfs::directory_iterator it(step.directory, error), end; !error && it != end; it.increment(error)) {
-    if (it->path().filename() != ".gitkeep") throw Error(fmt::format("{} holds something now and stays", key));
-    entries.push_back(it->path());
+  for (const auto& entry : fs::folder_entries(step.directory, error)) {
+    if (entry.path().filename() != ".gitkeep") throw Error(fmt::format("{} holds something now and stays", key));
+    entries.push_back(entry.path());
   }
   for (const auto& entry : entries) {
-    if (!stdfs::remove(entry, error) && error)
+    if (!fs::remove(entry, error) && error)
       throw Error(fmt::format("cannot remove {}: {}", entry.string(), error.message()));
   }
-  if (!stdfs::remove(step.directory, error) && error)
+  if (!fs::remove(step.directory, error) && error)
     throw Error(fmt::format("cannot remove {}: {}", step.directory.string(), error.message()));
   revert_file_change(step.book_file);
   return folder_only(step.directory, book.outline.root);

@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "app_client/client.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "render/slug.hpp"
@@ -53,7 +55,7 @@ json::object tool_projects() {
 
 bool is_folder(const stdfs::path& path) {
   std::error_code error;
-  return stdfs::is_directory(path, error);
+  return fs::is_directory(path, error);
 }
 
 // "~/" and the rest for a path under HOME, else the path as it is.
@@ -80,7 +82,7 @@ std::optional<std::uint64_t> recent_sessions(const stdfs::path& tool, const std:
   std::replace(folder_name.begin(), folder_name.end(), '/', '-');
   std::replace(folder_name.begin(), folder_name.end(), '.', '-');
   std::error_code error;
-  stdfs::directory_iterator entries(tool / "projects" / folder_name, error);
+  const auto entries = fs::folder_entries(tool / "projects" / folder_name, error);
   if (error) return std::nullopt;
   std::uint64_t count = 0;
   for (const auto& entry : entries) {
@@ -94,7 +96,7 @@ std::optional<std::uint64_t> recent_sessions(const stdfs::path& tool, const std:
 
 std::vector<FolderCandidate> project_candidates() {
   std::vector<FolderCandidate> candidates;
-  const auto since = stdfs::file_time_type::clock::now() - session_window;
+  const auto since = std::chrono::file_clock::from_sys(clock::system_now()) - session_window;
   for (const auto& entry : claude_project_paths(tool_projects())) {
     const stdfs::path project(entry.path);
     if (!is_folder(project / ".git")) continue;
@@ -168,10 +170,10 @@ stdfs::path handle_start_create(const std::string& place, const std::string& nam
   const stdfs::path target = parent / slug;
   std::error_code error;
   // Anything whose metadata can be read is in the way, a dangling link included.
-  if (auto status = stdfs::symlink_status(target, error); !error && stdfs::exists(status)) {
+  if (auto status = fs::symlink_status(target, error); !error && fs::exists(status)) {
     throw Error(target.string() + " exists already");
   }
-  stdfs::create_directories(target, error);
+  fs::create_directories(target, error);
   if (error) throw Error("creating " + target.string(), Error(error.message()));
   const stdfs::path index = target / "index.md";
   fs::write_file_atomic(index, "# " + trimmed + "\n\n");

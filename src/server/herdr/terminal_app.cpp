@@ -8,6 +8,7 @@
 
 #include "app_client/client.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "ide/linux_editors.hpp"
@@ -95,8 +96,8 @@ bool has_terminal(const ProcessLine& process) { return process.tty != "?" && pro
 std::vector<std::filesystem::path> entry_files(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
-  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (ide::is_desktop_entry(it->path())) files.push_back(it->path());
+  for (const auto& entry : fs::tree_entries(folder, std::filesystem::directory_options::none, error)) {
+    if (ide::is_desktop_entry(entry.path())) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   return files;

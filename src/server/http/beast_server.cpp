@@ -26,6 +26,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/env_setting.hpp"
 #include "core/error.hpp"
 #include "core/log.hpp"
@@ -118,7 +119,7 @@ class OpenConnections {
     return victim;
   }
   static void set_idle(Entry& entry, bool idle) {
-    if (idle) entry.idle_since.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (idle) entry.idle_since.store(clock::steady_now().time_since_epoch().count());
     entry.idle.store(idle);
   }
   void remove(const std::shared_ptr<Entry>& entry) {
@@ -479,7 +480,7 @@ void HttpListener::serve(std::shared_ptr<const FrontDoor> door) {
       impl->sweep_tick.expires_after(sweep_period(wait));
       co_await impl->sweep_tick.async_wait(use_nothrow);
       if (!impl->acceptor.is_open()) co_return;
-      for (auto& overdue : impl->open->idle_since_before(std::chrono::steady_clock::now() - wait)) {
+      for (auto& overdue : impl->open->idle_since_before(clock::steady_now() - wait)) {
         OpenConnections::close(std::move(overdue));
       }
     }

@@ -9,6 +9,7 @@
 
 #include "book/book_file.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "server/http/file_response.hpp"
 #include "server/documents/book_file_lookup.hpp"
 #include "server/state/lookups.hpp"
@@ -48,7 +49,7 @@ std::optional<std::filesystem::path> book_resource_file(ServerState& state, std:
                                                         std::uint64_t index) {
   auto book = open_book(state, document);
   std::error_code error;
-  if (!book || !std::filesystem::is_directory(book->path, error)) return std::nullopt;
+  if (!book || !fs::is_directory(book->path, error)) return std::nullopt;
   std::ifstream in(book->path / "zenip.toml", std::ios::binary);
   if (!in) return std::nullopt;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -60,7 +61,7 @@ std::optional<std::filesystem::path> book_resource_file(ServerState& state, std:
   // The book's own file names it, but the book may come from anyone: a device, a
   // kernel file (/proc/self/environ) or a link to one is no resource.
   if (is_private_env_file(place) || !fs::is_plain_regular_file(place)) return std::nullopt;
-  if (is_private_env_file(std::filesystem::canonical(place, error))) return std::nullopt;
+  if (is_private_env_file(fs::canonical(place, error))) return std::nullopt;
   return place;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/build_info.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "core/record.hpp"
@@ -133,7 +134,7 @@ async::Task<HttpResponse> link_image_route(RouteCall call) {
   }
   std::error_code error;
   std::filesystem::path file = folder / name;
-  if (!std::filesystem::is_regular_file(file, error)) co_return text_response(404, "no such picture");
+  if (!fs::is_regular_file(file, error)) co_return text_response(404, "no such picture");
   // Pictures of any site, SVG among them, come from our own origin: served sandboxed
   // and never sniffed, so a picture opened on its own cannot run scripts here.
   auto response = co_await serve_file(*call.runtime, std::move(file), call.request);

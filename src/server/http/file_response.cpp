@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "server/async/runtime.hpp"
 #include "core/content_type.hpp"
@@ -25,7 +26,7 @@ std::string_view trim_blank(std::string_view text) {
 std::function<void()> read_size(const std::filesystem::path& path, std::optional<std::uint64_t>& size) {
   return [&path, &size] {
     std::error_code error;
-    auto found = std::filesystem::file_size(path, error);
+    auto found = fs::file_size(path, error);
     if (!error) size = found;
   };
 }

@@ -5,6 +5,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "questions/fenced_blocks.hpp"
@@ -71,7 +72,7 @@ std::vector<CliHttpBlock> message_blocks(ServerState& state, const std::string& 
 
 stdfs::path book_folder_of(const stdfs::path& path) {
   std::error_code ec;
-  return stdfs::is_directory(path, ec) || !path.has_parent_path() ? path : path.parent_path();
+  return fs::is_directory(path, ec) || !path.has_parent_path() ? path : path.parent_path();
 }
 
 std::optional<model::Document> book_document_for_path(ServerState& state, const stdfs::path& canonical) {
@@ -127,7 +128,7 @@ std::vector<CliHttpBlock> page_blocks(ServerState& state, const model::Document&
 
 std::vector<CliHttpBlock> path_blocks(ServerState& state, const stdfs::path& path) {
   std::error_code ec;
-  const stdfs::path canonical = stdfs::canonical(path, ec);
+  const stdfs::path canonical = fs::canonical(path, ec);
   if (ec) throw Error(fmt::format("{}: {}", path.string(), ec.message()));
   auto document = book_document_for_path(state, canonical);
   if (!document) {

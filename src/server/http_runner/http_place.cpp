@@ -4,6 +4,7 @@
 
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "server/documents/book_file_lookup.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -26,9 +27,9 @@ bool is_http_extension(const stdfs::path& file) {
 
 stdfs::path book_root(const stdfs::path& document_path) {
   std::error_code ec;
-  stdfs::path start = stdfs::is_directory(document_path, ec) || !document_path.has_parent_path()
-                         ? document_path
-                         : document_path.parent_path();
+  stdfs::path start = fs::is_directory(document_path, ec) || !document_path.has_parent_path()
+                          ? document_path
+                          : document_path.parent_path();
   return canonical_or_same(start);
 }
 
@@ -63,7 +64,7 @@ void resolve_page_place(ServerState& state, const model::Document& document, con
 
 stdfs::path canonical_or_same(const stdfs::path& path) {
   std::error_code ec;
-  auto canonical = stdfs::canonical(path, ec);
+  auto canonical = fs::canonical(path, ec);
   return ec ? path : canonical;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "dictation/rule_book.hpp"
@@ -53,8 +54,8 @@ void adopt_turned_down_pairs(const std::filesystem::path& home) {
   try {
     const std::filesystem::path folder = home / "dictation";
     std::error_code ignored;
-    if (std::filesystem::exists(folder / "urteile-uebernommen", ignored)) return;
-    if (!std::filesystem::exists(folder / "urteile.jsonl", ignored)) return;
+    if (fs::exists(folder / "urteile-uebernommen", ignored)) return;
+    if (!fs::exists(folder / "urteile.jsonl", ignored)) return;
     std::set<std::string> known;
     dict::add_rule_keys(known, dict::read_dictation_rules(folder));
     std::size_t adopted = 0;

@@ -1,3 +1,4 @@
+#include "core/fs_ops.hpp"
 #include "server/file_watcher/document_watcher.hpp"
 #include "server/life/server.hpp"
 
@@ -147,7 +148,7 @@ void raise_descriptor_limit() {
 
 void remove_quietly(const std::filesystem::path& path) {
   std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  fs::remove(path, ignored);
 }
 
 }  // namespace
@@ -221,7 +222,7 @@ void run_server(const RunOptions& options) {
   const std::filesystem::path state_path = home / "state.json";
   try {
     std::error_code ignored;
-    settings::settle_migration_marker(std::filesystem::exists(state_path, ignored));
+    settings::settle_migration_marker(fs::exists(state_path, ignored));
   } catch (const Error& error) {
     log::warn(life_target, "settings: {}", error.message());
   }

@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "server/persist/home_folder.hpp"
 #include "server/socket/socket_file.hpp"
@@ -33,7 +34,7 @@ std::string pair_extension() {
 void unpair_extension() {
   auto path = extension_key_path();
   std::error_code error;
-  std::filesystem::remove(path, error);
+  fs::remove(path, error);
   if (error && error != std::errc::no_such_file_or_directory) {
     throw Error("removing " + path.string(), Error(error.message()));
   }

@@ -6,6 +6,7 @@
 
 #include "book/book_walk.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "render/slug.hpp"
 #include "server/pages/pages.hpp"
@@ -34,7 +35,7 @@ bool is_markdown_path(const stdfs::path& path) {
 stdfs::path repository_folder_of(const stdfs::path& path) {
   for (stdfs::path folder = path;; folder = folder.parent_path()) {
     std::error_code error;
-    if (stdfs::exists(stdfs::symlink_status(folder / ".git", error))) return folder;
+    if (fs::exists(fs::symlink_status(folder / ".git", error))) return folder;
     if (!folder.has_relative_path()) return path;
   }
 }
@@ -49,7 +50,7 @@ stdfs::path folder_to_list(const book::Book& book, const std::optional<std::stri
                             "paths against the directory it runs in",
                             *dir));
   std::error_code error;
-  stdfs::path folder = stdfs::exists(given, error) ? stdfs::canonical(given, error) : given;
+  stdfs::path folder = fs::exists(given, error) ? fs::canonical(given, error) : given;
   if (error) folder = given;
   folder = folder.lexically_normal();
   if (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
@@ -79,19 +80,20 @@ model::PageBrowseResult handle_page_browse(ServerState& state, const model::Page
   auto [document, book] = document_with_book(state, params.document);
   const stdfs::path folder = folder_to_list(*book, params.dir);
   std::error_code error;
-  if (!stdfs::is_directory(folder, error)) throw Error(fmt::format("{} is no folder", folder.string()));
+  if (!fs::is_directory(folder, error)) throw Error(fmt::format("{} is no folder", folder.string()));
   std::set<stdfs::path> linked;
   for (const auto& page : book->outline.pages) {
     if (page.file) linked.insert(page.file->lexically_normal());
   }
-  stdfs::directory_iterator entries(folder, error);
-  if (error) throw Error(fmt::format("cannot list {}", folder.string()), Error::from_errno(error.value()));
+  const auto entries = fs::folder_entries(folder, error);
+  // A failure after some entries keeps those; one before any is the folder's.
+  if (error && entries.empty())
+    throw Error(fmt::format("cannot list {}", folder.string()), Error::from_errno(error.value()));
   model::PageBrowseResult result;
   result.dir = folder;
   if (folder.has_relative_path()) result.parent = folder.parent_path();
-  for (; entries != stdfs::directory_iterator(); entries.increment(error)) {
-    if (error) break;
-    if (auto entry = browse_entry_of(*book, linked, *entries)) result.entries.push_back(std::move(*entry));
+  for (const auto& found : entries) {
+    if (auto entry = browse_entry_of(*book, linked, found)) result.entries.push_back(std::move(*entry));
   }
   std::stable_sort(result.entries.begin(), result.entries.end(), [](const auto& a, const auto& b) {
     if (a.folder != b.folder) return a.folder;

@@ -7,6 +7,7 @@
 #include "book/book_walk.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/move_path.hpp"
 #include "core/text.hpp"
 #include "core/trash.hpp"
@@ -51,9 +52,9 @@ std::string read_template_text(const stdfs::path& root, std::string_view name) {
     const auto folder = root / book::templates_folder_name;
     const auto file = folder / (std::string(stem) + ".md");
     std::error_code error;
-    const auto real_folder = stdfs::canonical(folder, error);
+    const auto real_folder = fs::canonical(folder, error);
     if (error) throw Error(fmt::format("reading {}", folder.string()), Error::from_errno(error.value()));
-    const auto real_file = stdfs::canonical(file, error);
+    const auto real_file = fs::canonical(file, error);
     if (error) throw Error(fmt::format("reading {}", file.string()), Error::from_errno(error.value()));
     if (!book::path_within(real_file, real_folder) || real_file == real_folder)
       throw Error(fmt::format("{} lies outside the templates folder", file.string()));

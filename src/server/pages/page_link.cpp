@@ -12,6 +12,7 @@
 #include "book/linked_pages.hpp"
 #include "book/page_source.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "render/page_paths.hpp"
 #include "server/documents/book_file_writes.hpp"
@@ -41,7 +42,7 @@ stdfs::path resolve_named_path(const stdfs::path& path) {
                             path.string()));
   }
   std::error_code error;
-  if (auto canonical = stdfs::canonical(path, error); !error) return canonical;
+  if (auto canonical = fs::canonical(path, error); !error) return canonical;
   return book::normalize_lexically(path);
 }
 
@@ -72,8 +73,8 @@ stdfs::path folder_of(const book::Page& page, const stdfs::path& root) {
 stdfs::path linkable_file(const book::Book& book, const stdfs::path& named) {
   const stdfs::path resolved = resolve_named_path(named);
   std::error_code error;
-  const auto status = stdfs::status(resolved, error);
-  if (error || !stdfs::exists(status) || stdfs::is_directory(status)) {
+  const auto status = fs::status(resolved, error);
+  if (error || !fs::exists(status) || fs::is_directory(status)) {
     throw Error(fmt::format("{} is no file", resolved.string()));
   }
   if (!book::is_markdown_path(resolved)) {
@@ -183,8 +184,8 @@ std::filesystem::path handle_page_reveal(ServerState& state, const model::PageTa
   if (!page->file) throw Error(fmt::format("`{}` shows no file from outside the book", page->id));
   const stdfs::path file = *page->file;
   std::error_code error;
-  const auto status = stdfs::status(file, error);
-  if (error || !stdfs::exists(status) || stdfs::is_directory(status)) {
+  const auto status = fs::status(file, error);
+  if (error || !fs::exists(status) || fs::is_directory(status)) {
     throw Error(fmt::format("{} is missing", file.string()));
   }
   reveal_on_desktop(file);

@@ -13,6 +13,7 @@
 #include "book/page_source.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
@@ -155,8 +156,7 @@ std::vector<PageFileMove> plan_page_file_moves(const std::vector<book::Page>& pa
     if (stem.empty()) stem = "page";
     stdfs::path to = target / (stem + ".md");
     std::error_code error;
-    for (int n = 2; stdfs::exists(to, error) || planned.contains(to); ++n)
-      to = target / fmt::format("{}-{}.md", stem, n);
+    for (int n = 2; fs::exists(to, error) || planned.contains(to); ++n) to = target / fmt::format("{}-{}.md", stem, n);
     planned.insert(to);
     moves.push_back({page.path, to});
   }

@@ -11,6 +11,7 @@
 #include "book/page_source.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
@@ -123,7 +124,7 @@ model::PageResult handle_page_rename_file(ServerState& state, const model::PageF
   result.title = page->title;
   if (to == page->path) return result;
   std::error_code error;
-  if (stdfs::exists(to, error)) throw Error(fmt::format("{} exists already", to.string()));
+  if (fs::exists(to, error)) throw Error(fmt::format("{} exists already", to.string()));
   const auto counts = move_pages_with_links(state, document, *book, {{page->path, to}}, true);
   result.page = render::page_path_of_file(to, root);
   result.links = counts.links;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/env.hpp"
 #include "model/comment.hpp"
 
 namespace zenip::server {
@@ -49,9 +50,8 @@ class UndoTable {
   // maker gives for the current microsecond or, when that is taken, a later one: two
   // records made in one microsecond never replace each other.
   std::string insert(const TokenMaker& token_of, Record record) {
-    std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    std::int64_t micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(clock::system_now().time_since_epoch()).count();
     std::lock_guard guard(lock_);
     const auto now = clock_();
     purge(now);

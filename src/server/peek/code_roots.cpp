@@ -1,5 +1,6 @@
 #include "server/peek/code_roots.hpp"
 
+#include "core/fs_ops.hpp"
 #include "model/reference.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
@@ -44,7 +45,7 @@ void remember_opened_repository(ServerState& state, const stdfs::path& top) {
 std::optional<project::Project> code_root_of(ServerState& state, const stdfs::path& folder) {
   if (auto ref = referenced_root(state, folder)) {
     std::error_code error;
-    if (stdfs::is_directory(ref->root, error)) return project::Project{ref->root, ref->kind};
+    if (fs::is_directory(ref->root, error)) return project::Project{ref->root, ref->kind};
     return project::project_root_of(project::load_project(), ref->path);
   }
   auto& registry = state.features().opened_repositories;

@@ -2,6 +2,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "server/peek/listing.hpp"
 
 namespace zenip::server::peek {
@@ -12,7 +13,7 @@ namespace stdfs = std::filesystem;
 // The path with every link resolved; the path itself when it does not resolve.
 stdfs::path resolved(const stdfs::path& path) {
   std::error_code error;
-  auto canonical = stdfs::canonical(path, error);
+  auto canonical = fs::canonical(path, error);
   return error ? path.lexically_normal() : canonical;
 }
 
@@ -33,13 +34,13 @@ model::FilePeek peek_path(const project::Project& project, const stdfs::path& pa
   peek.kind = project.kind;
   peek.path = path;
   std::error_code error;
-  const auto status = stdfs::status(target, error);
+  const auto status = fs::status(target, error);
   bool is_folder = false;
-  if (!error && stdfs::is_directory(status) && target == root) {
+  if (!error && fs::is_directory(status) && target == root) {
     peek.withheld = "folder";
     is_folder = true;
-  } else if (!error && stdfs::is_regular_file(status)) {
-    peek.size = stdfs::file_size(target, error);
+  } else if (!error && fs::is_regular_file(status)) {
+    peek.size = fs::file_size(target, error);
     if (error) throw Error("reading " + path.string(), Error(error.message()));
     if (peek.size > large_file_bytes) {
       peek.withheld = "large";

@@ -5,6 +5,7 @@
 #include <utf8proc.h>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::server::peek {
@@ -56,9 +57,9 @@ model::FolderListing make_listing(const stdfs::path& dir, std::vector<model::Fol
 model::FolderListing list_disk_folder(const stdfs::path& dir) {
   std::vector<model::FolderEntry> entries;
   std::error_code error;
-  stdfs::directory_iterator it(dir, error);
+  const auto found = fs::folder_entries(dir, error);
   if (error) throw Error("reading " + dir.string(), Error(error.message()));
-  for (const auto& entry : it) {
+  for (const auto& entry : found) {
     std::error_code kind_error;
     entries.push_back({entry.path().filename().string(), entry.is_directory(kind_error)});
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "server/peek/disk_peek.hpp"
 
 namespace zenip::server::peek {
@@ -14,7 +15,7 @@ namespace stdfs = std::filesystem;
 // folder of the referenced file.
 project::Project project_of_file_ref(const model::FileRef& file) {
   std::error_code error;
-  if (stdfs::is_directory(file.root, error)) return {file.root, file.kind};
+  if (fs::is_directory(file.root, error)) return {file.root, file.kind};
   return project::project_root_of(project::load_project(), file.path);
 }
 

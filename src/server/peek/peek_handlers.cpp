@@ -5,6 +5,7 @@
 #include "book/book_cache.hpp"
 #include "book/branch_links.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "git/branches.hpp"
 #include "git/choice.hpp"
 #include "git/missing.hpp"
@@ -73,7 +74,7 @@ model::FolderListing handle_peek_browse(ServerState& state, const model::PeekBro
   const project::Project project = resolve_peek_project(state, params.root, dir);
   if (!params.at) {
     std::error_code error;
-    if (!stdfs::is_directory(dir, error)) throw Error(dir.string() + " is no folder");
+    if (!fs::is_directory(dir, error)) throw Error(dir.string() + " is no folder");
     return list_disk_folder(dir);
   }
   return list_repo_folder(resolve_peek_commit(state.features().git_choice.current(), project.root, *params.at), dir);
@@ -120,7 +121,7 @@ model::FilePeek handle_peek_switch(ServerState& state, const model::PeekSwitchPa
     const project::Project there{joined(*found->worktree, place.root_part), project.kind};
     const stdfs::path target = joined(there.root, path_part);
     std::error_code error;
-    peek = peek_path(there, stdfs::is_regular_file(target, error) ? target : there.root);
+    peek = peek_path(there, fs::is_regular_file(target, error) ? target : there.root);
   } else if (found != branches.end()) {
     peek = peek_at_commit(choice, project, found->commit, path_part);
   } else {

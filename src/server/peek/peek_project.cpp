@@ -1,6 +1,7 @@
 #include "server/peek/peek_project.hpp"
 
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "git/choice.hpp"
 #include "git/missing.hpp"
 #include "git/run.hpp"
@@ -43,7 +44,7 @@ stdfs::path checked_path(const stdfs::path& given) {
                 "the directory it runs in");
   }
   std::error_code error;
-  auto canonical = stdfs::canonical(given, error);
+  auto canonical = fs::canonical(given, error);
   if (!error) return canonical;
   auto normal = given.lexically_normal();
   if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();  // "a/b/" is "a/b"

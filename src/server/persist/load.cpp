@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "server/persist/conversations.hpp"
@@ -136,7 +137,7 @@ Store load_store(const std::filesystem::path& path) {
 
   if (needs_compaction) {
     std::filesystem::path pre_compact = backup_path(path, ".pre-compact");
-    if (!migrated && !std::filesystem::exists(pre_compact)) write_backup(pre_compact, *bytes);
+    if (!migrated && !fs::exists(pre_compact)) write_backup(pre_compact, *bytes);
     compact_store(store);
   }
   if (!needs_compaction && !migrated) return store;

@@ -7,6 +7,7 @@
 #include "book/book_file.hpp"
 #include "book/book_walk.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "model/document.hpp"
 #include "plugin/registry.hpp"
 #include "server/state/lookups.hpp"
@@ -18,7 +19,7 @@ namespace {
 
 bool holds_book_file(const std::filesystem::path& folder) {
   std::error_code error;
-  return std::filesystem::is_regular_file(folder / book::book_file_name, error);
+  return fs::is_regular_file(folder / book::book_file_name, error);
 }
 
 // The nearest folder from the file's own upwards that holds a zenip.toml file; none
@@ -34,8 +35,8 @@ std::filesystem::path book_folder_of_file(const std::filesystem::path& file) {
 std::filesystem::path book_folder_named(ServerState& state, const std::string& document) {
   const std::filesystem::path path(document);
   std::error_code error;
-  if (path.is_absolute() && std::filesystem::exists(path, error)) {
-    return std::filesystem::is_directory(path, error) ? path : book_folder_of_file(path);
+  if (path.is_absolute() && fs::exists(path, error)) {
+    return fs::is_directory(path, error) ? path : book_folder_of_file(path);
   }
   auto found = find_document_copy(state, document);
   if (!found) throw Error(fmt::format("`{}` is neither a book on disk nor a document", document));
@@ -52,7 +53,7 @@ model::PluginListing handle_plugin_list(ServerState& state, const std::optional<
   if (document) {
     book_folder = book_folder_named(state, *document);
     std::error_code error;
-    if (std::filesystem::is_directory(*book_folder, error)) {
+    if (fs::is_directory(*book_folder, error)) {
       auto config = book::read_book_config(*book_folder, true, problems);
       for (const auto& plugin : config.plugins) folders.push_back((*book_folder / plugin).lexically_normal());
     }

@@ -7,6 +7,7 @@
 
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/plugin_blocks.hpp"
 #include "server/features.hpp"
@@ -51,7 +52,7 @@ std::optional<PreviewSource> example_of(const model::PluginInfo& plugin, const s
 
 std::filesystem::path preview_root(const std::filesystem::path& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return path;
+  if (fs::is_directory(path, error)) return path;
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path();
 }
 

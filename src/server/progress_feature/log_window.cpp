@@ -16,6 +16,7 @@
 
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "progress/dropped_front.hpp"
 #include "server/progress_feature/progress_runs.hpp"
@@ -187,7 +188,7 @@ LogPage read_after(int fd, const FileFront& front, std::uint32_t had, std::uint6
 }  // namespace
 
 LogPage read_log_window(const std::filesystem::path& path, const LogWindow& window, std::size_t limit) {
-  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  fs::OwnedFd fd(fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
   if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   const FileFront front = file_front(fd.get());

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "core/env.hpp"
+#include "core/fs_ops.hpp"
 #include "progress/silent_run.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
@@ -52,14 +54,14 @@ void check_silent_runs(ServerState& state) {
 
 bool remove_old_logs(const stdfs::path& folder, stdfs::file_time_type cutoff) {
   std::error_code error;
-  stdfs::directory_iterator it(folder, error);
+  const auto entries = fs::folder_entries(folder, error);
   if (error) return false;
   bool empty = true;
-  for (const auto& entry : it) {
+  for (const auto& entry : entries) {
     std::error_code kind_error;
     if (entry.is_directory(kind_error) && !entry.is_symlink(kind_error)) {
       if (remove_old_logs(entry.path(), cutoff)) {
-        stdfs::remove(entry.path(), kind_error);
+        fs::remove(entry.path(), kind_error);
       } else {
         empty = false;
       }
@@ -70,7 +72,7 @@ bool remove_old_logs(const stdfs::path& folder, stdfs::file_time_type cutoff) {
     const auto written = entry.last_write_time(time_error);
     const bool old_log = !time_error && written < cutoff && name.size() > 4 && name.ends_with(".log");
     std::error_code remove_error;
-    if (!old_log || !stdfs::remove(entry.path(), remove_error)) empty = false;
+    if (!old_log || !fs::remove(entry.path(), remove_error)) empty = false;
   }
   return empty;
 }
@@ -82,7 +84,7 @@ void clean_progress_logs() {
   } catch (const std::exception&) {
     return;
   }
-  (void)remove_old_logs(home / "progress", stdfs::file_time_type::clock::now() - week);
+  (void)remove_old_logs(home / "progress", std::chrono::file_clock::from_sys(clock::system_now()) - week);
 }
 
 }  // namespace zenip::server

@@ -3,6 +3,7 @@
 #include "book/page_names.hpp"
 #include "book/page_source.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "git/choice.hpp"
 #include "git/lookups.hpp"
@@ -27,7 +28,7 @@ constexpr std::string_view relative_tail =
 
 std::filesystem::path normal_absolute(const std::filesystem::path& path) {
   std::error_code error;
-  auto absolute = std::filesystem::absolute(path, error);
+  auto absolute = fs::absolute(path, error);
   return error ? path : absolute.lexically_normal();
 }
 
@@ -118,7 +119,7 @@ std::string quote_front_matter_value(std::string_view text) {
 BranchScope branch_review_scope(const git::GitChoice& choice, const std::filesystem::path& folder,
                                 const std::optional<std::string>& branch, const std::optional<std::string>& base) {
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) throw Error(folder.string() + " is no folder");
+  if (!fs::is_directory(folder, error)) throw Error(folder.string() + " is no folder");
   auto top = git::repository_folders(choice, folder).top;
   BranchScope scope;
   scope.repo = normal_absolute(folder);
@@ -171,7 +172,7 @@ PullWorktree prepare_pull_worktree(const git::GitChoice& choice, const std::file
   if (auto reused = reusable_worktree(choice, list, branch, details, head)) return *reused;
   auto worktree = list.front().path / ".claude" / "worktrees" / branch;
   std::error_code error;
-  if (std::filesystem::exists(worktree, error)) {
+  if (fs::exists(worktree, error)) {
     throw Error(worktree.string() + " is there already, but no worktree of " + branch);
   }
   if (!git::commit_or_none(choice, top, "refs/heads/" + branch)) git::git_create_branch(choice, top, branch, head_ref);
@@ -193,7 +194,7 @@ model::ReviewOpenResult handle_review_open(ServerState& state, const model::Revi
   auto document = find_document_copy(state, params.document);
   if (!document) throw Error("unknown document `" + params.document + "`");
   std::error_code error;
-  if (document->format != "book" || !std::filesystem::is_directory(document->path, error)) {
+  if (document->format != "book" || !fs::is_directory(document->path, error)) {
     throw Error(document->id + " is no book folder");
   }
   if (params.thread) check_thread(state, *params.thread, *document);

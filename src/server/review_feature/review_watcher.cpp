@@ -7,7 +7,9 @@
 #include <set>
 #include <thread>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "git/choice.hpp"
 #include "git/queries.hpp"
@@ -107,11 +109,11 @@ std::vector<review::ReviewKey> changed_review_keys(const std::shared_ptr<const g
 
 void run_gatherer(std::shared_ptr<ReviewWatch> watch) {
   for (;;) {
-    auto first = watch->queue.pop_until(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    auto first = watch->queue.pop_until(clock::steady_now() + std::chrono::seconds(30));
     if (watch->state.expired()) return;
     if (!first) continue;
     std::set<std::filesystem::path> pending{*first};
-    auto deadline = std::chrono::steady_clock::now() + batch_window;
+    auto deadline = clock::steady_now() + batch_window;
     while (auto next = watch->queue.pop_until(deadline)) pending.insert(*next);
     std::vector<std::filesystem::path> batch(pending.begin(), pending.end());
     // Held through the check: the git choice reads through the state's caches.
@@ -134,7 +136,7 @@ std::map<std::filesystem::path, bool> desired_review_watches(const std::vector<g
   std::map<std::filesystem::path, bool> desired;
   auto add = [&](const std::filesystem::path& folder, bool recursive) {
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) return;
+    if (!fs::is_directory(folder, error)) return;
     auto [place, fresh] = desired.emplace(folder, recursive);
     if (!fresh) place->second = place->second || recursive;
   };

@@ -4,6 +4,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "git/choice.hpp"
 #include "git/queries.hpp"
 #include "review/cache.hpp"
@@ -146,9 +147,9 @@ std::string review_file_text(const git::GitChoice& choice, const ReviewPage& rev
   }
   // The real path decides: a link inside the worktree may point anywhere.
   std::error_code error;
-  auto top = std::filesystem::canonical(folders.top, error);
+  auto top = fs::canonical(folders.top, error);
   if (error) top = folders.top;
-  auto real = std::filesystem::weakly_canonical(folders.top / relative, error);
+  auto real = fs::weakly_canonical(folders.top / relative, error);
   if (error) throw Error("reading " + (folders.top / relative).string() + ": " + error.message());
   auto inside = real.lexically_relative(top);
   if (inside.empty() || *inside.begin() == "..") throw Error(std::string(path) + " lies outside the repository");

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::server {
@@ -31,7 +32,7 @@ std::filesystem::path review_repo_folder(std::string_view value, const std::file
   std::filesystem::path folder = page_file.has_parent_path() ? page_file.parent_path() : std::filesystem::path("/");
   std::filesystem::path joined = folder / std::filesystem::path(value);
   std::error_code error;
-  auto absolute = std::filesystem::absolute(joined, error);
+  auto absolute = fs::absolute(joined, error);
   if (error) return joined;
   return absolute.lexically_normal();
 }

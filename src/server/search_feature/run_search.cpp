@@ -6,6 +6,7 @@
 #include <memory>
 #include <variant>
 
+#include "core/env.hpp"
 #include "format/chars.hpp"
 #include "search/fold.hpp"
 #include "search/match.hpp"
@@ -161,11 +162,11 @@ struct Gathered {
 Gathered gather(ServerState& state, const Scope& scope, SearchTimings* timings) {
   Gathered gathered;
   auto store = state.lock_store();
-  const auto locked_at = std::chrono::steady_clock::now();
+  const auto locked_at = clock::steady_now();
   if (scope.has("conversations")) gathered.listing = conversation_listing(state, *store);
   gathered.documents = store->documents;
   gathered.sessions = store->sessions;
-  if (timings != nullptr) timings->lock_held = std::chrono::steady_clock::now() - locked_at;
+  if (timings != nullptr) timings->lock_held = clock::steady_now() - locked_at;
   return gathered;
 }
 

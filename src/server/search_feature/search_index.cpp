@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "book/book_cache.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "server/async/runtime.hpp"
 #include "server/documents/http_block_fill.hpp"
@@ -22,7 +24,7 @@ constexpr auto closed_index_life = std::chrono::seconds(60);
 bool index_is_current(const SearchIndex& index, const model::Document& document) {
   if (index.revision != document.revision) return false;
   if (!document.closed) return true;
-  return std::chrono::steady_clock::now() - index.built < closed_index_life;
+  return clock::steady_now() - index.built < closed_index_life;
 }
 
 // An http block is read by its requests' names, as its card shows them; the rendering
@@ -37,7 +39,7 @@ std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::
                                                const book::Book& book, const SearchIndex* previous) {
   auto index = std::make_shared<SearchIndex>();
   index->revision = document.revision;
-  index->built = std::chrono::steady_clock::now();
+  index->built = clock::steady_now();
   // Unchanged pages (same id and content hash) keep their entries; only the others are
   // rendered, together, each into its own slot, so the order stays the book's.
   const auto& pages = book.outline.pages;
@@ -77,7 +79,7 @@ std::shared_ptr<const SearchIndex> search_index_for(ServerState& state, const mo
   std::shared_ptr<const SearchIndex> previous =
       found == state.features().search.indexes.end() ? nullptr : found->second.index;
   std::error_code error;
-  if (!std::filesystem::exists(document.path, error) || error) return previous;  // its folder is gone
+  if (!fs::exists(document.path, error) || error) return previous;  // its folder is gone
   try {
     // The cache answers from the watcher's word where it can, and takes the stamps of
     // what no watcher follows (pages reached through links) at each lookup.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "core/env.hpp"
 #include "core/log.hpp"
 
 namespace zenip::server::socket {
@@ -11,7 +12,7 @@ bool is_passing_shortage(int error_number) {
 }
 
 void AcceptFailures::note(std::string_view text) {
-  auto now = std::chrono::steady_clock::now();
+  auto now = clock::steady_now();
   if (last_logged_ && now - *last_logged_ < std::chrono::minutes(1)) {
     ++unlogged_;
     return;

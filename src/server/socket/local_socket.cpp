@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/log.hpp"
 #include "core/memory_trim.hpp"
 #include "core/text.hpp"
@@ -486,8 +487,8 @@ asio::awaitable<void> accept_socket_connections(tcp::acceptor acceptor, std::str
 }  // namespace
 
 void drain_replies(std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (replies_pending.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+  auto deadline = clock::steady_now() + limit;
+  while (replies_pending.load() > 0 && clock::steady_now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

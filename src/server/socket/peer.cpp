@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
 namespace zenip::server::socket {
@@ -209,13 +210,13 @@ std::optional<int> loopback_port_owner(std::uint16_t port, std::optional<std::ui
   if (!row || row->inode == 0) return std::nullopt;
   const std::string wanted = "socket:[" + std::to_string(row->inode) + "]";
   std::error_code failed;
-  for (const auto& process : std::filesystem::directory_iterator("/proc", failed)) {
+  for (const auto& process : fs::folder_entries("/proc", failed)) {
     const std::string name = process.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code unreadable;
-    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
+    for (const auto& fd : fs::folder_entries(process.path() / "fd", unreadable)) {
       std::error_code gone;
-      auto target = std::filesystem::read_symlink(fd.path(), gone);
+      auto target = fs::read_symlink(fd.path(), gone);
       if (!gone && target.native() == wanted) return std::atoi(name.c_str());
     }
   }
@@ -232,9 +233,9 @@ bool peer_is_desktop_app(std::uint16_t peer_port, std::optional<std::uint16_t> s
     auto owner = loopback_port_owner(peer_port, server_port);
     if (!owner) return false;
     std::error_code failed;
-    auto program = std::filesystem::read_symlink("/proc/" + std::to_string(*owner) + "/exe", failed);
+    auto program = fs::read_symlink("/proc/" + std::to_string(*owner) + "/exe", failed);
     if (failed) return false;
-    auto own = std::filesystem::read_symlink("/proc/self/exe", failed);
+    auto own = fs::read_symlink("/proc/self/exe", failed);
     if (failed) return false;
     return is_desktop_app_program(program, own);
   } catch (...) {

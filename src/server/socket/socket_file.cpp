@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "client/socket_file.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/random.hpp"
 #include "core/text.hpp"
 
@@ -41,15 +43,14 @@ sockaddr_in loopback(std::uint16_t port) {
 bool try_lock(const Fd& lock) { return ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0; }
 
 Fd open_lock_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = fs::open_file(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600).release();
   if (fd < 0) throw system_error("opening " + path.string());
   return Fd(fd);
 }
 
 bool file_is_there(const std::filesystem::path& path) {
   std::error_code ignored;
-  return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found &&
-         !ignored;
+  return fs::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found && !ignored;
 }
 
 }  // namespace
@@ -110,11 +111,10 @@ bool token_matches(std::string_view given, std::string_view token) {
 }
 
 Claim claim_socket_file(const std::filesystem::path& socket_path, const std::filesystem::path& home) {
-  using clock = std::chrono::steady_clock;
-  const auto deadline = clock::now() + std::chrono::seconds(10);
+  const auto deadline = clock::steady_now() + std::chrono::seconds(10);
   auto refuse = [&] { return Error("another zenip server is already listening on " + socket_path.string()); };
   auto pause_or_refuse = [&] {
-    if (clock::now() >= deadline) throw refuse();
+    if (clock::steady_now() >= deadline) throw refuse();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   };
 
@@ -125,7 +125,7 @@ Claim claim_socket_file(const std::filesystem::path& socket_path, const std::fil
   // server owns the socket file, whoever may answer at the port it names now.
   if (file_is_there(socket_path)) {
     std::error_code failed;
-    std::filesystem::remove(socket_path, failed);
+    fs::remove(socket_path, failed);
     if (failed) throw Error("removing stale socket " + socket_path.string(), Error(failed.message()));
   }
   with_context("binding " + socket_path.string(), [&] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "server/async/waiter.hpp"
@@ -196,7 +197,7 @@ void Journal::run() {
 // One that fails is tried again a while later, not with every append meanwhile.
 void Journal::start_limit_checkpoint() {
   constexpr auto retry_after = std::chrono::seconds(10);
-  if (std::chrono::steady_clock::now() < limit_retry_at_.load()) return;
+  if (clock::steady_now() < limit_retry_at_.load()) return;
   if (limit_checkpoint_.exchange(true)) return;
   if (limit_thread_.joinable()) limit_thread_.join();
   limit_thread_ = std::thread([this, retry_after] {
@@ -206,7 +207,7 @@ void Journal::start_limit_checkpoint() {
     } catch (...) {
       log::error(journal_target, "the journal's full save: {}", current_error().message());
     }
-    if (!saved) limit_retry_at_ = std::chrono::steady_clock::now() + retry_after;
+    if (!saved) limit_retry_at_ = clock::steady_now() + retry_after;
     limit_checkpoint_ = false;
   });
 }

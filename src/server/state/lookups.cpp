@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/fs_ops.hpp"
 #include "model/agent.hpp"
 #include "server/state/server_state.hpp"
 
@@ -23,7 +24,7 @@ bool is_under_archive(std::string_view page) { return page.starts_with("archive/
 
 std::filesystem::path normalize_document_path(const std::filesystem::path& path) {
   std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
+  auto canonical = fs::canonical(path, error);
   if (!error) return canonical;
   return path.lexically_normal();
 }
@@ -137,7 +138,7 @@ std::optional<std::pair<std::filesystem::path, bool>> nearest_existing_folder(co
   const auto parent = path.parent_path();
   std::error_code error;
   for (auto folder = parent; !folder.empty(); folder = folder.parent_path()) {
-    if (std::filesystem::is_directory(folder, error)) return std::make_pair(folder, folder == parent);
+    if (fs::is_directory(folder, error)) return std::make_pair(folder, folder == parent);
     if (folder == folder.parent_path()) break;
   }
   return std::nullopt;

@@ -18,6 +18,7 @@
 #include <string>
 #include <variant>
 
+#include "core/env.hpp"
 #include "core/json.hpp"
 #include "server/async/task.hpp"
 #include "server/tabs/peer.hpp"
@@ -104,7 +105,7 @@ class Tabs {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   // `now` is the monotonic clock (tests give their own).
-  explicit Tabs(Clock now = &std::chrono::steady_clock::now);
+  explicit Tabs(Clock now = &clock::steady_now);
   ~Tabs();
   Tabs(const Tabs&) = delete;
   Tabs& operator=(const Tabs&) = delete;

@@ -7,6 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "agent/start_prompts.hpp"
+#include "core/fs_ops.hpp"
 #include "model/document_params.hpp"
 #include "model/guide.hpp"
 #include "server/api/blocking_call.hpp"
@@ -78,8 +79,7 @@ std::pair<model::Document, std::string> document_and_session_name(ServerState& s
 // the top folder of the repository that holds it.
 std::filesystem::path agent_folder(const git::GitChoice& git, const model::Document& document) {
   std::error_code error;
-  const auto folder =
-      std::filesystem::is_directory(document.path, error) ? document.path : document.path.parent_path();
+  const auto folder = fs::is_directory(document.path, error) ? document.path : document.path.parent_path();
   return git::repository_root_of(git, folder).value_or(folder);
 }
 

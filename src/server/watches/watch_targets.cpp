@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "merge/merge.hpp"
 
@@ -16,12 +17,12 @@ constexpr std::size_t diff_line_limit = 30;
 
 bool is_plain_file(const std::filesystem::path& path) {
   std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
+  return fs::symlink_status(path, error).type() == std::filesystem::file_type::regular;
 }
 
 std::filesystem::path real_path(const std::filesystem::path& path) {
   std::error_code error;
-  auto real = std::filesystem::canonical(path, error);
+  auto real = fs::canonical(path, error);
   return error ? path.lexically_normal() : real;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "server/app_key.hpp"
 #include "server/socket/peer.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
@@ -60,6 +61,22 @@ TEST(AppKey, TheAppBesideTheServerGetsTheKeyAndCreatesTheMarker) {
   ServerProcess again(home, {}, {"server", "run"}, bin / "zenip");
   ASSERT_TRUE(again.wait_listening()) << again.log();
   EXPECT_TRUE(LineClient::to(home).call("status").at("result").at("app_key_required").as_bool());
+}
+
+// A link planted at the marker's name (one that points nowhere, so the key is not
+// required yet) is replaced by the marker, never written through: the next start
+// requires the key, and nothing appears where the link pointed.
+TEST(AppKey, TheMarkerReplacesALinkPlantedAtItsName) {
+  TempDir dir;
+  auto home = dir / "home";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_symlink(dir / "elsewhere", home / "app-key-required");
+  auto key = server::new_app_key(home);
+  ASSERT_FALSE(key.required);
+  server::hand_out_app_key(key);
+  EXPECT_EQ(std::filesystem::symlink_status(home / "app-key-required").type(), std::filesystem::file_type::regular);
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  EXPECT_TRUE(server::new_app_key(home).required);
 }
 
 TEST(AppKey, OnlyTheAppProgramBesideTheServerCounts) {
