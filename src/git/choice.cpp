@@ -5,6 +5,7 @@
 #include <mutex>
 #include <cstdlib>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "git/find.hpp"
@@ -107,7 +108,7 @@ GitChoiceCache::GitChoiceCache(std::shared_ptr<RepositoryCache> repositories)
 std::shared_ptr<const GitChoice> GitChoiceCache::current() {
   auto& kept = source_->snapshot;
   auto snapshot = kept.load(std::memory_order_acquire);
-  if (snapshot && Clock::now() - snapshot->checked < recheck_interval) return snapshot->choice;
+  if (snapshot && clock::steady_now() - snapshot->checked < recheck_interval) return snapshot->choice;
   ConfigTime key = config_time();
   std::lock_guard guard(source_->lock);
   snapshot = kept.load(std::memory_order_acquire);
@@ -123,7 +124,7 @@ std::shared_ptr<const GitChoice> GitChoiceCache::current() {
     made.source = source_;
     choice = std::make_shared<const GitChoice>(std::move(made));
   }
-  kept.store(std::make_shared<const ChoiceSource::Snapshot>(ChoiceSource::Snapshot{choice, key, Clock::now()}),
+  kept.store(std::make_shared<const ChoiceSource::Snapshot>(ChoiceSource::Snapshot{choice, key, clock::steady_now()}),
              std::memory_order_release);
   return choice;
 }

@@ -13,6 +13,7 @@
 #include "server/watches/watch_timers.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::server::testing {
 namespace {
@@ -92,10 +93,7 @@ TEST_F(WatchTimers, TheRunningTimersTellTheHumansEdit) {
   const auto listening = driver.state->events->receiver_count();
   start_watch_timers(driver.state, runtime);
   // The task hears only what is sent after it subscribed.
-  for (const auto deadline = Clock::now() + std::chrono::seconds(30);
-       driver.state->events->receiver_count() == listening && Clock::now() < deadline;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  zenip::testing::eventually([&] { return driver.state->events->receiver_count() > listening; });
   ASSERT_GT(driver.state->events->receiver_count(), listening);
   driver.received();
   const auto began = Clock::now();
@@ -103,12 +101,12 @@ TEST_F(WatchTimers, TheRunningTimersTellTheHumansEdit) {
   commit_page_edit(*driver.state, "plan", "d1", "s1", book() / "plan.md");
   reload_changed_documents(*driver.state, book() / "plan.md");
   std::optional<model::WatchFired> fired;
-  while (!fired && Clock::now() - began < std::chrono::seconds(30)) {
+  zenip::testing::eventually([&] {
     for (const auto& event : driver.received()) {
       if (const auto* f = std::get_if<model::WatchFired>(&event.payload)) fired = *f;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    return fired.has_value();
+  });
   ASSERT_TRUE(fired);
   EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(1900));
   EXPECT_EQ(fired->by, "the human");
