@@ -75,6 +75,11 @@ bool FakeClock::wait_for_waits(std::size_t count, std::chrono::milliseconds limi
   return changed_.wait_for(lock, limit, [&] { return wakes_.size() + sleepers_ >= count; });
 }
 
+bool FakeClock::wait_for_wait_due(SteadyTime deadline, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return !wakes_.empty() && wakes_.rbegin()->first.first >= deadline; });
+}
+
 bool FakeClock::advance_when_waiting(std::chrono::steady_clock::duration by) {
   if (!wait_for_waits(1)) return false;
   advance(by);
