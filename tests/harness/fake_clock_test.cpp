@@ -73,6 +73,7 @@ TEST(FakeClock, AWakeThatSetsTheNextWaitIsWokenAgainOnlyWhenThatComes) {
 TEST(FakeClock, ASleepingThreadWakesWhenAnAdvancePassesItsDeadline) {
   FakeClock clock;
   UseEnv use(clock);
+  // The sleep on the moved clock is what is tested.
   auto slept = std::async(std::launch::async, [] { clock::sleep_for(10min); });
   ASSERT_TRUE(clock.wait_for_waits(1));
   clock.advance(9min);

@@ -285,7 +285,7 @@ TEST(Sleep, OnAMovedClockASleepEndsWhenTheClockPassesItsDeadline) {
   asio::co_spawn(
       context,
       [&]() -> asio::awaitable<void> {
-        co_await async::sleep_for(std::chrono::hours(1));
+        co_await async::sleep_for(std::chrono::hours(1));  // the sleep itself is what is tested
         done = true;
       },
       asio::detached);
@@ -305,6 +305,7 @@ TEST(Sleep, OnAMovedClockASleepThatLosesARaceEndsWithIt) {
   async::WakeSignal signal;
   asio::io_context context;
   auto race = [&]() -> asio::awaitable<bool> {
+    // The sleep's end in a lost race is what is tested.
     auto result = co_await (signal.wait() || async::sleep_for(std::chrono::hours(1)));
     co_return result.index() == 0;
   };
@@ -319,6 +320,7 @@ TEST(Sleep, OnAMovedClockASleepThatLosesARaceEndsWithIt) {
 TEST(Sleep, OnTheRealClockASleepLastsItsDuration) {
   asio::io_context context;
   const auto started = std::chrono::steady_clock::now();
+  // The real duration is the thing tested.
   auto slept = asio::co_spawn(context, async::sleep_for(std::chrono::milliseconds(30)), asio::use_future);
   context.run();
   slept.get();
