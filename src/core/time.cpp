@@ -175,7 +175,8 @@ CivilDate civil_from_days(std::int64_t days) {
 
 Timestamp Timestamp::now() {
   // The Env's clock, so a test that moves time moves every stamp with it.
-  const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(zenip::clock::system_now().time_since_epoch());
+  const auto since =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(zenip::clock::system_now().time_since_epoch());
   const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
   return {static_cast<std::int64_t>(seconds.count()), static_cast<std::uint32_t>((since - seconds).count())};
 }

@@ -80,10 +80,4 @@ bool FakeClock::wait_for_wait_due(SteadyTime deadline, std::chrono::milliseconds
   return changed_.wait_for(lock, limit, [&] { return !wakes_.empty() && wakes_.rbegin()->first.first >= deadline; });
 }
 
-bool FakeClock::advance_when_waiting(std::chrono::steady_clock::duration by) {
-  if (!wait_for_waits(1)) return false;
-  advance(by);
-  return true;
-}
-
 }  // namespace zenip::testing

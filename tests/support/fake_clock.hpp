@@ -41,8 +41,6 @@ class FakeClock : public Env {
   // Blocks until a kept wake (`call_at`) is due at `deadline` or later: the timer a test
   // means, where older waits that lost their race may still be kept.
   bool wait_for_wait_due(SteadyTime deadline, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
-  // Advances by `by` once a timed wait is pending: the usual step of a test.
-  bool advance_when_waiting(std::chrono::steady_clock::duration by);
 
  private:
   void fire_due();

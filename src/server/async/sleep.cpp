@@ -30,8 +30,6 @@ Task<void> sleep_until(std::chrono::steady_clock::time_point deadline) {
   co_await waiter->sleep();
 }
 
-Task<void> sleep_for(std::chrono::milliseconds duration) {
-  co_await sleep_until(clock::steady_now() + duration);
-}
+Task<void> sleep_for(std::chrono::milliseconds duration) { co_await sleep_until(clock::steady_now() + duration); }
 
 }  // namespace zenip::server::async
