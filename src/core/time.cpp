@@ -1,12 +1,15 @@
 #include "core/time.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fmt/format.h>
 #include <limits>
 #include <optional>
+
+#include "core/env.hpp"
 
 namespace zenip::time {
 namespace {
@@ -171,9 +174,11 @@ CivilDate civil_from_days(std::int64_t days) {
 }
 
 Timestamp Timestamp::now() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return {static_cast<std::int64_t>(ts.tv_sec), static_cast<std::uint32_t>(ts.tv_nsec)};
+  // The Env's clock, so a test that moves time moves every stamp with it.
+  const auto since =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(zenip::clock::system_now().time_since_epoch());
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+  return {static_cast<std::int64_t>(seconds.count()), static_cast<std::uint32_t>((since - seconds).count())};
 }
 
 namespace {

@@ -93,8 +93,10 @@ TEST(BookLinks, ViewFingerprintsThroughTheCache) {
   auto first = cache.load(dir.path(), link_inputs());
   const auto board_hash = page_of(*first, "board").hash;
   // The board's own rendering is reused; what its view shows is worked out anew.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   write_text(dir / "tasks/two.md", "---\nstatus: open\n---\n# Two, renamed\n");
+  // A later modification time even within the file system's time resolution.
+  std::filesystem::last_write_time(dir / "tasks/two.md",
+                                   std::filesystem::last_write_time(dir / "tasks/two.md") + std::chrono::seconds(1));
   auto second = cache.load(dir.path(), link_inputs());
   ASSERT_NE(second, first);
   EXPECT_EQ(page_of(*second, "board").hash.substr(0, 16), board_hash.substr(0, 16));

@@ -268,10 +268,13 @@ TEST(ProcessRun, FindProgram) {
 }
 
 TEST(ProcessRun, CancelFlag) {
+  TempDir dir;
+  const auto started = dir.path() / "started";
   std::atomic<bool> cancel{false};
-  Command command{.argv = {"sleep", "60"}, .cancel = &cancel};
+  Command command{.argv = {"sh", "-c", "touch \"$0\"; exec sleep 60", started.string()}, .cancel = &cancel};
+  // Raised once the child runs, so it is the running child that is stopped.
   std::jthread canceller([&] {
-    std::this_thread::sleep_for(200ms);
+    zenip::testing::eventually([&] { return stdfs::exists(started); });
     cancel = true;
   });
   auto result = run(command);

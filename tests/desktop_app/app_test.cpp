@@ -154,6 +154,8 @@ TEST_F(AppTest, TabViewsAreMadeReusedAndKeptToFive) {
   EXPECT_NE(shown->find(R"("first":{"ok":null},"again":{"ok":null})"), std::string::npos) << *shown;
   ASSERT_TRUE(report_with(R"("step":"done")")) << log();
   EXPECT_TRUE(eventually([&] { return requested("/d/1?again"); }));
+  // A real span, the thing tested: a page wrongly loaded asks for itself within it, and
+  // the app tells nothing when it loads none.
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(requested("/d/1?other"));
   EXPECT_FALSE(requested("/d/5?again"));
@@ -168,6 +170,7 @@ TEST_F(AppTest, WithoutAServerTheFailureIsShownAndReported) {
   std::string expected = "zenip: " + cli_beside_app().string() +
                          ": the server's status named no address\n";
   EXPECT_TRUE(eventually([&] { return log().find(expected) != std::string::npos; })) << log();
+  // A real span, the thing tested: a page wrongly asked for comes within it.
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(requests().empty());
 }
@@ -182,7 +185,8 @@ TEST_F(AppTest, ASecondStartRaisesTheFirstAndEnds) {
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(default_home / "app.sock"); }));
   Child second = start_app(env, "second.log");
   EXPECT_EQ(second.wait_exit(zenip::testing::patience), 0) << log("second.log");
-  // Raising with one window open opens nothing new.
+  // Raising with one window open opens nothing new: a real span, the thing tested, in
+  // which a new window would report its page.
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(reports().size(), 1u);
 }

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "core/env.hpp"
 #include "core/process.hpp"
 #include "git/choice.hpp"
 #include "git/find.hpp"
@@ -12,6 +13,7 @@
 #include "git/repository_cache.hpp"
 #include "git/status_report.hpp"
 #include "git/worktrees.hpp"
+#include "support/fake_clock.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::testing {
@@ -104,24 +106,29 @@ TEST(GitChoice, FilledByModeAndCachedUntilConfigChanges) {
   EXPECT_EQ(git::load_git_settings().path, stdfs::path("~\\tools"));
 }
 
+// On a clock the test moves: a tenth of a second passes when the test says.
 TEST(GitChoice, AnEditByHandIsSeenWithinATenthOfASecond) {
   ChoiceHome h;
+  FakeClock clock;
+  UseEnv use(clock);
   h.fake_git(h.bin);
   EXPECT_EQ(h.choices.current()->mode, git::GitMode::auto_);
   h.config_by_hand("[git]\nmode = \"builtin\"\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  clock.advance(std::chrono::milliseconds(100));
   EXPECT_EQ(h.choices.current()->mode, git::GitMode::builtin);
   stdfs::remove(h.home / "config.toml");
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  clock.advance(std::chrono::milliseconds(100));
   EXPECT_EQ(h.choices.current()->mode, git::GitMode::auto_);
 }
 
 TEST(GitChoice, ThreadsAfterAChangeShareOneNewChoice) {
   ChoiceHome h;
+  FakeClock clock;
+  UseEnv use(clock);
   h.fake_git(h.bin);
   h.choices.current();
   h.config_by_hand("[git]\nmode = \"system\"\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  clock.advance(std::chrono::milliseconds(100));
   std::shared_ptr<const git::GitChoice> a;
   std::shared_ptr<const git::GitChoice> b;
   std::thread one([&] { a = h.choices.current(); });

@@ -65,7 +65,7 @@ TEST(RunGuardHelper, DISABLED_StartsTwoAndEndsAsTold) {
   ASSERT_TRUE(eventually([&] { return pid_in(dir / "daemon.pid") > 0 && pid_in(dir / "tied.pid") > 0; }));
   write_text(dir / "ready", "");
   // Until the test has seen both run and says go, or signals this process.
-  for (int i = 0; i < 6000 && !std::filesystem::exists(dir / "go"); ++i) std::this_thread::sleep_for(20ms);
+  eventually([&] { return std::filesystem::exists(dir / "go"); }, std::chrono::minutes(2));
   const std::string how = ending;
   if (how == "fail") ADD_FAILURE() << "failing as told";
   if (how == "exit") std::exit(3);

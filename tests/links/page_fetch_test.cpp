@@ -7,6 +7,7 @@
 #include "links/page_fetch.hpp"
 #include "links/page_server.hpp"
 #include "support/loopback_http.hpp"
+#include "support/eventually.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -144,7 +145,7 @@ TEST(PageFetchStopping, AFetchWaitingOnASilentHostEndsWhenTheServerStops) {
       arrived = true;
     }
     asked.notify_all();
-    while (!reply.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    zenip::testing::eventually([&] { return reply.stopping(); }, std::chrono::hours(1));
   });
   FetchNetwork network{
       [](const std::string&) { return std::vector{*read_ip_address("127.0.0.1")}; },

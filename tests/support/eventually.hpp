@@ -16,6 +16,7 @@ bool eventually(Ready&& ready, std::chrono::milliseconds limit = patience) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!ready()) {
     if (std::chrono::steady_clock::now() >= deadline) return ready();
+    // The suite's one polling pause: between two askings of a state nothing announces.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;

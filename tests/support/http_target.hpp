@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/eventually.hpp"
+
 #include "loopback_http.hpp"  // beside this file: the benchmarks include it too
 
 namespace zenip::testing {
@@ -108,7 +110,7 @@ class HttpTarget {
   }
 
   void wait_for_stop(const LoopbackReply& reply) {
-    while (!reply.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eventually([&] { return reply.stopping(); }, std::chrono::hours(1));
   }
 
   void serve(const TargetRequest& request, LoopbackReply& out) {

@@ -22,6 +22,7 @@
 #include "server/socket/socket_file.hpp"
 #include "support/test_time_limit.hpp"
 #include "support/tied_spawn.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 
@@ -89,14 +90,14 @@ ServerProcess::~ServerProcess() {
 }
 
 bool ServerProcess::wait_listening() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    if (log().find("zenip listening on ") != std::string::npos) return true;
+  bool listening = false;
+  eventually([&] {
+    listening = log().find("zenip listening on ") != std::string::npos;
     int status = 0;
-    if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-    if (status_ || std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+    if (!listening && !status_ && ::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return listening || status_.has_value();
+  });
+  return listening;
 }
 
 // Whether the process `pid` ended within `limit`: its pidfd becomes readable when it

@@ -15,6 +15,7 @@
 #include "core/process.hpp"
 #include "support/scoped.hpp"
 #include "support/tied_spawn.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::server::http::testing {
 
@@ -31,15 +32,15 @@ class ZenipProcess {
     pid_ = zenip::testing::spawn_tied(command, home_ / "server.log");
     // runtime.json appears once the server listens.
     auto runtime = home_ / "runtime.json";
-    for (int i = 0; i < 500 && port == 0; ++i) {
+    zenip::testing::eventually([&] {
       try {
         auto info = json::parse(zenip::testing::read_text(runtime));
         port = static_cast<std::uint16_t>(info.at("port").to_number<std::uint64_t>());
         url = std::string(info.at("url").as_string());
       } catch (...) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-    }
+      return port != 0;
+    });
     if (port == 0) throw std::runtime_error("the server did not start: " + zenip::testing::read_text(home_ / "server.log"));
   }
   ~ZenipProcess() {

@@ -19,6 +19,7 @@
 #include "core/process.hpp"
 #include "support/scoped.hpp"
 #include "web_harness.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::web::testing {
 namespace {
@@ -47,12 +48,13 @@ std::optional<std::string> first_line(int fd, Clock::time_point deadline) {
 
 // Whether the child ended (and was reaped, by us or by anyone) before the deadline.
 bool reaped_by(int pid, Clock::time_point deadline) {
-  while (Clock::now() < deadline) {
-    auto done = ::waitpid(pid, nullptr, WNOHANG);
-    if (done == pid || (done < 0 && errno == ECHILD)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return zenip::testing::eventually(
+      [&] {
+        auto done = ::waitpid(pid, nullptr, WNOHANG);
+        return done == pid || (done < 0 && errno == ECHILD);
+      },
+      std::max(limit, std::chrono::milliseconds(0)));
 }
 
 class SharedBrowser : public ::testing::Environment {

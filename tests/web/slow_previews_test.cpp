@@ -15,6 +15,7 @@
 #include "support/loopback_http.hpp"
 #include "support/scoped.hpp"
 #include "web_harness.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::web::testing {
 namespace {
@@ -33,9 +34,8 @@ TEST(SlowPreviewsInTheBrowser, PagesShowAndMoveWhileEveryPreviewIsUnanswered) {
   // Holds every request until the test ends; /late is answered once the script says.
   zenip::testing::LoopbackHttp host([&](const zenip::testing::LoopbackRequest& request, zenip::testing::LoopbackReply& reply) {
     const bool late = request.target() == "/late";
-    while (!reply.stopping() && !(late && std::filesystem::exists(release))) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    zenip::testing::eventually([&] { return reply.stopping() || (late && std::filesystem::exists(release)); },
+                               std::chrono::hours(1));
     if (late && !reply.stopping()) {
       reply.send(zenip::testing::http_answer(200, "Content-Type: text/html\r\n",
                                              "<html><head><title>The late page</title></head><body></body></html>"));

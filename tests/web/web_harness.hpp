@@ -26,6 +26,7 @@
 #include "support/scoped.hpp"
 #include "support/test_time_limit.hpp"
 #include "support/tied_spawn.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::web::testing {
 
@@ -69,16 +70,15 @@ class WebServer {
     command.cwd = home();
     zenip::testing::spawn_tied(command, home() / "server.log");
     // runtime.json appears once the server listens; a loaded machine may take a while.
-    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-         port == 0 && std::chrono::steady_clock::now() < deadline;) {
+    zenip::testing::eventually([&] {
       try {
         auto info = json::parse(zenip::testing::read_text(home() / "runtime.json"));
         port = static_cast<std::uint16_t>(info.at("port").to_number<std::uint64_t>());
         url = std::string(info.at("url").as_string());
       } catch (...) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-    }
+      return port != 0;
+    });
     if (port == 0) throw std::runtime_error("the server did not start: " + zenip::testing::read_text(home() / "server.log"));
   }
   // Stops the server that runs on the home now: the first one, or the one a script
@@ -88,11 +88,10 @@ class WebServer {
       auto info = json::parse(zenip::testing::read_text(home() / "runtime.json"));
       auto pid = static_cast<pid_t>(info.at("pid").to_number<std::int64_t>());
       if (pid > 0 && ::kill(pid, SIGTERM) == 0) {
-        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-             ::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline;) {
+        zenip::testing::eventually([&] {
           ::waitpid(pid, nullptr, WNOHANG);
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+          return ::kill(pid, 0) != 0;
+        });
       }
     } catch (...) {
     }

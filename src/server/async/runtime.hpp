@@ -47,7 +47,11 @@ class Runtime {
   std::unique_ptr<Impl> impl_;
 };
 
-// Suspends the calling coroutine for `duration` (0: a plain yield). Cancellable.
+// Suspends the calling coroutine for `duration` of the Env's time (0: a plain yield).
+// Cancellable; a losing side of `||` ends with it (sleep.cpp).
 Task<void> sleep_for(std::chrono::milliseconds duration);
+// Suspends it until the Env's steady clock reaches `deadline`: on the real clock an
+// Asio timer, on a clock a test moves the advance that passes `deadline`.
+Task<void> sleep_until(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace zenip::server::async

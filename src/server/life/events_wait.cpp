@@ -3,12 +3,12 @@
 // time limit or the server's stop. No polling, no blocked thread.
 #include <algorithm>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <optional>
 
+#include "core/env.hpp"
 #include "model/event.hpp"
 #include "model/server_params.hpp"
 #include "model/server_results.hpp"
@@ -21,6 +21,7 @@
 #include "server/state/server_state.hpp"
 #include "server/async/signal.hpp"
 #include "server/async/broadcast.hpp"
+#include "server/async/runtime.hpp"
 
 namespace zenip::server::api {
 
@@ -79,7 +80,7 @@ async::Task<json::value> wait_for_events(Call& call) {
   if (params.announce) listening.emplace(listener_joined(call.state));
 
   const auto wait = std::chrono::milliseconds(std::min(params.timeout_ms.value_or(default_wait_ms), longest_wait_ms));
-  asio::steady_timer timer(co_await asio::this_coro::executor, wait);
+  const auto deadline = clock::steady_now() + wait;
   if (wait.count() == 0) co_return wait_answer(start, {}, true);
   // Without a transport that reports its caller gone, a signal nobody fires.
   auto gone = call.caller_gone ? call.caller_gone : std::make_shared<CallerGone>();
@@ -87,7 +88,7 @@ async::Task<json::value> wait_for_events(Call& call) {
     // Asked on every turn: a wake that lands just as another one wins the race below
     // is thrown away with the losing side.
     if (gone->gone) co_return wait_answer(start, {}, true);  // nobody reads it
-    auto woken = co_await (async::receiver_ready(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
+    auto woken = co_await (async::receiver_ready(receiver.core()) || async::sleep_until(deadline) ||
                            state.shutdown->wait() || gone->signal.wait());
     if (woken.index() == 1) co_return wait_answer(start, {}, true);
     if (woken.index() == 2) throw api_error("server_stopping", "the server is shutting down");

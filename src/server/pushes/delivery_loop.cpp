@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <functional>
 #include <iterator>
 #include <map>
 
+#include "core/env.hpp"
 #include "server/async/runtime.hpp"
 #include "server/pushes/compose.hpp"
 #include "server/sessions/push_filter.hpp"
@@ -194,11 +194,11 @@ async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runti
     if (!keep_event(*state, waiting, batch, *got->value)) continue;
     auto first = take_in(state, runtime, batch, *got->value);
     co_await std::move(first);
-    asio::steady_timer window(co_await asio::this_coro::executor, push_window);
+    const auto window_end = clock::steady_now() + push_window;
     while (!batch.empty()) {
       auto more = receiver.try_receive();
       if (!more) {
-        auto next = co_await (async::receiver_ready(receiver.core()) || window.async_wait(asio::use_awaitable) ||
+        auto next = co_await (async::receiver_ready(receiver.core()) || async::sleep_until(window_end) ||
                               state->shutdown->wait());
         if (next.index() == 1) break;
         if (next.index() == 2) co_return;  // a batch still gathering is dropped

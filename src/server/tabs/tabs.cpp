@@ -1,9 +1,7 @@
 #include "server/tabs/tabs.hpp"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <deque>
@@ -11,6 +9,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "server/async/runtime.hpp"
 #include "server/async/signal.hpp"
 
 namespace zenip::server::tabs {
@@ -198,8 +197,7 @@ async::Task<bool> ShowConfirmation::wait() {
 
 async::Task<bool> ShowConfirmation::wait_for(std::chrono::milliseconds limit) {
   using namespace boost::asio::experimental::awaitable_operators;
-  boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, limit);
-  auto done = co_await (wait() || timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable)));
+  auto done = co_await (wait() || async::sleep_for(limit));
   co_return done.index() == 0 && std::get<0>(done);
 }
 

@@ -2,13 +2,13 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <algorithm>
 #include <functional>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "server/async/runtime.hpp"
@@ -35,7 +35,7 @@ void guarded_check(ServerState& state, const std::string& document_id) {
 
 async::Task<void> run_due_checks(std::shared_ptr<ServerState> state, async::Runtime& runtime,
                                  WatchCheckSchedule& schedule) {
-  for (const auto& id : schedule.take_due(WatchCheckSchedule::Clock::now())) {
+  for (const auto& id : schedule.take_due(clock::steady_now())) {
     // Named: a temporary inside co_await would be destroyed twice (GCC 12).
     std::function<void()> check = [state, id] { guarded_check(*state, id); };
     auto checking = runtime.run_blocking(std::move(check));
@@ -47,16 +47,14 @@ async::Task<void> watch_timers_loop(std::shared_ptr<ServerState> state, async::R
   using namespace asio::experimental::awaitable_operators;
   auto receiver = state->events->subscribe();
   WatchCheckSchedule schedule;
-  asio::steady_timer timer(co_await asio::this_coro::executor);
   for (;;) {
     // Events already there are taken before the time is looked at.
-    while (auto got = receiver.try_receive()) handle_watch_event(*state, schedule, *got, WatchCheckSchedule::Clock::now());
+    while (auto got = receiver.try_receive()) handle_watch_event(*state, schedule, *got, clock::steady_now());
     auto checks = run_due_checks(state, runtime, schedule);
     co_await std::move(checks);
     // Only woken here: the events are taken at the top, so none goes with a losing side.
     if (auto due = schedule.next_due()) {
-      timer.expires_at(*due);
-      auto woken = co_await (async::receiver_ready(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
+      auto woken = co_await (async::receiver_ready(receiver.core()) || async::sleep_until(*due) ||
                              state->shutdown->wait());
       if (woken.index() == 2) co_return;
     } else {

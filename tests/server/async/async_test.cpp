@@ -6,6 +6,8 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
 #include <atomic>
@@ -16,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/runtime.hpp"
 #include "server/async/signal.hpp"
 #include "server/life/status.hpp"
 #include "server/state/state_driver.hpp"
+#include "support/fake_clock.hpp"
 
 namespace zenip::server::testing {
 namespace {
@@ -38,6 +42,9 @@ T get(std::future<T>& future) {
   if (future.wait_for(30s) != std::future_status::ready) throw std::runtime_error("the task never finished");
   return future.get();
 }
+
+// A side of `||` that is ready at once: the race's "nothing there yet".
+asio::awaitable<void> ready_now() { co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable); }
 
 asio::awaitable<async::Received<int>> next(IntChannel::Receiver& receiver) {
   co_return IntChannel::Receiver::convert(co_await async::receiver_wait(receiver.core()));
@@ -132,12 +139,12 @@ TEST(Broadcast, CancelledReceiveLeavesTheReceiverUsable) {
   auto receiver = channel.subscribe();
   asio::io_context context;
   auto race = [&]() -> asio::awaitable<bool> {
-    auto result = co_await (next(receiver) || async::sleep_for(std::chrono::milliseconds(0)));
+    auto result = co_await (next(receiver) || ready_now());
     co_return result.index() == 0;
   };
   auto first = asio::co_spawn(context, race(), asio::use_future);
   context.run();
-  EXPECT_FALSE(get(first)) << "nothing was sent, so the sleep wins";
+  EXPECT_FALSE(get(first)) << "nothing was sent, so the ready side wins";
   context.restart();
   channel.send(5);
   auto second = asio::co_spawn(context, next(receiver), asio::use_future);
@@ -172,7 +179,7 @@ TEST(WakeSignal, KeepsOnePendingWakeWhenNobodyWaits) {
   signal.notify_one();  // collapses into the first
   asio::io_context context;
   auto woken = [&]() -> asio::awaitable<bool> {
-    auto result = co_await (signal.wait() || async::sleep_for(std::chrono::milliseconds(0)));
+    auto result = co_await (signal.wait() || ready_now());
     co_return result.index() == 0;
   };
   auto first = asio::co_spawn(context, woken(), asio::use_future);
@@ -200,7 +207,7 @@ TEST(WakeSignal, NotifyAllWakesEveryWaiterAndKeepsNothing) {
   EXPECT_EQ(woken, 3);
   context.restart();
   auto late = [&]() -> asio::awaitable<bool> {
-    auto result = co_await (signal.wait() || async::sleep_for(std::chrono::milliseconds(0)));
+    auto result = co_await (signal.wait() || ready_now());
     co_return result.index() == 0;
   };
   auto after = asio::co_spawn(context, late(), asio::use_future);
@@ -266,6 +273,58 @@ TEST(Runtime, FailureOfBlockingWorkComesBackAsAnInternalError) {
   } catch (const Error& error) {
     EXPECT_EQ(error.message(), "internal error: vector::at");
   }
+}
+
+// The coroutines' sleeps on a clock the test moves: one ends when an advance passes its
+// deadline and not before; one that loses a race is gone without any advance.
+TEST(Sleep, OnAMovedClockASleepEndsWhenTheClockPassesItsDeadline) {
+  zenip::testing::FakeClock clock;
+  UseEnv use(clock);
+  asio::io_context context;
+  bool done = false;
+  asio::co_spawn(
+      context,
+      [&]() -> asio::awaitable<void> {
+        co_await async::sleep_for(std::chrono::hours(1));  // the sleep itself is what is tested
+        done = true;
+      },
+      asio::detached);
+  context.poll();
+  EXPECT_EQ(clock.waiting(), 1u);
+  clock.advance(std::chrono::minutes(59));
+  context.poll();
+  EXPECT_FALSE(done) << "a minute is left";
+  clock.advance(std::chrono::minutes(1));
+  context.run_for(std::chrono::seconds(30));
+  EXPECT_TRUE(done);
+}
+
+TEST(Sleep, OnAMovedClockASleepThatLosesARaceEndsWithIt) {
+  zenip::testing::FakeClock clock;
+  UseEnv use(clock);
+  async::WakeSignal signal;
+  asio::io_context context;
+  auto race = [&]() -> asio::awaitable<bool> {
+    // The sleep's end in a lost race is what is tested.
+    auto result = co_await (signal.wait() || async::sleep_for(std::chrono::hours(1)));
+    co_return result.index() == 0;
+  };
+  auto won = asio::co_spawn(context, race(), asio::use_future);
+  context.poll();
+  signal.notify_one();
+  context.run_for(std::chrono::seconds(30));
+  EXPECT_TRUE(get(won)) << "the signal wins, and the sleep does not hold the race up";
+}
+
+// The timer itself on the real clock: its real duration is what is tested.
+TEST(Sleep, OnTheRealClockASleepLastsItsDuration) {
+  asio::io_context context;
+  const auto started = std::chrono::steady_clock::now();
+  // The real duration is the thing tested.
+  auto slept = asio::co_spawn(context, async::sleep_for(std::chrono::milliseconds(30)), asio::use_future);
+  context.run();
+  slept.get();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(30));
 }
 
 }  // namespace

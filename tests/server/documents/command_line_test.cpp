@@ -11,6 +11,7 @@
 
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -79,11 +80,10 @@ TEST(CommandLine, UiPrintsTheAddressOrOpensItWithXdgOpen) {
   EXPECT_EQ(opened.wait_exit(), 0) << opened.log();
   // The stand-in xdg-open runs on its own; its line appears when it has run.
   std::string recorded;
-  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       recorded.empty() && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  eventually([&] {
     if (stdfs::exists(calls)) recorded = read_text(calls);
-  }
+    return !recorded.empty();
+  });
   EXPECT_TRUE(recorded.starts_with("http://127.0.0.1:")) << recorded;
   EXPECT_TRUE(recorded.ends_with("/s/s1\n")) << recorded;
   EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;  // nothing from --print

@@ -9,9 +9,11 @@
 #include <chrono>
 
 #include "core/json.hpp"
+#include "core/time.hpp"
 #include "server/documents/documents.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -425,11 +427,18 @@ TEST_F(Documents, ProbeAndRevealAnswerForAgentsNobodyAnswersTo) {
 TEST_F(Documents, ANewDocumentTouchesItsSession) {
   result_of(call("session.create", {{"name", "work"}, {"cwd", work().string()}}));
   const auto created = text_of(result_of(call("session.get", {{"target", "work"}})), "updated_at");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Each touch is stamped only once the clock has passed the stamp before it, so a touch
+  // that happened shows as a new stamp.
+  const auto clock_passes = [](const std::string& stamp) {
+    const auto at = time::parse_rfc3339(stamp);
+    ASSERT_TRUE(at) << stamp;
+    ASSERT_TRUE(eventually([&] { return time::Timestamp::now() > *at; }));
+  };
+  clock_passes(created);
   result_of(open(work() / "book", {{"session", "work"}}));
   const auto touched = text_of(result_of(call("session.get", {{"target", "work"}})), "updated_at");
   EXPECT_NE(touched, created);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  clock_passes(touched);
   result_of(open(work() / "book", {{"session", "work"}}));
   EXPECT_EQ(text_of(result_of(call("session.get", {{"target", "work"}})), "updated_at"), touched);
 }

@@ -148,6 +148,7 @@ TEST_F(LargeBooks, TheSystemsFoldersOpenWithinTheLimitsAndLeaveNoWorkBehind) {
   bool quiet = false;
   for (int window = 0; window < 30 && !quiet; ++window) {
     const auto before = cpu_ticks(server_->pid());
+    // The real duration is the thing tested: the server's own processing time over it.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     quiet = cpu_ticks(server_->pid()) - before < 50u;
   }

@@ -82,6 +82,8 @@ TEST_P(AppLaunch, OpenShowsTheDocumentOrSaysWhy) {
   }
   if (c.desktop_off) {
     EXPECT_EQ(read_text(home / "desktop.log"), "launch app\n");
+    // A real span, the thing tested: an app wrongly started writes its file within it,
+    // and nothing the server does tells when it has not.
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(stdfs::exists(started));
   }

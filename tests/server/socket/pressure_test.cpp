@@ -152,6 +152,7 @@ TEST(Pressure, MoreConnectionsThanDescriptorsLeaveTheServerAnswering) {
   }
   ASSERT_TRUE(eventually([&] { return server.log().find("accept failed: ") != std::string::npos; })) << server.log();
   // Out of descriptors now: over two seconds, the accept loops wait instead of spinning.
+  // The real duration is the thing tested: the processor time the server spends in it.
   double before = cpu_seconds(server.pid());
   std::this_thread::sleep_for(2s);
   EXPECT_LT(cpu_seconds(server.pid()) - before, 1.0);
@@ -177,7 +178,8 @@ TEST(Pressure, PastTheCapTheOldestIdleConnectionIsClosed) {
   std::vector<int> held;
   for (int i = 0; i < 600; ++i) {
     held.push_back(open_connection(http));
-    if (i < 10) std::this_thread::sleep_for(20ms);  // the first are surely the oldest
+    // Real time between them is the thing tested: the server orders them by idle age.
+    if (i < 10) std::this_thread::sleep_for(20ms);
   }
   EXPECT_TRUE(closed_within(held.front(), 30s));
   EXPECT_FALSE(closed_within(held.back(), 500ms));
@@ -301,8 +303,10 @@ TEST(Pressure, AClientThatNeverReadsIsNotReadEither) {
   std::string all;
   for (int i = 0; i < requests; ++i) all += R"({"id":"r","method":"status"})" "\n";
   std::thread writer([&] { client.send(all); });
+  // The real duration is the thing tested: how far the server grows while the client
+  // writes for three seconds and reads nothing. Without the bound the replies queued
+  // here pass 60 MiB.
   std::this_thread::sleep_for(3s);
-  // Without the bound the replies queued here pass 60 MiB.
   const std::size_t grown = resident_bytes(server.pid()) - std::min(before, resident_bytes(server.pid()));
   EXPECT_LT(grown, std::size_t{24} << 20) << "grew by " << grown;
 

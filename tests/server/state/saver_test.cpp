@@ -3,15 +3,17 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <thread>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "server/async/runtime.hpp"
+#include "server/async/signal.hpp"
 #include "server/state/saver.hpp"
 #include "server/persist/load.hpp"
 #include "server/state/state_driver.hpp"
 #include "support/eventually.hpp"
+#include "support/fake_clock.hpp"
 
 namespace zenip::server::testing {
 namespace {
@@ -62,21 +64,33 @@ bool wait_for_file(const std::filesystem::path& path) {
 }
 
 TEST(StoreSaver, TwoChangesCloseTogetherAreWrittenOnce) {
-  // A period of three seconds: both changes surely fall into it, however busy the
-  // machine is.
+  // The saver's period on a clock the test moves: both changes fall into it.
   constexpr milliseconds save_period(3000);
   zenip::testing::ScopedEnv period("ZENIP_SAVE_EVERY_MS", std::to_string(save_period.count()));
+  zenip::testing::FakeClock clock;
+  UseEnv use(clock);
   StateDriver driver;
   async::Runtime runtime(1, 1);
   start_store_saver(driver.state, runtime);
   driver.commit({page_edited("one")});
   driver.commit({page_edited("two")});
+  ASSERT_TRUE(clock.wait_for_waits(1)) << "the saver waits one period first";
   EXPECT_FALSE(driver.file_text().has_value()) << "the saver waits one period first";
+  clock.advance(save_period - milliseconds(1));
+  EXPECT_FALSE(driver.file_text().has_value()) << "the period is not over";
+  clock.advance(milliseconds(1));
   ASSERT_TRUE(wait_for_file(driver.state_file()));
   const auto first_write = inode_of(driver.state_file());
-  // The second change's kept wake runs one more cycle, a period later, which finds
-  // nothing to write: the pause outlasts it.
-  std::this_thread::sleep_for(save_period + milliseconds(1500));
+  // The cycles after it (the second change's kept wake may run one) find nothing to
+  // write. Each is woken without a change; the saver sleeps again only once the cycle
+  // before is over, so its sleep shows that cycle's save done.
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    driver.state->saver_wake->notify_one();
+    ASSERT_TRUE(clock.wait_for_waits(1));
+    clock.advance(save_period);
+  }
+  driver.state->saver_wake->notify_one();
+  ASSERT_TRUE(clock.wait_for_waits(1));
   EXPECT_EQ(inode_of(driver.state_file()), first_write);
   EXPECT_EQ(persist::load_store(driver.state_file()).cursor, 2u);
 }

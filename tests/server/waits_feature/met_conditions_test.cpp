@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "core/fs.hpp"
 
 #include "server/waits_feature/waits_fixture.hpp"
@@ -14,6 +16,31 @@ namespace {
 
 class MetConditions : public WaitsServer {
  protected:
+  // The stand-in herdr, whose log of `agent get` probes shows each notifier tick.
+  void prepare(std::map<std::string, std::string>& env) override {
+    std::filesystem::create_directories(dir_.path() / "scenario");
+    std::ofstream(dir_.path() / "scenario" / "w1:p1.status") << "idle";
+    std::ofstream(home() / "config.toml") << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR
+                                          << "/herdr-pane/herdr\"\n";
+    env["HERDR_SCENARIO"] = (dir_.path() / "scenario").string();
+    env["HERDR_LOG"] = herdr_log().string();
+  }
+  std::filesystem::path herdr_log() const { return dir_.path() / "herdr.log"; }
+  std::size_t probes() {
+    std::size_t count = 0;
+    std::ifstream in(herdr_log());
+    for (std::string line; std::getline(in, line);) {
+      const json::value call = json::parse_or_null(line);
+      if (call.is_array() && call.as_array().size() >= 2 && call.at(1) == "get") ++count;
+    }
+    return count;
+  }
+  // Waits until a whole tick has run after this call: each tick probes the pane before
+  // it checks the waits, so the second probe from now closes a tick that began after it.
+  void let_a_tick_pass() {
+    const std::size_t before = probes();
+    ASSERT_TRUE(eventually([&] { return probes() >= before + 2; })) << "the notifier stopped ticking";
+  }
   json::value agent_reply(json::array until) {
     return call("comment.reply", params({{"comment", "c1"}, {"body", "waiting"}, {"until", until},
                                          {"agent", lead_identity()}}));
@@ -45,7 +72,7 @@ TEST_F(MetConditions, OnlyTheFirstConditionToComeTrueIsRecordedAndPushed) {
   EXPECT_EQ(met[0].at("what"), "it turned 18:10");
   EXPECT_FALSE(events_of("comment_updated").empty());
   // Nothing more is recorded on later ticks.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  let_a_tick_pass();
   EXPECT_EQ(events_of("condition_met").size(), 1u);
 }
 
@@ -56,7 +83,7 @@ TEST_F(MetConditions, TheHumanWritingMeetsAReplyCondition) {
   // The human's answer in the wait's own thread meets it (the command-line test of the
   // pushes shows that); a reply elsewhere does not count.
   call("comment.reply", params({{"comment", "c2"}, {"body", "elsewhere"}, {"author", "user"}}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  let_a_tick_pass();
   EXPECT_TRUE(events_of("condition_met").empty());
   EXPECT_FALSE(until_of(0)[0].as_object().contains("met"));
 }

@@ -32,6 +32,7 @@ class WaitsServer : public ::testing::Test {
     adjust(store);
     server::persist::write_file_atomically(dir_.path() / "home" / "state.json", server::persist::write_store(store));
     std::map<std::string, std::string> env{{"ZENIP_NOW", waits_now}, {"TZ", "UTC"}};
+    prepare(env);
     server_ = std::make_unique<ServerProcess>(dir_.path() / "home", env,
                                               std::vector<std::string>{"server", "run", "--port", "0"});
     ASSERT_TRUE(server_->wait_listening()) << server_->log();
@@ -40,6 +41,8 @@ class WaitsServer : public ::testing::Test {
 
   // A change to the stored state before the server starts.
   virtual void adjust(server::Store&) {}
+  // More for the server before it starts: files in its home, its environment.
+  virtual void prepare(std::map<std::string, std::string>&) {}
 
   server::Store stored_state() {
     model::Session session;

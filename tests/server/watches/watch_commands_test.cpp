@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -45,13 +46,10 @@ class WatchCommands : public ::testing::Test {
   // Polls the content the session's first watch records until it is `content` or 30
   // seconds passed; whether it became that.
   bool recorded_content_becomes(std::string_view content) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
+    return eventually([&] {
       auto listed = server_.call("watch.list", params({{"session", "work"}, {"all", true}}));
-      if (listed.at("watches").as_array()[0].at("content").as_string() == content) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+      return listed.at("watches").as_array()[0].at("content").as_string() == content;
+    });
   }
 
   ConversationServer server_{"conversations/book"};

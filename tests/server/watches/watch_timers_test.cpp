@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "core/env.hpp"
 #include "server/async/runtime.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/file_watch.hpp"
@@ -13,6 +14,8 @@
 #include "server/watches/watch_timers.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
+#include "support/eventually.hpp"
+#include "support/fake_clock.hpp"
 
 namespace zenip::server::testing {
 namespace {
@@ -84,35 +87,43 @@ TEST_F(WatchTimers, FallingBehindSchedulesEveryWatchedDocument) {
   EXPECT_EQ(schedule.take_due(t0 + WatchCheckSchedule::delay), (std::vector<std::string>{"d1"}));
 }
 
-// The task itself, on a real runtime: the human's save through the pages, then the
-// change of the book, are told about two seconds later as the human's.
+// The task itself, on a real runtime and a clock the test moves: the human's save
+// through the pages, then the change of the book, are told about when the check's
+// delay has passed, as the human's, and not before.
 TEST_F(WatchTimers, TheRunningTimersTellTheHumansEdit) {
   add(target("plan", "steps/1"));
+  zenip::testing::FakeClock clock;
+  UseEnv use(clock);
   async::Runtime runtime(2, 1);
   const auto listening = driver.state->events->receiver_count();
   start_watch_timers(driver.state, runtime);
   // The task hears only what is sent after it subscribed.
-  for (const auto deadline = Clock::now() + std::chrono::seconds(30);
-       driver.state->events->receiver_count() == listening && Clock::now() < deadline;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  zenip::testing::eventually([&] { return driver.state->events->receiver_count() > listening; });
   ASSERT_GT(driver.state->events->receiver_count(), listening);
   driver.received();
-  const auto began = Clock::now();
+  const auto began = clock.steady_now();
   write("plan.md", "# Plan\n\n## Steps\n\nChanged by the human.\n");
   commit_page_edit(*driver.state, "plan", "d1", "s1", book() / "plan.md");
   reload_changed_documents(*driver.state, book() / "plan.md");
-  std::optional<model::WatchFired> fired;
-  while (!fired && Clock::now() - began < std::chrono::seconds(30)) {
+  const auto fired_events = [&] {
+    std::vector<model::WatchFired> fired;
     for (const auto& event : driver.received()) {
-      if (const auto* f = std::get_if<model::WatchFired>(&event.payload)) fired = *f;
+      if (const auto* f = std::get_if<model::WatchFired>(&event.payload)) fired.push_back(*f);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(fired);
-  EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(1900));
-  EXPECT_EQ(fired->by, "the human");
-  EXPECT_EQ(fired->diff, "-First step.\n+Changed by the human.\n");
+    return fired;
+  };
+  ASSERT_TRUE(clock.wait_for_wait_due(began + WatchCheckSchedule::delay)) << "the check was never scheduled";
+  clock.advance(WatchCheckSchedule::delay - std::chrono::milliseconds(1));
+  EXPECT_TRUE(fired_events().empty()) << "told before the delay passed";
+  clock.advance(std::chrono::milliseconds(1));
+  std::vector<model::WatchFired> fired;
+  zenip::testing::eventually([&] {
+    fired = fired_events();
+    return !fired.empty();
+  });
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0].by, "the human");
+  EXPECT_EQ(fired[0].diff, "-First step.\n+Changed by the human.\n");
   driver.state->shutdown->notify_all();
 }
 
