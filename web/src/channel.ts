@@ -4,6 +4,7 @@
 // reports its focus and visibility with "presence" after every greeting and on every
 // change. When the connection drops the channel says so and connects again, waiting
 // longer after each failure (up to a few seconds), so a restarted server is found.
+import type { ServerEvent } from "./generated/events";
 
 export interface Hello {
   type: "hello";
@@ -17,12 +18,8 @@ export interface Show {
   request?: number;
 }
 
-export interface ServerEvent {
-  kind: string;
-  document_id?: string;
-  session_id?: string;
-  [member: string]: unknown;
-}
+// The events, one member for each kind with its keys, as the server describes them.
+export type { ServerEvent } from "./generated/events";
 
 export type ServerMessage =
   | Hello

@@ -7,12 +7,13 @@ import { viewThreadsChanged } from "../views/view_facts";
 import { navThreadsChanged } from "../views/nav_live";
 import "./comments.css";
 import type { PageView } from "../generated/records";
-import type { ServerEvent } from "../channel";
+import { onEvery } from "../events";
+import type { EventOf, ServerEvent } from "../events";
 import { Followed } from "../follow";
 import { floatDock } from "../float_dock";
 import { placeSelectionBar, selectionBar } from "../selection_bar";
 import { el, heldFocus, isTyping } from "../dom";
-import { pageMoveKinds, threadEventKinds } from "../event_kinds";
+import { isOneOf, pageMoveKinds, threadEventKinds } from "../event_kinds";
 import { Composer } from "./composer";
 import { loadNewDraft, saveNewDraft } from "./drafts";
 import { uploadMarkedCopy } from "./marked";
@@ -225,7 +226,7 @@ class Conversations {
       return;
     }
     if (event.kind === "listeners_changed") {
-      setListeners(event["count"], () => this.redrawPanel());
+      setListeners(event.count, () => this.redrawPanel());
       this.redrawPanel();
       return;
     }
@@ -251,11 +252,11 @@ class Conversations {
       void this.load(list);
       return;
     }
-    if (pageMoveKinds.has(event.kind) && event.document_id === list.document) {
+    if (isOneOf(event, pageMoveKinds) && event.document_id === list.document) {
       void this.load(list);
       return;
     }
-    if (!threadEventKinds.has(event.kind)) return;
+    if (!isOneOf(event, threadEventKinds)) return;
     // The statuses follow from the threads: both are asked again.
     void this.load(list);
     this.followed.event(event);
@@ -308,8 +309,8 @@ class Conversations {
     if (seenNow.length > 0 && document.visibilityState === "visible") void markSeen(seenNow).catch(() => undefined);
   }
 
-  private applyFavorites(event: ServerEvent): void {
-    const favorites = (event["document"] as { favorites?: string[] } | undefined)?.favorites;
+  private applyFavorites(event: EventOf<"document_changed">): void {
+    const favorites = event.document.favorites;
     if (favorites === undefined) return;
     this.favorites = favorites;
     if (!this.followed.replaying) this.drawPanel();
@@ -940,7 +941,13 @@ function navigate(path: string, replace = false): void {
 // Starts the conversations of the pages and answers the app's menu id
 // "new-conversation"; the other ids go to the menu installed before.
 export function startConversations(): Conversations {
-  conversations ??= new Conversations();
+  if (conversations === undefined) {
+    const created = new Conversations();
+    conversations = created;
+    // The panel follows every kind: its threads, their statuses, the session's facts
+    // the dots depend on, the listeners, the settings it draws by.
+    onEvery((event) => created.onEvent(event));
+  }
   const started = conversations;
   // A thread's address shows its document, then the thread on its page; the reading
   // pages see the document's address from the start.
@@ -988,10 +995,6 @@ export function conversationMoves(): number {
 // The session the shown documents belong to: its agents decide some threads' dots.
 export function conversationsSession(session: string | undefined): void {
   void followSession(session).then(() => conversations?.redrawPanel());
-}
-
-export function conversationsEvent(event: ServerEvent): void {
-  conversations?.onEvent(event);
 }
 
 export function refreshConversations(): void {

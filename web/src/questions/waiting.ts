@@ -4,7 +4,8 @@
 // the document's threads change.
 import { pathOf } from "../address";
 import { call } from "../api";
-import type { ServerEvent } from "../channel";
+import { on } from "../events";
+import type { EventOf } from "../events";
 import { el } from "../dom";
 import { questionsEventKinds } from "../event_kinds";
 import type { BookOutline, QuestionsBlockEntry } from "../generated/records";
@@ -31,8 +32,8 @@ class QuestionsWaiting {
     this.reload();
   }
 
-  event(event: ServerEvent): void {
-    if (this.document !== undefined && event.document_id === this.document && questionsEventKinds.has(event.kind)) this.reload();
+  event(event: EventOf<(typeof questionsEventKinds)[number]>): void {
+    if (this.document !== undefined && event.document_id === this.document) this.reload();
   }
 
   reload(): void {
@@ -82,7 +83,11 @@ let waiting: QuestionsWaiting | undefined;
 
 // The document whose waiting questions show (none off a document).
 export function showQuestionsOf(documentId: string | undefined): void {
-  waiting ??= new QuestionsWaiting();
+  if (waiting === undefined) {
+    const created = new QuestionsWaiting();
+    waiting = created;
+    on(questionsEventKinds, (event) => created.event(event));
+  }
   waiting.show(documentId);
 }
 
@@ -91,6 +96,3 @@ export function questionsBookShown(documentId: string, book: BookOutline): void 
   waiting?.bookShown(documentId, book);
 }
 
-export function questionsEvent(event: ServerEvent): void {
-  waiting?.event(event);
-}
