@@ -39,7 +39,8 @@ std::string events_file(Writer& writer) {
   std::string members;
   for (std::size_t i = 0; i < payload.alternatives.size(); ++i) {
     const std::string type = writer.type_of(*payload.alternatives[i]);
-    if (!is_identifier(type)) throw std::runtime_error("the payload of " + std::string(payload.tags[i]) + " is no record");
+    if (!is_identifier(type))
+      throw std::runtime_error("the payload of " + std::string(payload.tags[i]) + " is no record");
     imported.insert(type);
     const std::string kind = quoted(payload.tags[i]);
     members += "  " + kind + ": EventEnvelope & { " + std::string(payload.tag) + ": " + kind + " } & " + type + ";\n";

@@ -4,7 +4,7 @@
 // reports its focus and visibility with "presence" after every greeting and on every
 // change. When the connection drops the channel says so and connects again, waiting
 // longer after each failure (up to a few seconds), so a restarted server is found.
-import type { ServerEvent } from "./generated/events";
+import type { ServerEvent } from "./events";
 
 export interface Hello {
   type: "hello";
@@ -17,9 +17,6 @@ export interface Show {
   document_id: string;
   request?: number;
 }
-
-// The events, one member for each kind with its keys, as the server describes them.
-export type { ServerEvent } from "./generated/events";
 
 export type ServerMessage =
   | Hello

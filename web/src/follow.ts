@@ -11,7 +11,7 @@
 // events of one kind come in their order, so the last one heard wins in the end).
 import { nextQuestion } from "./api";
 import { isTransient } from "./event_kinds";
-import type { ServerEvent } from "./generated/events";
+import type { ServerEvent } from "./events";
 
 // Raised when the server's cursor went back (its store came back from a backup, so
 // its numbers start again below what the pages saw): every followed state then takes

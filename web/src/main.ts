@@ -82,6 +82,7 @@ interface OpenDocument {
 interface PageState {
   // The place the address names, as last shown.
   place: Place;
+  // The document shown, with its pages asked for and drawn.
   open: OpenDocument | undefined;
   // The list of the sessions last taken, and the one on its way.
   sessions: SessionResult[] | undefined;
@@ -115,6 +116,7 @@ const state: PageState = {
   beforeSettings: "/",
   highestSeq: 0,
 };
+
 const tabs = new Tabs();
 const tabViews = startTabViews();
 const routing = installRouting(showOrHandOver, () => state.place);

@@ -48,7 +48,7 @@ import { SessionSwitches } from "./session_switches";
 import type { Statuses } from "./statuses";
 import { groupRank, groupSummary } from "./statuses";
 import { reportAttention } from "../desktop/attention";
-import { setListeners } from "./listeners";
+import { whenGraceEnds } from "./listeners";
 import { setPanelView, viewChoices } from "./panel_views";
 
 interface ShownPage {
@@ -225,8 +225,8 @@ class Conversations {
       void Promise.all([loadUnreadDotMode(), loadSuggestionsSetting()]).then(() => this.redrawPanel());
       return;
     }
+    // The count is taken already (listeners.ts).
     if (event.kind === "listeners_changed") {
-      setListeners(event.count, () => this.redrawPanel());
       this.redrawPanel();
       return;
     }
@@ -947,6 +947,7 @@ export function startConversations(): Conversations {
     // The panel follows every kind: its threads, their statuses, the session's facts
     // the dots depend on, the listeners, the settings it draws by.
     onEvery((event) => created.onEvent(event));
+    whenGraceEnds(() => created.redrawPanel());
   }
   const started = conversations;
   // A thread's address shows its document, then the thread on its page; the reading

@@ -4,7 +4,7 @@
 // is worked out again when the run ends, and the line then says what came next.
 import { call } from "../api";
 import { isOneOf, progressEventKinds } from "../event_kinds";
-import type { ServerEvent } from "../generated/events";
+import type { ServerEvent } from "../events";
 import type { Statuses } from "./statuses";
 import { el } from "../dom";
 import { documentSession, mountProgressBlocks } from "../views/progress_block";

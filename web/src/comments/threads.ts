@@ -4,7 +4,7 @@
 import { call, wholeEntries, type ParamsOf } from "../api";
 import type { Anchor, Comment as Thread, ContextEntry, Region, Reply } from "../generated/records";
 import { isKind } from "../event_kinds";
-import type { ServerEvent } from "../generated/events";
+import type { ServerEvent } from "../events";
 import type { Statuses } from "./statuses";
 import { uploadMarkedCopy } from "./marked";
 export type { AgentIdentity, Anchor, Asked, Attachment, CodeMark, Condition, FileRef, Reference, Region } from "../generated/records";

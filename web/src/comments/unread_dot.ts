@@ -5,7 +5,7 @@
 // rules are the server's, so the page's dots agree with the counts the server gives.
 import { call } from "../api";
 import { isKind } from "../event_kinds";
-import type { EventOf, ServerEvent } from "../generated/events";
+import type { EventOf, ServerEvent } from "../events";
 import { Followed } from "../follow";
 import type { Thread } from "./threads";
 import { isReply, isUnread, lastMessage, messagesOf } from "./threads";

@@ -6,7 +6,6 @@
 import { button } from "../controls";
 import { el } from "../dom";
 import { on } from "../events";
-import type { EventOf } from "../events";
 import type { EventPayload_EditConflict } from "../generated/records";
 import "./edit_notices.css";
 
@@ -89,7 +88,7 @@ const kept = 6;
 export function startEditNotices(before: HTMLElement): void {
   const strip = el("div", { id: "edit-notices", class: "edit-notices", role: "status", hidden: "" });
   before.before(strip);
-  on("edit_conflict", (event: EventOf<"edit_conflict">) => {
+  on("edit_conflict", (event) => {
     const seq = String(event.seq);
     if (strip.querySelector(`[data-seq="${CSS.escape(seq)}"]`) !== null) return;
     strip.append(noticeNode(event, seq));

@@ -83,13 +83,12 @@ let waiting: QuestionsWaiting | undefined;
 
 // The document whose waiting questions show (none off a document).
 export function showQuestionsOf(documentId: string | undefined): void {
-  if (waiting === undefined) {
-    const created = new QuestionsWaiting();
-    waiting = created;
-    on(questionsEventKinds, (event) => created.event(event));
-  }
+  waiting ??= new QuestionsWaiting();
   waiting.show(documentId);
 }
+
+// Whatever may have changed the open blocks of the shown document asks for them again.
+on(questionsEventKinds, (event) => waiting?.event(event));
 
 // The outline of a book as drawn: its pages' titles name the waiting blocks' pages.
 export function questionsBookShown(documentId: string, book: BookOutline): void {
