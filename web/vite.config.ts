@@ -7,13 +7,13 @@ import { defineConfig } from "vite";
 
 const page = (name: string): string => fileURLToPath(new URL(name, import.meta.url));
 // The pages' generated types lie in the build folder (scripts/build-web.sh names it):
-// "../generated/records" and the like lead there.
+// "../generated/records", "../generated/events" and the like lead there.
 const types = process.env["ZENIP_WEB_TYPES"] ?? page("../build/web-types");
 
 export default defineConfig({
   base: "/",
   resolve: {
-    alias: [{ find: /^(?:\.\.?\/)+generated\/records$/, replacement: `${types}/generated/records.ts` }],
+    alias: [{ find: /^(?:\.\.?\/)+generated\/(records|events)$/, replacement: `${types}/generated/$1.ts` }],
   },
   build: {
     target: "es2022",

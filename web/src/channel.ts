@@ -4,6 +4,7 @@
 // reports its focus and visibility with "presence" after every greeting and on every
 // change. When the connection drops the channel says so and connects again, waiting
 // longer after each failure (up to a few seconds), so a restarted server is found.
+import type { ServerEvent } from "./events";
 
 export interface Hello {
   type: "hello";
@@ -15,13 +16,6 @@ export interface Show {
   type: "show";
   document_id: string;
   request?: number;
-}
-
-export interface ServerEvent {
-  kind: string;
-  document_id?: string;
-  session_id?: string;
-  [member: string]: unknown;
 }
 
 export type ServerMessage =

@@ -1,41 +1,13 @@
 // The kinds of the server's events that the pages react to, declared once: each view
 // takes its set from here, so a kind is spelled in one place and checked by the
 // compiler. The server sends other kinds too; a view ignores what is in none of its sets.
-import type { ServerEvent } from "./channel";
+import { transientEventKinds } from "./generated/events";
+import type { EventKind, EventOf, ServerEvent } from "./generated/events";
 
-export type EventKind =
-  | "comment_added"
-  | "comment_replied"
-  | "comment_resolved"
-  | "comment_updated"
-  | "comment_discarded"
-  | "comments_seen"
-  | "statuses_changed"
-  | "document_opened"
-  | "document_changed"
-  | "document_closed"
-  | "page_edited"
-  | "page_created"
-  | "page_renamed"
-  | "page_archived"
-  | "folder_archived"
-  | "folder_created"
-  | "folder_moved"
-  | "diagram_edited"
-  | "edit_conflict"
-  | "session_created"
-  | "session_updated"
-  | "session_closed"
-  | "permission_requested"
-  | "permission_decided"
-  | "progress_updated"
-  | "progress_ended"
-  | "questions_answered"
-  | "review_changed"
-  | "settings_changed";
+export type { EventKind } from "./generated/events";
 
-function kinds(...list: EventKind[]): ReadonlySet<string> {
-  return new Set<string>(list);
+function kinds<K extends EventKind>(...list: K[]): readonly K[] {
+  return list;
 }
 
 // A conversation of the shown document changed.
@@ -95,25 +67,17 @@ export const questionsEventKinds = kinds(
   "comment_discarded",
 );
 
-export function isKind(event: ServerEvent, kind: EventKind): boolean {
+export function isKind<K extends EventKind>(event: ServerEvent, kind: K): event is EventOf<K> {
   return event.kind === kind;
+}
+
+// Whether the event is of one of the kinds: narrows it to theirs.
+export function isOneOf<K extends EventKind>(event: ServerEvent, list: readonly K[]): event is EventOf<K> {
+  return (list as readonly EventKind[]).includes(event.kind);
 }
 
 // The kinds the server only broadcasts, never numbers: their `seq` is the cursor at
 // their time (follow.ts orders them by it).
-const transientEventKinds = new Set<string>([
-  "session_updated",
-  "listeners_changed",
-  "settings_changed",
-  "comments_seen",
-  "agent_status",
-  "statuses_changed",
-  "review_changed",
-  "progress_updated",
-  "http_sent",
-  "http_progress",
-]);
-
 export function isTransient(event: ServerEvent): boolean {
   return transientEventKinds.has(event.kind);
 }

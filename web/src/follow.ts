@@ -10,13 +10,8 @@
 // the answer's cursor it may be older or newer than the answer: it is applied (the
 // events of one kind come in their order, so the last one heard wins in the end).
 import { nextQuestion } from "./api";
-import type { ServerEvent } from "./channel";
 import { isTransient } from "./event_kinds";
-
-function seqOf(event: ServerEvent): number | undefined {
-  const seq = event["seq"];
-  return typeof seq === "number" ? seq : undefined;
-}
+import type { ServerEvent } from "./events";
 
 // Raised when the server's cursor went back (its store came back from a backup, so
 // its numbers start again below what the pages saw): every followed state then takes
@@ -27,19 +22,20 @@ export function forgetCursors(): void {
   era += 1;
 }
 
-export class Followed {
+// `E`: the events of the followed state, as its owner subscribed to them.
+export class Followed<E extends ServerEvent = ServerEvent> {
   // The cursor and the asking order of the answer the state shows; -1: none yet.
   private cursor = -1;
   private era = era;
   private asked = 0;
   // Events applied while a call is out, to lay over its answer.
-  private heard: ServerEvent[] = [];
+  private heard: E[] = [];
   private out = 0;
   // True while the events heard are applied again over an answer: the owner draws
   // once afterwards (in `load`'s `settled`), not at every step through older states.
   replaying = false;
 
-  constructor(private readonly apply: (event: ServerEvent) => void) {}
+  constructor(private readonly apply: (event: E) => void) {}
 
   private catchUp(): void {
     if (this.era === era) return;
@@ -49,14 +45,12 @@ export class Followed {
   }
 
   // Whether the event is not in the answer shown already.
-  private isNewer(event: ServerEvent, cursor: number): boolean {
-    const seq = seqOf(event);
-    if (seq === undefined) return true;
-    return isTransient(event) ? seq >= cursor : seq > cursor;
+  private isNewer(event: E, cursor: number): boolean {
+    return isTransient(event) ? event.seq >= cursor : event.seq > cursor;
   }
 
   // An event of the followed state: applied unless the answer shown holds it.
-  event(event: ServerEvent): void {
+  event(event: E): void {
     this.catchUp();
     if (!this.isNewer(event, this.cursor)) return;
     if (this.out > 0) this.heard.push(event);

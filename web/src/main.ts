@@ -9,9 +9,9 @@ import type { DocumentView, PageView, SessionResult, StartPlaces } from "./gener
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
 import { Channel } from "./channel";
-import type { ServerEvent } from "./channel";
+import { on, serverEvents } from "./events";
+import type { EventOf } from "./events";
 import {
-  conversationsEvent,
   conversationsSession,
   openConversation,
   refreshConversations,
@@ -24,8 +24,7 @@ import { Latest } from "./latest";
 import type { Current } from "./latest";
 import { forgetCursors } from "./follow";
 import { setListeners } from "./comments/listeners";
-import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
-import { reviewsEvent } from "./reviews/review_view";
+import { documentEventKinds, sessionEventKinds } from "./event_kinds";
 import { installKeys } from "./keys";
 import { forgetLinkKinds, holdPreviews } from "./links/link_cards";
 import { installMenu } from "./menu";
@@ -33,11 +32,8 @@ import { installRouting, scrollToHash } from "./routing";
 import { installSearchPalette } from "./search/palette";
 import { installBranchLinks } from "./peek/panel";
 import { updateQueueBlocks } from "./queues/queue_block";
-import { httpEvent } from "./requests/http_card";
-import type { Queue } from "./queues/queue_block";
-import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
-import { questionsEvent, showQuestionsOf } from "./questions/waiting";
-import { navLiveEvent } from "./views/nav_live";
+import { refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
+import { showQuestionsOf } from "./questions/waiting";
 import { onThemeChange, loadThemeSetting, startTheme, themeSwitch } from "./theme";
 import { facesLoaded, onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
 import { listsPage } from "./views/archived_note";
@@ -48,7 +44,6 @@ import { notice } from "./views/page_steps";
 import { firstOpenInTab, keptReading, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
-import { progressEvent } from "./views/progress_block";
 import { Tabs } from "./views/tabs";
 import { sessionHeadParts } from "./views/session_head";
 import { startInApp } from "./desktop/index";
@@ -65,7 +60,7 @@ const view = byId("view");
 const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
 view.before(sessionHead);
 const storageWarning = startStorageWarning(sessionHead);
-const editNotices = startEditNotices(sessionHead);
+startEditNotices(sessionHead);
 const tabSlot = byId("tabs");
 const connection = byId("connection");
 
@@ -85,32 +80,64 @@ interface OpenDocument {
   refreshes: Latest;
 }
 
-let place: Place = placeOf(window.location.pathname);
-let open: OpenDocument | undefined;
-let sessions: SessionResult[] | undefined;
-let sessionsLoading: Promise<SessionResult[]> | undefined;
+// What this page shows and what it has heard, in one place.
+interface PageState {
+  // The place the address names, as last shown.
+  place: Place;
+  // The document shown, with its pages asked for and drawn.
+  open: OpenDocument | undefined;
+  // The list of the sessions last taken, and the one on its way.
+  sessions: SessionResult[] | undefined;
+  sessionsLoading: Promise<SessionResult[]> | undefined;
+  // The lists of the sessions asked for, counted, and the number of the one taken last.
+  sessionsAsked: number;
+  sessionsTaken: number;
+  // The page and document the window's title names.
+  shownTitle: string[];
+  // A look at the reading place is queued for the next frame.
+  scrollQueued: boolean;
+  // Where closing the settings goes back to.
+  beforeSettings: string;
+  // The highest event number heard: a server that greets with a lower cursor lost them
+  // (its store came back from a backup), and what the pages follow starts afresh.
+  highestSeq: number;
+}
+
+const state: PageState = {
+  place: placeOf(window.location.pathname),
+  open: undefined,
+  sessions: undefined,
+  sessionsLoading: undefined,
+  sessionsAsked: 0,
+  sessionsTaken: 0,
+  shownTitle: [],
+  scrollQueued: false,
+  beforeSettings: "/",
+  highestSeq: 0,
+};
+
 // Only the latest navigation counts: an answer for an older one is dropped.
 const navigations = new Latest();
 const tabs = new Tabs();
 const tabViews = startTabViews();
-const routing = installRouting(showOrHandOver, () => place);
+const routing = installRouting(showOrHandOver, () => state.place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel(
-  () => (place.kind === "document" ? place.document : undefined),
-  (document, page) => (open?.id === document ? open.view?.book?.pages.find((entry) => entry.id === page)?.title : undefined),
+  () => (state.place.kind === "document" ? state.place.document : undefined),
+  (document, page) => (state.open?.id === document ? state.open.view?.book?.pages.find((entry) => entry.id === page)?.title : undefined),
 );
 floatDock().append(agents.root);
 followTopBarHeight();
 const searchPalette = installSearchPalette({
   go: (path) => go(path),
   openConversation,
-  shown: () => ({ document: place.kind === "document" ? place.document : undefined, session: tabs.session?.id }),
+  shown: () => ({ document: state.place.kind === "document" ? state.place.document : undefined, session: tabs.session?.id }),
 });
 // The top bar's search button says that Ctrl+K searches, and opens the same box.
 byId("top-search").addEventListener("click", () => {
   if (!searchPalette.isOpen) searchPalette.open();
 });
-installBranchLinks(() => (place.kind === "document" ? place.document : undefined));
+installBranchLinks(() => (state.place.kind === "document" ? state.place.document : undefined));
 
 function failureText(error: unknown): string {
   if (error instanceof MethodError) return error.message;
@@ -127,25 +154,23 @@ function setConnection(state: "connecting" | "connected" | "closed"): void {
 // whatever this page shows: the views of sessions gone from it close. Lists asked for at
 // once may be answered out of order; one asked before the list taken last is not taken,
 // so an older list never brings back an ended session nor closes the view of a new one.
-let sessionsAsked = 0;
-let sessionsTaken = 0;
 function loadSessions(fresh = false): Promise<SessionResult[]> {
-  if (fresh || sessionsLoading === undefined) {
-    sessionsAsked += 1;
-    const mine = sessionsAsked;
+  if (fresh || state.sessionsLoading === undefined) {
+    state.sessionsAsked += 1;
+    const mine = state.sessionsAsked;
     const loading: Promise<SessionResult[]> = listSessions().then((list) => {
-      if (mine < sessionsTaken) return sessions ?? list;
-      sessionsTaken = mine;
-      sessions = list;
+      if (mine < state.sessionsTaken) return state.sessions ?? list;
+      state.sessionsTaken = mine;
+      state.sessions = list;
       tabViews?.stripDrawn(list.map((session) => `s:${session.id}`));
       return list;
     });
     loading.catch(() => {
-      if (sessionsLoading === loading) sessionsLoading = undefined;
+      if (state.sessionsLoading === loading) state.sessionsLoading = undefined;
     });
-    sessionsLoading = loading;
+    state.sessionsLoading = loading;
   }
-  return sessionsLoading;
+  return state.sessionsLoading;
 }
 
 function drawTabs(): void {
@@ -171,7 +196,7 @@ async function showTabsOf(sessionId: string | undefined): Promise<void> {
     drawTabs();
     return;
   }
-  const list = sessions ?? (await loadSessions());
+  const list = state.sessions ?? (await loadSessions());
   tabs.session = list.find((session) => session.id === sessionId);
   drawTabs();
 }
@@ -209,15 +234,14 @@ function prefetchNeighbours(document: OpenDocument, key: string): void {
 
 // The window's title (the app's tab shows it): the page and its document, or the
 // session's own title when it has one.
-let shownTitle: string[] = [];
 function showTitle(): void {
   const own = tabs.session?.title;
-  const parts = own !== undefined && own !== "" ? [own] : shownTitle;
+  const parts = own !== undefined && own !== "" ? [own] : state.shownTitle;
   window.document.title = [...parts, "zenip"].join(" · ");
 }
 
 function titleWith(page: string | undefined, document: DocumentView | undefined): void {
-  shownTitle = [page, document?.title].filter((part): part is string => part !== undefined && part !== "");
+  state.shownTitle = [page, document?.title].filter((part): part is string => part !== undefined && part !== "");
   showTitle();
 }
 
@@ -235,32 +259,32 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
   let key = given;
   let known: DocumentView | undefined;
   // A document a tab opens without a page opens where the human left it.
-  if (open?.id !== id && key === undefined && firstOpenInTab(id)) {
+  if (state.open?.id !== id && key === undefined && firstOpenInTab(id)) {
     known = await getDocument(id).catch(() => undefined);
     if (!mine()) return;
     const left = known?.book == null ? undefined : pageToReopen(known.book, known.reading ?? undefined);
     if (left !== undefined && left !== known?.book?.home) {
       key = left;
       window.history.replaceState(null, "", pathOf({ kind: "document", document: id, page: left }) + window.location.hash);
-      place = placeOf(window.location.pathname);
+      state.place = placeOf(window.location.pathname);
     }
   }
-  if (open?.id !== id) {
-    open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: new Latest() };
+  if (state.open?.id !== id) {
+    state.open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: new Latest() };
     showQuestionsOf(id);
     const screen = new BookScreen(id, (page) =>
       go(pathOf(page === undefined ? { kind: "document", document: id } : { kind: "document", document: id, page })),
       () => void refreshOutline(id),
     );
-    open.screen = screen;
+    state.open.screen = screen;
     view.replaceChildren(screen.root);
-    const opened = open;
+    const opened = state.open;
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pageOf(opened, key).catch(() => undefined);
     const outline = known !== undefined ? Promise.resolve(known) : getDocument(id);
     // The session's row needs the list of the sessions: asked for beside the page.
-    if (sessions === undefined) void loadSessions().catch(() => undefined);
+    if (state.sessions === undefined) void loadSessions().catch(() => undefined);
     // The place left, where this tab knows it already (the document read above, or the
     // tab's own last word of it before a reload), is taken back in the frame the page
     // is first drawn in, not once the outline comes.
@@ -271,7 +295,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     // each page): not before they are read.
     void Promise.all([outline, firstPage, readingLoaded()]).then(
       ([document]) => {
-        if (open !== opened) return;
+        if (state.open !== opened) return;
         // A refresh asked for later may have drawn the outline already.
         if (questionOf(document) > opened.drawn.outline) {
           opened.drawn.outline = questionOf(document);
@@ -290,11 +314,11 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
         void showTabsOf(document.session_id ?? undefined);
       },
       (error: unknown) => {
-        if (open === opened) screen.showFailure(failureText(error));
+        if (state.open === opened) screen.showFailure(failureText(error));
       },
     );
   }
-  const current = open;
+  const current = state.open;
   const screen = current.screen;
   if (screen === undefined) return;
   try {
@@ -322,7 +346,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
 // The book's outline alone fetched and drawn again (after a page step in its archive).
 async function refreshOutline(id: string): Promise<void> {
   const document = await getDocument(id).catch(() => undefined);
-  const current = open;
+  const current = state.open;
   if (document === undefined || current?.id !== id || questionOf(document) < current.drawn.outline) return;
   current.drawn.outline = questionOf(document);
   current.view = document;
@@ -335,7 +359,7 @@ async function refreshOutline(id: string): Promise<void> {
 // settings or theme the same view draws differently, so it is drawn "always".
 type Redraw = "always" | "when changed";
 async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
-  const current = open;
+  const current = state.open;
   if (current === undefined) return;
   const mine = navigations.watch();
   // A newer change was heard since this refresh began: the refresh begun for it reads
@@ -345,13 +369,13 @@ async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
   current.pages.clear();
   const screen = current.screen;
   // The page the address names: a page the reader is going to wins over the one still shown.
-  const key = place.kind === "document" && place.document === current.id ? place.page : screen?.currentPage;
+  const key = state.place.kind === "document" && state.place.document === current.id ? state.place.page : screen?.currentPage;
   const outline = getDocument(current.id);
   try {
     // The outline comes first: a page it no longer lists (moved, archived or deleted on
     // disk before the server's word of it arrived) is not asked for by its old key.
     const document = await outline;
-    if (open !== current) return;
+    if (state.open !== current) return;
     // What the page heard while the outline was on its way holds over it: an outline
     // read before a page went to the archive still lists the page.
     const gone = key !== undefined && current.gone.has(key);
@@ -360,7 +384,7 @@ async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
     const unlisted =
       document.book != null && key !== undefined && !listsPage(document.book, key) && !beingRenamed(current.id, key);
     const page = screen === undefined || gone || renaming || unlisted ? undefined : await pageOf(current, key);
-    if (open !== current) return;
+    if (state.open !== current) return;
     // A refresh asked for before another that is drawn already draws nothing older.
     const newerOutline = questionOf(document) > current.drawn.outline;
     const newerPage = page !== undefined && questionOf(page) > current.drawn.page;
@@ -394,9 +418,9 @@ async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
     window.scrollTo(0, scroll);
     screen?.markReading();
   } catch (error) {
-    if (open !== current || !mine() || overtaken()) return;
+    if (state.open !== current || !mine() || overtaken()) return;
     const document = await outline.catch(() => undefined);
-    if (open !== current || !mine() || overtaken()) return;
+    if (state.open !== current || !mine() || overtaken()) return;
     const book = document?.book;
     // A page given a new key whose answer is still on the way stays shown: the answer
     // shows it under the new key.
@@ -425,7 +449,7 @@ function openBook(list: SessionResult[]): string | undefined {
 }
 
 async function showHome(mine: Current): Promise<void> {
-  open = undefined;
+  state.open = undefined;
   showQuestionsOf(undefined);
   tabs.session = undefined;
   showPermissionsOf(undefined);
@@ -444,7 +468,7 @@ async function showHome(mine: Current): Promise<void> {
 }
 
 async function showSettings(tab: string | undefined, mine: Current): Promise<void> {
-  open = undefined;
+  state.open = undefined;
   tabs.session = undefined;
   drawTabs();
   titleWith(undefined, undefined);
@@ -461,7 +485,7 @@ async function showSession(id: string, mine: Current): Promise<void> {
     if (!mine()) return;
     const session = list.find((entry) => entry.id === id);
     if (session === undefined) {
-      open = undefined;
+      state.open = undefined;
       view.replaceChildren(el("main", { class: "failure", role: "alert" }, `unknown session \`${id}\``));
       return;
     }
@@ -469,7 +493,7 @@ async function showSession(id: string, mine: Current): Promise<void> {
     showPermissionsOf(session.id);
     const first = tabs.opening();
     if (first === undefined) {
-      open = undefined;
+      state.open = undefined;
       drawTabs();
       view.replaceChildren(el("main", { class: "home-empty" }, `${session.name} shows no document.`));
       return;
@@ -484,27 +508,27 @@ async function showSession(id: string, mine: Current): Promise<void> {
 
 function show(): Promise<void> {
   const mine = navigations.begin();
-  if (place.kind !== "settings") beforeSettings = pathOf(place);
-  place = placeOf(window.location.pathname);
-  document.body.dataset["place"] = place.kind;
-  switch (place.kind) {
+  if (state.place.kind !== "settings") state.beforeSettings = pathOf(state.place);
+  state.place = placeOf(window.location.pathname);
+  document.body.dataset["place"] = state.place.kind;
+  switch (state.place.kind) {
     case "home":
       return showHome(mine);
     case "settings":
-      return showSettings(place.tab, mine);
+      return showSettings(state.place.tab, mine);
     case "welcome":
-      open = undefined;
+      state.open = undefined;
       tabs.session = undefined;
       drawTabs();
       return openWelcome(view, mine, (id) => go(pathOf({ kind: "document", document: id }), true));
     case "session":
-      return showSession(place.session, mine);
+      return showSession(state.place.session, mine);
     case "document":
-      if (place.document !== tabs.active) {
-        tabs.activate(place.document);
+      if (state.place.document !== tabs.active) {
+        tabs.activate(state.place.document);
         drawTabs();
       }
-      return showDocument(place.document, place.page, mine);
+      return showDocument(state.place.document, state.place.page, mine);
   }
 }
 
@@ -513,12 +537,12 @@ function show(): Promise<void> {
 async function showOrHandOver(): Promise<void> {
   if (tabViews === undefined) return show();
   const next = placeOf(window.location.pathname);
-  let list = sessions ?? (await loadSessions().catch(() => []));
+  let list = state.sessions ?? (await loadSessions().catch(() => []));
   if (next.kind === "document" && !list.some((s) => s.documents.some((d) => d.id === next.document))) {
     list = await loadSessions(true).catch(() => list);
   }
   if (tabViews.showsHere(tabKeyOf(next, list), window.location.href, next.kind === "document")) return show();
-  window.history.replaceState(null, "", pathOf(place));
+  window.history.replaceState(null, "", pathOf(state.place));
 }
 
 function goToDocument(id: string): void {
@@ -530,35 +554,34 @@ function goToDocument(id: string): void {
 // A page of the open document is fetched as soon as the pointer rests on a link to it.
 document.addEventListener("pointerover", (event) => {
   const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
-  if (!(link instanceof HTMLAnchorElement) || open?.screen === undefined) return;
+  if (!(link instanceof HTMLAnchorElement) || state.open?.screen === undefined) return;
   const url = new URL(link.href);
   if (!isAppPath(url)) return;
   const target = placeOf(url.pathname);
-  if (target.kind === "document" && target.document === open.id && target.page !== undefined) {
-    void pageOf(open, target.page).catch(() => undefined);
+  if (target.kind === "document" && target.document === state.open.id && target.page !== undefined) {
+    void pageOf(state.open, target.page).catch(() => undefined);
   }
 });
 
-let scrollQueued = false;
 window.addEventListener(
   "scroll",
   () => {
-    if (scrollQueued) return;
-    scrollQueued = true;
+    if (state.scrollQueued) return;
+    state.scrollQueued = true;
     window.requestAnimationFrame(() => {
-      scrollQueued = false;
-      open?.screen?.markReading();
+      state.scrollQueued = false;
+      state.open?.screen?.markReading();
     });
   },
   { passive: true },
 );
 
 function showNeighbourPage(step: "next" | "previous"): void {
-  const book = open?.view?.book;
-  const key = open?.screen?.currentPage;
-  if (book == null || key === undefined || open === undefined) return;
+  const book = state.open?.view?.book;
+  const key = state.open?.screen?.currentPage;
+  if (book == null || key === undefined || state.open === undefined) return;
   const neighbour = neighboursOf(book, key)[step];
-  if (neighbour !== undefined) go(pathOf({ kind: "document", document: open.id, page: neighbour.id }));
+  if (neighbour !== undefined) go(pathOf({ kind: "document", document: state.open.id, page: neighbour.id }));
 }
 
 function showNeighbourTab(step: 1 | -1): void {
@@ -568,16 +591,15 @@ function showNeighbourTab(step: 1 | -1): void {
 
 // The settings close: back to the place shown before them (home when there was none);
 // a view of the app that shows them elsewhere is closed.
-let beforeSettings = "/";
 function closeSettings(): boolean {
   tabViews?.settingsClosed();
-  if (place.kind === "settings") go(beforeSettings);
+  if (state.place.kind === "settings") go(state.beforeSettings);
   return true;
 }
 
 function closeTab(): boolean {
-  if (place.kind === "settings") return closeSettings();
-  const next = tabs.closeActive(pathOf(place) + window.location.hash);
+  if (state.place.kind === "settings") return closeSettings();
+  const next = tabs.closeActive(pathOf(state.place) + window.location.hash);
   if (next === false) return false;
   if (next === undefined) {
     tabViews?.noTabLeft();
@@ -629,10 +651,10 @@ installKeys({
   handledTabKey: () => menu.handledTabKey(),
   neighbourTab: showNeighbourTab,
   neighbourPage: showNeighbourPage,
-  undo: () => open?.screen?.undoKey() === true,
-  focusNavigation: () => open?.screen?.focusNavigation(),
-  closeDrawer: () => open?.screen?.closeDrawers() === true,
-  shortcut: (action) => runAction(action, { screen: () => (place.kind === "document" ? open?.screen : undefined), reopenTab }),
+  undo: () => state.open?.screen?.undoKey() === true,
+  focusNavigation: () => state.open?.screen?.focusNavigation(),
+  closeDrawer: () => state.open?.screen?.closeDrawers() === true,
+  shortcut: (action) => runAction(action, { screen: () => (state.place.kind === "document" ? state.open?.screen : undefined), reopenTab }),
 });
 connection.before(focusSwitch());
 
@@ -642,104 +664,109 @@ connection.before(focusSwitch());
 function refreshAll(): void {
   refreshConversations();
   refreshPermissions();
-  sessions = undefined;
-  sessionsLoading = undefined;
-  if (place.kind === "document" && open !== undefined) {
+  state.sessions = undefined;
+  state.sessionsLoading = undefined;
+  if (state.place.kind === "document" && state.open !== undefined) {
     void refreshDocument();
-    void loadSessions(true).then(() => showTabsOf(tabs.session?.id ?? open?.view?.session_id ?? undefined));
+    void loadSessions(true).then(() => showTabsOf(tabs.session?.id ?? state.open?.view?.session_id ?? undefined));
   } else {
     void show();
     // The settings show no sessions, yet the app's tab views follow their list: the
     // view of a session that ended while the connection was down closes now.
-    if (place.kind === "settings") void loadSessions(true).catch(() => undefined);
+    if (state.place.kind === "settings") void loadSessions(true).catch(() => undefined);
   }
 }
 
+type DocumentEvent = EventOf<(typeof documentEventKinds)[number]>;
+
 // A page that got a new key while it is shown: the address names the new key, without
 // a reload and without a new history entry.
-function followRenamedPage(event: ServerEvent, document: string): void {
-  if (event.kind !== "page_renamed" || typeof event["previous"] !== "string" || typeof event["page"] !== "string") return;
-  if (place.kind !== "document" || place.document !== document || place.page !== event["previous"]) return;
-  const next: Place = { kind: "document", document, page: event["page"] };
+function followRenamedPage(event: DocumentEvent, document: string): void {
+  if (event.kind !== "page_renamed" || event.previous == null) return;
+  if (state.place.kind !== "document" || state.place.document !== document || state.place.page !== event.previous) return;
+  const next: Place = { kind: "document", document, page: event.page };
   window.history.replaceState(null, "", pathOf(next) + window.location.hash);
-  place = next;
+  state.place = next;
 }
 
 // Pages that went to the archive are not asked for by their old keys: the outline that
 // follows says where they are now.
-function forgetArchivedPages(event: ServerEvent, document: OpenDocument): void {
+function forgetArchivedPages(event: DocumentEvent, document: OpenDocument): void {
   const gone =
     event.kind === "page_archived"
-      ? [event["page"], ...((event["sub_pages"] as unknown[] | undefined) ?? [])]
+      ? [event.page, ...(event.sub_pages ?? [])]
       : event.kind === "folder_archived"
-        ? ((event["pages"] as unknown[] | undefined) ?? [])
+        ? (event.pages ?? [])
         : [];
   for (const page of gone) {
-    if (typeof page !== "string") continue;
     document.gone.add(page);
     document.pages.delete(page);
   }
 }
 
 // The queue blocks of the open document follow its session's queues.
-function queuesEvent(event: ServerEvent): void {
-  if (!isKind(event, "session_updated") || open === undefined) return;
-  const session = open.view?.session_id;
-  if (session === undefined || event.session_id !== session) return;
-  const queues = (event["session"] as { queues?: Queue[] } | undefined)?.queues ?? [];
-  updateQueueBlocks(view, open.id, queues, openConversation);
+function queuesEvent(event: EventOf<"session_updated">): void {
+  if (state.open === undefined) return;
+  const session = state.open.view?.session_id;
+  if (session == null || event.session_id !== session) return;
+  updateQueueBlocks(view, state.open.id, event.session.queues ?? [], openConversation);
 }
 
-// The highest event number heard: a server that greets with a lower cursor lost them
-// (its store came back from a backup), and what the pages follow starts afresh.
-let highestSeq = 0;
+// The settings changed: what the pages read of them is read again.
+function settingsChanged(): void {
+  forgetLinkKinds();
+  void loadShortcuts().then(() => focusViewsShown(state.open?.id ?? "", focusViewsOn()));
+  void loadThemeSetting();
+  reloadReadingSettings();
+}
 
-function onEvent(event: ServerEvent): void {
-  if (typeof event["seq"] === "number") highestSeq = Math.max(highestSeq, event["seq"]);
-  conversationsEvent(event);
-  permissionsEvent(event);
-  questionsEvent(event);
-  navLiveEvent(event);
-  agents.onEvent(event);
-  progressEvent(event);
-  queuesEvent(event);
-  reviewsEvent(event);
-  httpEvent(event);
-  editNotices.onEvent(event);
-  if (isKind(event, "settings_changed")) {
-    forgetLinkKinds();
-    void loadShortcuts().then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));
-    void loadThemeSetting();
-    reloadReadingSettings();
-    return;
-  }
-  if (documentEventKinds.has(event.kind) && open !== undefined && event.document_id === open.id) {
-    followRenamedPage(event, open.id);
-    forgetArchivedPages(event, open);
+// The open document is fetched again; a change of another document of the tabs
+// changes the sessions' list.
+function documentEvent(event: DocumentEvent): void {
+  const current = state.open;
+  if (current !== undefined && event.document_id === current.id) {
+    followRenamedPage(event, current.id);
+    forgetArchivedPages(event, current);
     void refreshDocument("when changed");
     return;
   }
   const inTabs = tabs.session?.documents.some((document) => document.id === event.document_id) ?? false;
-  if (place.kind === "home" && isKind(event, "statuses_changed")) void show();
-  if (sessionEventKinds.has(event.kind) || (isKind(event, "document_changed") && inTabs)) {
-    // Whatever else the page shows (the settings, say), its list of the sessions stays
-    // current: the app's tab views follow it, and the tabs drawn next come from it.
-    if (place.kind === "home") void show();
-    else if (tabs.session !== undefined) void loadSessions(true).then(() => showTabsOf(tabs.session?.id));
-    else void loadSessions(true);
-  }
+  if (event.kind === "document_changed" && inTabs) sessionsChanged();
+}
+
+// Whatever else the page shows (the settings, say), its list of the sessions stays
+// current: the app's tab views follow it, and the tabs drawn next come from it.
+function sessionsChanged(): void {
+  if (state.place.kind === "home") void show();
+  else if (tabs.session !== undefined) void loadSessions(true).then(() => showTabsOf(tabs.session?.id));
+  else void loadSessions(true);
+}
+
+// The page's own handlers, after those of the parts it started.
+function followEvents(): void {
+  on("session_updated", queuesEvent);
+  on("settings_changed", settingsChanged);
+  on(documentEventKinds, documentEvent);
+  // The home page shows the sessions' conversation statuses.
+  on("statuses_changed", () => {
+    if (state.place.kind === "home") void show();
+  });
+  on(sessionEventKinds, sessionsChanged);
 }
 
 new Channel({
   onHello(hello, reconnected) {
-    if (hello.cursor < highestSeq) forgetCursors();
+    if (hello.cursor < state.highestSeq) forgetCursors();
     setListeners(hello.status["listeners"]);
-    highestSeq = hello.cursor;
+    state.highestSeq = hello.cursor;
     setConnection("connected");
     storageWarning.check();
     if (reconnected) refreshAll();
   },
-  onEvent,
+  onEvent(event) {
+    state.highestSeq = Math.max(state.highestSeq, event.seq);
+    serverEvents.dispatch(event);
+  },
   onLagged: refreshAll,
   onShow(message) {
     goToDocument(message.document_id);
@@ -757,18 +784,19 @@ new Channel({
 startConversations();
 const firstShown = showOrHandOver();
 startPermissions();
+followEvents();
 startTheme();
 startAppearance();
 connection.before(themeSwitch());
 onReadingChange(() => {
-  if (open !== undefined) void refreshDocument();
+  if (state.open !== undefined) void refreshDocument();
 });
 onThemeChange(() => {
   forgetDrawings();
-  if (open !== undefined) void refreshDocument();
+  if (state.open !== undefined) void refreshDocument();
 });
 startInApp(tabSlot.parentElement ?? document.body, connection);
 void firstShown
   .catch(() => undefined)
   .then(() => loadShortcuts())
-  .then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));
+  .then(() => focusViewsShown(state.open?.id ?? "", focusViewsOn()));

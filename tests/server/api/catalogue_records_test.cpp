@@ -4,14 +4,18 @@
 // handler read, and that must be the entry's own. And the pages' types as the build
 // makes them from the records (build/web-types/generated/records.ts, written before the pages
 // are bundled): a record's keys with their presence, an enumeration's spellings, a
-// tagged union's variants, and each method's parameter and result types.
+// tagged union's variants, and each method's parameter and result types; and beside
+// them the union of the server's events (generated/events.ts): one member for each kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
 #include "core/fs.hpp"
 #include "core/record.hpp"
+#include "model/event.hpp"
 #include "model/methods.hpp"
 #include "support/conversation_server.hpp"
 
@@ -96,10 +100,12 @@ TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
   static_assert(std::is_same_v<decltype(methods::session_title)::Params, model::TitleParams>);
 }
 
-std::string generated_types() {
+std::string generated_file(const char* name) {
   // The build writes them beside the program it builds, in its own folder.
-  return fs::read_file(std::filesystem::path(ZENIP_BINARY).parent_path() / "web-types/generated/records.ts");
+  return fs::read_file(std::filesystem::path(ZENIP_BINARY).parent_path() / "web-types/generated" / name);
 }
+
+std::string generated_types() { return generated_file("records.ts"); }
 
 TEST(WebTypes, EachRecordIsDeclaredFromItsDescription) {
   const std::string types = generated_types();
@@ -124,6 +130,59 @@ TEST(WebTypes, EachRecordIsDeclaredFromItsDescription) {
   for (const char* declaration : expected) EXPECT_NE(types.find(declaration), std::string::npos) << declaration;
   // Every value has its type: none is left to the pages to guess.
   EXPECT_EQ(types.find("unknown"), std::string::npos);
+}
+
+// The text between `opening` and the next line that closes it ("}" or "]"), or "" when absent.
+std::string block_after(const std::string& text, const std::string& opening, const std::string& closing) {
+  const auto start = text.find(opening);
+  if (start == std::string::npos) return "";
+  const auto end = text.find("\n" + closing, start);
+  return end == std::string::npos ? "" : text.substr(start + opening.size(), end - start - opening.size() + 1);
+}
+
+TEST(WebTypes, EachEventKindIsAMemberOfTheEventsUnionWithItsKeys) {
+  const std::string events = generated_file("events.ts");
+  const std::string types = generated_types();
+  // The envelope every event carries, and members whose keys are their payload record's.
+  for (const char* expected : {
+           "export interface EventEnvelope {\n  seq: number;\n  ts: string;\n"
+           "  session_id?: string | null | undefined;\n  document_id?: string | null | undefined;\n}\n",
+           "  \"listeners_changed\": EventEnvelope & { kind: \"listeners_changed\" } & "
+           "EventPayload_ListenersChanged;\n",
+           "  \"edit_conflict\": EventEnvelope & { kind: \"edit_conflict\" } & EventPayload_EditConflict;\n",
+           "export type ServerEvent = EventsByKind[EventKind];\n",
+           "} from \"./records\";\n",
+       }) {
+    EXPECT_NE(events.find(expected), std::string::npos) << expected;
+  }
+  EXPECT_NE(types.find("export interface EventPayload_ListenersChanged {\n  count: number;\n}\n"), std::string::npos);
+  // Every kind the server tells, once, in its order; those it only broadcasts apart.
+  const std::string members = block_after(events, "export interface EventsByKind {\n", "}");
+  const std::string kinds = block_after(events, "export const eventKinds: readonly EventKind[] = [\n", "]");
+  const std::string transient =
+      block_after(events, "export const transientEventKinds: ReadonlySet<EventKind> = new Set<EventKind>([\n", "]");
+  std::string listed;
+  std::string broadcast;
+  std::size_t member_lines = 0;
+  for (std::size_t i = 0; i < model::event_kinds.size(); ++i) {
+    const std::string kind = "\"" + std::string(model::event_kinds[i]) + "\"";
+    SCOPED_TRACE(kind);
+    const auto member = members.find("  " + kind + ": EventEnvelope & { kind: " + kind + " } & ");
+    ASSERT_NE(member, std::string::npos);
+    // The member names its payload's record, which records.ts declares.
+    const auto name_at = members.find(" } & ", member) + 5;
+    const std::string payload = members.substr(name_at, members.find(";\n", name_at) - name_at);
+    EXPECT_NE(types.find("export interface " + payload + " {"), std::string::npos) << payload;
+    EXPECT_NE(events.find("  " + payload + ",\n"), std::string::npos) << "imported: " << payload;
+    listed += "  " + kind + ",\n";
+    if (model::is_transient(i)) broadcast += "  " + kind + ",\n";
+    ++member_lines;
+  }
+  EXPECT_EQ(kinds, listed);
+  EXPECT_EQ(transient, broadcast);
+  EXPECT_EQ(std::count(members.begin(), members.end(), '\n'), static_cast<std::ptrdiff_t>(member_lines));
+  EXPECT_NE(broadcast.find("\"session_updated\""), std::string::npos);
+  EXPECT_EQ(broadcast.find("\"comment_added\""), std::string::npos);
 }
 
 }  // namespace

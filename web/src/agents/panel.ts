@@ -5,7 +5,8 @@
 // pane shows (`agent.screen`), which can be read again. A session without agents shows
 // the panel only when the human asks to start one.
 import { call, MethodError } from "../api";
-import type { ServerEvent } from "../channel";
+import { on } from "../events";
+import type { EventOf } from "../events";
 import { el } from "../dom";
 import { Latest } from "../latest";
 import { foldingHeading } from "../float_dock";
@@ -15,7 +16,6 @@ import { agentAnimation } from "./animation";
 import { drawControls } from "./controls";
 import { drawStartForm } from "./start_form";
 import type { ActivityMark } from "./activity_marks";
-import { isKind } from "../event_kinds";
 import { followGraceMs, listeners } from "../comments/listeners";
 import "./panel.css";
 import type { Activity, AgentIdentity as Identity, Collaborator, Notifier, SessionResult } from "../generated/records";
@@ -145,6 +145,7 @@ export class AgentPanel {
     private readonly pageTitle: PageTitle = () => undefined,
   ) {
     this.root.append(this.heading, this.notifier, this.tree, this.start.box, this.screen);
+    on(["session_updated", "listeners_changed", "agent_status"], (event) => this.onEvent(event));
   }
 
   // The pages' titles came: the activities name their pages by them.
@@ -167,8 +168,8 @@ export class AgentPanel {
     void this.draw();
   }
 
-  onEvent(event: ServerEvent): void {
-    if (isKind(event, "session_updated") && event.session_id !== undefined && event.session_id === this.session) {
+  private onEvent(event: EventOf<"session_updated" | "listeners_changed" | "agent_status">): void {
+    if (event.kind === "session_updated" && event.session_id != null && event.session_id === this.session) {
       // The stored states are as new as any heard live before.
       this.live.clear();
       void this.draw();
@@ -177,14 +178,11 @@ export class AgentPanel {
     if (event.kind === "listeners_changed") {
       this.redrawTree();
       // Once the grace after the last wait has passed, it no longer follows along.
-      if (event["count"] === 0) setTimeout(() => this.redrawTree(), followGraceMs + 100);
+      if (event.count === 0) setTimeout(() => this.redrawTree(), followGraceMs + 100);
       return;
     }
-    if (event.kind === "agent_status" && event.session_id !== undefined && event.session_id === this.session) {
-      const status = event["status"];
-      const pane = event["pane"];
-      if (typeof status !== "string") return;
-      this.live.set(typeof pane === "string" ? pane : "", status);
+    if (event.kind === "agent_status" && event.session_id != null && event.session_id === this.session) {
+      this.live.set(event.pane ?? "", event.status);
       this.redrawTree();
     }
   }

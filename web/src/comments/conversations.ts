@@ -8,7 +8,8 @@
 // conversations_model.ts, the drawing in conversations_view.ts and the places on the
 // page in conversations_page.ts.
 import type { PageView } from "../generated/records";
-import type { ServerEvent } from "../channel";
+import { onEvery } from "../events";
+import { whenGraceEnds } from "./listeners";
 import type { Current } from "../latest";
 import { followSession } from "./unread_dot";
 import { ConversationsView } from "./conversations_view";
@@ -21,7 +22,14 @@ let conversations: ConversationsView | undefined;
 // Starts the conversations of the pages and answers the app's menu id
 // "new-conversation"; the other ids go to the menu installed before.
 export function startConversations(): ConversationsView {
-  conversations ??= new ConversationsView();
+  if (conversations === undefined) {
+    const created = new ConversationsView();
+    conversations = created;
+    // The panel follows every kind: its threads, their statuses, the session's facts
+    // the dots depend on, the listeners, the settings it draws by.
+    onEvery((event) => created.onEvent(event));
+    whenGraceEnds(() => created.redrawPanel());
+  }
   const started = conversations;
   // A thread's address shows its document, then the thread on its page; the reading
   // pages see the document's address from the start.
@@ -69,10 +77,6 @@ export function conversationsUnmoved(): Current {
 // The session the shown documents belong to: its agents decide some threads' dots.
 export function conversationsSession(session: string | undefined): void {
   void followSession(session).then(() => conversations?.redrawPanel());
-}
-
-export function conversationsEvent(event: ServerEvent): void {
-  conversations?.onEvent(event);
 }
 
 export function refreshConversations(): void {

@@ -3,11 +3,11 @@
 // them, the thread open in the panel, what waits for a page to be drawn, and the rules
 // of which answer counts. Nothing here touches the page: the view (conversations_view.ts)
 // draws what this holds and tells it what the human did.
-import type { ServerEvent } from "../channel";
+import type { EventOf, ServerEvent } from "../events";
 import { Followed } from "../follow";
 import { Latest } from "../latest";
 import type { Current } from "../latest";
-import { pageMoveKinds, threadEventKinds } from "../event_kinds";
+import { isOneOf, pageMoveKinds, threadEventKinds } from "../event_kinds";
 import type { Moment } from "./media_moments";
 import { runMovesStatus } from "./status_run";
 import type { PageTitle, Thread } from "./threads";
@@ -148,11 +148,11 @@ export class ConversationsModel {
       void this.load(list);
       return;
     }
-    if (pageMoveKinds.has(event.kind) && event.document_id === list.document) {
+    if (isOneOf(event, pageMoveKinds) && event.document_id === list.document) {
       void this.load(list);
       return;
     }
-    if (!threadEventKinds.has(event.kind)) return;
+    if (!isOneOf(event, threadEventKinds)) return;
     // The statuses follow from the threads: both are asked again.
     void this.load(list);
     this.followed.event(event);
@@ -210,8 +210,8 @@ export class ConversationsModel {
     if (seenNow.length > 0) this.view.seenNow(seenNow);
   }
 
-  private applyFavorites(event: ServerEvent): void {
-    const favorites = (event["document"] as { favorites?: string[] } | undefined)?.favorites;
+  private applyFavorites(event: EventOf<"document_changed">): void {
+    const favorites = event.document.favorites;
     if (favorites === undefined) return;
     this.favorites = favorites;
     if (!this.followed.replaying) this.view.drawPanel();

@@ -6,7 +6,7 @@ import { viewThreadsChanged } from "../views/view_facts";
 import { navThreadsChanged } from "../views/nav_live";
 import "./comments.css";
 import type { PageView } from "../generated/records";
-import type { ServerEvent } from "../channel";
+import type { ServerEvent } from "../events";
 import { floatDock } from "../float_dock";
 import { el, heldFocus } from "../dom";
 import type { Composer } from "./composer";
@@ -23,7 +23,6 @@ import { loadSuggestionsSetting } from "./suggestions";
 import { followedSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
 import { SessionSwitches } from "./session_switches";
 import { reportAttention } from "../desktop/attention";
-import { setListeners } from "./listeners";
 import { setPanelView, viewChoices } from "./panel_views";
 import type { Current } from "../latest";
 import { ConversationsModel, toggleLabel } from "./conversations_model";
@@ -183,8 +182,8 @@ export class ConversationsView {
       void Promise.all([loadUnreadDotMode(), loadSuggestionsSetting()]).then(() => this.redrawPanel());
       return;
     }
+    // The count is taken already (listeners.ts).
     if (event.kind === "listeners_changed") {
-      setListeners(event["count"], () => this.redrawPanel());
       this.redrawPanel();
       return;
     }

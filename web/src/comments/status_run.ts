@@ -3,8 +3,8 @@
 // started first, drawn and followed live as a page's progress block draws it. The status
 // is worked out again when the run ends, and the line then says what came next.
 import { call } from "../api";
-import type { ServerEvent } from "../channel";
-import { progressEventKinds } from "../event_kinds";
+import { isOneOf, progressEventKinds } from "../event_kinds";
+import type { ServerEvent } from "../events";
 import type { Statuses } from "./statuses";
 import { el } from "../dom";
 import { documentSession, mountProgressBlocks } from "../views/progress_block";
@@ -40,9 +40,9 @@ const heardRuns = new Map<string, string>();
 // status is asked again then, before the server's next look at the statuses comes round.
 // Each run counts once a state, not at every report.
 export function runMovesStatus(event: ServerEvent, statuses: Statuses | undefined, threads: ReadonlyMap<string, unknown>): boolean {
-  if (statuses === undefined || !progressEventKinds.has(event.kind)) return false;
-  const run = event["run"] as ProgressRun | undefined;
-  if (run?.thread == null || !threads.has(run.thread)) return false;
+  if (statuses === undefined || !isOneOf(event, progressEventKinds)) return false;
+  const run = event.run;
+  if (run.thread == null || !threads.has(run.thread)) return false;
   const key = `${run.agent ?? ""}/${run.id}@${run.thread}`;
   if (heardRuns.get(key) === run.state) return false;
   heardRuns.set(key, run.state);

@@ -3,8 +3,8 @@
 // kept up to date by the server's comment events, so a page switch reads it at once.
 import { call, wholeEntries, type ParamsOf } from "../api";
 import type { Anchor, Comment as Thread, ContextEntry, Region, Reply } from "../generated/records";
-import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
+import type { ServerEvent } from "../events";
 import type { Statuses } from "./statuses";
 import { uploadMarkedCopy } from "./marked";
 export type { AgentIdentity, Anchor, Asked, Attachment, CodeMark, Condition, FileRef, Reference, Region } from "../generated/records";
@@ -207,7 +207,7 @@ export class ThreadList {
   apply(event: ServerEvent): string[] {
     if (isKind(event, "comments_seen")) {
       const changed: string[] = [];
-      for (const entry of (event["seen"] as { comment: string; seen_at: string }[] | undefined) ?? []) {
+      for (const entry of event.seen) {
         const thread = this.threads.get(entry.comment);
         // Read marks only move on: one heard again over a newer answer changes nothing.
         if (thread === undefined || (thread.seen_at != null && Date.parse(thread.seen_at) >= Date.parse(entry.seen_at))) continue;
@@ -216,8 +216,10 @@ export class ThreadList {
       }
       return changed;
     }
-    const thread = event["comment"] as Thread | undefined;
-    if (thread === undefined || thread.document_id !== this.document) return [];
+    // The events that carry a whole conversation.
+    if (!("comment" in event)) return [];
+    const thread = event.comment;
+    if (thread.document_id !== this.document) return [];
     if (isKind(event, "comment_discarded")) this.threads.delete(thread.id);
     else this.threads.set(thread.id, thread);
     return [thread.id];

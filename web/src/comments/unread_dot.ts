@@ -4,8 +4,8 @@
 // queues and its progress runs, as `session.get` and `session_updated` carry them; the
 // rules are the server's, so the page's dots agree with the counts the server gives.
 import { call } from "../api";
-import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
+import type { EventOf, ServerEvent } from "../events";
 import { Followed } from "../follow";
 import type { Thread } from "./threads";
 import { isReply, isUnread, lastMessage, messagesOf } from "./threads";
@@ -22,10 +22,8 @@ let facts: SessionFacts | undefined;
 // The facts as `session.get` answers them, with the `session_updated` events after.
 let following = new Followed(takeFacts);
 
-function takeFacts(event: ServerEvent): void {
-  const session = event["session"] as SessionFacts | undefined;
-  if (session === undefined) return;
-  facts = session;
+function takeFacts(event: EventOf<"session_updated">): void {
+  facts = event.session;
 }
 
 // Read when the pages start and whenever the settings change: an unreadable setting

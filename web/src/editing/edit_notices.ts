@@ -5,13 +5,11 @@
 // kept none of zenip's earlier writes, with the lines that were not put back and why.
 import { button } from "../controls";
 import { el } from "../dom";
-import type { ServerEvent } from "../channel";
-import { isKind } from "../event_kinds";
-import type { Conflict } from "./merge";
+import { on } from "../events";
 import type { EventPayload_EditConflict } from "../generated/records";
 import "./edit_notices.css";
 
-// The event as the server's record writes it (readEditConflict leaves out what is null).
+// The event's own keys as the server's record writes them.
 export type EditConflictEvent = EventPayload_EditConflict;
 
 interface Said {
@@ -53,28 +51,6 @@ export function editNoticeText(event: EditConflictEvent): Said {
   };
 }
 
-function isConflict(value: unknown): value is Conflict {
-  if (typeof value !== "object" || value === null) return false;
-  const record = value as Record<string, unknown>;
-  return typeof record["ours"] === "string" && typeof record["theirs"] === "string";
-}
-
-// The event's fields, when it is an edit_conflict whose shape the pages can read.
-export function readEditConflict(event: ServerEvent): EditConflictEvent | undefined {
-  if (!isKind(event, "edit_conflict") || typeof event["path"] !== "string") return undefined;
-  const read: EditConflictEvent = {
-    path: event["path"],
-    conflicts: Array.isArray(event["conflicts"]) ? event["conflicts"].filter(isConflict) : [],
-    restored: event["restored"] === true,
-    agent_kept: event["agent_kept"] === true,
-  };
-  for (const name of ["page", "diagram", "not_merged_back"] as const) {
-    const value = event[name];
-    if (typeof value === "string") read[name] = value;
-  }
-  return read;
-}
-
 function noticeNode(event: EditConflictEvent, seq: string): HTMLElement {
   const said = editNoticeText(event);
   const places = el(
@@ -108,18 +84,15 @@ function noticeNode(event: EditConflictEvent, seq: string): HTMLElement {
 // The newest notices stay; older ones give way so the strip never hides the page.
 const kept = 6;
 
-export function startEditNotices(before: HTMLElement): { onEvent(event: ServerEvent): void } {
+// The strip of notices above the page, following the "edit_conflict" events.
+export function startEditNotices(before: HTMLElement): void {
   const strip = el("div", { id: "edit-notices", class: "edit-notices", role: "status", hidden: "" });
   before.before(strip);
-  return {
-    onEvent(event) {
-      const read = readEditConflict(event);
-      if (read === undefined) return;
-      const seq = typeof event["seq"] === "number" ? String(event["seq"]) : "";
-      if (seq !== "" && strip.querySelector(`[data-seq="${CSS.escape(seq)}"]`) !== null) return;
-      strip.append(noticeNode(read, seq));
-      while (strip.childElementCount > kept) strip.firstElementChild?.remove();
-      strip.hidden = false;
-    },
-  };
+  on("edit_conflict", (event) => {
+    const seq = String(event.seq);
+    if (strip.querySelector(`[data-seq="${CSS.escape(seq)}"]`) !== null) return;
+    strip.append(noticeNode(event, seq));
+    while (strip.childElementCount > kept) strip.firstElementChild?.remove();
+    strip.hidden = false;
+  });
 }

@@ -5,7 +5,8 @@
 // open questions blocks); every open page hears of requests and
 // decisions through the server's events and redraws both at once.
 import "./permissions.css";
-import type { ServerEvent } from "../channel";
+import { on } from "../events";
+import type { EventOf } from "../events";
 import { el } from "../dom";
 import { button } from "../controls";
 import { floatDock, foldingHeading } from "../float_dock";
@@ -16,6 +17,8 @@ import type { CardActions } from "./request_view";
 import { drawRequest } from "./request_view";
 import { pageDecides } from "./who_decides";
 import { Followed } from "../follow";
+
+type PermissionEvent = EventOf<(typeof permissionEventKinds)[number]>;
 
 class Permissions {
   private session: string | undefined;
@@ -51,10 +54,9 @@ class Permissions {
   }
 
   // The session's requests as one state: loaded by `session.get`, followed by events.
-  private follow(): Followed {
-    const followed = new Followed((event) => {
-      const request = event["request"] as PermissionRequest | undefined;
-      if (request === undefined) return;
+  private follow(): Followed<PermissionEvent> {
+    const followed = new Followed<PermissionEvent>((event) => {
+      const request = event.request;
       this.requests.set(request.id, request);
       if (!followed.replaying) this.redraw();
     });
@@ -107,8 +109,7 @@ class Permissions {
     return slot;
   }
 
-  event(event: ServerEvent): void {
-    if (!permissionEventKinds.has(event.kind)) return;
+  event(event: PermissionEvent): void {
     if (event.session_id !== this.session) return;
     // A new request: whether this page may decide it is asked before the human can try.
     if (event.kind === "permission_requested") void this.learnWhoDecides();
@@ -203,7 +204,11 @@ function keepingTyped(list: HTMLElement, draw: () => void): void {
 let permissions: Permissions | undefined;
 
 function controller(): Permissions {
-  permissions ??= new Permissions();
+  if (permissions === undefined) {
+    const created = new Permissions();
+    permissions = created;
+    on(permissionEventKinds, (event) => created.event(event));
+  }
   return permissions;
 }
 
@@ -214,10 +219,6 @@ export function startPermissions(): void {
 // The session whose requests the page shows (none on the sessions list).
 export function showPermissionsOf(session: string | undefined): void {
   controller().showSession(session);
-}
-
-export function permissionsEvent(event: ServerEvent): void {
-  controller().event(event);
 }
 
 export function refreshPermissions(): void {

@@ -4,7 +4,8 @@
 // the document's threads change.
 import { pathOf } from "../address";
 import { call } from "../api";
-import type { ServerEvent } from "../channel";
+import { on } from "../events";
+import type { EventOf } from "../events";
 import { el } from "../dom";
 import { questionsEventKinds } from "../event_kinds";
 import { Latest } from "../latest";
@@ -32,8 +33,8 @@ class QuestionsWaiting {
     this.reload();
   }
 
-  event(event: ServerEvent): void {
-    if (this.document !== undefined && event.document_id === this.document && questionsEventKinds.has(event.kind)) this.reload();
+  event(event: EventOf<(typeof questionsEventKinds)[number]>): void {
+    if (this.document !== undefined && event.document_id === this.document) this.reload();
   }
 
   reload(): void {
@@ -86,11 +87,11 @@ export function showQuestionsOf(documentId: string | undefined): void {
   waiting.show(documentId);
 }
 
+// Whatever may have changed the open blocks of the shown document asks for them again.
+on(questionsEventKinds, (event) => waiting?.event(event));
+
 // The outline of a book as drawn: its pages' titles name the waiting blocks' pages.
 export function questionsBookShown(documentId: string, book: BookOutline): void {
   waiting?.bookShown(documentId, book);
 }
 
-export function questionsEvent(event: ServerEvent): void {
-  waiting?.event(event);
-}

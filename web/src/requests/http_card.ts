@@ -3,7 +3,8 @@
 // per request the last five exchanges, newest first, agents' ones named by `by`, kept
 // live through `http_progress` and `http_sent`; the book's cookies to delete.
 import { call, type ParamsOf } from "../api";
-import type { ServerEvent } from "../channel";
+import { on } from "../events";
+import type { EventOf } from "../events";
 import { el } from "../dom";
 import { setPluginPartLabels } from "../plugins/plugin_block";
 import { requestFields, withRequest } from "./request_edit";
@@ -453,21 +454,18 @@ export function httpCardNode(node: HTMLElement, plugin: PluginRender, place: Htt
 }
 
 // `http_progress` and `http_sent` for the cards on show.
-export function httpEvent(event: ServerEvent): void {
-  if (event.kind !== "http_sent" && event.kind !== "http_progress") return;
+function httpEvent(event: EventOf<"http_sent" | "http_progress">): void {
   const document = event.document_id ?? "";
   if (event.kind === "http_sent") {
-    const exchange = event["exchange"] as Exchange | undefined;
-    if (exchange === undefined) return;
+    const exchange = event.exchange;
     for (const card of cards.get(`${document} ${exchange.place}`) ?? []) addExchange(card, exchange);
     return;
   }
-  const place = event["place"] as string;
-  const request = event["request"] as string;
-  const progress = event["progress"] as { received: number; total?: number; status: number } | undefined;
+  const { place, request, progress } = event;
   for (const card of cards.get(`${document} ${place}`) ?? []) {
     const row = card.node.querySelector<HTMLElement>(`[data-request="${CSS.escape(request)}"] .http-progress`);
-    if (row === null || progress === undefined) continue;
-    row.textContent = `${progress.status} · ${sizeText(progress.received)}${progress.total !== undefined ? ` of ${sizeText(progress.total)}` : ""}`;
+    if (row === null) continue;
+    row.textContent = `${progress.status} · ${sizeText(progress.received)}${progress.total != null ? ` of ${sizeText(progress.total)}` : ""}`;
   }
 }
+on(["http_sent", "http_progress"], httpEvent);

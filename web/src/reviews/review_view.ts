@@ -9,7 +9,8 @@
 // the document changed.
 import { call } from "../api";
 import type { PageView, PropertyEntry } from "../generated/records";
-import type { ServerEvent } from "../channel";
+import { on } from "../events";
+import type { EventOf } from "../events";
 import { el } from "../dom";
 import { Latest } from "../latest";
 import { showNote } from "../controls";
@@ -447,9 +448,20 @@ export function mountReview(pageNode: HTMLElement, documentId: string, page: Pag
   void state.load();
 }
 
-export function reviewsEvent(event: ServerEvent): void {
+// The review shown loads again when the server says it changed, or a conversation of its document did.
+const reviewEventKinds = [
+  "review_changed",
+  "comment_added",
+  "comment_replied",
+  "comment_resolved",
+  "comment_updated",
+  "comment_discarded",
+] as const;
+function reviewsEvent(event: EventOf<(typeof reviewEventKinds)[number]>): void {
   const state = mounted;
   if (state === undefined || event.document_id !== state.document) return;
-  if (event.kind === "review_changed" && event["page"] === state.page) void state.load();
-  else if (event.kind.startsWith("comment_")) void state.load();
+  if (event.kind === "review_changed") {
+    if (event.page === state.page) void state.load();
+  } else void state.load();
 }
+on(reviewEventKinds, reviewsEvent);

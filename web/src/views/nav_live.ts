@@ -6,7 +6,7 @@
 // name in the list, the panel and its tab.
 import { pathOf } from "../address";
 import { call } from "../api";
-import type { ServerEvent } from "../channel";
+import { on } from "../events";
 import { el } from "../dom";
 import { Latest } from "../latest";
 import { questionsEventKinds } from "../event_kinds";
@@ -140,8 +140,9 @@ export function navThreadsChanged(document: string, threads: Iterable<Thread>): 
   fill(document);
 }
 
-export function navLiveEvent(event: ServerEvent): void {
+// The questions of a document whose outline shows them may have changed.
+on(questionsEventKinds, (event) => {
   const document = event.document_id;
-  if (document == null || !known.has(document) || !questionsEventKinds.has(event.kind)) return;
+  if (document == null || !known.has(document)) return;
   loadQuestions(document);
-}
+});

@@ -7,6 +7,7 @@
 import { call, listSessions } from "../api";
 import { append, el } from "../dom";
 import { progressEventKinds } from "../event_kinds";
+import { on } from "../events";
 import { attempt, confirmStep } from "./page_steps";
 import type { ProgressLogPage, ProgressRun, ProgressStep } from "../generated/records";
 export type { ProgressRun } from "../generated/records";
@@ -265,10 +266,9 @@ export function mountProgressBlocks(content: HTMLElement, documentId: string): v
 }
 
 // A run's events reach every panel that names it.
-export function progressEvent(event: { kind: string; run?: unknown }): void {
-  if (!progressEventKinds.has(event.kind) || event.run === undefined) return;
-  const run = event.run as ProgressRun;
+// Each block that names the event's run shows it as it is now.
+on(progressEventKinds, ({ run }) => {
   for (const panel of panels) {
     if (names(panel.entry, run)) panel.show(run);
   }
-}
+});
