@@ -11,6 +11,7 @@
 #include <optional>
 #include <shared_mutex>
 
+#include "core/env.hpp"
 #include "core/env_setting.hpp"
 #include "core/json.hpp"
 #include "core/process.hpp"
@@ -172,7 +173,7 @@ std::vector<OpencodeModel> parse_opencode_models(std::string_view output) {
 }
 
 void refresh_catalog(CatalogState& state) {
-  const Clock::time_point started = Clock::now();
+  const Clock::time_point started = clock::steady_now();
   std::lock_guard refreshing(state.refresh_lock);
   {
     std::shared_lock read(state.lock);
@@ -185,7 +186,7 @@ void refresh_catalog(CatalogState& state) {
   std::unique_lock write(state.lock);
   state.products = std::move(products);
   state.opencode_models = std::move(models);
-  state.refreshed_at = Clock::now();
+  state.refreshed_at = clock::steady_now();
 }
 
 void ensure_catalog_loaded(CatalogState& state) {
@@ -199,7 +200,7 @@ void ensure_catalog_loaded(CatalogState& state) {
 CatalogAnswer catalog_products(CatalogState& state) {
   std::shared_lock read(state.lock);
   if (!state.refreshed_at) return {agent_catalog(installed_agent_kinds(), {}), false, true};
-  return {state.products, true, Clock::now() - *state.refreshed_at >= catalog_period};
+  return {state.products, true, clock::steady_now() - *state.refreshed_at >= catalog_period};
 }
 
 std::vector<OpencodeModel> cached_opencode_models(CatalogState& state) {

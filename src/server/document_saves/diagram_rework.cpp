@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
@@ -35,7 +36,7 @@ std::string agents_last_version(ServerState& state, const std::filesystem::path&
   std::lock_guard writing(state.features().own_writes.lock);
   const auto found = state.features().own_writes.entries.find(key);
   if (found == state.features().own_writes.entries.end() || found->second.texts.empty()) return current;
-  if (own_write_is_stale(found->second, OwnWriteClock::now())) return current;
+  if (own_write_is_stale(found->second, clock::steady_now())) return current;
   return found->second.texts.front();
 }
 

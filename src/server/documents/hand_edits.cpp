@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
@@ -112,7 +113,7 @@ std::optional<MergedBack> merge_back(ServerState& state, const std::filesystem::
   auto found = entries.find(key);
   if (found == entries.end()) return std::nullopt;
   OwnFileChange& entry = found->second;
-  if (own_write_is_stale(entry, OwnWriteClock::now())) {
+  if (own_write_is_stale(entry, clock::steady_now())) {
     entries.erase(found);
     return std::nullopt;
   }

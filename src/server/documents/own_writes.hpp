@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/env.hpp"
 #include "git/work_tree_stamp.hpp"
 
 namespace zenip::server {
@@ -58,7 +59,7 @@ bool own_write_is_stale(const OwnFileChange& entry, OwnWriteClock::time_point no
 // another work tree state (before a checkout, on another branch) starts anew. The
 // caller holds `table.lock`. Never fails.
 void record_own_write(OwnWrites& table, const std::filesystem::path& path, std::string_view before,
-                      std::string_view written, OwnWriteClock::time_point now = OwnWriteClock::now());
+                      std::string_view written, OwnWriteClock::time_point now = clock::steady_now());
 
 // The server moved a file (`now` given) or deleted it (none): its entry goes along or
 // is dropped. Takes the lock itself; never fails.

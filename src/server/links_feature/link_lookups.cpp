@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/env_setting.hpp"
 #include "core/error.hpp"
 #include "links/address_policy.hpp"
@@ -52,7 +53,7 @@ struct LinkLookups::State {
   std::unordered_map<std::string, std::shared_ptr<AnswerCell>> in_flight;
 
   void store(const std::string& url, model::UnfurlResult result) {
-    auto now = Clock::now();
+    auto now = clock::steady_now();
     auto life = result.error ? std::chrono::seconds(60) : std::chrono::seconds(600);
     std::lock_guard guard(cache_lock);
     // Expired entries go on insert, so links asked once do not pile up for the life of
@@ -127,7 +128,7 @@ LinkLookups::~LinkLookups() = default;
 std::optional<model::UnfurlResult> LinkLookups::cached(const std::string& url) {
   std::lock_guard guard(state_->cache_lock);
   auto it = state_->cache.find(url);
-  if (it == state_->cache.end() || Clock::now() >= it->second.expiry) return std::nullopt;
+  if (it == state_->cache.end() || clock::steady_now() >= it->second.expiry) return std::nullopt;
   return it->second.result;
 }
 

@@ -44,7 +44,7 @@ using TokenMaker = std::function<std::string(std::int64_t micros)>;
 template <class Record>
 class UndoTable {
  public:
-  explicit UndoTable(std::function<UndoClock::time_point()> clock = UndoClock::now) : clock_(std::move(clock)) {}
+  explicit UndoTable(std::function<UndoClock::time_point()> clock = clock::steady_now) : clock_(std::move(clock)) {}
 
   // Purges the records 30 seconds old, then keeps `record` under the first token the
   // maker gives for the current microsecond or, when that is taken, a later one: two

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "github/gh_runner.hpp"
 #include "github/local_clones.hpp"
@@ -76,7 +77,7 @@ std::shared_ptr<PullSlot> pull_cache_slot(PullCache& cache, const std::string& r
 }
 
 bool young_enough(const PullCacheEntry& entry, std::chrono::milliseconds max_age) {
-  const auto now = Clock::now();
+  const auto now = clock::steady_now();
   const auto age = now < entry.fetched_at ? Clock::duration::zero() : now - entry.fetched_at;
   return age < max_age;
 }
@@ -130,7 +131,7 @@ async::Task<model::PullStatus> fetch_through_cache(PullCache& cache, git::GitCho
                      : cache.clones.branch_head(*git.current(), pull.repo, card.head, folders);
   };
   co_await runtime.run_blocking(std::move(fetch));
-  PullCacheEntry entry{std::move(card), std::move(local_head), Clock::now()};
+  PullCacheEntry entry{std::move(card), std::move(local_head), clock::steady_now()};
   auto status = github::pull_status_from_entry(entry.card, entry.local_head, entry.fetched_at);
   {
     std::lock_guard lock(slot->mutex);
