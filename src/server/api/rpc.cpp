@@ -47,6 +47,9 @@ void MethodResult::write_compact(std::string& out) const {
 }
 
 void write_rpc_response(std::string& out, std::string_view id, const DispatchResult& answer) {
+  // A large written answer is copied once, into room made for the whole line (its line
+  // feed too), not grown by doubling beside it.
+  if (answer && answer->written_size() > 0) out.reserve(out.size() + answer->written_size() + 2 * id.size() + 32);
   out += "{\"id\":";
   json::write_string(out, id);
   if (answer) {

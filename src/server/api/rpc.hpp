@@ -45,6 +45,8 @@ class MethodResult {
 
   // Appends the result's compact JSON text to `out`.
   void write_compact(std::string& out) const;
+  // The bytes of the text already written; 0 for a value.
+  std::size_t written_size() const { return written_ ? text_.size() : 0; }
 
  private:
   json::value value_;
