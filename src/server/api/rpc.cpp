@@ -1,5 +1,7 @@
 #include "server/api/rpc.hpp"
 
+#include "core/memory_trim.hpp"
+
 #include "model/decoded.hpp"
 
 namespace zenip::server::api {
@@ -63,6 +65,24 @@ void write_rpc_response(std::string& out, std::string_view id, const DispatchRes
     out += '}';
   }
   out += '}';
+}
+
+std::string rpc_response_line(std::string_view id, DispatchResult&& answer) {
+  std::string line;
+  if (answer && answer->written_size() >= trim_after_answer_bytes) {
+    std::string head = "{\"id\":";
+    json::write_string(head, id);
+    head += ",\"result\":";
+    line = answer->take_written();
+    line.reserve(line.size() + head.size() + 2);  // mostly there already: grown by doubling
+    line.insert(0, head);
+    line += "}\n";
+    return line;
+  }
+  line.reserve(128);
+  write_rpc_response(line, id, answer);
+  line += '\n';
+  return line;
 }
 
 }  // namespace zenip::server::api

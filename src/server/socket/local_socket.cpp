@@ -278,13 +278,11 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
     co_return;
   }
   std::string line;
-  line.reserve(128);
   try {
-    api::write_rpc_response(line, id, answer);
+    line = api::rpc_response_line(id, std::move(answer));
   } catch (...) {
-    line.clear();  // a reply that cannot be written goes out empty
+    line = "\n";  // a reply that cannot be written goes out empty
   }
-  line += '\n';
   connection->send(std::move(line));
 }
 
