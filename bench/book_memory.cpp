@@ -135,6 +135,10 @@ void BM_open_book_memory(benchmark::State& state) {
     const double at_answers = status_bytes(server.pid(), "VmRSS");
     const double rss = settled_rss(server.pid());
     const double hwm = status_bytes(server.pid(), "VmHWM");
+    // Of the settled resident memory: the heap and other private memory, and the pages of
+    // the program and its libraries the work touched.
+    const double anon = status_bytes(server.pid(), "RssAnon");
+    const double file = status_bytes(server.pid(), "RssFile");
     state.counters["open_ms"] = open_time.count();
     state.counters["pages"] = static_cast<double>(pages.size());
     state.counters["markdown_MB"] = markdown / 1e6;
@@ -145,6 +149,8 @@ void BM_open_book_memory(benchmark::State& state) {
     state.counters["rss_at_answers_MB"] = at_answers / 1e6;
     state.counters["rss_MB"] = rss / 1e6;
     state.counters["hwm_MB"] = hwm / 1e6;
+    state.counters["rss_anon_MB"] = anon / 1e6;
+    state.counters["rss_file_MB"] = file / 1e6;
     state.counters["rss_per_markdown"] = rss / markdown;
     state.counters["hwm_per_markdown"] = hwm / markdown;
   }
