@@ -105,7 +105,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
         return;
       }
       unsent += line.size();
-      queued += line;
+      // A line alone in the queue is taken as it is: a large answer is not copied.
+      if (queued.empty()) {
+        queued = std::move(line);
+      } else {
+        queued += line;
+      }
       ++queued_lines;
       if (writing) return;
       writing = true;
