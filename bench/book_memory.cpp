@@ -121,7 +121,10 @@ void BM_open_book_memory(benchmark::State& state) {
         call(connection, "document.open", {{"session", "bench"}, {"path", book.folder().string()}});
     const std::chrono::duration<double, std::milli> open_time = std::chrono::steady_clock::now() - open_started;
     const json::string id = opened.at("id").as_string();
+    const double open_rss = status_bytes(server.pid(), "VmRSS");
+    const double open_hwm = status_bytes(server.pid(), "VmHWM");
     const json::value document = call(connection, "document.get", {{"target", id}});
+    const double get_hwm = status_bytes(server.pid(), "VmHWM");
     call(connection, "page.get", {{"document", id}, {"layers", true}});
     // A reader turns a few pages: every thousandth page of the book's order.
     const json::array& pages = document.at("book").at("pages").as_array();
@@ -132,13 +135,22 @@ void BM_open_book_memory(benchmark::State& state) {
     const double at_answers = status_bytes(server.pid(), "VmRSS");
     const double rss = settled_rss(server.pid());
     const double hwm = status_bytes(server.pid(), "VmHWM");
+    // Of the settled resident memory: the heap and other private memory, and the pages of
+    // the program and its libraries the work touched.
+    const double anon = status_bytes(server.pid(), "RssAnon");
+    const double file = status_bytes(server.pid(), "RssFile");
     state.counters["open_ms"] = open_time.count();
     state.counters["pages"] = static_cast<double>(pages.size());
     state.counters["markdown_MB"] = markdown / 1e6;
     state.counters["idle_rss_MB"] = idle / 1e6;
+    state.counters["open_rss_MB"] = open_rss / 1e6;
+    state.counters["open_hwm_MB"] = open_hwm / 1e6;
+    state.counters["get_hwm_MB"] = get_hwm / 1e6;
     state.counters["rss_at_answers_MB"] = at_answers / 1e6;
     state.counters["rss_MB"] = rss / 1e6;
     state.counters["hwm_MB"] = hwm / 1e6;
+    state.counters["rss_anon_MB"] = anon / 1e6;
+    state.counters["rss_file_MB"] = file / 1e6;
     state.counters["rss_per_markdown"] = rss / markdown;
     state.counters["hwm_per_markdown"] = hwm / markdown;
   }

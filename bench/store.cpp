@@ -345,7 +345,8 @@ struct Replier {
       thread.revision = static_cast<std::uint64_t>(r);
       thread.status = r % 2 ? model::CommentStatus::open : model::CommentStatus::pending;
       s.counters.reply = static_cast<std::uint64_t>(r + 1);
-      changes.thread_changed(thread.id);
+      // As the server's reply commit does: the thread, and of its replies only the new one.
+      changes.replies_changed(thread.id, {});
     });
     server->journal()->wait_durable_blocking(server->commits.load());
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();

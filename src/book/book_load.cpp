@@ -229,8 +229,9 @@ void BookLoader::read_own_text(std::size_t i) {
   own.read = true;
   // Only which file the page shows is needed before the pages render; what else the
   // text tells is read where it renders, while the text is in that core's cache. The
-  // texts, freed at the end of the load, so lie together in each thread's heap, not
-  // between the facts that stay, and the room they leave goes back to the system whole.
+  // texts, freed once rendered and their facts read (let_text_go), so lie together in
+  // each thread's heap, not between the facts that stay, and the room they leave serves
+  // the load's later steps or goes back to the system whole.
   if (own.text) own.linked_file = markdown::front_matter_file(*own.text);
 }
 

@@ -58,6 +58,9 @@ struct OwnText {
   // text and it holds a link mark: views into `text`.
   std::vector<std::string_view> link_views;
   bool link_views_read = false;
+  // Once the facts are finished the text goes (let_text_go): the load keeps the bytes of
+  // its link targets alone, here, which `link_views` then point into.
+  std::string link_view_bytes;
 };
 
 // The texts of a page that may hold links: the shown text (`shown_text`, empty when it
@@ -227,6 +230,9 @@ class BookLoader {
   // Renders the page's shown text (`shows_own_text`: its own file's); a large text's own
   // facts are finished beside it.
   render::RenderedPage render_text(std::size_t index, const render::PageSource& source, bool shows_own_text);
+  // Frees page file `i`'s text once its rendering and facts are made: of it, only the
+  // targets its links are resolved for are read later, and those are kept.
+  void let_text_go(std::size_t i, const PageRendering& rendering);
   // Those targets, when `shown` is that text.
   const std::vector<std::string_view>* read_link_targets(std::size_t i, std::string_view shown) const;
   // `read` holds a text read again for it.

@@ -301,7 +301,11 @@ void BookLoader::build_pages() {
   // the book's own files are made while the pool resolves the links. Each of these
   // serial steps had the other cores wait.
   parallel_for_beside(
-      count, threads_for(count), [&](std::size_t i) { finish_own_facts(i, *prepared.renderings[i]); },
+      count, threads_for(count),
+      [&](std::size_t i) {
+        finish_own_facts(i, *prepared.renderings[i]);
+        let_text_go(i, *prepared.renderings[i]);
+      },
       [&] { order_and_describe(prepared, gathered); });
   add_page_links(gathered.link_jobs, prepared.memos, [&] {
     collect_link_targets();
@@ -413,9 +417,34 @@ void BookLoader::finish_own_facts(std::size_t i, bool shown_with_links) {
   }
 }
 
+void BookLoader::let_text_go(std::size_t i, const PageRendering& rendering) {
+  auto& own = own_[i];
+  if (!own.text || own.unfinished) return;
+  // A text whose links are resolved from it, its targets not read beforehand, stays.
+  const bool links_read_from_text = rendering.link_in_text && rendering.shown_file == page_files_[i];
+  if (links_read_from_text && !own.link_views_read) return;
+  if (own.link_views_read) {
+    std::size_t bytes = 0;
+    for (std::string_view target : own.link_views) bytes += target.size();
+    // The text stands for its links in link_text_of: with no byte of target to stand
+    // for it (links with empty targets alone), the text stays.
+    if (bytes == 0) return;
+    own.link_view_bytes.reserve(bytes);
+    for (std::string_view target : own.link_views) own.link_view_bytes.append(target);
+    std::size_t at = 0;
+    for (std::string_view& target : own.link_views) {
+      target = std::string_view(own.link_view_bytes).substr(at, target.size());
+      at += target.size();
+    }
+  }
+  own.text.reset();
+}
+
 const std::vector<std::string_view>* BookLoader::read_link_targets(std::size_t i, std::string_view shown) const {
   const OwnText& own = own_[i];
-  return own.link_views_read && own.text && shown.data() == own.text->data() ? &own.link_views : nullptr;
+  if (!own.link_views_read) return nullptr;
+  const std::string_view kept = own.text ? std::string_view(*own.text) : std::string_view(own.link_view_bytes);
+  return shown.data() == kept.data() ? &own.link_views : nullptr;
 }
 
 void BookLoader::make_link_book(const DiagramFiles& diagram_files) {
@@ -511,6 +540,8 @@ std::string_view BookLoader::link_text_of(std::size_t index, const PageRendering
   const OwnText& own = own_[index];
   if (!own.link_text.empty()) return own.link_text;
   if (rendering.shown_file == page_files_[index] && own.text) return *own.text;
+  // The text went once its link targets were read: they stand for it.
+  if (rendering.shown_file == page_files_[index] && own.link_views_read) return own.link_view_bytes;
   read = read_text_file(rendering.shown_file).value_or("");
   return read;
 }

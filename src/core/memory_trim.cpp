@@ -63,6 +63,8 @@ class Trimmer {
 
 }  // namespace
 
+void give_large_blocks_back_when_freed() { ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(large_block_bytes)); }
+
 void trim_freed_memory_soon() {
   static Trimmer trimmer;
   trimmer.request();

@@ -16,6 +16,15 @@ namespace zenip {
 // Asks for a trim soon after the caller's work; returns at once.
 void trim_freed_memory_soon();
 
+// For a long-running process: blocks of large_block_bytes and more get mappings of their
+// own, given back to the system as soon as they are freed. By default the allocator
+// raises that threshold to the size of each large block freed (up to 32 MiB), so after
+// one large answer the next ones (a book's outline, its text, its reply line) are cut
+// from the arenas and stay resident there: a 10,000-page book's open then left about
+// 40 MB more behind it than it held.
+void give_large_blocks_back_when_freed();
+inline constexpr std::size_t large_block_bytes = std::size_t{4} << 20;
+
 // Answers at least this long are worth a trim once written and freed.
 inline constexpr std::size_t trim_after_answer_bytes = std::size_t{1} << 20;
 

@@ -7,8 +7,11 @@
 
 namespace zenip::server::api {
 
-async::Task<json::value> answer_on_pool(Call& call, FailureCode code, std::function<json::value()> work) {
-  std::optional<json::value> result;
+namespace {
+
+template <class Result>
+async::Task<Result> run_on_pool(Call& call, FailureCode code, std::function<Result()> work) {
+  std::optional<Result> result;
   std::optional<Error> failure;
   // Long work (a book load walking a large tree) stops once the caller has hung up.
   const std::atomic<bool>* gone = call.caller_gone ? &call.caller_gone->gone : nullptr;
@@ -23,6 +26,16 @@ async::Task<json::value> answer_on_pool(Call& call, FailureCode code, std::funct
   co_await call.runtime->run_blocking(std::move(job));
   if (failure) throw *failure;
   co_return std::move(*result);
+}
+
+}  // namespace
+
+async::Task<json::value> answer_on_pool(Call& call, FailureCode code, std::function<json::value()> work) {
+  co_return co_await run_on_pool<json::value>(call, code, std::move(work));
+}
+
+async::Task<std::string> answer_text_on_pool(Call& call, FailureCode code, std::function<std::string()> work) {
+  co_return co_await run_on_pool<std::string>(call, code, std::move(work));
 }
 
 }  // namespace zenip::server::api

@@ -4,6 +4,7 @@
 // `invalid_request` (through the dispatcher's general rule) for changes.
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "core/error.hpp"
 #include "core/json.hpp"
@@ -19,5 +20,7 @@ enum class FailureCode { not_found, invalid_request };
 // error already carrying its own code keeps it). While it runs, the caller's flag
 // (Call::caller_gone) is the pool thread's cancel flag (core/cancel.hpp).
 async::Task<json::value> answer_on_pool(Call& call, FailureCode code, std::function<json::value()> work);
+// The same for work that writes its answer as compact JSON text.
+async::Task<std::string> answer_text_on_pool(Call& call, FailureCode code, std::function<std::string()> work);
 
 }  // namespace zenip::server::api

@@ -26,15 +26,19 @@ void MethodTable::add_row(const methods::Method& method, Row row) {
 }
 
 void MethodTable::add(const methods::Method& method, Handler handler) {
-  add_row(method, Row{std::move(handler), {}, {}});
+  add_row(method, Row{std::move(handler), {}, {}, {}});
 }
 
 void MethodTable::add_now(const methods::Method& method, ImmediateHandler handler) {
-  add_row(method, Row{{}, std::move(handler), {}});
+  add_row(method, Row{{}, std::move(handler), {}, {}});
 }
 
 void MethodTable::add_written(const methods::Method& method, WrittenHandler handler) {
-  add_row(method, Row{{}, {}, std::move(handler)});
+  add_row(method, Row{{}, {}, std::move(handler), {}});
+}
+
+void MethodTable::add_written_task(const methods::Method& method, WrittenTaskHandler handler) {
+  add_row(method, Row{{}, {}, {}, std::move(handler)});
 }
 
 std::vector<std::string_view> MethodTable::names() const {
@@ -85,7 +89,11 @@ async::Task<DispatchResult> dispatch_method(Call call) {
       if (wait_for == 0 && call.state->commits.load(std::memory_order_acquire) > commits_before) own_only = true;
       if (own_only) wait_for = call.state->commits.load(std::memory_order_acquire);
     } else {
-      result = co_await row->waits(call);
+      if (row->written_waits) {
+        result = MethodResult::written(co_await row->written_waits(call));
+      } else {
+        result = co_await row->waits(call);
+      }
       const std::uint64_t commits_after = call.state->commits.load(std::memory_order_acquire);
       if (commits_after > commits_before) wait_for = commits_after;
     }

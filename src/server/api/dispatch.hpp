@@ -84,6 +84,9 @@ using Handler = std::function<async::Task<json::value>(Call&)>;
 using ImmediateHandler = std::function<json::value(Call&)>;
 // An immediate handler that gives its result as compact JSON text (write_entry_result_text).
 using WrittenHandler = std::function<std::string(Call&)>;
+// A method that may wait and gives its result as compact JSON text: a large answer (a
+// whole book's outline) is written once, with no value tree built beside it.
+using WrittenTaskHandler = std::function<async::Task<std::string>(Call&)>;
 
 class MethodTable {
  public:
@@ -94,14 +97,17 @@ class MethodTable {
   void add_now(const methods::Method& method, ImmediateHandler handler);
   // The same for a method that writes its result straight to text.
   void add_written(const methods::Method& method, WrittenHandler handler);
+  // A method that may wait and writes its result straight to text.
+  void add_written_task(const methods::Method& method, WrittenTaskHandler handler);
   // Each fails (std::logic_error, naming the method) for a method that is not an entry
   // of the catalogue or has a row already.
 
-  // One method's handler: exactly one of the three is set.
+  // One method's handler: exactly one of the four is set.
   struct Row {
     Handler waits;
     ImmediateHandler now;
     WrittenHandler written;
+    WrittenTaskHandler written_waits;
   };
   const Row* find(std::string_view name) const;
   std::size_t size() const { return rows_.size(); }

@@ -46,4 +46,20 @@ Handler pool_record() {
   };
 }
 
+// pool_record for a method whose result is large: written straight to compact text.
+template <const auto& entry, auto handler, FailureCode code = FailureCode::invalid_request>
+WrittenTaskHandler pool_record_written() {
+  using Entry = std::remove_cvref_t<decltype(entry)>;
+  using Params = typename Entry::Params;
+  static_assert(std::is_same_v<std::remove_cvref_t<std::invoke_result_t<decltype(handler), ServerState&, const Params&>>,
+                               typename Entry::Result>,
+                "the handler answers the result record its catalogue entry names");
+  return [](Call& call) -> async::Task<std::string> {
+    auto params = read_params<Params>(call.params);
+    auto state = call.state;
+    co_return co_await answer_text_on_pool(call, code,
+                                           [&] { return write_entry_result_text<entry>(handler(*state, params)); });
+  };
+}
+
 }  // namespace zenip::server::api

@@ -1,5 +1,7 @@
 #include "server/api/rpc.hpp"
 
+#include "core/memory_trim.hpp"
+
 #include "model/decoded.hpp"
 
 namespace zenip::server::api {
@@ -47,6 +49,9 @@ void MethodResult::write_compact(std::string& out) const {
 }
 
 void write_rpc_response(std::string& out, std::string_view id, const DispatchResult& answer) {
+  // A large written answer is copied once, into room made for the whole line (its line
+  // feed too), not grown by doubling beside it.
+  if (answer && answer->written_size() > 0) out.reserve(out.size() + answer->written_size() + 2 * id.size() + 32);
   out += "{\"id\":";
   json::write_string(out, id);
   if (answer) {
@@ -60,6 +65,24 @@ void write_rpc_response(std::string& out, std::string_view id, const DispatchRes
     out += '}';
   }
   out += '}';
+}
+
+std::string rpc_response_line(std::string_view id, DispatchResult&& answer) {
+  std::string line;
+  if (answer && answer->written_size() >= trim_after_answer_bytes) {
+    std::string head = "{\"id\":";
+    json::write_string(head, id);
+    head += ",\"result\":";
+    line = answer->take_written();
+    line.reserve(line.size() + head.size() + 2);  // mostly there already: grown by doubling
+    line.insert(0, head);
+    line += "}\n";
+    return line;
+  }
+  line.reserve(128);
+  write_rpc_response(line, id, answer);
+  line += '\n';
+  return line;
 }
 
 }  // namespace zenip::server::api

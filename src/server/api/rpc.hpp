@@ -45,6 +45,10 @@ class MethodResult {
 
   // Appends the result's compact JSON text to `out`.
   void write_compact(std::string& out) const;
+  // The bytes of the text already written; 0 for a value.
+  std::size_t written_size() const { return written_ ? text_.size() : 0; }
+  // The text already written, taken out of the result (empty for a value).
+  std::string take_written() { return written_ ? std::move(text_) : std::string(); }
 
  private:
   json::value value_;
@@ -58,5 +62,8 @@ using DispatchResult = std::expected<MethodResult, ErrorBody>;
 // The reply line's JSON text, without the line feed: {"id":..,"result":..} or
 // {"id":..,"error":{"code":..,"message":..}}. Appends to `out`.
 void write_rpc_response(std::string& out, std::string_view id, const DispatchResult& answer);
+// The same as a line of its own, with its line feed, taking the answer's text: a large
+// written answer becomes the line in place, with no copy of it beside it.
+std::string rpc_response_line(std::string_view id, DispatchResult&& answer);
 
 }  // namespace zenip::server::api

@@ -172,13 +172,19 @@ std::uint32_t next_mark_number(const model::Comment& thread) {
   return highest + 1;
 }
 
-void renumber_comment_marks(model::Comment& thread) {
+std::vector<std::size_t> renumber_comment_marks(model::Comment& thread) {
   std::vector<model::MarkedMessage> messages;
   messages.push_back(marked_message(thread.refs, thread.body));
   for (const auto& reply : thread.replies) messages.push_back(marked_message(reply.refs, reply.body));
   auto marks = model::number_code_marks(messages);
   thread.code_marks = std::move(marks[0]);
-  for (std::size_t i = 0; i < thread.replies.size(); ++i) thread.replies[i].code_marks = std::move(marks[i + 1]);
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < thread.replies.size(); ++i) {
+    if (thread.replies[i].code_marks == marks[i + 1]) continue;
+    thread.replies[i].code_marks = std::move(marks[i + 1]);
+    changed.push_back(i);
+  }
+  return changed;
 }
 
 std::optional<std::string> number_reply_marks(model::Reply& reply) {

@@ -49,7 +49,8 @@ std::size_t agent_relay_count(const model::Comment& thread);
 // One more than the highest reference or code mark number of the thread; 1 for none.
 std::uint32_t next_mark_number(const model::Comment& thread);
 // Rebuilds the code marks of every message so they run on after the numbers before them.
-void renumber_comment_marks(model::Comment& thread);
+// Returns the positions of the replies whose marks it changed.
+std::vector<std::size_t> renumber_comment_marks(model::Comment& thread);
 // A reply's marks read in the conversation's numbering (mark_numbers.hpp), after the
 // thread's marks were numbered: a new reply and an edited one alike. The notice for
 // its author when they could not be.

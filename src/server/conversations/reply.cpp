@@ -101,7 +101,9 @@ model::Comment commit_comment_reply(ServerState& state, const std::string& threa
     }
     place_references(thread, reply);
     thread.replies.push_back(reply);
-    renumber_comment_marks(thread);
+    // Of the replies before, only those whose marks were renumbered change: the journal
+    // writes those and the new one, not the conversation.
+    changes.replies_changed(thread.id, renumber_comment_marks(thread));
     notice = number_reply_marks(thread.replies.back());
     thread.updated_at = now;
     if (reply.author == model::Author::user) {

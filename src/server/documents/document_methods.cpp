@@ -37,13 +37,14 @@ async::Task<json::value> document_reading(Call& call) {
   });
 }
 
-async::Task<json::value> document_get(Call& call) {
+// A book's view holds every page and link: written straight to text.
+async::Task<std::string> document_get(Call& call) {
   auto params = read_params<model::DocumentGetParams>(call.params);
   auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+  co_return co_await answer_text_on_pool(call, FailureCode::not_found, [&] {
     model::DocumentView view = document_view(*state, params.target, true);
     if (params.known) mark_known(view.comments, *params.known, {});
-    return write_entry_result<methods::document_get>(view);
+    return write_entry_result_text<methods::document_get>(view);
   });
 }
 
@@ -60,8 +61,8 @@ model::DocumentCloseResult reopen_document(ServerState& state, const model::Targ
 }  // namespace
 
 void add_document_methods(MethodTable& table) {
-  table.add(methods::document_open, pool_record<methods::document_open, handle_document_open>());
-  table.add(methods::document_get, document_get);
+  table.add_written_task(methods::document_open, pool_record_written<methods::document_open, handle_document_open>());
+  table.add_written_task(methods::document_get, document_get);
   table.add(methods::document_list, pool_record<methods::document_list, handle_document_list, FailureCode::not_found>());
   table.add(methods::document_close, pool_record<methods::document_close, close_document, FailureCode::not_found>());
   table.add(methods::document_reopen, pool_record<methods::document_reopen, reopen_document, FailureCode::not_found>());

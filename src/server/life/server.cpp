@@ -25,6 +25,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/log.hpp"
+#include "core/memory_trim.hpp"
 #include "core/text.hpp"
 #include "links/page_fetch.hpp"
 #include "model/runtime.hpp"
@@ -201,6 +202,7 @@ std::string resolve_server_url(const std::optional<std::string>& configured, std
 }
 
 void run_server(const RunOptions& options) {
+  give_large_blocks_back_when_freed();
   read_clock_override();
   raise_descriptor_limit();
   const std::filesystem::path home = persist::ensure_home_dir();

@@ -150,13 +150,24 @@ std::unordered_map<std::string_view, std::size_t> find_threads(const std::vector
   return found;
 }
 
+// A thread's patch when only the replies at `replies` may differ among those both hold.
+void add_changed_replies(RecordChanges<model::Comment>& changes, const model::Comment& before,
+                         const model::Comment& now, const std::vector<std::size_t>& replies) {
+  json::value patch =
+      diff_record_with(before, now, "replies", diff_list_at(before.replies, now.replies, replies));
+  if (!patch.is_null()) changes.edit.push_back({now.id, std::move(patch)});
+}
+
 // The named threads: those edited as their patches, those added whole (in the store's
-// order), and those gone.
+// order), and those gone. Of a thread in `replies` and not in `names`, only the replies
+// given there are compared.
 RecordChanges<model::Comment> named_threads(const std::vector<model::Comment>& before,
                                             const std::vector<model::Comment>& now,
-                                            const std::vector<std::string>& names) {
+                                            const std::vector<std::string>& names, const RepliesTouched& replies) {
   RecordChanges<model::Comment> changes;
-  std::unordered_set<std::string_view> wanted(names.begin(), names.end());
+  std::unordered_set<std::string_view> whole(names.begin(), names.end());
+  std::unordered_set<std::string_view> wanted = whole;
+  for (const auto& [name, positions] : replies) wanted.insert(name);
   const auto in_now = find_threads(now, wanted);
   const auto in_before = find_threads(before, wanted);
   std::vector<std::size_t> added;
@@ -164,6 +175,8 @@ RecordChanges<model::Comment> named_threads(const std::vector<model::Comment>& b
     auto was = in_before.find(name);
     if (was == in_before.end()) {
       added.push_back(at);
+    } else if (auto touched = replies.find(std::string(name)); touched != replies.end() && !whole.contains(name)) {
+      add_changed_replies(changes, before[was->second], now[at], touched->second);
     } else {
       add_changed(changes, {&before[was->second], &now[at]});
     }
@@ -287,15 +300,15 @@ void check_events(const Store& store, const std::vector<model::Event>& events) {
 }  // namespace
 
 JournalEntry diff_stores(const Store& before, const Store& now, std::uint64_t commit,
-                         const std::vector<std::string>& threads, bool all_threads) {
+                         const std::vector<std::string>& threads, bool all_threads, const RepliesTouched& replies) {
   JournalEntry entry;
   entry.commit = commit;
   compare_keyed<model::Session>(entry.sessions, nullptr, before.sessions, now.sessions);
   compare_keyed<model::Document>(entry.documents, nullptr, before.documents, now.documents);
   if (all_threads) {
     compare_keyed(entry.threads, &entry.comments, before.comments, now.comments);
-  } else if (!threads.empty()) {
-    entry.threads = named_threads(before.comments, now.comments, threads);
+  } else if (!threads.empty() || !replies.empty()) {
+    entry.threads = named_threads(before.comments, now.comments, threads, replies);
   }
   json::object lists;
   compare_list(lists, "attachments", before.attachments, now.attachments);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/json.hpp"
@@ -76,13 +77,20 @@ struct JournalEntry {
 };
 const record::Struct& describe(record::Tag<JournalEntry>);
 
+// Threads of which only the replies at these positions (ascending) may have changed
+// among those both stores hold, by thread id.
+using RepliesTouched = std::unordered_map<std::string, std::vector<std::size_t>>;
+
 // What `now` holds that `before` (the store as the last entry left it) does not, as
 // an entry numbered `commit`. Sessions, documents and the small collections are
-// compared; of the threads only those named in `threads` are looked at (a commit
-// names each thread it edits), unless `all_threads`. A record edited in place is
+// compared; of the threads only those named in `threads` or in `replies` are looked at
+// (a commit names each thread it edits), unless `all_threads`; of a thread named in
+// `replies` alone, only the replies given there and those added (a reply to a long
+// conversation costs the reply, not the conversation). A record edited in place is
 // written as its patch, so the entry's size follows the change.
 JournalEntry diff_stores(const Store& before, const Store& now, std::uint64_t commit,
-                         const std::vector<std::string>& threads, bool all_threads);
+                         const std::vector<std::string>& threads, bool all_threads,
+                         const RepliesTouched& replies = {});
 
 // Applies the entry to `store`, taking its records. Fails (zenip::Error) for an entry
 // that cannot follow this store: events not newer than its log (then changing

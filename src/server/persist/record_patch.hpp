@@ -24,6 +24,7 @@
 // collaborators, activities, permission requests, watches, queues and progress runs),
 // the progress run (its steps, failures and lines), the document (its favorites and
 // folds by page).
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -70,6 +71,11 @@ concept Patchable = requires { patch_table(record::Tag<R>{}); };
 
 template <class E>
 json::value diff_list(const std::vector<E>& before, const std::vector<E>& now);
+// diff_list where the caller knows that of the elements `before` and `now` both hold only
+// those at `positions` (ascending) may differ: the same patch, comparing those alone.
+template <class E>
+json::value diff_list_at(const std::vector<E>& before, const std::vector<E>& now,
+                         const std::vector<std::size_t>& positions);
 template <class E>
 void apply_list(std::vector<E>& list, const json::value& patch);
 template <class V>
@@ -79,6 +85,9 @@ void apply_map(std::map<std::string, V>& map, const json::value& patch);
 // Null when the two are the same.
 template <Patchable R>
 json::value diff_record(const R& before, const R& now);
+// diff_record with the patch of the part `key` given (null: the part is the same).
+template <Patchable R>
+json::value diff_record_with(const R& before, const R& now, std::string_view key, json::value part_patch);
 template <Patchable R>
 void apply_record(R& record, const json::value& patch);
 
@@ -122,26 +131,52 @@ auto map_part(std::string_view key) {
   return part;
 }
 
+namespace detail {
+
+// One list's patch in the making, element by element in ascending positions.
 template <class E>
-json::value diff_list(const std::vector<E>& before, const std::vector<E>& now) {
+struct ListPatch {
   json::array at;
   json::array edit;
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    if (i < before.size() && before[i] == now[i]) continue;
+  void compare(const std::vector<E>& before, const std::vector<E>& now, std::size_t i) {
+    if (i < before.size() && before[i] == now[i]) return;
     if constexpr (Patchable<E>) {
       if (i < before.size()) {
         edit.push_back(json::array{i, diff_record(before[i], now[i])});
-        continue;
+        return;
       }
     }
     at.push_back(json::array{i, record::to_value(now[i])});
   }
-  if (at.empty() && edit.empty() && before.size() == now.size()) return nullptr;
-  json::object patch;
-  patch["size"] = now.size();
-  if (!at.empty()) patch["at"] = std::move(at);
-  if (!edit.empty()) patch["edit"] = std::move(edit);
-  return patch;
+  json::value finish(std::size_t before_size, std::size_t now_size) {
+    if (at.empty() && edit.empty() && before_size == now_size) return nullptr;
+    json::object patch;
+    patch["size"] = now_size;
+    if (!at.empty()) patch["at"] = std::move(at);
+    if (!edit.empty()) patch["edit"] = std::move(edit);
+    return patch;
+  }
+};
+
+}  // namespace detail
+
+template <class E>
+json::value diff_list(const std::vector<E>& before, const std::vector<E>& now) {
+  detail::ListPatch<E> patch;
+  for (std::size_t i = 0; i < now.size(); ++i) patch.compare(before, now, i);
+  return patch.finish(before.size(), now.size());
+}
+
+template <class E>
+json::value diff_list_at(const std::vector<E>& before, const std::vector<E>& now,
+                         const std::vector<std::size_t>& positions) {
+  detail::ListPatch<E> patch;
+  const std::size_t common = std::min(before.size(), now.size());
+  for (std::size_t i : positions) {
+    if (i < common) patch.compare(before, now, i);
+  }
+  for (std::size_t i = common; i < now.size(); ++i) patch.compare(before, now, i);
+  return patch.finish(before.size(), now.size());
 }
 
 template <class E>
@@ -220,10 +255,15 @@ void apply_map(std::map<std::string, V>& map, const json::value& patch) {
 
 template <Patchable R>
 json::value diff_record(const R& before, const R& now) {
+  return diff_record_with(before, now, {}, nullptr);
+}
+
+template <Patchable R>
+json::value diff_record_with(const R& before, const R& now, std::string_view key, json::value part_patch) {
   const PatchTable<R>& table = patch_table(record::Tag<R>{});
   json::object out;
   for (const auto& part : table.parts) {
-    json::value changed = part.diff(before, now);
+    json::value changed = part.key == key ? std::move(part_patch) : part.diff(before, now);
     if (!changed.is_null()) out[part.key] = std::move(changed);
   }
   detail::diff_plain_fields(describe(record::Tag<R>{}), &before, &now, &detail::table_has_part<R>, &table, out);

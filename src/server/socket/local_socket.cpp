@@ -106,7 +106,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
         return;
       }
       unsent += line.size();
-      queued += line;
+      // A line alone in the queue is taken as it is: a large answer is not copied.
+      if (queued.empty()) {
+        queued = std::move(line);
+      } else {
+        queued += line;
+      }
       ++queued_lines;
       if (writing) return;
       writing = true;
@@ -279,13 +284,11 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
     co_return;
   }
   std::string line;
-  line.reserve(128);
   try {
-    api::write_rpc_response(line, id, answer);
+    line = api::rpc_response_line(id, std::move(answer));
   } catch (...) {
-    line.clear();  // a reply that cannot be written goes out empty
+    line = "\n";  // a reply that cannot be written goes out empty
   }
-  line += '\n';
   connection->send(std::move(line));
 }
 

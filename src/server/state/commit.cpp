@@ -92,7 +92,15 @@ bool mark_commit(ServerState& state, ChangeList& changes, const Numbered& number
   } else if (changes.all_threads) {
     marks.all_threads = true;
   } else if (!marks.all_threads) {
-    for (auto& id : changes.threads) marks.threads.push_back(std::move(id));
+    for (auto& id : changes.threads) {
+      auto narrowed = std::find_if(changes.replies.begin(), changes.replies.end(),
+                                   [&](const auto& touched) { return touched.first == id; });
+      if (narrowed == changes.replies.end()) marks.threads.push_back(std::move(id));
+    }
+    for (auto& [id, positions] : changes.replies) {
+      auto& held = marks.replies[std::move(id)];
+      held.insert(held.end(), positions.begin(), positions.end());
+    }
   }
   if (changes.skip_save && !numbered.logged) return false;
   ++marks.commit;

@@ -25,6 +25,7 @@
 // A change makes every check that can fail before its first write. When it throws, the
 // step lets the failure through and numbers, logs, saves and broadcasts nothing: the
 // cursor, the log and the file stay as they were.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -53,9 +54,17 @@ struct ChangeList {
   // The threads this change edited, added or removed, by id; or all of them.
   std::vector<std::string> threads;
   bool all_threads = false;
+  // Threads of which this change touched, among the replies the thread held before it,
+  // only those at these positions (besides replies added and the thread's other fields):
+  // the journal compares those replies alone, whatever else named the thread.
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> replies;
 
   void thread_changed(std::string id) { threads.push_back(std::move(id)); }
   void threads_reordered() { all_threads = true; }
+  void replies_changed(std::string thread, std::vector<std::size_t> positions) {
+    threads.push_back(thread);
+    replies.emplace_back(std::move(thread), std::move(positions));
+  }
 
   void push(std::optional<std::string> session_id, std::optional<std::string> document_id,
             model::EventPayload payload) {

@@ -3,6 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/this_coro.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -78,6 +79,7 @@ Journal::Journal(ServerState& state)
     written_ = state_.journal_marks.commit;
     state_.journal_marks.tracking = true;
     state_.journal_marks.threads.clear();
+    state_.journal_marks.replies.clear();
     state_.journal_marks.all_threads = false;
   }
   checkpoint_image_ = image_;
@@ -223,8 +225,13 @@ bool Journal::write_pending() {
     auto& marks = state_.journal_marks;
     commit = marks.commit;
     if (commit > written_) {
-      entry = persist::diff_stores(image_, *store, commit, marks.threads, marks.all_threads);
+      for (auto& [id, positions] : marks.replies) {
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+      }
+      entry = persist::diff_stores(image_, *store, commit, marks.threads, marks.all_threads, marks.replies);
       marks.threads.clear();
+      marks.replies.clear();
       marks.all_threads = false;
       if (check_) {
         bytes = persist::frame(record::to_compact(entry));

@@ -42,6 +42,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "book/book_cache.hpp"
@@ -96,6 +97,8 @@ struct JournalMarks {
   std::uint64_t commit = 0;
   std::vector<std::string> threads;
   bool all_threads = false;
+  // Threads every commit naming them said which of their replies it touched: those.
+  std::unordered_map<std::string, std::vector<std::size_t>> replies;
 };
 
 // The Store, held locked for as long as this lives.

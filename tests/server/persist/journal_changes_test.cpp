@@ -146,6 +146,69 @@ TEST(JournalChanges, AReplyCostsTheReplyNotItsConversation) {
   EXPECT_LT(cost(folded, {}), 120u);
 }
 
+// A reply commit names the replies it touched: the entry compares those alone and is the
+// entry the thread named whole gives; where another commit named the thread whole, all.
+TEST(JournalChanges, AThreadNamedByTheRepliesTouchedGivesTheEntryOfTheWholeThread) {
+  Store before = mix_base();
+  const std::string id = before.comments[0].id;
+  for (int r = 0; r < 20; ++r) {
+    before.comments[0].replies.push_back(testing::mix_reply("r" + std::to_string(1000 + r), r, "reply"));
+  }
+  struct Case {
+    std::string name;
+    void (*change)(model::Comment&);
+    std::vector<std::size_t> positions;
+    std::vector<std::string> whole;  // named whole by another commit of the group
+  };
+  const std::vector<Case> cases = {
+      {"one reply added",
+       [](model::Comment& c) { c.replies.push_back(testing::mix_reply("r2000", 90, "new")); },
+       {},
+       {}},
+      {"a reply added, an earlier one's marks renumbered",
+       [](model::Comment& c) {
+         c.replies.push_back(testing::mix_reply("r2000", 90, "new"));
+         c.replies[3].code_marks.push_back(model::CodeMark{4, 2, 1, "cpp"});
+         c.updated_at = testing::mix_time(90);
+       },
+       {3, 20},
+       {}},
+      {"two replies added by two commits",
+       [](model::Comment& c) {
+         c.replies.push_back(testing::mix_reply("r2000", 90, "one"));
+         c.replies.push_back(testing::mix_reply("r2001", 91, "two"));
+       },
+       {20, 21},
+       {}},
+      {"a reply edited by a commit naming the thread whole",
+       [](model::Comment& c) {
+         c.replies[5].body = "edited";
+         c.replies.push_back(testing::mix_reply("r2000", 90, "new"));
+       },
+       {},
+       {"whole"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store after = before;
+    c.change(after.comments[0]);
+    std::vector<std::string> whole;
+    if (!c.whole.empty()) whole.push_back(id);
+    const JournalEntry named = diff_stores(before, after, 1, whole, false, {{id, c.positions}});
+    const JournalEntry expected = diff_stores(before, after, 1, {id}, false);
+    ASSERT_TRUE(named.threads && named.threads->edit.size() == 1u);
+    EXPECT_TRUE(named == expected) << record::to_compact(named) << "\n" << record::to_compact(expected);
+    Store applied = before;
+    apply_entry(applied, record::from_text<JournalEntry>(record::to_compact(named)));
+    EXPECT_TRUE(applied == after);
+  }
+  // What the named replies leave out is not looked at: the comparison follows the change.
+  Store edited = before;
+  edited.comments[0].replies[5].body = "edited";
+  const JournalEntry narrowed = diff_stores(before, edited, 1, {}, false, {{id, {}}});
+  EXPECT_TRUE(!narrowed.threads || narrowed.threads->edit.empty());
+}
+
 TEST(JournalChanges, AnEntryThatCannotBeAppliedLeavesTheStoreOfTheEntriesBefore) {
   const std::string state_bytes = old_fixture("state.json");
   const std::vector<Store> stores = mix_stores();

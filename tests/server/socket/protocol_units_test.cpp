@@ -3,6 +3,10 @@
 // the reply line.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "server/api/human_only.hpp"
 #include "server/api/rpc.hpp"
 #include "server/life/server.hpp"
@@ -145,6 +149,31 @@ TEST(ReplyLine, PutsTheIdFirst) {
   line.clear();
   server::api::write_rpc_response(line, "x\"y", std::unexpected(ErrorBody{"not_found", "no \"d1\""}));
   EXPECT_EQ(line, R"({"id":"x\"y","error":{"code":"not_found","message":"no \"d1\""}})");
+}
+
+// The reply line a transport sends is the reply and its line feed, whatever the answer's
+// form: a value, text written small, text written large (taken into the line in place),
+// an error.
+TEST(ReplyLine, IsTheReplyAndItsLineFeedForEveryForm) {
+  using server::api::DispatchResult;
+  using server::api::MethodResult;
+  const std::string large = "[\"" + std::string(3 << 20, 'p') + "\"]";
+  auto cases = [&] {
+    std::vector<std::pair<std::string, DispatchResult>> all;
+    all.emplace_back("value", json::value(json::object{{"a", 1}}));
+    all.emplace_back("small text", MethodResult::written(R"({"b":[1,2]})"));
+    all.emplace_back("large text", MethodResult::written(large));
+    all.emplace_back("error", std::unexpected(ErrorBody{"not_found", "no \"d1\""}));
+    return all;
+  };
+  auto expected = cases();
+  auto given = cases();
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    SCOPED_TRACE(given[i].first);
+    std::string line;
+    server::api::write_rpc_response(line, "x\"7", expected[i].second);
+    EXPECT_EQ(server::api::rpc_response_line("x\"7", std::move(given[i].second)), line + "\n");
+  }
 }
 
 TEST(HumanOnlyRule, DecidesOnTheTypedRecord) {
