@@ -42,6 +42,7 @@ import { listsPage } from "./views/archived_note";
 import { beingRenamed, inMovingFolder } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings, lastSettingsTab } from "./settings/index";
+import { forgetSettingValues } from "./settings/values";
 import { notice } from "./views/page_steps";
 import { firstOpenInTab, keptReading, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
@@ -229,9 +230,37 @@ async function showDocument(id: string, given: string | undefined, mine: number)
   }
 }
 
+// The session's row of a document opened in this page, drawn as soon as the list of the
+// sessions says which session holds it; resolves once drawn (or known to have none).
+function sessionRowOf(opened: OpenDocument, id: string): Promise<void> {
+  const list = sessions !== undefined ? Promise.resolve(sessions) : loadSessions();
+  return list.then(
+    (known) => {
+      const own = known.find((session) => session.documents.some((document) => document.id === id));
+      if (open !== opened || own === undefined || tabs.session?.id === own.id) return;
+      return showTabsOf(own.id);
+    },
+    () => undefined,
+  );
+}
+
+// Resolves once the browser has painted what was drawn before this was called (or the
+// page is not on screen, and paints nothing).
+function afterPagePainted(): Promise<void> {
+  return new Promise((done) => {
+    if (window.document.visibilityState === "hidden") {
+      done();
+      return;
+    }
+    window.requestAnimationFrame(() => setTimeout(done, 0));
+    setTimeout(done, 1000);
+  });
+}
+
 async function drawDocument(id: string, given: string | undefined, mine: number): Promise<void> {
   let key = given;
   let known: DocumentView | undefined;
+  let rowDrawn: Promise<void> = Promise.resolve();
   // A document a tab opens without a page opens where the human left it.
   if (open?.id !== id && key === undefined && firstOpenInTab(id)) {
     known = await getDocument(id).catch(() => undefined);
@@ -257,17 +286,25 @@ async function drawDocument(id: string, given: string | undefined, mine: number)
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pageOf(opened, key).catch(() => undefined);
     const outline = known !== undefined ? Promise.resolve(known) : getDocument(id);
-    // The session's row needs the list of the sessions: asked for beside the page.
-    if (sessions === undefined) void loadSessions().catch(() => undefined);
+    // The session's row is drawn from the list of the sessions, asked for beside the
+    // page, before the page is: drawn after the text it would push the text down.
+    rowDrawn = sessionRowOf(opened, id);
     // The place left, where this tab knows it already (the document read above, or the
     // tab's own last word of it before a reload), is taken back in the frame the page
     // is first drawn in, not once the outline comes.
     const kept = known === undefined ? keptReading(id) : undefined;
     if (known !== undefined) screen.knowReading(known.reading);
     else if (kept !== undefined) screen.knowReading(kept);
+    // The place the server knows is taken as soon as the outline brings it, so that a
+    // page drawn after it is drawn there.
+    void outline.then((document) => {
+      if (open === opened) screen.knowReading(document.reading);
+    }, () => undefined);
     // The page list is drawn as the reader's settings say (the plan progress beside
-    // each page): not before they are read.
-    void Promise.all([outline, firstPage, readingLoaded()]).then(
+    // each page): not before they are read; and after the first page's text stood on
+    // screen, since drawing a large book's list holds the browser for a while.
+    const textShown = firstPage.then((page) => (page === undefined ? undefined : afterPagePainted()));
+    void Promise.all([outline, firstPage, readingLoaded(), textShown]).then(
       ([document]) => {
         if (open !== opened) return;
         // A refresh asked for later may have drawn the outline already.
@@ -298,8 +335,9 @@ async function drawDocument(id: string, given: string | undefined, mine: number)
   try {
     const page = await pageOf(current, key);
     // No page is drawn before the reader's settings are known (pictures of other hosts),
-    // nor before the faces its text is set in are loaded (they would wrap it anew).
-    await Promise.all([readingLoaded(), facesLoaded()]);
+    // nor before the faces its text is set in are loaded (they would wrap it anew), nor
+    // before the session's row above it.
+    await Promise.all([readingLoaded(), facesLoaded(), rowDrawn]);
     if (mine !== turn || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
     void screen.showPage(page);
@@ -696,6 +734,8 @@ let highestSeq = 0;
 
 function onEvent(event: ServerEvent): void {
   if (typeof event["seq"] === "number") highestSeq = Math.max(highestSeq, event["seq"]);
+  // Every reader of a setting reads the changed settings, not the ones read before.
+  if (isKind(event, "settings_changed")) forgetSettingValues();
   conversationsEvent(event);
   permissionsEvent(event);
   questionsEvent(event);

@@ -2,6 +2,7 @@
 // "dark") decides; "system", an unreadable setting or a server without the method
 // follows the system's colour scheme, and changes with it.
 import { call } from "./api";
+import { settingValue } from "./settings/values";
 
 export type ThemeChoice = "system" | "light" | "dark";
 
@@ -35,14 +36,8 @@ export function onThemeChange(listener: () => void): void {
 export async function loadThemeSetting(): Promise<void> {
   await written;
   const asked = presses;
-  let read: ThemeChoice;
-  try {
-    const entry = await call("config.get", { key: "appearance.theme" });
-    const value = entry.value;
-    read = value === "light" || value === "dark" ? value : "system";
-  } catch {
-    read = "system";
-  }
+  const value = await settingValue("appearance.theme");
+  const read: ThemeChoice = value === "light" || value === "dark" ? value : "system";
   if (asked !== presses) return;
   choice = read;
   apply();
