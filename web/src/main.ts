@@ -678,6 +678,8 @@ connection.before(focusSwitch());
 
 // Everything shown is fetched again: after a reconnection or when events were missed.
 function refreshAll(): void {
+  // A change of the settings may have been among the events missed.
+  forgetSettingValues();
   refreshConversations();
   refreshPermissions();
   sessions = undefined;
