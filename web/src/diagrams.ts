@@ -6,6 +6,7 @@
 // image, so none of its scripts run.
 import { keepLabelsReadable } from "./diagram_contrast";
 import { keepHeight, keptHeight } from "./diagram_sizes";
+import { afterPaint } from "./paint";
 import { el } from "./dom";
 import { panZoom } from "./panzoom";
 
@@ -118,6 +119,8 @@ function keepReadableSize(svg: Element): void {
 }
 
 async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<void> {
+  // One not drawn before holds the browser a while: the page's text is seen first.
+  if (!drawn.has(`${currentTheme()}\n${diagram.source}`)) await afterPaint();
   let svg: string;
   try {
     svg = await mermaidSvg(diagram.source);

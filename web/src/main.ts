@@ -59,6 +59,7 @@ import { openWelcome } from "./tour/welcome";
 import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
 import { followTopBarHeight } from "./top_bar";
+import { afterPaint } from "./paint";
 
 const view = byId("view");
 const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
@@ -244,19 +245,6 @@ function sessionRowOf(opened: OpenDocument, id: string): Promise<void> {
   );
 }
 
-// Resolves once the browser has painted what was drawn before this was called (or the
-// page is not on screen, and paints nothing).
-function afterPagePainted(): Promise<void> {
-  return new Promise((done) => {
-    if (window.document.visibilityState === "hidden") {
-      done();
-      return;
-    }
-    window.requestAnimationFrame(() => setTimeout(done, 0));
-    setTimeout(done, 1000);
-  });
-}
-
 async function drawDocument(id: string, given: string | undefined, mine: number): Promise<void> {
   let key = given;
   let known: DocumentView | undefined;
@@ -303,7 +291,7 @@ async function drawDocument(id: string, given: string | undefined, mine: number)
     // The page list is drawn as the reader's settings say (the plan progress beside
     // each page): not before they are read; and after the first page's text stood on
     // screen, since drawing a large book's list holds the browser for a while.
-    const textShown = firstPage.then((page) => (page === undefined ? undefined : afterPagePainted()));
+    const textShown = firstPage.then((page) => (page === undefined ? undefined : afterPaint()));
     void Promise.all([outline, firstPage, readingLoaded(), textShown]).then(
       ([document]) => {
         if (open !== opened) return;
