@@ -9,7 +9,9 @@
 # (three pages each read in zenip and, in the same run, as a static file of the same
 # text, fonts and pictures: the first page in a fresh tab, a reload back to a place half
 # way down and the layout-shift score of each load). Prints each figure beside its
-# reference and goal, with the machine's cores and load.
+# reference and goal, with the machine's cores and load, and under each first page
+# where its time went (the document, the scripts run, the text, and every call to the
+# server made before the text showed, from its leaving to its answer).
 #
 #   bench/page_budget.sh [path/to/zenip]     (default: build/zenip)
 set -euo pipefail
@@ -71,6 +73,10 @@ for (const key of keys) {
     console.log(`${`${key} ${name}`.padEnd(36)} ${`${mine} ms`.padStart(8)} ${`${theirs} ms`.padStart(8)} ${ratio.toFixed(2).padStart(6)}  ≤ ${most}×${extra} ${met}`);
   };
   ratioRow("first page", ours.first_ms, reference.first_ms, 1.5);
+  const line = ours.first_page_timeline;
+  if (line !== undefined) {
+    console.log(`${"".padEnd(4)}where it went: document ${line.html} ms, scripts run ${line.scripts_run} ms, text ${line.text} ms; calls before it: ${line.calls_before_text.join(", ")}`);
+  }
   ratioRow("reload to the place", ours.reload_ms, reference.reload_ms, 2, ", on the first frame", ours.place_on_first_frame);
   for (const [name, mine, theirs] of [["layout shift, first", ours.shift_first, reference.shift_first], ["layout shift, reload", ours.shift_reload, reference.shift_reload]]) {
     const met = mine <= 0.05 ? "met" : "NOT met";

@@ -12,7 +12,8 @@ const [webFolder, url, book, shots] = process.argv.slice(2);
 const seen = new Observations();
 mkdirSync(shots, { recursive: true });
 
-// Holds back the answer of the setting `appearance.page_progress` until the page has
+// Holds back the answer of the setting `appearance.page_progress` (the pages read every
+// setting in one `config.list`, so that list is held) until the page has
 // handled the answers of the outline (document.get) and of the page (page.get), and
 // notes whether the page list's row of the plan first came with its progress.
 const holdTheSetting = () => {
@@ -25,8 +26,8 @@ const holdTheSetting = () => {
   window.fetch = async (input, init) => {
     const response = await native(input, init);
     if (!String(input).endsWith("/api/rpc") || typeof init?.body !== "string") return response;
-    const { method, params } = JSON.parse(init.body);
-    if (method === "config.get" && params?.key === "appearance.page_progress") await held;
+    const { method } = JSON.parse(init.body);
+    if (method === "config.list") await held;
     if (method === "document.get" || method === "page.get") {
       const read = response.json.bind(response);
       // Once the page's own handling of the answer has run (its promise jobs), a task.

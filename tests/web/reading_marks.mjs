@@ -281,7 +281,8 @@ try {
     const answered = [];
     const hold = async (route) => {
       const body = route.request().postDataJSON();
-      if (body?.method !== "config.get" || body.params?.key !== "appearance.theme") return route.fallback();
+      // The pages read the theme with every other setting, in one list.
+      if (body?.method !== "config.list") return route.fallback();
       reads += 1;
       const answer = await route.fetch();
       await released;

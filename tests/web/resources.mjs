@@ -109,8 +109,9 @@ try {
     await page.goto(`${url}/d/${book}`);
     await ready(page, "index");
     await rpc(page, "settings.set", { key: "flags.resource_edit", value: false });
-    // The list asks for the flag once it stands; the "⋯" would come with that answer.
-    const asked = page.waitForResponse((response) => (response.request().postData() ?? "").includes("flags.resource_edit"));
+    // The list asks for the flag once it stands; the "⋯" would come with that answer (the
+    // pages read every setting in one list).
+    const asked = page.waitForResponse((response) => (response.request().postData() ?? "").includes('"config.list"'));
     await page.reload();
     await ready(page, "index");
     await page.waitForSelector('.nav-resource[data-resource="0"]', { timeout: 30000 });

@@ -6,7 +6,10 @@
 // navigation until the text stands in the document), a reload back to a place half way
 // down (until the first frame that shows the block left at the top where it stood) and the layout-shift
 // score of the load (its shifts summed until the page is at rest, as the browser
-// reports them). Prints one JSON object. Usage:
+// reports them). For zenip's first page, where its time went: the moments the document
+// came, its scripts had run and the text showed, and each call to the server made
+// before the text showed, with the moments it left and was answered (Chromium's own
+// timing of the requests). Prints one JSON object. Usage:
 //   node static_budget.mjs <web folder> <server url> <book id> <page>...
 import { createServer } from "node:http";
 import { Observations, launch, ready, rpc } from "./browser.mjs";
@@ -101,11 +104,43 @@ try {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     await context.addInitScript(watchFrames);
     const page = await context.newPage();
+    const calls = [];
+    const noteCall = (request) => {
+      if (!request.url().endsWith("/api/rpc")) return;
+      let method = "?";
+      try {
+        method = JSON.parse(request.postData() ?? "{}").method ?? "?";
+      } catch {
+        // Not a method call: named "?".
+      }
+      const timing = request.timing();
+      calls.push({ method, start: timing.startTime, sent: timing.startTime + Math.max(0, timing.requestStart), end: timing.startTime + timing.responseEnd });
+    };
+    page.on("requestfinished", noteCall);
     await page.goto(address);
     if (isStatic) await page.waitForSelector("main.static-page");
     else await ready(page, key);
     const first = await page.evaluate(() => window.zenipFrames.find((frame) => frame.text)?.at ?? null);
     await settle(page);
+    page.off("requestfinished", noteCall);
+    const timeline = isStatic
+      ? undefined
+      : await page.evaluate(
+          ([seenCalls, shownAt]) => {
+            const [navigation] = performance.getEntriesByType("navigation");
+            const at = (epoch) => Math.round(epoch - performance.timeOrigin);
+            return {
+              html: Math.round(navigation.responseEnd),
+              scripts_run: Math.round(navigation.domContentLoadedEventEnd),
+              text: Math.round(shownAt),
+              calls_before_text: seenCalls
+                .filter((call) => at(call.start) <= shownAt)
+                .sort((a, b) => a.start - b.start)
+                .map((call) => `${call.method} ${at(call.sent)}–${at(call.end)}`),
+            };
+          },
+          [calls, first ?? Infinity],
+        );
     const firstShift = await page.evaluate(() => window.zenipShift);
     // Half way down, at rest; zenip is given time to note the place (it reports it a
     // moment after the scroll stops), the static page keeps it as any page does.
@@ -149,6 +184,7 @@ try {
     const reloadShift = await page.evaluate(() => window.zenipShift);
     await context.close();
     return {
+      ...(timeline === undefined ? {} : { first_page_timeline: timeline }),
       first_ms: first === null ? null : Math.round(first),
       reload_ms: Math.round(back.at),
       place_on_first_frame: back.on_first_frame,

@@ -31,11 +31,21 @@ export function call<M extends MethodName>(method: M, params?: ParamsOf<M>): Pro
   return send<ResultOf<M>>(method, params ?? {}, false);
 }
 
+// The answers the start page asked for before this script ran (index.html), each given
+// to the first call of the same text.
+function takeEarly(body: string): Promise<Response> | undefined {
+  const early = (window as { zenipEarly?: Map<string, Promise<Response>> }).zenipEarly;
+  const answer = early?.get(body);
+  early?.delete(body);
+  return answer;
+}
+
 async function send<T>(method: string, params: object, retried: boolean): Promise<T> {
   const key = await appKey();
   const headers: Record<string, string> = { "content-type": "application/json" };
   if (key !== undefined) headers["x-zenip-app-key"] = key;
-  const response = await fetch("/api/rpc", { method: "POST", headers, body: JSON.stringify({ method, params }) });
+  const body = JSON.stringify({ method, params });
+  const response = await (takeEarly(body) ?? fetch("/api/rpc", { method: "POST", headers, body }));
   let answer: { result?: unknown; error?: { code?: string; message?: string } };
   try {
     answer = (await response.json()) as typeof answer;

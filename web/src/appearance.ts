@@ -3,7 +3,7 @@
 // drawn. Read from the server at the start and again whenever the settings change; the
 // faces, sizes and width land on the root element as data attributes and custom
 // properties that the style sheets follow, the rest is asked for by the code that draws.
-import { call } from "./api";
+import { settingValue } from "./settings/values";
 import "@fontsource-variable/plus-jakarta-sans/index.css";
 import "@fontsource-variable/plus-jakarta-sans/wght-italic.css";
 import "@fontsource-variable/jetbrains-mono/index.css";
@@ -91,13 +91,7 @@ function apply(): void {
 const drawnBy = (settings: ReadingSettings): string =>
   JSON.stringify([settings.glossary, settings.pageProgress, settings.favoriteChildren, settings.sections, settings.pictures]);
 
-async function valueOf(key: string): Promise<unknown> {
-  try {
-    return (await call("config.get", { key })).value;
-  } catch {
-    return undefined;
-  }
-}
+const valueOf = settingValue;
 
 const text = (value: unknown, fallback: string): string => (typeof value === "string" ? value : fallback);
 const flag = (value: unknown, fallback: boolean): boolean => (typeof value === "boolean" ? value : fallback);

@@ -5,6 +5,8 @@
 // error and the line it names; an SVG file is shown as the picture it is, through an
 // image, so none of its scripts run.
 import { keepLabelsReadable } from "./diagram_contrast";
+import { keepHeight, keptHeight } from "./diagram_sizes";
+import { afterPaint } from "./paint";
 import { el } from "./dom";
 import { panZoom } from "./panzoom";
 
@@ -117,6 +119,8 @@ function keepReadableSize(svg: Element): void {
 }
 
 async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<void> {
+  // One not drawn before holds the browser a while: the page's text is seen first.
+  if (!drawn.has(`${currentTheme()}\n${diagram.source}`)) await afterPaint();
   let svg: string;
   try {
     svg = await mermaidSvg(diagram.source);
@@ -146,10 +150,11 @@ function drawSvgFile(diagram: DiagramSource, place: HTMLElement): void {
 }
 
 // A placeholder for one diagram; `draw` fills it. A Mermaid diagram whose SVG is kept
-// is drawn at once.
+// is drawn at once. It holds the room the diagram took when last drawn at this width.
 export function diagramPlace(diagram: DiagramSource): HTMLElement {
   const place = el("div", { class: "diagram", "data-format": diagram.format, "data-state": "pending" });
-  place.style.minHeight = "4rem";
+  const height = keptHeight(diagram.source);
+  place.style.minHeight = height === undefined ? "4rem" : `${height}px`;
   return place;
 }
 
@@ -166,6 +171,10 @@ export async function draw(diagram: DiagramSource, place: HTMLElement): Promise<
     place.dataset["state"] = "source";
   }
   place.style.minHeight = "";
+  // Its height once laid out, for the next drawing of it.
+  requestAnimationFrame(() => {
+    if (place.isConnected) keepHeight(diagram.source, place.getBoundingClientRect().height);
+  });
 }
 
 export function forgetDrawings(): void {

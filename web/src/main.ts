@@ -40,6 +40,7 @@ import { listsPage } from "./views/archived_note";
 import { beingRenamed, inMovingFolder } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings, lastSettingsTab } from "./settings/index";
+import { forgetSettingValues } from "./settings/values";
 import { notice } from "./views/page_steps";
 import { firstOpenInTab, keptReading, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
@@ -55,6 +56,7 @@ import { openWelcome } from "./tour/welcome";
 import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
 import { followTopBarHeight } from "./top_bar";
+import { afterPaint } from "./paint";
 
 const view = byId("view");
 const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
@@ -255,9 +257,24 @@ async function showDocument(id: string, given: string | undefined, mine: Current
   }
 }
 
+// The session's row of a document opened in this page, drawn as soon as the list of the
+// sessions says which session holds it; resolves once drawn (or known to have none).
+function sessionRowOf(opened: OpenDocument, id: string): Promise<void> {
+  const list = state.sessions !== undefined ? Promise.resolve(state.sessions) : loadSessions();
+  return list.then(
+    (known) => {
+      const own = known.find((session) => session.documents.some((document) => document.id === id));
+      if (state.open !== opened || own === undefined || tabs.session?.id === own.id) return;
+      return showTabsOf(own.id);
+    },
+    () => undefined,
+  );
+}
+
 async function drawDocument(id: string, given: string | undefined, mine: Current): Promise<void> {
   let key = given;
   let known: DocumentView | undefined;
+  let rowDrawn: Promise<void> = Promise.resolve();
   // A document a tab opens without a page opens where the human left it.
   if (state.open?.id !== id && key === undefined && firstOpenInTab(id)) {
     known = await getDocument(id).catch(() => undefined);
@@ -283,17 +300,25 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pageOf(opened, key).catch(() => undefined);
     const outline = known !== undefined ? Promise.resolve(known) : getDocument(id);
-    // The session's row needs the list of the sessions: asked for beside the page.
-    if (state.sessions === undefined) void loadSessions().catch(() => undefined);
+    // The session's row is drawn from the list of the sessions, asked for beside the
+    // page, before the page is: drawn after the text it would push the text down.
+    rowDrawn = sessionRowOf(opened, id);
     // The place left, where this tab knows it already (the document read above, or the
     // tab's own last word of it before a reload), is taken back in the frame the page
     // is first drawn in, not once the outline comes.
     const kept = known === undefined ? keptReading(id) : undefined;
     if (known !== undefined) screen.knowReading(known.reading);
     else if (kept !== undefined) screen.knowReading(kept);
+    // The place the server knows is taken as soon as the outline brings it, so that a
+    // page drawn after it is drawn there.
+    void outline.then((document) => {
+      if (state.open === opened) screen.knowReading(document.reading);
+    }, () => undefined);
     // The page list is drawn as the reader's settings say (the plan progress beside
-    // each page): not before they are read.
-    void Promise.all([outline, firstPage, readingLoaded()]).then(
+    // each page): not before they are read; and after the first page's text stood on
+    // screen, since drawing a large book's list holds the browser for a while.
+    const textShown = firstPage.then((page) => (page === undefined ? undefined : afterPaint()));
+    void Promise.all([outline, firstPage, readingLoaded(), textShown]).then(
       ([document]) => {
         if (state.open !== opened) return;
         // A refresh asked for later may have drawn the outline already.
@@ -324,8 +349,9 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
   try {
     const page = await pageOf(current, key);
     // No page is drawn before the reader's settings are known (pictures of other hosts),
-    // nor before the faces its text is set in are loaded (they would wrap it anew).
-    await Promise.all([readingLoaded(), facesLoaded()]);
+    // nor before the faces its text is set in are loaded (they would wrap it anew), nor
+    // before the session's row above it.
+    await Promise.all([readingLoaded(), facesLoaded(), rowDrawn]);
     if (!mine() || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
     void screen.showPage(page);
@@ -662,6 +688,8 @@ connection.before(focusSwitch());
 
 // Everything shown is fetched again: after a reconnection or when events were missed.
 function refreshAll(): void {
+  // A change of the settings may have been among the events missed.
+  forgetSettingValues();
   refreshConversations();
   refreshPermissions();
   state.sessions = undefined;

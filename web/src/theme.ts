@@ -3,6 +3,7 @@
 // follows the system's colour scheme, and changes with it.
 import { call } from "./api";
 import { Latest } from "./latest";
+import { settingValue } from "./settings/values";
 
 export type ThemeChoice = "system" | "light" | "dark";
 
@@ -36,14 +37,8 @@ export function onThemeChange(listener: () => void): void {
 export async function loadThemeSetting(): Promise<void> {
   await written;
   const unpressed = presses.watch();
-  let read: ThemeChoice;
-  try {
-    const entry = await call("config.get", { key: "appearance.theme" });
-    const value = entry.value;
-    read = value === "light" || value === "dark" ? value : "system";
-  } catch {
-    read = "system";
-  }
+  const value = await settingValue("appearance.theme");
+  const read: ThemeChoice = value === "light" || value === "dark" ? value : "system";
   if (!unpressed()) return;
   choice = read;
   apply();

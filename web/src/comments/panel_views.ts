@@ -3,7 +3,7 @@
 // `see_through_floating` on, the floating view lets the page show through at
 // `conversations.floating_opacity` percent while the mouse is elsewhere and nothing in
 // it has the focus (the pages clamp the setting to 10..100).
-import { call } from "../api";
+import { settingValue } from "../settings/values";
 import { el } from "../dom";
 
 export type PanelView = "sidebar" | "floating" | "fullscreen";
@@ -15,13 +15,7 @@ export function floatingOpacity(value: unknown): number {
   return Math.min(100, Math.max(10, Math.round(number)));
 }
 
-async function configValue(key: string): Promise<unknown> {
-  try {
-    return (await call("config.get", { key })).value;
-  } catch {
-    return undefined;
-  }
-}
+const configValue = settingValue;
 
 // The see-through setting as it stands now; read each time the floating view opens.
 async function seeThrough(panel: HTMLElement): Promise<void> {

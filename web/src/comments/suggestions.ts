@@ -2,7 +2,7 @@
 // buttons above the reply box while that message is the thread's newest and the setting
 // `conversations.suggestions` is on: a click sends the answer, a shift-click puts it in
 // the reply field first.
-import { call } from "../api";
+import { settingValue } from "../settings/values";
 import { el } from "../dom";
 import type { Thread } from "./threads";
 import { lastMessage } from "./threads";
@@ -11,12 +11,7 @@ let shown = true;
 
 // Read when the pages start and when the settings change; unreadable counts as on.
 export async function loadSuggestionsSetting(): Promise<void> {
-  try {
-    const entry = await call("config.get", { key: "conversations.suggestions" });
-    shown = entry.value !== false;
-  } catch {
-    shown = true;
-  }
+  shown = (await settingValue("conversations.suggestions")) !== false;
 }
 
 export interface SuggestionActions {

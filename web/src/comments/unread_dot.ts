@@ -4,6 +4,7 @@
 // queues and its progress runs, as `session.get` and `session_updated` carry them; the
 // rules are the server's, so the page's dots agree with the counts the server gives.
 import { call } from "../api";
+import { settingValue } from "../settings/values";
 import { isKind } from "../event_kinds";
 import type { EventOf, ServerEvent } from "../events";
 import { Followed } from "../follow";
@@ -29,12 +30,8 @@ function takeFacts(event: EventOf<"session_updated">): void {
 // Read when the pages start and whenever the settings change: an unreadable setting
 // counts as "always".
 export async function loadUnreadDotMode(): Promise<void> {
-  try {
-    const entry = await call("config.get", { key: "conversations.unread_dot" });
-    mode = entry.value === "never" || entry.value === "when-agents-done" ? entry.value : "always";
-  } catch {
-    mode = "always";
-  }
+  const value = await settingValue("conversations.unread_dot");
+  mode = value === "never" || value === "when-agents-done" ? value : "always";
 }
 
 // Follows the session of the shown document (none: the dot decides without agents).

@@ -2,8 +2,8 @@
 // when the server answers one that is not empty, else the pages' own default. Read when
 // the pages start and again whenever the settings change; the focus keys only while
 // their flag `focus_views` is on (the server refuses to read them otherwise).
-import { call } from "../api";
 import { Latest } from "../latest";
+import { settingValue } from "../settings/values";
 import { shortcutCatalogue } from "./catalogue";
 import type { ShortcutAction } from "./catalogue";
 
@@ -15,14 +15,6 @@ let loaded: Promise<void> | undefined;
 const readings = new Latest();
 
 for (const entry of shortcutCatalogue) if (!focusActions.has(entry.action)) inForce.set(entry.action, entry.keys);
-
-async function settingValue(key: string): Promise<unknown> {
-  try {
-    return (await call("config.get", { key })).value;
-  } catch {
-    return undefined;
-  }
-}
 
 async function read(): Promise<void> {
   const latest = readings.begin();

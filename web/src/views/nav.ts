@@ -23,7 +23,7 @@ import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 import { inPlaceRow, rowTypedInPlace } from "./step_dialogs";
 import { placeSections } from "./nav_sections";
-import { knownThreadName, liveSections } from "./nav_live";
+import { holdUntilLive, knownThreadName, liveSections } from "./nav_live";
 import { progressCircle, showsProgress } from "./progress_circle";
 import { readingSettings } from "../appearance";
 
@@ -334,6 +334,7 @@ export function drawNavigation(book: BookOutline, href: PageHref, current: strin
   drawing = undefined;
   nav.addEventListener("keydown", (event) => moveInTree(nav, event));
   if (host !== undefined) resumeRename(nav, host.document);
+  if (live !== undefined && host !== undefined) holdUntilLive(nav, host.document);
   return nav;
 }
 

@@ -83,8 +83,23 @@ function conversationItems(document: string): HTMLElement[] {
   return open.map((thread) => conversationRow(document, thread));
 }
 
+const knowsBoth = (entry: Known): boolean => entry.questions !== undefined && entry.threads !== undefined;
+
+// A list drawn before the two sections know what they show stays unseen until they do
+// (or for a moment at most): filled once seen, a long list of open conversations pushed
+// the pages below it down under the reader's eyes.
+const unseenAtMostMs = 2000;
+
+export function holdUntilLive(nav: HTMLElement, document: string): void {
+  if (knowsBoth(knownOf(document))) return;
+  nav.dataset["live"] = "pending";
+  setTimeout(() => delete nav.dataset["live"], unseenAtMostMs);
+}
+
 function fill(document: string): void {
+  const live = knowsBoth(knownOf(document));
   for (const nav of window.document.querySelectorAll<HTMLElement>(`.book-nav[data-document="${CSS.escape(document)}"]`)) {
+    if (live) delete nav.dataset["live"];
     nav.querySelector('[data-nav-section="questions"] > .nav-list')?.replaceChildren(...questionItems(document));
     nav.querySelector('[data-nav-section="conversations"] > .nav-list')?.replaceChildren(...conversationItems(document));
     const threads = knownOf(document).threads ?? [];

@@ -6,6 +6,7 @@
 // `resource_edit` on, a text file's "⋯" turns its editing on and off (`resource.edit`,
 // which writes `edit = true` into zenip.toml or takes it out).
 import { call, MethodError } from "../api";
+import { settingValue } from "../settings/values";
 import type { ResourceEntry, ResourceText } from "../generated/records";
 import { el } from "../dom";
 import { moreMenu, stepButton } from "./nav_menu";
@@ -124,11 +125,7 @@ function resourceRow(documentId: string, resource: ResourceEntry): HTMLElement {
 }
 
 async function editingFlagOn(): Promise<boolean> {
-  try {
-    return (await call("config.get", { key: "flags.resource_edit" })).value === true;
-  } catch {
-    return false;
-  }
+  return (await settingValue("flags.resource_edit")) === true;
 }
 
 // Turns the resource's editing on or off, and the list is drawn again from the book. A
