@@ -418,6 +418,9 @@ bool create_new_file(const std::filesystem::path& path, std::string_view bytes, 
     env().unlink(path.c_str());
     fail("creating ", path, error_number);
   }
+  // The new name is the folder's: without its flush a power cut can take the file away
+  // after its creator was told it is there.
+  flush_folder_of(path);
   return true;
 }
 

@@ -153,8 +153,8 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 // Creates `path` only when nothing is there yet and writes `bytes` into it. False
 // when an entry already has that name (nothing is written then). A file it created
 // and could not fill is removed again. Fails with "creating <path>: <system text>".
-// Never through a link: one planted at `path` is an entry, so false. The bytes are on
-// the disk (synced) when it returns true.
+// Never through a link: one planted at `path` is an entry, so false. The bytes and the
+// name are on the disk (the file and its folder synced) when it returns true.
 bool create_new_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
 
 // Renames `from` to `to` only where `to` is free: 0, or the error number (EEXIST for a

@@ -102,6 +102,9 @@ const std::vector<CutCase> cut_cases = {
        write_through(fd.get(), "made");
      },
      "old", ""},
+    // What create_new_file answers true for is there after a cut, its name too.
+    {"created_new", [](const stdfs::path& folder) { ASSERT_TRUE(fs::create_new_file(folder / "other", "made")); },
+     "old", "made"},
     {"renamed_without_folder_sync",
      [](const stdfs::path& folder) {
        ASSERT_EQ(env().rename((folder / "file").c_str(), (folder / "other").c_str()), 0);

@@ -34,7 +34,7 @@ export function call<M extends MethodName>(method: M, params?: ParamsOf<M>): Pro
 // The answers the start page asked for before this script ran (index.html), each given
 // to the first call of the same text.
 function takeEarly(body: string): Promise<Response> | undefined {
-  const early = (window as { zenipEarly?: Map<string, Promise<Response>> }).zenipEarly;
+  const early = (globalThis as { zenipEarly?: Map<string, Promise<Response>> }).zenipEarly;
   const answer = early?.get(body);
   early?.delete(body);
   return answer;
