@@ -14,9 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/eventually.hpp"
-
-#include "loopback_http.hpp"  // beside this file: the benchmarks include it too
+#include "eventually.hpp"  // beside this file, as the next: the benchmarks include them too
+#include "loopback_http.hpp"
 
 namespace zenip::testing {
 
