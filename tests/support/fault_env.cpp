@@ -318,7 +318,9 @@ int FaultEnv::ftruncate(int fd, off_t size) noexcept {
   return base_.ftruncate(fd, size);
 }
 
-int FaultEnv::rename_with(const char* from, const char* to, bool no_replace) noexcept {
+// A rename takes the name from its source; a link gives the file a second one. Both
+// make a name in the target's folder, so a fault on renames refuses both.
+int FaultEnv::name_file(const char* from, const char* to, Naming naming) noexcept {
   try {
     const std::string source = absolute_name(from);
     const std::string target = absolute_name(to);
@@ -329,12 +331,14 @@ int FaultEnv::rename_with(const char* from, const char* to, bool no_replace) noe
     }
     adopt(source);
     adopt(target);
-    note_change(source);
+    if (naming != Naming::link) note_change(source);
     note_change(target);
-    const int result = no_replace ? base_.rename_no_replace(from, to) : base_.rename(from, to);
+    const int result = naming == Naming::rename             ? base_.rename(from, to)
+                       : naming == Naming::rename_no_replace ? base_.rename_no_replace(from, to)
+                                                             : base_.link(from, to);
     if (result == 0) {
       names_[target] = names_[source];
-      names_[source] = absent;
+      if (naming != Naming::link) names_[source] = absent;
     }
     return result;
   } catch (...) {
@@ -343,29 +347,11 @@ int FaultEnv::rename_with(const char* from, const char* to, bool no_replace) noe
   }
 }
 
-int FaultEnv::rename(const char* from, const char* to) noexcept { return rename_with(from, to, false); }
-int FaultEnv::rename_no_replace(const char* from, const char* to) noexcept { return rename_with(from, to, true); }
-
-int FaultEnv::link(const char* from, const char* to) noexcept {
-  try {
-    const std::string source = absolute_name(from);
-    const std::string target = absolute_name(to);
-    std::lock_guard lock(mutex_);
-    if (int error_number = refuse(renames, source, target)) {
-      errno = error_number;
-      return -1;
-    }
-    adopt(source);
-    adopt(target);
-    note_change(target);
-    const int result = base_.link(from, to);
-    if (result == 0) names_[target] = names_[source];
-    return result;
-  } catch (...) {
-    errno = ENOMEM;
-    return -1;
-  }
+int FaultEnv::rename(const char* from, const char* to) noexcept { return name_file(from, to, Naming::rename); }
+int FaultEnv::rename_no_replace(const char* from, const char* to) noexcept {
+  return name_file(from, to, Naming::rename_no_replace);
 }
+int FaultEnv::link(const char* from, const char* to) noexcept { return name_file(from, to, Naming::link); }
 
 int FaultEnv::link_descriptor(int fd, const char* to) noexcept {
   try {

@@ -141,7 +141,8 @@ class FaultEnv : public Env {
   void sync_folder(const std::string& folder);
   void drop_locked();
   int sync(int fd, bool data_only) noexcept;
-  int rename_with(const char* from, const char* to, bool no_replace) noexcept;
+  enum class Naming { rename, rename_no_replace, link };
+  int name_file(const char* from, const char* to, Naming naming) noexcept;
 
   Env& base_;
   mutable std::mutex mutex_;
