@@ -5,9 +5,10 @@
 // first frame that shows it, where it stands once all is drawn; the session's row is
 // there. The pages read their settings in one call at start, none one key at a time.
 // Usage: node holding_still.mjs <web folder> <server url> <book id> <page>
+import { join } from "node:path";
 import { Observations, launch, ready } from "./browser.mjs";
 
-const [webFolder, url, book, key] = process.argv.slice(2);
+const [webFolder, url, book, key, shots] = process.argv.slice(2);
 const seen = new Observations();
 
 const watch = () => {
@@ -72,6 +73,7 @@ try {
       // Two frames more: whatever the session's row and the outline move is drawn by then.
       await page.waitForFunction(() => window.zenipHandled.has("document.get"), null, { timeout: 30000 });
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await page.screenshot({ path: join(shots, `holding_still_${width}.png`) });
       return page.evaluate(() => {
         const tops = window.zenipTitleTops;
         const asked = window.zenipAsked;

@@ -23,7 +23,8 @@ TEST(HoldingStillInTheBrowser, TheTitleStaysWhereItFirstShowsWhateverAnswersLast
                              "# Notes\n\nThe first paragraph of the notes.\n\n## More\n\nAnd a second one.\n");
   const std::string book = server.open(book_folder, "still");
 
-  auto seen = run_browser_script("holding_still.mjs", {server.url, book, "notes"});
+  std::filesystem::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("holding_still.mjs", {server.url, book, "notes", (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back(
