@@ -4,11 +4,14 @@
 // settings and the text's faces are in, and the page's title still stands, from the
 // first frame that shows it, where it stands once all is drawn; the session's row is
 // there. The pages read their settings in one call at start, none one key at a time.
-// Usage: node holding_still.mjs <web folder> <server url> <book id> <page>
+// A reload half way down a long page of diagrams shows, on the first frame that shows
+// its text (the server's drawing of it), the block the reader left at the top where it
+// stood.
+// Usage: node holding_still.mjs <web folder> <server url> <book id> <page> <screenshots> <long page>
 import { join } from "node:path";
 import { Observations, launch, ready } from "./browser.mjs";
 
-const [webFolder, url, book, key, shots] = process.argv.slice(2);
+const [webFolder, url, book, key, shots, longKey] = process.argv.slice(2);
 const seen = new Observations();
 
 const watch = () => {
@@ -38,11 +41,16 @@ const watch = () => {
     return response;
   };
   // Where the page's title stands in the document, frame by frame, from the first
-  // frame that shows it.
+  // frame that shows it: drawn by the server into the HTML, then by the pages.
   window.zenipTitleTops = [];
+  window.zenipServedFirst = undefined;
   const frame = () => {
-    const title = document.querySelector('#page[data-state="ready"] .page-content h1');
-    if (title !== null) window.zenipTitleTops.push(Math.round((title.getBoundingClientRect().top + window.scrollY) * 10) / 10);
+    const served = document.querySelector("#view article.page[data-served] .page-content h1");
+    const title = served ?? document.querySelector('#page[data-state="ready"] .page-content h1');
+    if (title !== null && getComputedStyle(title).visibility !== "hidden") {
+      window.zenipServedFirst ??= served !== null;
+      window.zenipTitleTops.push(Math.round((title.getBoundingClientRect().top + window.scrollY) * 10) / 10);
+    }
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -79,6 +87,7 @@ try {
         const asked = window.zenipAsked;
         return {
           title_moved: tops.length > 0 && tops.some((top) => Math.abs(top - tops[0]) > 0.5) ? { first: tops[0], last: tops.at(-1) } : false,
+          served_first: window.zenipServedFirst ?? null,
           session_row: document.querySelector("#session-head:not([hidden]) .session-steps") !== null,
           settings_read_at_start: {
             one_key: asked.filter((method) => method === "config.get").length,
@@ -86,6 +95,66 @@ try {
           },
         };
       });
+    });
+    await context.close();
+  }
+
+  // A reload half way down a long page: the first frame that shows its text shows the
+  // block the reader left at the top where it stood, the text drawn by the server.
+  const frames = () => {
+    window.zenipFrames = [];
+    const wanted = window.sessionStorage.getItem("zenip-test-place");
+    const frame = () => {
+      const served = document.querySelector("#view article.page[data-served] > .page-content");
+      const text = served ?? document.querySelector('#page[data-state="ready"] .page-content');
+      const shown = text !== null && getComputedStyle(text).visibility !== "hidden";
+      let below = null;
+      if (shown && wanted !== null) {
+        const block = text.querySelector(`:scope > [data-block="${CSS.escape(wanted)}"]`);
+        const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
+        if (block !== null) below = Math.round(block.getBoundingClientRect().top - edge);
+      }
+      window.zenipFrames.push({ shown, served: served !== null, below });
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  };
+  for (const width of [1400, 900, 390]) {
+    const context = await browser.newContext({ viewport: { width, height: 800 } });
+    await context.addInitScript(frames);
+    const page = await context.newPage();
+    await seen.step(`reload_place_${width}`, async () => {
+      await page.goto(`${url}/d/${book}/p/${longKey}`);
+      await ready(page, longKey);
+      await page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, { timeout: 30000 });
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const left = await page.evaluate(() => {
+        window.scrollTo(0, Math.round((document.documentElement.scrollHeight - window.innerHeight) / 2));
+        const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
+        const block = [...document.querySelectorAll("#page .page-content > [data-block]")].find((node) => node.getBoundingClientRect().bottom > edge);
+        window.sessionStorage.setItem("zenip-test-place", block.dataset.block);
+        return Math.round(block.getBoundingClientRect().top - edge);
+      });
+      // The place of this scroll has reached the server (the tab keeps it too).
+      await page.waitForFunction(
+        async ([document, key]) => {
+          const answer = await fetch("/api/rpc", {
+            method: "POST",
+            headers: { "content-type": "application/json" },
+            body: JSON.stringify({ method: "document.get", params: { target: document } }),
+          });
+          const reading = (await answer.json()).result?.reading;
+          return reading?.page === key && reading.place?.block === window.sessionStorage.getItem("zenip-test-place");
+        },
+        [book, longKey],
+        { timeout: 30000, polling: 100 },
+      );
+      await page.reload();
+      await ready(page, longKey);
+      await page.waitForFunction(() => window.zenipFrames.some((frame) => frame.shown), null, { timeout: 30000 });
+      const first = await page.evaluate(() => window.zenipFrames.find((frame) => frame.shown));
+      await page.screenshot({ path: join(shots, `holding_still_reload_${width}.png`) });
+      return { served: first.served, place_kept: first.below !== null && Math.abs(first.below - left) <= 2 ? true : { left, first: first.below } };
     });
     await context.close();
   }

@@ -1,7 +1,9 @@
 // A document's first page in a real browser against a real `zenip server run`, at 1400,
-// 900 and 390 px: its text holds still once shown (the session's row above it, whose
-// list of the sessions comes last here, takes its room before the text is drawn), and
-// the settings are read in one call at start.
+// 900 and 390 px: its text, drawn by the server into the HTML, holds still once shown
+// and while the pages draw it anew (the session's row above it, whose list of the
+// sessions comes last here, takes its room before the text is drawn), and the settings
+// are read in one call at start; a reload half way down a long page shows the place
+// left on its first frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,15 +23,27 @@ TEST(HoldingStillInTheBrowser, TheTitleStaysWhereItFirstShowsWhateverAnswersLast
   zenip::testing::write_text(book_folder / "index.md", "# Home\n\nWhere the reading starts.\n");
   zenip::testing::write_text(book_folder / "notes.md",
                              "# Notes\n\nThe first paragraph of the notes.\n\n## More\n\nAnd a second one.\n");
+  std::string long_page = "# Long\n\n";
+  for (int section = 0; section < 12; ++section) {
+    long_page += "## Part " + std::to_string(section) + "\n\n";
+    for (int paragraph = 0; paragraph < 3; ++paragraph) {
+      long_page += "A paragraph of the long page, long enough to wrap over more than one line in a narrow window, "
+                   "with `code` and **bold** in it, number " + std::to_string(paragraph) + ".\n\n";
+    }
+    if (section % 4 == 1) long_page += "```mermaid\nflowchart TD\n  A" + std::to_string(section) + "-->B\n```\n\n";
+    if (section % 4 == 2) long_page += "```python\ndef part():\n    return " + std::to_string(section) + "\n```\n\n";
+  }
+  zenip::testing::write_text(book_folder / "long.md", long_page);
   const std::string book = server.open(book_folder, "still");
 
   std::filesystem::create_directories(build_folder() / "screenshots");
-  auto seen = run_browser_script("holding_still.mjs", {server.url, book, "notes", (build_folder() / "screenshots").string()});
+  auto seen = run_browser_script("holding_still.mjs", {server.url, book, "notes", (build_folder() / "screenshots").string(), "long"});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back(
-        {"still_" + width, R"({"title_moved":false,"session_row":true,"settings_read_at_start":{"one_key":0,"all":1}})"});
+        {"still_" + width, R"({"title_moved":false,"served_first":true,"session_row":true,"settings_read_at_start":{"one_key":0,"all":1}})"});
   }
+  for (const std::string width : {"1400", "900", "390"}) cases.push_back({"reload_place_" + width, R"({"served":true,"place_kept":true})"});
   expect_steps(seen, cases);
 }
 

@@ -34,14 +34,17 @@ const watchFrames = () => {
   // stood below the view's top edge (the top bar's bottom, or the window's top).
   const wanted = window.sessionStorage.getItem("zenip-bench-place");
   const frame = () => {
-    const text = document.querySelector('#page[data-state="ready"] .page-content, main.static-page');
+    // The page's text: drawn by the pages, or by the server into the HTML until then.
+    const text = document.querySelector('#page[data-state="ready"] .page-content, #view article.page[data-served] > .page-content, main.static-page');
+    // Text kept unseen (waiting for its faces) is not shown yet.
+    const shown = text !== null && getComputedStyle(text).visibility !== "hidden";
     let below = null;
-    if (text !== null && wanted !== null) {
+    if (shown && wanted !== null) {
       const block = text.querySelector(`[data-block="${CSS.escape(wanted)}"]`);
       const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
       if (block !== null) below = Math.round(block.getBoundingClientRect().top - edge);
     }
-    window.zenipFrames.push({ at: performance.now(), below, text: text !== null });
+    window.zenipFrames.push({ at: performance.now(), below, text: shown });
     if (window.zenipFrames.length < 2000) requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -160,8 +163,9 @@ try {
             headers: { "content-type": "application/json" },
             body: JSON.stringify({ method: "document.get", params: { target: document } }),
           });
+          // The place of this scroll, not one left by an earlier load of the page.
           const place = (await response.json()).result?.reading;
-          return place != null && place.page === wanted && place.place != null;
+          return place != null && place.page === wanted && place.place?.block === window.sessionStorage.getItem("zenip-bench-place");
         },
         [book, key],
         { timeout: 30000, polling: 200 },

@@ -87,6 +87,24 @@ function apply(): void {
   root.dataset["ligatures"] = reading.ligatures ? "on" : "off";
 }
 
+// The appearance as the root took it from the settings read, kept in this browser for
+// the next load of the pages: web/index.html puts it on the root before the first
+// frame, so that a page drawn before the settings are read again (the page the server
+// drew into the HTML) is set as it will stand.
+const keptKey = "zenip-appearance";
+function keepApplied(): void {
+  const root = document.documentElement;
+  const kept = {
+    data: Object.fromEntries(["pageFont", "chatFont", "motion", "ligatures"].map((name) => [name, root.dataset[name] ?? null])),
+    style: Object.fromEntries(["--page-text", "--chat-text", "--page-width"].map((name) => [name, root.style.getPropertyValue(name)])),
+  };
+  try {
+    window.localStorage.setItem(keptKey, JSON.stringify(kept));
+  } catch {
+    // A browser without storage sets the page in the style sheets' own sizes first.
+  }
+}
+
 // What the drawing of a page follows; faces, sizes and widths are the style sheets' alone.
 const drawnBy = (settings: ReadingSettings): string =>
   JSON.stringify([settings.glossary, settings.pageProgress, settings.favoriteChildren, settings.sections, settings.pictures]);
@@ -129,6 +147,7 @@ async function load(): Promise<void> {
     ligatures: flag(ligatures, defaults.ligatures),
   };
   apply();
+  keepApplied();
   // The first reading comes before anything is drawn; later ones redraw what changed.
   const changed = !first && drawnBy(reading) !== before;
   first = false;

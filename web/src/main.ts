@@ -57,10 +57,12 @@ import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
 import { followTopBarHeight } from "./top_bar";
 import { afterPaint } from "./paint";
+import { servedSessionHead, takeServedPage } from "./views/served_page";
 
 const view = byId("view");
-const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
-view.before(sessionHead);
+// The row the server drew with a page (views/served_page.ts), or one of the pages' own.
+const sessionHead = servedSessionHead() ?? el("div", { class: "session-head", id: "session-head", hidden: "" });
+if (!sessionHead.isConnected) view.before(sessionHead);
 const storageWarning = startStorageWarning(sessionHead);
 startEditNotices(sessionHead);
 const tabSlot = byId("tabs");
@@ -181,10 +183,14 @@ function drawTabs(): void {
   showTitle();
   if (tabs.session === undefined) {
     tabSlot.replaceChildren();
+    // The row the server drew with the page stays until the sessions' list says whose
+    // the document is (sessionRowOf): gone and back it would move the text twice.
+    if (sessionHead.dataset["served"] !== undefined) return;
     sessionHead.hidden = true;
     sessionHead.replaceChildren();
     return;
   }
+  delete sessionHead.dataset["served"];
   tabSlot.replaceChildren(tabs.draw());
   sessionHead.replaceChildren(...sessionHeadParts(tabs.session, () => go("/"), () => agents.offerStart()));
   sessionHead.dataset["session"] = tabs.session.id;
@@ -264,6 +270,10 @@ function sessionRowOf(opened: OpenDocument, id: string): Promise<void> {
   return list.then(
     (known) => {
       const own = known.find((session) => session.documents.some((document) => document.id === id));
+      if (own === undefined && sessionHead.dataset["served"] !== undefined) {
+        delete sessionHead.dataset["served"];
+        drawTabs();
+      }
       if (state.open !== opened || own === undefined || tabs.session?.id === own.id) return;
       return showTabsOf(own.id);
     },
@@ -294,6 +304,9 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
       () => void refreshOutline(id),
     );
     state.open.screen = screen;
+    // The text the server drew stays on screen until the page is drawn in its place.
+    const served = takeServedPage(id, key);
+    if (served !== undefined) screen.holdServed(served);
     view.replaceChildren(screen.root);
     const opened = state.open;
     // The page is asked for first and the outline drawn after it: a large book's outline

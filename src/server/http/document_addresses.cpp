@@ -9,6 +9,7 @@
 #include "core/error.hpp"
 #include "server/state/lookups.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/http/first_page.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
@@ -58,11 +59,19 @@ Handler document_address_route(WebAssetTable assets) {
     const auto has_rest = call.params.find("rest");
     const std::string rest = has_rest == call.params.end() ? std::string() : has_rest->second;
     bool known = false;
-    std::function<void()> work = [&] { known = names_document_place(*state, document, rest); };
+    std::optional<std::string> drawn;
+    std::function<void()> work = [&] {
+      known = names_document_place(*state, document, rest);
+      // A page's address brings the page's text in the HTML (first_page.hpp).
+      const std::string_view path(rest);
+      if (known && path.starts_with("p/")) drawn = first_page_of(*state, document, trimmed_slashes(path.substr(2)));
+    };
     co_await call.runtime->run_blocking(std::move(work));
     // A stale address answers a plain 404, never the application: a picture or a
     // fetch that lands here must fail, not receive a page of HTML.
     if (!known) co_return text_response(404, "No open document or page has this address.");
+    const auto index = drawn ? find_web_asset(assets, "index.html") : std::nullopt;
+    if (index) co_return web_asset_response("index.html", with_first_page(*index, *drawn));
     co_return serve_web_assets(assets, call.request);
   };
 }

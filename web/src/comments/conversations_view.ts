@@ -205,7 +205,7 @@ export class ConversationsView {
   newConversation(): void {
     if (this.shown !== undefined && document.querySelector("article.page") === this.shown.article) {
       this.openNew(undefined, loadNewDraft(this.shown.document, this.shown.view.id)?.body ?? "", true);
-    } else if (document.querySelector('#page[data-state="loading"]') !== null) {
+    } else if (document.querySelector('#page[data-state="loading"], #page[data-state="served"]') !== null) {
       this.model.newAfterLoad = true;
     }
   }

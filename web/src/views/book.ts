@@ -244,6 +244,14 @@ export class BookScreen {
     });
   }
 
+  // The page the server drew (served_page.ts) stands in the page's place until the
+  // page is drawn: "served", shown (a "loading" book takes no room) but not yet "ready"
+  // for whoever waits on the page.
+  holdServed(article: HTMLElement): void {
+    this.pageSlot.replaceChildren(article);
+    this.pageSlot.dataset["state"] = "served";
+  }
+
   // The undo key right after "+" takes the new page back; false when it did nothing.
   undoKey(): boolean {
     return undoNewPage(this.steps);

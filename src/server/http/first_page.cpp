@@ -1,0 +1,391 @@
+#include "server/http/first_page.hpp"
+
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+
+#include "core/error.hpp"
+#include "core/json.hpp"
+#include "core/record.hpp"
+#include "render/html_writer.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/state/lookups.hpp"
+
+namespace zenip::server::http {
+
+namespace {
+
+void put_text(std::string& out, std::string_view text) { render::append_escaped(out, text); }
+
+void put_attribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  render::append_escaped(out, value);
+  out += '"';
+}
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// Whether an address in a `src` leads away from the pages' own host: one that starts
+// with "//" or names a scheme other than data: and blob:.
+bool leaves_this_host(std::string_view address) {
+  if (address.starts_with("//")) return true;
+  std::size_t at = 0;
+  while (at < address.size() && (std::isalnum(static_cast<unsigned char>(address[at])) != 0 || address[at] == '+' ||
+                                 address[at] == '-' || address[at] == '.')) {
+    ++at;
+  }
+  if (at == 0 || at >= address.size() || address[at] != ':') return false;
+  const std::string_view scheme = address.substr(0, at);
+  return scheme != "data" && scheme != "blob";
+}
+
+// Whether the HTML holds anything the browser would fetch from another host, or that
+// the pages' picture guard rewrites (styles, links, source sets, posters, SVG images,
+// frames and players): such a block is not drawn before the pages' script, which knows
+// the reader's setting, has seen it.
+bool needs_the_pages(std::string_view html) {
+  const std::string text = lowered(html);
+  for (std::string_view marker : {"url(", "@import", "<style", "<link", "srcset", "poster", "<image", "<feimage", "<iframe",
+                                  "<object", "<embed", "<video", "<audio", "<picture", "type=\"image\""}) {
+    if (text.find(marker) != std::string::npos) return true;
+  }
+  for (std::size_t at = text.find("src="); at != std::string::npos; at = text.find("src=", at + 4)) {
+    std::string_view rest = std::string_view(text).substr(at + 4);
+    if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) rest.remove_prefix(1);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())) != 0) rest.remove_prefix(1);
+    if (leaves_this_host(rest)) return true;
+  }
+  return false;
+}
+
+std::string kind_name(model::BlockKind kind) {
+  const json::value written = record::to_value(kind);
+  return written.is_string() ? std::string(written.as_string()) : std::string("paragraph");
+}
+
+// As the pages name a diagram file's figure: its path lower-cased, every run of other
+// characters than letters and digits one "-", none at either end.
+std::string figure_slug(std::string_view id) {
+  std::string out;
+  bool dash = false;
+  for (unsigned char c : id) {
+    if (std::isalnum(c) != 0 && c < 0x80) {
+      if (dash && !out.empty()) out += '-';
+      dash = false;
+      out += static_cast<char>(std::tolower(c));
+    } else {
+      dash = true;
+    }
+  }
+  return out;
+}
+
+// A property's value as the pages write it: a list joined with ", ", text as it is,
+// numbers and truth values as written, anything else as JSON.
+std::string property_text(const json::value& value) {
+  if (value.is_array()) {
+    std::string out;
+    for (const auto& item : value.as_array()) {
+      if (!out.empty()) out += ", ";
+      out += property_text(item);
+    }
+    return out;
+  }
+  if (value.is_null()) return "";
+  if (value.is_string()) return std::string(value.as_string());
+  return boost::json::serialize(value);
+}
+
+void put_properties(std::string& out, const model::PageView& page) {
+  const auto& properties = page.entry.properties;
+  if (page.entry.id.starts_with("archive/") && properties.empty()) return;
+  out += "<dl class=\"page-properties\"";
+  put_attribute(out, "data-empty", properties.empty() ? "true" : "false");
+  out += '>';
+  for (const auto& property : properties) {
+    const std::string text = property_text(record::to_value(property.value));
+    out += "<div class=\"property\"";
+    put_attribute(out, "data-name", property.name);
+    out += "><dt>";
+    put_text(out, property.name);
+    out += "</dt><dd";
+    put_attribute(out, "data-value", text);
+    out += '>';
+    put_text(out, text);
+    out += "</dd><button type=\"button\" class=\"ui-button ui-quiet property-remove\"";
+    put_attribute(out, "title", "Remove " + property.name);
+    put_attribute(out, "aria-label", "Remove " + property.name);
+    out += "></button></div>";
+  }
+  out += "<div class=\"property-adder\"><button type=\"button\" class=\"ui-button ui-quiet property-add\">Add property</button></div></dl>";
+}
+
+void put_progress(std::string& out, const model::PageView& page) {
+  const auto& progress = page.entry.progress;
+  if (!progress || progress->total == 0) return;
+  const std::string done = std::to_string(progress->done);
+  const std::string total = std::to_string(progress->total);
+  out += "<div class=\"page-progress\"><progress max=\"" + total + "\" value=\"" + done + "\"></progress><span>" + done +
+         " of " + total + " tasks done</span></div>";
+}
+
+// The page's own menu, as the pages draw it for a page of the book or one that shows an
+// outside file; its steps work once the pages' script has drawn the page anew.
+void put_page_menu(std::string& out, const model::PageView& page) {
+  out += "<div class=\"page-menu\" role=\"toolbar\" aria-label=\"Page\"><button type=\"button\" class=\"ui-button page-edit\">Edit</button>";
+  const auto step = [&](std::string_view label) {
+    out += "<button type=\"button\" class=\"ui-button page-step\"";
+    put_attribute(out, "data-step", label);
+    out += '>';
+    put_text(out, label);
+    out += "</button>";
+  };
+  if (page.entry.file_label) {
+    out += "<span class=\"linked-file\" title=\"The file this page shows\">";
+    put_text(out, *page.entry.file_label);
+    out += "</span>";
+    step("Reveal");
+    step("Unlink");
+  } else {
+    step("Apply template…");
+    step("Move…");
+    step("Archive");
+  }
+  out += "</div>";
+}
+
+// A block's HTML with its code dressed as the pages dress it before it is drawn (the
+// look of a code block and its copy button), so that it takes the room it keeps.
+void put_dressed_code(std::string& out, std::string_view html) {
+  constexpr std::string_view open = "<pre";
+  constexpr std::string_view close = "</pre>";
+  for (std::size_t at = 0;;) {
+    const std::size_t pre = html.find(open, at);
+    const std::size_t tag_end = pre == std::string_view::npos ? pre : html.find('>', pre);
+    const std::size_t end = tag_end == std::string_view::npos ? tag_end : html.find(close, tag_end);
+    const bool named = pre != std::string_view::npos && pre + open.size() < html.size() &&
+                       (html[pre + open.size()] == '>' || html[pre + open.size()] == ' ');
+    if (end == std::string_view::npos || !named) {
+      out += html.substr(at);
+      return;
+    }
+    const std::string_view tag = html.substr(pre, tag_end + 1 - pre);
+    const std::string_view inside = html.substr(tag_end + 1, end - tag_end - 1);
+    out += html.substr(at, pre - at);
+    if (!inside.starts_with("<code")) {
+      out += html.substr(pre, end + close.size() - pre);
+    } else {
+      const std::size_t named_class = tag.find(" class=\"");
+      if (named_class == std::string_view::npos) {
+        out += "<pre class=\"code-block\"";
+        out += tag.substr(open.size());
+      } else {
+        out += tag.substr(0, named_class + 8);
+        out += "code-block ";
+        out += tag.substr(named_class + 8);
+      }
+      out += inside;
+      out += "<button type=\"button\" class=\"ui-button copy-code\" aria-label=\"Copy the code\">Copy</button></pre>";
+    }
+    at = end + close.size();
+  }
+}
+
+bool put_block(std::string& out, const model::PageBlock& block, const std::map<std::string_view, const model::DiagramEntry*>& diagrams) {
+  out += "<div";
+  put_attribute(out, "class", "block block-" + kind_name(block.kind));
+  put_attribute(out, "data-block", block.key);
+  if (block.id) put_attribute(out, "data-block-id", *block.id);
+  if (block.diagram) {
+    const auto found = diagrams.find(*block.diagram);
+    if (found == diagrams.end()) {
+      out += "></div>";
+      return true;
+    }
+    const model::DiagramEntry& diagram = *found->second;
+    const std::string figure = "figure-" + figure_slug(diagram.id);
+    const std::string id = diagram.format == "mermaid" ? "diagram-" + diagram.id : figure;
+    put_attribute(out, "id", id);
+    out += '>';
+    if (diagram.path && id != figure) {
+      out += "<span class=\"figure-mark\"";
+      put_attribute(out, "id", figure);
+      out += "></span>";
+    }
+    // Room as the pages keep it until the diagram is drawn; web/index.html gives it the
+    // height this browser last drew it at.
+    out += "<div class=\"diagram\"";
+    put_attribute(out, "data-format", diagram.format);
+    out += " data-state=\"served\"";
+    put_attribute(out, "data-height-key", diagram_height_key(diagram.source));
+    out += " style=\"min-height: 4rem\"></div><div class=\"diagram-title\">";
+    put_text(out, diagram.title);
+    out += "</div>";
+    // A Mermaid diagram's editing steps stand under it.
+    if (diagram.format == "mermaid") {
+      out += "<button type=\"button\" class=\"ui-button diagram-edit\"";
+      put_attribute(out, "data-diagram", diagram.id);
+      out += ">Edit diagram</button><button type=\"button\" class=\"ui-button diagram-rename\" aria-pressed=\"false\"";
+      put_attribute(out, "data-diagram", diagram.id);
+      out += ">Rename a node</button><span class=\"diagram-rename-status\" role=\"status\"></span>";
+    }
+    out += "</div>";
+    return true;
+  }
+  if (block.plugin && block.plugin->plugin == "progress") put_attribute(out, "data-progress", block.text);
+  out += '>';
+  put_dressed_code(out, block.html);
+  out += "</div>";
+  return true;
+}
+
+// Whether the pages' script alone can draw this page as it stands.
+bool drawn_by_the_pages(const model::PageView& page) {
+  if (!page.exists || !page.pulls.empty() || page.entry.id.starts_with("archive/")) return true;
+  for (const auto& block : page.blocks) {
+    if (block.plugin && block.plugin->plugin != "progress") return true;
+    if (block.kind == model::BlockKind::html || block.kind == model::BlockKind::audio || block.kind == model::BlockKind::video) return true;
+    if (needs_the_pages(block.html)) return true;
+  }
+  return false;
+}
+
+void put_session_head(std::string& out, const model::Session& session) {
+  out += "<div class=\"session-head\" id=\"session-head\"";
+  put_attribute(out, "data-session", session.id);
+  out += " data-served=\"\">";
+  if (session.brief && !session.brief->empty()) {
+    out += "<p class=\"session-brief\">";
+    put_text(out, *session.brief);
+    out += "</p>";
+  }
+  out += "<div class=\"session-steps\">";
+  for (const auto& [label, name] : {std::pair<std::string_view, std::string_view>{"Brief…", "brief"},
+                                    {"Title…", "title"},
+                                    {"Start an agent…", "start-agent"},
+                                    {"Close session", "close"}}) {
+    out += "<button type=\"button\" class=\"ui-button ui-quiet session-step\"";
+    put_attribute(out, "data-step", name);
+    out += '>';
+    put_text(out, label);
+    out += "</button>";
+  }
+  out += "</div></div>";
+}
+
+}  // namespace
+
+std::string diagram_height_key(std::string_view source) {
+  std::uint32_t hash = 0x811c9dc5U;
+  std::size_t units = 0;
+  const auto take = [&](std::uint32_t unit) {
+    hash ^= unit;
+    hash *= 0x01000193U;
+    ++units;
+  };
+  // UTF-8 read into code points, each taken as the one or two UTF-16 units it is.
+  for (std::size_t at = 0; at < source.size();) {
+    const auto lead = static_cast<unsigned char>(source[at]);
+    std::uint32_t point = lead;
+    std::size_t length = 1;
+    if (lead >= 0xF0) {
+      point = lead & 0x07U;
+      length = 4;
+    } else if (lead >= 0xE0) {
+      point = lead & 0x0FU;
+      length = 3;
+    } else if (lead >= 0xC0) {
+      point = lead & 0x1FU;
+      length = 2;
+    }
+    for (std::size_t i = 1; i < length && at + i < source.size(); ++i) {
+      point = (point << 6U) | (static_cast<unsigned char>(source[at + i]) & 0x3FU);
+    }
+    at += length;
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      take(0xD800U + (point >> 10U));
+      take(0xDC00U + (point & 0x3FFU));
+    } else {
+      take(point);
+    }
+  }
+  std::string digits;
+  do {
+    digits += "0123456789abcdefghijklmnopqrstuvwxyz"[hash % 36];
+    hash /= 36;
+  } while (hash != 0);
+  std::reverse(digits.begin(), digits.end());
+  return std::to_string(units) + " " + digits;
+}
+
+std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
+                                             const model::PageView& page) {
+  if (document.format != "book" || drawn_by_the_pages(page)) return std::nullopt;
+  std::map<std::string_view, const model::DiagramEntry*> diagrams;
+  for (const auto& diagram : page.diagrams) diagrams.emplace(diagram.id, &diagram);
+
+  std::string out;
+  out.reserve(4096 + page.source.size() * 2);
+  if (session && !session->closed) put_session_head(out, *session);
+  out += "<div id=\"view\"><div class=\"book-screen\"";
+  put_attribute(out, "data-served-document", document.id);
+  put_attribute(out, "data-served-page", page.entry.id);
+  if (document.reading) put_attribute(out, "data-reading", boost::json::serialize(record::to_value(*document.reading)));
+  out += "><div class=\"narrow-bar\"><button type=\"button\" class=\"ui-button narrow-menu-button\" aria-expanded=\"false\" "
+         "aria-label=\"The session's and the page's steps\">Menu</button></div>"
+         "<div class=\"nav-drawer-head\"><h2 class=\"nav-drawer-title\">Pages</h2><button type=\"button\" "
+         "class=\"ui-button ui-quiet nav-close\" aria-label=\"Close the pages\">×</button></div>"
+         "<div class=\"nav-slot\"></div><main class=\"page-slot\" data-state=\"served\"><article class=\"page\" data-served=\"\"";
+  put_attribute(out, "data-page", page.entry.id);
+  out += '>';
+  put_page_menu(out, page);
+  // The properties stand under the page's title, or above the text when it has none.
+  const bool titled = !page.blocks.empty() && page.blocks.front().html.find("<h1") != std::string::npos;
+  if (!titled) put_properties(out, page);
+  put_progress(out, page);
+  out += "<div class=\"page-content\">";
+  for (std::size_t i = 0; i < page.blocks.size(); ++i) {
+    put_block(out, page.blocks[i], diagrams);
+    if (i == 0 && titled) put_properties(out, page);
+  }
+  out += "</div></article></main><div class=\"toc-slot\"></div><div class=\"nav-veil\" aria-hidden=\"true\"></div></div></div>";
+  return out;
+}
+
+std::optional<std::string> first_page_of(ServerState& state, std::string_view document, std::string_view key) {
+  if (key.empty() || key.starts_with("archive/")) return std::nullopt;
+  auto found = find_document_copy(state, document);
+  if (!found || found->format != "book" || found->closed) return std::nullopt;
+  std::optional<model::Session> session;
+  if (found->session_id) session = session_by_id(state, *found->session_id);
+  try {
+    const auto page = get_book_page(state, found->id, std::string(key));
+    return first_page_markup(*found, session, page);
+  } catch (const Error&) {
+    return std::nullopt;  // the pages say what is wrong in their own words
+  }
+}
+
+std::string with_first_page(std::string_view index_html, std::string_view markup) {
+  constexpr std::string_view empty_view = "<div id=\"view\"></div>";
+  const auto at = index_html.find(empty_view);
+  if (at == std::string_view::npos) return std::string(index_html);
+  std::string out;
+  out.reserve(index_html.size() + markup.size());
+  out += index_html.substr(0, at);
+  out += markup;
+  out += index_html.substr(at + empty_view.size());
+  return out;
+}
+
+}  // namespace zenip::server::http

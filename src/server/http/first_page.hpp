@@ -1,0 +1,47 @@
+#pragma once
+// The first page drawn by the server: a tab opened on a page's address receives the
+// page's text in the HTML itself, laid out as the pages lay it out (the session's row,
+// the book's columns, the page's menu and blocks), so the text shows on the first frame
+// instead of after the pages' script has loaded, asked and drawn. The pages' script
+// takes the drawn page over and draws its own in its place (web/src/views/served_page.ts);
+// web/index.html takes the reader back to the place left before that first frame.
+//
+// Only a page the browser can show exactly so is drawn here: a page whose blocks are
+// the server's own HTML and diagrams. A page with a block the pages' script draws
+// (questions, queues, plugins, live views), with HTML of its own that spans blocks, or
+// with anything that would load from another host (the reader's picture setting decides
+// those, and it is known only to the pages) is left to the script, as every page was.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/document.hpp"
+#include "model/page.hpp"
+#include "model/session.hpp"
+
+namespace zenip::server {
+class ServerState;
+}
+
+namespace zenip::server::http {
+
+// The markup of a page of `document` as it first stands on screen: the session's row
+// (when a session holds the document) and the book's screen with the page in it; none
+// when the page is not one drawn here.
+std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
+                                             const model::PageView& page);
+
+// The same for the page `key` of the open document `document` (an id), read from the
+// state: loads and renders the page, blocking work. None when there is no such page of
+// an open book, or it is not one drawn here.
+std::optional<std::string> first_page_of(ServerState& state, std::string_view document, std::string_view key);
+
+// index.html with `markup` in place of its empty view; the page unchanged when it has none.
+std::string with_first_page(std::string_view index_html, std::string_view markup);
+
+// The key the pages keep a diagram's drawn height under, less the window's width:
+// the source's length and its FNV-1a hash in base 36, both over UTF-16 code units as
+// the browser counts them (web/src/diagram_sizes.ts).
+std::string diagram_height_key(std::string_view source);
+
+}  // namespace zenip::server::http

@@ -1,0 +1,163 @@
+// The page the server draws into the HTML of a page's address: what it holds, what it
+// leaves to the pages' script, and the diagram keys it shares with the browser.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/plugin.hpp"
+#include "server/http/first_page.hpp"
+
+namespace zenip::server::http {
+namespace {
+
+model::PageBlock block(std::string key, model::BlockKind kind, std::string html) {
+  model::PageBlock made;
+  made.key = std::move(key);
+  made.kind = kind;
+  made.html = std::move(html);
+  return made;
+}
+
+model::Document book_document() {
+  model::Document document;
+  document.id = "d1";
+  document.format = "book";
+  return document;
+}
+
+model::PageView notes_page() {
+  model::PageView page;
+  page.document_id = "d1";
+  page.entry.id = "guide/notes";
+  page.exists = true;
+  page.blocks = {block("notes", model::BlockKind::heading, "<h1 id=\"notes\">Notes</h1>"),
+                 block("notes/1", model::BlockKind::paragraph, "<p>Read <a href=\"https://example.com\">this</a>.</p>"),
+                 block("notes/2", model::BlockKind::code, "<pre data-lang=\"py\"><code class=\"language-py\">x = 1</code></pre>"),
+                 block("notes/3", model::BlockKind::image, "<p><img src=\"/api/file/d1/a.png\" alt=\"a\"></p>")};
+  model::PageBlock diagram = block("notes/4", model::BlockKind::diagram, "");
+  diagram.diagram = "notes-1";
+  page.blocks.push_back(diagram);
+  model::DiagramEntry entry;
+  entry.id = "notes-1";
+  entry.title = "Diagram <1>";
+  entry.format = "mermaid";
+  entry.source = "flowchart TD\n  A0-->B0";
+  page.diagrams.push_back(entry);
+  model::PropertyEntry status;
+  status.name = "status";
+  status.value = model::PropertyValue(std::string("draft \"one\""));
+  page.entry.properties.push_back(status);
+  return page;
+}
+
+TEST(FirstPage, DrawsTheBookScreenWithThePageAsThePagesDrawIt) {
+  model::Session session;
+  session.id = "s1";
+  session.brief = "Look at <the> plan";
+  const auto markup = first_page_markup(book_document(), session, notes_page());
+  ASSERT_TRUE(markup);
+  const std::string& html = *markup;
+  for (const char* part : {
+           // The session's row, its brief as text.
+           "<div class=\"session-head\" id=\"session-head\" data-session=\"s1\" data-served=\"\"><p class=\"session-brief\">"
+           "Look at &lt;the&gt; plan</p>",
+           "data-step=\"close\">Close session</button>",
+           // The screen, named by its document and page; no id the pages' own screen takes.
+           "<div id=\"view\"><div class=\"book-screen\" data-served-document=\"d1\" data-served-page=\"guide/notes\">",
+           "<div class=\"nav-slot\"></div><main class=\"page-slot\" data-state=\"served\"><article class=\"page\" "
+           "data-served=\"\" data-page=\"guide/notes\">",
+           "<div class=\"page-menu\" role=\"toolbar\" aria-label=\"Page\"><button type=\"button\" class=\"ui-button page-edit\">Edit</button>",
+           // The title, then the properties under it, their values as text.
+           "<div class=\"block block-heading\" data-block=\"notes\"><h1 id=\"notes\">Notes</h1></div><dl class=\"page-properties\" "
+           "data-empty=\"false\"><div class=\"property\" data-name=\"status\"><dt>status</dt><dd data-value=\"draft &quot;one&quot;\">"
+           "draft &quot;one&quot;</dd>",
+           "<div class=\"property-adder\">",
+           // Code dressed, its copy button in it.
+           "<pre class=\"code-block\" data-lang=\"py\"><code class=\"language-py\">x = 1</code><button type=\"button\" "
+           "class=\"ui-button copy-code\" aria-label=\"Copy the code\">Copy</button></pre>",
+           // A picture of the book's own.
+           "<img src=\"/api/file/d1/a.png\" alt=\"a\">",
+           // The diagram's room, keyed as the browser keeps its height, and its steps.
+           "<div class=\"block block-diagram\" data-block=\"notes/4\" id=\"diagram-notes-1\"><div class=\"diagram\" "
+           "data-format=\"mermaid\" data-state=\"served\" data-height-key=\"22 72cky2\" style=\"min-height: 4rem\"></div>"
+           "<div class=\"diagram-title\">Diagram &lt;1&gt;</div><button type=\"button\" class=\"ui-button diagram-edit\" "
+           "data-diagram=\"notes-1\">Edit diagram</button>",
+       }) {
+    EXPECT_NE(html.find(part), std::string::npos) << part << "\nin\n" << html;
+  }
+  // Nothing the pages' own screen is found by: they wait for their page, not this one.
+  for (const char* id : {"id=\"page\"", "id=\"book-navigation\"", "id=\"page-contents\"", "data-state=\"ready\""}) {
+    EXPECT_EQ(html.find(id), std::string::npos) << id;
+  }
+}
+
+TEST(FirstPage, NoSessionRowWithoutAnOpenSession) {
+  model::Session closed;
+  closed.id = "s1";
+  closed.closed = true;
+  for (const auto& session : {std::optional<model::Session>(), std::optional<model::Session>(closed)}) {
+    const auto markup = first_page_markup(book_document(), session, notes_page());
+    ASSERT_TRUE(markup);
+    EXPECT_EQ(markup->find("session-head"), std::string::npos);
+    EXPECT_TRUE(markup->starts_with("<div id=\"view\">"));
+  }
+}
+
+TEST(FirstPage, LeavesToThePagesWhatOnlyTheyCanShowAsItStands) {
+  struct Case {
+    const char* name;
+    model::PageBlock block;
+  };
+  model::PageBlock questions = block("q", model::BlockKind::plugin, "");
+  questions.plugin = model::PluginRender{};
+  questions.plugin->plugin = "questions";
+  const std::vector<Case> cases = {
+      {"a block of a plugin", questions},
+      {"HTML of the page's own", block("h", model::BlockKind::html, "<details><summary>More</summary>")},
+      {"a video", block("v", model::BlockKind::video, "<video src=\"/api/file/d1/v.mp4\"></video>")},
+      {"a picture of another host", block("i", model::BlockKind::image, "<img src=\"https://example.com/a.png\">")},
+      {"a picture of no scheme's host", block("i", model::BlockKind::image, "<img src=\"//example.com/a.png\">")},
+      {"a picture in capitals", block("i", model::BlockKind::paragraph, "<IMG SRC=\"HTTP://example.com/a.png\">")},
+      {"a source set", block("i", model::BlockKind::image, "<img src=\"/a.png\" srcset=\"https://example.com/b.png 2x\">")},
+      {"a style's address", block("s", model::BlockKind::paragraph, "<span style=\"background: url(https://x.test/a)\">a</span>")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = notes_page();
+    page.blocks.push_back(c.block);
+    EXPECT_FALSE(first_page_markup(book_document(), std::nullopt, page));
+  }
+  auto missing = notes_page();
+  missing.exists = false;
+  EXPECT_FALSE(first_page_markup(book_document(), std::nullopt, missing));
+  auto archived = notes_page();
+  archived.entry.id = "archive/notes";
+  EXPECT_FALSE(first_page_markup(book_document(), std::nullopt, archived));
+  auto diagram_document = book_document();
+  diagram_document.format = "mermaid";
+  EXPECT_FALSE(first_page_markup(diagram_document, std::nullopt, notes_page()));
+  // A data: picture loads from nowhere else.
+  auto inline_picture = notes_page();
+  inline_picture.blocks.push_back(block("p", model::BlockKind::image, "<img src=\"data:image/png;base64,AAAA\">"));
+  EXPECT_TRUE(first_page_markup(book_document(), std::nullopt, inline_picture));
+}
+
+TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {
+  // Each as the pages' script computes it (diagram_sizes.ts): UTF-16 units, FNV-1a.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "0 ztntfp"},
+      {"flowchart TD\n  A0-->B0", "22 72cky2"},
+      {"graph LR\n  a[Café] --> b[😀]", "28 1yp8jb4"},
+  };
+  for (const auto& [source, key] : cases) EXPECT_EQ(diagram_height_key(source), key) << source;
+}
+
+TEST(FirstPage, TakesThePlaceOfTheEmptyView) {
+  const std::string index = "<body><div id=\"view\"></div><script></script></body>";
+  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>"), "<body><div id=\"view\">text</div><script></script></body>");
+  EXPECT_EQ(with_first_page("<body></body>", "<div id=\"view\">text</div>"), "<body></body>");
+}
+
+}  // namespace
+}  // namespace zenip::server::http

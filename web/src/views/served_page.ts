@@ -1,0 +1,23 @@
+// The page the server drew into the HTML of a page's address (src/server/http/first_page.hpp):
+// its text shows on the first frame, before this script has loaded. It stays on screen
+// until the pages have drawn the page themselves, then gives way in the same frame: the
+// book's screen holds it in its page's place meanwhile, and the session's row drawn
+// with it is the row the pages fill.
+
+// The drawn page's article, when the server drew `page` of `document` into this HTML;
+// taken once (a later move draws its own page).
+export function takeServedPage(document: string, page: string | undefined): HTMLElement | undefined {
+  const screen = window.document.querySelector<HTMLElement>(".book-screen[data-served-page]");
+  if (screen === null) return undefined;
+  // Whatever happens next, this HTML's page is no longer waiting to be taken.
+  delete screen.dataset["servedPage"];
+  const article = screen.querySelector<HTMLElement>("main.page-slot > article.page");
+  if (article === null || page === undefined || screen.dataset["servedDocument"] !== document || article.dataset["page"] !== page) return undefined;
+  return article;
+}
+
+// The session's row the server drew above the page, when it drew one.
+export function servedSessionHead(): HTMLElement | undefined {
+  const head = window.document.getElementById("session-head");
+  return head !== null && head.dataset["served"] !== undefined ? head : undefined;
+}
