@@ -376,16 +376,55 @@ std::optional<std::string> first_page_of(ServerState& state, std::string_view do
   }
 }
 
+namespace {
+
+// The pages' script, asked for in the head, is loaded and compiled while the text waits
+// for its first frame: on a machine of few cores that is most of the wait. With the
+// text in the HTML the script may come a frame later: its tag and the preloads of its
+// parts leave the head, and a loader after the text asks for it once the first frame
+// stands (a hidden tab draws no frames: a timer asks for it then). HTML without the
+// tag is left as it is.
+std::string script_after_first_frame(std::string html) {
+  constexpr std::string_view open = "<script type=\"module\" crossorigin src=\"";
+  constexpr std::string_view close = "\"></script>";
+  const auto tag = html.find(open);
+  const auto tag_end = tag == std::string::npos ? tag : html.find(close, tag + open.size());
+  const auto body_end = html.rfind("</body>");
+  if (tag_end == std::string::npos || body_end == std::string::npos || body_end < tag_end) return html;
+  const std::string source = html.substr(tag + open.size(), tag_end - tag - open.size());
+  if (source.find_first_of("\"'<>\\") != std::string::npos) return html;
+  std::string out = html.substr(0, tag);
+  std::string_view rest = std::string_view(html).substr(tag_end + close.size(), body_end - tag_end - close.size());
+  constexpr std::string_view preload = "<link rel=\"modulepreload\"";
+  for (auto at = rest.find(preload); at != std::string_view::npos; at = rest.find(preload)) {
+    const auto end = rest.find('>', at);
+    if (end == std::string_view::npos) break;
+    out += rest.substr(0, at);
+    rest.remove_prefix(end + 1);
+  }
+  out += rest;
+  out += "<script>\n      (() => {\n        let asked = false;\n        const ask = () => {\n          if (asked) return;\n"
+         "          asked = true;\n          const script = document.createElement(\"script\");\n"
+         "          script.type = \"module\";\n          script.crossOrigin = \"\";\n          script.src = \"";
+  out += source;
+  out += "\";\n          document.head.append(script);\n        };\n"
+         "        requestAnimationFrame(() => setTimeout(ask));\n        setTimeout(ask, 250);\n      })();\n    </script>\n  ";
+  out += std::string_view(html).substr(body_end);
+  return out;
+}
+
+}  // namespace
+
 std::string with_first_page(std::string_view index_html, std::string_view markup) {
   constexpr std::string_view empty_view = "<div id=\"view\"></div>";
   const auto at = index_html.find(empty_view);
   if (at == std::string_view::npos) return std::string(index_html);
   std::string out;
-  out.reserve(index_html.size() + markup.size());
+  out.reserve(index_html.size() + markup.size() + 512);
   out += index_html.substr(0, at);
   out += markup;
   out += index_html.substr(at + empty_view.size());
-  return out;
+  return script_after_first_frame(std::move(out));
 }
 
 }  // namespace zenip::server::http

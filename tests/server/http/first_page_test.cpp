@@ -153,6 +153,23 @@ TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {
   for (const auto& [source, key] : cases) EXPECT_EQ(diagram_height_key(source), key) << source;
 }
 
+TEST(FirstPage, ThePagesScriptComesAfterTheFirstFrame) {
+  const std::string index =
+      "<head><script type=\"module\" crossorigin src=\"/assets/index-1.js\"></script>\n"
+      "<link rel=\"modulepreload\" crossorigin href=\"/assets/a-2.js\">\n<link rel=\"stylesheet\" href=\"/assets/s.css\">"
+      "</head><body><div id=\"view\"></div></body>";
+  const std::string html = with_first_page(index, "<div id=\"view\">text</div>");
+  EXPECT_EQ(html.find("<script type=\"module\""), std::string::npos);
+  EXPECT_EQ(html.find("modulepreload"), std::string::npos);
+  EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"/assets/s.css\">"), std::string::npos);
+  const auto text = html.find("<div id=\"view\">text</div>");
+  const auto loader = html.find("script.src = \"/assets/index-1.js\";");
+  ASSERT_NE(text, std::string::npos);
+  ASSERT_NE(loader, std::string::npos);
+  EXPECT_LT(text, loader);
+  EXPECT_TRUE(html.ends_with("</body>"));
+}
+
 TEST(FirstPage, TakesThePlaceOfTheEmptyView) {
   const std::string index = "<body><div id=\"view\"></div><script></script></body>";
   EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>"), "<body><div id=\"view\">text</div><script></script></body>");
