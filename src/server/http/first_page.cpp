@@ -424,6 +424,9 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   out += index_html.substr(0, at);
   out += markup;
   out += index_html.substr(at + empty_view.size());
+  // The root says so to the scripts of the head, which run before the text is read.
+  const auto root = out.find("<html");
+  if (root != std::string::npos) out.insert(root + 5, " data-served=\"\"");
   return script_after_first_frame(std::move(out));
 }
 

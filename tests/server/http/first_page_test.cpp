@@ -171,8 +171,9 @@ TEST(FirstPage, ThePagesScriptComesAfterTheFirstFrame) {
 }
 
 TEST(FirstPage, TakesThePlaceOfTheEmptyView) {
-  const std::string index = "<body><div id=\"view\"></div><script></script></body>";
-  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>"), "<body><div id=\"view\">text</div><script></script></body>");
+  const std::string index = "<html lang=\"en\"><body><div id=\"view\"></div><script></script></body></html>";
+  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>"),
+            "<html data-served=\"\" lang=\"en\"><body><div id=\"view\">text</div><script></script></body></html>");
   EXPECT_EQ(with_first_page("<body></body>", "<div id=\"view\">text</div>"), "<body></body>");
 }
 
