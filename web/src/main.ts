@@ -422,7 +422,12 @@ async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
     const renaming = key !== undefined && inMovingFolder(current.id, key);
     const unlisted =
       document.book != null && key !== undefined && !listsPage(document.book, key) && !beingRenamed(current.id, key);
-    const page = screen === undefined || gone || renaming || unlisted ? undefined : await pageOf(current, key);
+    // The address went on while the outline was on its way (the page renamed under the
+    // reader, or another page chosen): the page it names now is asked for by its own
+    // drawing, and the old key is not asked for at all.
+    const addressed = state.place.kind === "document" && state.place.document === current.id ? state.place.page : screen?.currentPage;
+    const left = addressed !== key;
+    const page = screen === undefined || gone || renaming || unlisted || left ? undefined : await pageOf(current, key);
     if (state.open !== current) return;
     // A refresh asked for before another that is drawn already draws nothing older.
     const newerOutline = questionOf(document) > current.drawn.outline;

@@ -8,7 +8,25 @@ import { settingValue } from "./settings/values";
 export type ThemeChoice = "system" | "light" | "dark";
 
 const darkQuery = window.matchMedia("(prefers-color-scheme: dark)");
-let choice: ThemeChoice = "system";
+// The choice last read, kept in this browser: the pages start in it (and web/index.html
+// puts it on the root before the first frame) instead of turning a moment later.
+const keptKey = "zenip-theme-choice";
+function keptChoice(): ThemeChoice {
+  try {
+    const kept = window.localStorage.getItem(keptKey);
+    return kept === "light" || kept === "dark" ? kept : "system";
+  } catch {
+    return "system";
+  }
+}
+function keepChoice(kept: ThemeChoice): void {
+  try {
+    window.localStorage.setItem(keptKey, kept);
+  } catch {
+    // A browser without storage starts from the system's colours.
+  }
+}
+let choice: ThemeChoice = keptChoice();
 const listeners: (() => void)[] = [];
 // The switch's presses, and the write of the last one: a read of the setting waits for
 // that write, and one asked before a later press is dropped, so an older value never
@@ -41,6 +59,7 @@ export async function loadThemeSetting(): Promise<void> {
   const read: ThemeChoice = value === "light" || value === "dark" ? value : "system";
   if (!unpressed()) return;
   choice = read;
+  keepChoice(read);
   apply();
 }
 
@@ -68,6 +87,7 @@ export function themeSwitch(): HTMLButtonElement {
   button.addEventListener("click", () => {
     const next = button.dataset["next"] === "dark" ? "dark" : "light";
     choice = next;
+    keepChoice(next);
     presses.invalidate();
     apply();
     written = call("settings.set", { key: "appearance.theme", value: next }).catch(() => undefined);
