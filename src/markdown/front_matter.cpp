@@ -4,6 +4,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <span>
@@ -305,13 +306,15 @@ std::string front_matter_key_word(std::string_view key) { return key_word(key); 
 
 std::optional<std::int64_t> parse_order_number(std::string_view text) { return read_order_number(text); }
 
-bool is_reserved_front_matter_key(std::string_view key) {
-  std::string word = key_word(key);
-  for (std::string_view reserved : reserved_keys) {
-    if (word == reserved) return true;
-  }
-  return false;
+namespace {
+
+bool is_reserved_key_word(std::string_view word) {
+  return std::find(std::begin(reserved_keys), std::end(reserved_keys), word) != std::end(reserved_keys);
 }
+
+}  // namespace
+
+bool is_reserved_front_matter_key(std::string_view key) { return is_reserved_key_word(key_word(key)); }
 
 std::optional<bool> parse_yes_no(std::string_view text) {
   std::string word = lower_case(text::trim(text));
@@ -324,7 +327,7 @@ FrontMatter front_matter_fields(std::string_view block_text) {
   FrontMatter fields;
   for (auto& [key, value] : read_front_matter_pairs(block_text)) {
     std::string word = key_word(key);
-    bool reserved = is_reserved_front_matter_key(key);
+    bool reserved = is_reserved_key_word(word);  // the word made once, not again for the check
     const auto* text_value = std::get_if<std::string>(&value);
     if (!text_value) {
       if (!reserved) fields.properties.emplace_back(std::move(key), std::move(value));
