@@ -35,6 +35,12 @@ bool is_quote(char c) { return c == '"' || c == '\''; }
 
 // Full lower-casing, code point by code point; bytes that are no UTF-8 stay as they are.
 std::string lower_case(std::string_view text) {
+  // ASCII, as keys are: only A to Z change, byte for byte, with no code point decoded.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out) c = text::ascii_lower(c);
+    return out;
+  }
   std::string out;
   out.reserve(text.size());
   const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
