@@ -346,13 +346,19 @@ std::size_t line_end(std::string_view text, std::size_t start, LineMarks& marks)
   unsigned quotes = 0;
   for (; at + 16 <= text.size(); at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+    const __m128i feeds_at = _mm_cmpeq_epi8(bytes, feed);
+    const __m128i opens_at = _mm_or_si128(_mm_cmpeq_epi8(bytes, tick), _mm_cmpeq_epi8(bytes, open));
+    const __m128i closes_at = _mm_cmpeq_epi8(bytes, close);
+    const __m128i quotes_at = _mm_cmpeq_epi8(bytes, quote);
+    // Most runs of sixteen bytes of prose hold none of them: one test passes them over.
+    const __m128i any = _mm_or_si128(_mm_or_si128(feeds_at, opens_at), _mm_or_si128(closes_at, quotes_at));
+    if (_mm_movemask_epi8(any) == 0) continue;
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(feeds_at));
     // Of the last sixteen bytes, only those before the feed are the line's.
     const unsigned own = feeds ? (feeds & (0u - feeds)) - 1 : 0xFFFFu;
-    opens |= own & static_cast<unsigned>(_mm_movemask_epi8(
-                       _mm_or_si128(_mm_cmpeq_epi8(bytes, tick), _mm_cmpeq_epi8(bytes, open))));
-    closes |= own & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, close)));
-    quotes |= own & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+    opens |= own & static_cast<unsigned>(_mm_movemask_epi8(opens_at));
+    closes |= own & static_cast<unsigned>(_mm_movemask_epi8(closes_at));
+    quotes |= own & static_cast<unsigned>(_mm_movemask_epi8(quotes_at));
     if (feeds) {
       marks = {opens != 0, closes != 0, quotes != 0};
       return at + static_cast<std::size_t>(std::countr_zero(feeds));
@@ -441,7 +447,9 @@ void scan_body_line(std::string_view line, const MoveContext& context, const Lin
 RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
                              const std::filesystem::path& new_dir, const MovedFiles& moved, MoveTargetSink* seen,
                              render::MessageLinkLines* message_lines = nullptr) {
-  MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved, seen};
+  MoveContext context{normalize_lexically(old_dir), {}, moved, seen};
+  // A scan reads from one folder: it is normalized once.
+  context.new_dir = &new_dir == &old_dir ? context.old_dir : normalize_lexically(new_dir);
   const std::string& folder = context.old_dir.native();
   context.old_dir_plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder);
   RewrittenLinks result;
