@@ -409,12 +409,9 @@ void BookLoader::finish_own_facts(std::size_t i, const PageRendering& rendering)
 void BookLoader::finish_own_facts(std::size_t i, bool shown_with_links) {
   auto& own = own_[i];
   if (!own.unfinished) return;
-  finish_facts(*own.unfinished, *own.text, page_files_[i].parent_path());
+  finish_facts(*own.unfinished, *own.text, page_files_[i].parent_path(), shown_with_links ? &own.link_views : nullptr);
   own.unfinished = nullptr;
-  if (shown_with_links) {
-    own.link_views = render::message_link_target_views(*own.text);
-    own.link_views_read = true;
-  }
+  if (shown_with_links) own.link_views_read = true;
 }
 
 void BookLoader::let_text_go(std::size_t i, const PageRendering& rendering) {

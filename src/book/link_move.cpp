@@ -5,14 +5,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "book/book_paths.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/text_edit.hpp"
 #include "core/text.hpp"
+#include "render/link_check.hpp"
 #include "render/page_paths.hpp"
 
 namespace zenip::book {
@@ -317,49 +323,144 @@ std::optional<std::size_t> front_matter_closing_line(std::string_view text) {
   }
 }
 
+// Which of the bytes the scans of a line look for it holds.
+struct LineMarks {
+  bool tick_or_bracket = false;  // a "`" or a "[": a message link may start
+  bool close_bracket = false;    // a "]": every link opener of a move holds one
+  bool quote = false;            // a double quote: a src or href attribute may follow
+};
+
+// The end of the line starting at `start` (its "\n", else the text's size) and the
+// marks it holds: one pass over its bytes, sixteen at a time where the processor has
+// SSE2 (every x86-64 one does), instead of a search of the line for each mark.
+std::size_t line_end(std::string_view text, std::size_t start, LineMarks& marks) {
+  std::size_t at = start;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i tick = _mm_set1_epi8('`');
+  const __m128i open = _mm_set1_epi8('[');
+  const __m128i close = _mm_set1_epi8(']');
+  const __m128i quote = _mm_set1_epi8('"');
+  unsigned opens = 0;
+  unsigned closes = 0;
+  unsigned quotes = 0;
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i feeds_at = _mm_cmpeq_epi8(bytes, feed);
+    const __m128i opens_at = _mm_or_si128(_mm_cmpeq_epi8(bytes, tick), _mm_cmpeq_epi8(bytes, open));
+    const __m128i closes_at = _mm_cmpeq_epi8(bytes, close);
+    const __m128i quotes_at = _mm_cmpeq_epi8(bytes, quote);
+    // Most runs of sixteen bytes of prose hold none of them: one test passes them over.
+    const __m128i any = _mm_or_si128(_mm_or_si128(feeds_at, opens_at), _mm_or_si128(closes_at, quotes_at));
+    if (_mm_movemask_epi8(any) == 0) continue;
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(feeds_at));
+    // Of the last sixteen bytes, only those before the feed are the line's.
+    const unsigned own = feeds ? (feeds & (0u - feeds)) - 1 : 0xFFFFu;
+    opens |= own & static_cast<unsigned>(_mm_movemask_epi8(opens_at));
+    closes |= own & static_cast<unsigned>(_mm_movemask_epi8(closes_at));
+    quotes |= own & static_cast<unsigned>(_mm_movemask_epi8(quotes_at));
+    if (feeds) {
+      marks = {opens != 0, closes != 0, quotes != 0};
+      return at + static_cast<std::size_t>(std::countr_zero(feeds));
+    }
+  }
+  marks = {opens != 0, closes != 0, quotes != 0};
+#else
+  marks = {};
+#endif
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\n') break;
+    if (c == '`' || c == '[') marks.tick_or_bracket = true;
+    if (c == ']') marks.close_bracket = true;
+    if (c == '"') marks.quote = true;
+  }
+  return at;
+}
+
+// Whether a line's first byte lets fence_marker_of find a fence: a "`" or "~", or a
+// byte that may start white space (most lines of prose start with a letter).
+bool may_open_fence(std::string_view line) {
+  if (line.empty()) return false;
+  const auto c = static_cast<unsigned char>(line.front());
+  return c == '`' || c == '~' || c == ' ' || (c >= 0x09 && c <= 0x0D) || c >= 0xC2;
+}
+
 // The one walk over a text's lines for a move (text::split_lines's lines, read as they
-// come rather than listed first): each line with what it is.
+// come rather than listed first): each line with what it is and the marks it holds.
 template <typename Visit>
 void for_each_move_line(std::string_view text, Visit&& visit) {
   const std::optional<std::size_t> closing = front_matter_closing_line(text);
   std::string_view fence;
   bool embed = false;
   std::size_t start = 0;
+  LineMarks marks;
   for (std::size_t i = 0;; ++i) {
-    const std::size_t feed = text.find('\n', start);
-    const std::string_view line = text.substr(start, feed == std::string_view::npos ? feed : feed - start);
-    start = feed + 1;
+    const std::size_t end = line_end(text, start, marks);
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
     if (closing && i > 0 && i < *closing) {
-      visit(MoveLine::front_matter, line);
-    } else if (std::string_view marker = fence_marker_of(line); !fence.empty()) {
+      visit(MoveLine::front_matter, line, marks);
+    } else if (std::string_view marker = may_open_fence(line) ? fence_marker_of(line) : std::string_view();
+               !fence.empty()) {
       const bool closes = marker == fence;
       if (closes) fence = {};
-      visit(!closes && embed ? MoveLine::embed_source : MoveLine::fenced, line);
+      visit(!closes && embed ? MoveLine::embed_source : MoveLine::fenced, line, marks);
     } else if (!marker.empty()) {
       fence = marker;
       embed = opens_embed_fence(line);
-      visit(MoveLine::fenced, line);
+      visit(MoveLine::fenced, line, marks);
     } else {
-      visit(MoveLine::body, line);
+      visit(MoveLine::body, line, marks);
     }
-    if (feed == std::string_view::npos) return;
+    if (end == text.size()) return;
+  }
+}
+
+// The targets of a body line handed to the scan's sink (rewrite_body_line without
+// `build`), the searches for openers the line's marks rule out left out.
+void scan_body_line(std::string_view line, const MoveContext& context, const LineMarks& marks) {
+  std::size_t changed = 0;
+  // A reference definition's line starts with "[" after spaces and tabs, and holds "]:".
+  if (marks.close_bracket) {
+    std::size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+    if (first < line.size() && line[first] == '[') {
+      if (std::size_t definition = line.find("]:"); definition != std::string_view::npos) {
+        std::size_t start = definition + 2;
+        while (start < line.size() && is_link_white(line[start])) ++start;
+        std::size_t end = start;
+        while (end < line.size() && !is_link_white(line[end])) ++end;
+        rewrite_link_target(context, line.substr(start, end - start));  // a scan rewrites nothing
+      }
+    }
+    rewrite_after(line, "](", context, changed, inline_target_end, false);
+  }
+  if (marks.quote) {
+    rewrite_after(line, "src=\"", context, changed, quoted_target_end, false);
+    rewrite_after(line, "href=\"", context, changed, quoted_target_end, false);
   }
 }
 
 // The rewritten text, or with `seen` the targets only handed to it (see
 // scan_move_targets) and no text made.
 RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
-                             const std::filesystem::path& new_dir, const MovedFiles& moved, MoveTargetSink* seen) {
-  MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved, seen};
+                             const std::filesystem::path& new_dir, const MovedFiles& moved, MoveTargetSink* seen,
+                             render::MessageLinkLines* message_lines = nullptr) {
+  MoveContext context{normalize_lexically(old_dir), {}, moved, seen};
+  // A scan reads from one folder: it is normalized once.
+  context.new_dir = &new_dir == &old_dir ? context.old_dir : normalize_lexically(new_dir);
   const std::string& folder = context.old_dir.native();
   context.old_dir_plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder);
   RewrittenLinks result;
   if (seen != nullptr) {
-    for_each_move_line(text, [&](MoveLine kind, std::string_view line) {
+    for_each_move_line(text, [&](MoveLine kind, std::string_view line, const LineMarks& marks) {
+      // The message scan reads every line alike, front matter and fences its own way.
+      if (message_lines) message_lines->line(line, marks.tick_or_bracket);
       switch (kind) {
         case MoveLine::front_matter: rewrite_parent_line(line, context); break;
         case MoveLine::embed_source: rewrite_embed_source(line, context); break;
-        case MoveLine::body: rewrite_body_line(line, context, result.changed, false); break;
+        case MoveLine::body: scan_body_line(line, context, marks); break;
         case MoveLine::fenced: break;
       }
     });
@@ -367,7 +468,7 @@ RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path&
   }
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  for_each_move_line(text, [&](MoveLine kind, std::string_view line) {
+  for_each_move_line(text, [&](MoveLine kind, std::string_view line, const LineMarks&) {
     std::optional<std::string> rewritten;
     switch (kind) {
       case MoveLine::front_matter: rewritten = rewrite_parent_line(line, context); break;
@@ -393,8 +494,9 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
   return rewrite_lines(text, old_dir, new_dir, moved, nullptr);
 }
 
-void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen) {
-  rewrite_lines(text, folder, folder, {}, &seen);
+void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen,
+                       render::MessageLinkLines* message_lines) {
+  rewrite_lines(text, folder, folder, {}, &seen, message_lines);
 }
 
 RewrittenLinks unlink_links_to(std::string_view text, const std::filesystem::path& folder,

@@ -6,6 +6,7 @@
 #include "book/book_paths.hpp"
 #include "book/link_move.hpp"
 #include "core/text_sort.hpp"
+#include "render/link_check.hpp"
 
 namespace zenip::book {
 
@@ -74,15 +75,25 @@ class TargetList final : public MoveTargetSink {
 
 }  // namespace
 
-std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder) {
+std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
+                                              std::vector<std::string_view>* message_targets) {
   // Every rewritten form names its target after one of these: most texts hold none.
   constexpr std::string_view openers[] = {"](", "]:", "src", "href"};
   if (std::none_of(std::begin(openers), std::end(openers),
                    [&](std::string_view opener) { return text.find(opener) != std::string_view::npos; }) &&
-      !holds_parent_key(text))
+      !holds_parent_key(text)) {
+    if (message_targets) *message_targets = render::message_link_target_views(text);
     return {};
+  }
   TargetList targets;
-  scan_move_targets(text, folder, targets);
+  if (!message_targets) {
+    scan_move_targets(text, folder, targets);
+    return std::move(targets).sorted();
+  }
+  // One walk over the lines for both scans: each was about a twentieth of a load.
+  render::MessageLinkLines message_lines;
+  scan_move_targets(text, folder, targets, &message_lines);
+  *message_targets = std::move(message_lines).take();
   return std::move(targets).sorted();
 }
 

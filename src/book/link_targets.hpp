@@ -14,8 +14,10 @@
 namespace zenip::book {
 
 // The normalized absolute paths the link rewriting of a move asks about in `text`, read
-// from `folder`: sorted, each once.
-std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder);
+// from `folder`: sorted, each once. With `message_targets`, that is set to
+// render::message_link_target_views of the text, read in the same walk over its lines.
+std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
+                                              std::vector<std::string_view>* message_targets = nullptr);
 
 // Whether the page at `index` of the book's pages has a link that leads to one of
 // `places` or into it (places spelled as `std::filesystem::path::lexically_normal`

@@ -4,6 +4,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <span>
@@ -34,6 +35,12 @@ bool is_quote(char c) { return c == '"' || c == '\''; }
 
 // Full lower-casing, code point by code point; bytes that are no UTF-8 stay as they are.
 std::string lower_case(std::string_view text) {
+  // ASCII, as keys are: only A to Z change, byte for byte, with no code point decoded.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out) c = text::ascii_lower(c);
+    return out;
+  }
   std::string out;
   out.reserve(text.size());
   const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
@@ -305,13 +312,15 @@ std::string front_matter_key_word(std::string_view key) { return key_word(key); 
 
 std::optional<std::int64_t> parse_order_number(std::string_view text) { return read_order_number(text); }
 
-bool is_reserved_front_matter_key(std::string_view key) {
-  std::string word = key_word(key);
-  for (std::string_view reserved : reserved_keys) {
-    if (word == reserved) return true;
-  }
-  return false;
+namespace {
+
+bool is_reserved_key_word(std::string_view word) {
+  return std::find(std::begin(reserved_keys), std::end(reserved_keys), word) != std::end(reserved_keys);
 }
+
+}  // namespace
+
+bool is_reserved_front_matter_key(std::string_view key) { return is_reserved_key_word(key_word(key)); }
 
 std::optional<bool> parse_yes_no(std::string_view text) {
   std::string word = lower_case(text::trim(text));
@@ -324,7 +333,7 @@ FrontMatter front_matter_fields(std::string_view block_text) {
   FrontMatter fields;
   for (auto& [key, value] : read_front_matter_pairs(block_text)) {
     std::string word = key_word(key);
-    bool reserved = is_reserved_front_matter_key(key);
+    bool reserved = is_reserved_key_word(word);  // the word made once, not again for the check
     const auto* text_value = std::get_if<std::string>(&value);
     if (!text_value) {
       if (!reserved) fields.properties.emplace_back(std::move(key), std::move(value));

@@ -194,9 +194,20 @@ model::LinkTarget broken_link(std::string_view what, const std::string& rel) {
 
 }  // namespace
 
+void MessageLinkLines::read_line(std::string_view line, bool marked) {
+  FenceState fence{fence_marker_, fence_questions_};
+  if (scan_line_for_links(line, fence) && marked) scan_links(line, found_);
+  fence_marker_ = fence.marker;
+  fence_questions_ = fence.questions;
+}
+
+std::vector<std::string_view> MessageLinkLines::take() && {
+  std::erase_if(found_, [](std::string_view target) { return !is_local_target(target); });
+  return std::move(found_);
+}
+
 std::vector<std::string_view> message_link_target_views(std::string_view text) {
-  std::vector<std::string_view> found;
-  FenceState fence;
+  MessageLinkLines lines;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = next_line_mark(text, start);
@@ -206,12 +217,10 @@ std::vector<std::string_view> message_link_target_views(std::string_view text) {
       const void* feed = std::memchr(text.data() + end, '\n', text.size() - end);
       end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) : text.size();
     }
-    std::string_view line = text.substr(start, end - start);
-    if (scan_line_for_links(line, fence) && marked) scan_links(line, found);
+    lines.line(text.substr(start, end - start), marked);
     start = end + 1;
   }
-  std::erase_if(found, [](std::string_view target) { return !is_local_target(target); });
-  return found;
+  return std::move(lines).take();
 }
 
 std::vector<std::string> message_link_targets(std::string_view text) {

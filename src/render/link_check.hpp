@@ -51,6 +51,35 @@ std::vector<std::string> message_link_targets(std::string_view text);
 // reader that keeps its own table of the targets it has seen.
 std::vector<std::string_view> message_link_target_views(std::string_view text);
 
+// The same scan given a text one line at a time (its "\n"-separated lines, in order,
+// the empty one after a final "\n" included), for a walk over the lines that serves
+// other scans of the text as well: each text is read once.
+class MessageLinkLines {
+ public:
+  // `marked`: whether the line holds a "`" or a "["; a line without either holds no
+  // link, and is looked at only for the fences it opens or closes.
+  void line(std::string_view line, bool marked) {
+    // Most lines are prose, starting with a letter outside any fence: nothing to do.
+    if (marked || fence_marker_ != 0 || may_start_fence(line)) read_line(line, marked);
+  }
+  // The targets of the lines given, as message_link_target_views answers them.
+  std::vector<std::string_view> take() &&;
+
+ private:
+  // Whether the line's first byte may start a fence's three characters or the link
+  // spaces before them.
+  static bool may_start_fence(std::string_view line) {
+    if (line.empty()) return false;
+    const char c = line.front();
+    return c == '`' || c == '~' || c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+  }
+  void read_line(std::string_view line, bool marked);
+
+  char fence_marker_ = 0;  // 0: no fence open
+  bool fence_questions_ = false;
+  std::vector<std::string_view> found_;
+};
+
 struct BookLink {
   std::filesystem::path path;
   std::optional<std::string> fragment;
