@@ -255,6 +255,24 @@ export const scrollIntoView = (page, selector) =>
 export const pathOf = (page) => new URL(page.url()).pathname;
 
 // One JSON-RPC call from inside the page (its origin, so the server's guards pass): the result.
+// Resolves once the server holds the reader's place in `document` as on `key` with the
+// block `block` at the top: the tab reports it a moment after the scroll stops, and a
+// place an earlier load left does not count.
+export const placeReported = (page, document, key, block) =>
+  page.waitForFunction(
+    async ([document, key, block]) => {
+      const response = await fetch("/api/rpc", {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ method: "document.get", params: { target: document } }),
+      });
+      const reading = (await response.json()).result?.reading;
+      return reading?.page === key && reading.place?.block === block;
+    },
+    [document, key, block],
+    { timeout: 30000, polling: 100 },
+  );
+
 export const rpc = (page, method, params) =>
   page.evaluate(
     async ([method, params]) => {

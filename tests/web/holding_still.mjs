@@ -9,7 +9,7 @@
 // stood.
 // Usage: node holding_still.mjs <web folder> <server url> <book id> <page> <screenshots> <long page>
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, placeReported, ready } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots, longKey] = process.argv.slice(2);
 const seen = new Observations();
@@ -135,20 +135,7 @@ try {
         window.sessionStorage.setItem("zenip-test-place", block.dataset.block);
         return Math.round(block.getBoundingClientRect().top - edge);
       });
-      // The place of this scroll has reached the server (the tab keeps it too).
-      await page.waitForFunction(
-        async ([document, key]) => {
-          const answer = await fetch("/api/rpc", {
-            method: "POST",
-            headers: { "content-type": "application/json" },
-            body: JSON.stringify({ method: "document.get", params: { target: document } }),
-          });
-          const reading = (await answer.json()).result?.reading;
-          return reading?.page === key && reading.place?.block === window.sessionStorage.getItem("zenip-test-place");
-        },
-        [book, longKey],
-        { timeout: 30000, polling: 100 },
-      );
+      await placeReported(page, book, longKey, await page.evaluate(() => window.sessionStorage.getItem("zenip-test-place")));
       await page.reload();
       await ready(page, longKey);
       await page.waitForFunction(() => window.zenipFrames.some((frame) => frame.shown), null, { timeout: 30000 });

@@ -12,7 +12,7 @@
 // timing of the requests). Prints one JSON object. Usage:
 //   node static_budget.mjs <web folder> <server url> <book id> <page>...
 import { createServer } from "node:http";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, placeReported, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, ...pages] = process.argv.slice(2);
 const seen = new Observations();
@@ -156,20 +156,7 @@ try {
       return Math.round(block.getBoundingClientRect().top - edge);
     });
     if (!isStatic) {
-      await page.waitForFunction(
-        async ([document, wanted]) => {
-          const response = await fetch("/api/rpc", {
-            method: "POST",
-            headers: { "content-type": "application/json" },
-            body: JSON.stringify({ method: "document.get", params: { target: document } }),
-          });
-          // The place of this scroll, not one left by an earlier load of the page.
-          const place = (await response.json()).result?.reading;
-          return place != null && place.page === wanted && place.place?.block === window.sessionStorage.getItem("zenip-bench-place");
-        },
-        [book, key],
-        { timeout: 30000, polling: 200 },
-      );
+      await placeReported(page, book, key, await page.evaluate(() => window.sessionStorage.getItem("zenip-bench-place")));
     }
     await page.reload();
     await page.waitForFunction(
