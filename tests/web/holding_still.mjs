@@ -114,7 +114,7 @@ try {
         const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
         if (block !== null) below = Math.round(block.getBoundingClientRect().top - edge);
       }
-      window.zenipFrames.push({ shown, served: served !== null, below });
+      window.zenipFrames.push({ shown, served: served !== null, below, theme: document.documentElement.dataset.theme });
       requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
@@ -142,6 +142,36 @@ try {
       const first = await page.evaluate(() => window.zenipFrames.find((frame) => frame.shown));
       await page.screenshot({ path: join(shots, `holding_still_reload_${width}.png`) });
       return { served: first.served, place_kept: first.below !== null && Math.abs(first.below - left) <= 2 ? true : { left, first: first.below } };
+    });
+    await context.close();
+  }
+
+  // The dark colours chosen on a light system: a reload shows its first frame in them.
+  {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 }, colorScheme: "light" });
+    await context.addInitScript(frames);
+    const page = await context.newPage();
+    await seen.step("reload_in_chosen_colours", async () => {
+      await page.goto(`${url}/d/${book}/p/${key}`);
+      await ready(page, key);
+      await page.click('.theme-switch[data-next="dark"]');
+      await page.waitForFunction(
+        async () => {
+          const answer = await fetch("/api/rpc", {
+            method: "POST",
+            headers: { "content-type": "application/json" },
+            body: JSON.stringify({ method: "config.get", params: { key: "appearance.theme" } }),
+          });
+          return (await answer.json()).result?.value === "dark";
+        },
+        null,
+        { timeout: 30000, polling: 100 },
+      );
+      await page.reload();
+      await ready(page, key);
+      const first = await page.evaluate(() => window.zenipFrames.find((frame) => frame.shown));
+      await page.click('.theme-switch[data-next="light"]');
+      return { served: first.served, theme: first.theme };
     });
     await context.close();
   }

@@ -44,6 +44,7 @@ TEST(HoldingStillInTheBrowser, TheTitleStaysWhereItFirstShowsWhateverAnswersLast
         {"still_" + width, R"({"title_moved":false,"served_first":true,"session_row":true,"settings_read_at_start":{"one_key":0,"all":1}})"});
   }
   for (const std::string width : {"1400", "900", "390"}) cases.push_back({"reload_place_" + width, R"({"served":true,"place_kept":true})"});
+  cases.push_back({"reload_in_chosen_colours", R"({"served":true,"theme":"dark"})"});
   expect_steps(seen, cases);
 }
 
