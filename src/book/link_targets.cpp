@@ -91,9 +91,9 @@ bool page_may_link_into(const Book& book, std::size_t index, const std::vector<s
   const auto& targets = book.link_targets[index];
   return std::any_of(places.begin(), places.end(), [&](const std::string& place) {
     // The place itself sorts first of everything at or below it.
-    auto at = std::lower_bound(targets.begin(), targets.end(), place);
-    for (; at != targets.end() && at->starts_with(place); ++at) {
-      if (at->size() == place.size() || (*at)[place.size()] == '/' || place.ends_with('/')) return true;
+    for (std::size_t at = targets.lower_bound(place); at < targets.size() && targets[at].starts_with(place); ++at) {
+      const std::string_view target = targets[at];
+      if (target.size() == place.size() || target[place.size()] == '/' || place.ends_with('/')) return true;
     }
     return false;
   });

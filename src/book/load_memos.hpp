@@ -16,10 +16,12 @@
 
 #include "book/book_load.hpp"
 #include "book/book_read.hpp"
+#include "book/link_target_list.hpp"
 #include "book/page_order.hpp"
 #include "core/text.hpp"
 #include "markdown/front_matter.hpp"
 #include "render/link_check.hpp"
+#include "render/link_probe_list.hpp"
 #include "render/page_paths.hpp"
 
 namespace zenip::book {
@@ -85,7 +87,7 @@ struct OwnFacts {
   std::string hash;                         // FNV-1a of the text, 16 digits
   std::uint64_t text_hash = 0;              // the same as a number
   bool empty = true;                        // nothing but front matter, a title and blank lines
-  Shared<std::vector<std::string>> link_targets;  // see Book::link_targets
+  Shared<LinkTargetList> link_targets;  // see Book::link_targets
   PageFileOrder order;                            // see Book::page_orders
 };
 
@@ -95,7 +97,7 @@ struct OwnFacts {
 struct PageLinkMemo {
   bool linked = false;
   std::optional<Shared<model::PageLinks>> links;  // none: no text of the page holds a link; shared with its pages
-  std::vector<render::LinkProbe> probes;
+  render::LinkProbeList probes;
 };
 
 struct RenderingMemo {
@@ -231,7 +233,7 @@ struct PageRenderings {
       for (const auto& [file, memo] : by_file) {
         for (const auto& question : *memo.asked) index->by_id[question.id].push_back(file);
         if (!memo.links) continue;
-        for (const auto& probe : memo.links->probes) {
+        for (const auto probe : memo.links->probes) {
           if (probe.asked != render::LinkProbe::Asked::diagram_file) index->by_path[probe.path].push_back(file);
         }
       }
