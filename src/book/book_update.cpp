@@ -276,7 +276,7 @@ std::vector<std::string> BookLoader::pages_asking_about(const WalkChanges& chang
   if (layered) {
     for (const auto& [file, memo] : earlier_->by_file) {
       const bool asked = std::any_of(memo.asked->begin(), memo.asked->end(),
-                                     [&](const render::AskedPageId& question) { return among(ids, question.id); });
+                                     [&](const AskedIdList::View& question) { return among(ids, question.id); });
       const bool probed = memo.links && std::any_of(memo.links->probes.begin(), memo.links->probes.end(),
                                                     [&](const render::LinkProbeList::View& probe) { return among(files, probe.path); });
       if (asked || probed) asking.push_back(file);

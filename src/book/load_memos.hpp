@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <boost/unordered/unordered_flat_set.hpp>
 
+#include "book/asked_id_list.hpp"
 #include "book/book_load.hpp"
 #include "book/book_read.hpp"
 #include "book/link_target_list.hpp"
@@ -109,7 +110,7 @@ struct RenderingMemo {
   std::shared_ptr<const PageRendering> rendering;
   // The page ids its links asked the book about, each once, with the answers: the
   // rendering holds while the book answers alike, whatever other pages came or went.
-  Shared<std::vector<render::AskedPageId>> asked;
+  Shared<AskedIdList> asked;
   std::shared_ptr<const PageLinkMemo> links;
 };
 
@@ -231,7 +232,7 @@ struct PageRenderings {
     std::call_once(asking_once_, [&] {
       auto index = std::make_unique<loading::AskingIndex>();
       for (const auto& [file, memo] : by_file) {
-        for (const auto& question : *memo.asked) index->by_id[question.id].push_back(file);
+        for (const auto question : *memo.asked) index->by_id[question.id].push_back(file);
         if (!memo.links) continue;
         for (const auto probe : memo.links->probes) {
           if (probe.asked != render::LinkProbe::Asked::diagram_file) index->by_path[probe.path].push_back(file);

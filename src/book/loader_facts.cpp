@@ -111,8 +111,7 @@ std::vector<render::AskedPageId> each_id_once(std::vector<render::AskedPageId> a
     if (kept != i) asked[kept] = std::move(asked[i]);
     if (seen.insert(asked[kept].id).second) ++kept;
   }
-  asked.resize(kept);
-  asked.shrink_to_fit();  // kept with the rendering for the book's lifetime
+  asked.resize(kept);  // copied into the rendering's memo (AskedIdList), then freed
   return asked;
 }
 
