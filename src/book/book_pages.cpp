@@ -359,7 +359,7 @@ void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
   for (const auto& memo : memos) {
     if (!memo.links) continue;
     for (const auto probe : memo.links->probes) {
-      if (probe.asked == render::LinkProbe::Asked::file_exists) add_parent(probe.path);
+      if (probe.asked == render::LinkProbe::Asked::file_exists) add_parent(probe.path());
     }
   }
   auto& used = book_.used_folders;

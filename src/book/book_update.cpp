@@ -81,7 +81,7 @@ std::vector<std::string> probed_folders(const std::shared_ptr<const PageLinkMemo
   std::vector<std::string> folders;
   if (links) {
     for (const auto probe : links->probes) {
-      if (probe.asked == render::LinkProbe::Asked::file_exists) folders.push_back(std::filesystem::path(probe.path).parent_path().native());
+      if (probe.asked == render::LinkProbe::Asked::file_exists) folders.push_back(std::filesystem::path(probe.path()).parent_path().native());
     }
   }
   std::sort(folders.begin(), folders.end());
@@ -277,8 +277,11 @@ std::vector<std::string> BookLoader::pages_asking_about(const WalkChanges& chang
     for (const auto& [file, memo] : earlier_->by_file) {
       const bool asked = std::any_of(memo.asked->begin(), memo.asked->end(),
                                      [&](const AskedIdList::View& question) { return among(ids, question.id); });
-      const bool probed = memo.links && std::any_of(memo.links->probes.begin(), memo.links->probes.end(),
-                                                    [&](const render::LinkProbeList::View& probe) { return among(files, probe.path); });
+      auto probed_file = [&](const render::LinkProbeList::View& probe) {
+        return std::any_of(files.begin(), files.end(), [&](const std::string& file) { return probe.path_is(file); });
+      };
+      const bool probed =
+          memo.links && std::any_of(memo.links->probes.begin(), memo.links->probes.end(), probed_file);
       if (asked || probed) asking.push_back(file);
     }
   }

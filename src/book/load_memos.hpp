@@ -186,10 +186,11 @@ struct UpdateBasis {
 
 // Which page files' renderings asked about a page id, and whose links asked about a
 // path (a page file, or whether a file exists), by that id or path: a page that comes
-// or goes changes those pages alone. Its texts are those of the memos it was made from.
+// or goes changes those pages alone. Its texts are those of the memos it was made from,
+// but for the paths, which the memos' probe lists do not hold whole.
 struct AskingIndex {
   std::unordered_map<std::string_view, std::vector<std::string_view>> by_id;
-  std::unordered_map<std::string_view, std::vector<std::string_view>> by_path;
+  std::unordered_map<std::string, std::vector<std::string_view>> by_path;
 };
 
 }  // namespace loading
@@ -235,7 +236,7 @@ struct PageRenderings {
         for (const auto question : *memo.asked) index->by_id[question.id].push_back(file);
         if (!memo.links) continue;
         for (const auto probe : memo.links->probes) {
-          if (probe.asked != render::LinkProbe::Asked::diagram_file) index->by_path[probe.path].push_back(file);
+          if (probe.asked != render::LinkProbe::Asked::diagram_file) index->by_path[probe.path()].push_back(file);
         }
       }
       asking_ = std::move(index);

@@ -334,10 +334,8 @@ void add_book_probe(std::vector<LinkProbe>* probes, LinkProbe::Asked asked, std:
 namespace {
 
 // Whether the file system and `book` still answer one probe as they did.
-bool probe_holds(const LinkBook& book, LinkProbe::Asked asked, std::string_view path_text, bool exists,
+bool probe_holds(const LinkBook& book, LinkProbe::Asked asked, const std::string& path, bool exists,
                  std::string_view page_text, const ProbesKnown& known) {
-  if (asked != LinkProbe::Asked::file_exists && known.book_unchanged) return true;
-  const std::string path(path_text);
   std::optional<std::string> page;
   switch (asked) {
     case LinkProbe::Asked::file_exists:
@@ -361,13 +359,15 @@ bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes
 
 bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes, const ProbesKnown& known) {
   return std::all_of(probes.begin(), probes.end(), [&](const LinkProbe& probe) {
+    if (probe.asked != LinkProbe::Asked::file_exists && known.book_unchanged) return true;
     return probe_holds(book, probe.asked, probe.path, probe.exists, probe.page, known);
   });
 }
 
 bool link_probes_hold(const LinkBook& book, const LinkProbeList& probes, const ProbesKnown& known) {
   return std::all_of(probes.begin(), probes.end(), [&](const LinkProbeList::View& probe) {
-    return probe_holds(book, probe.asked, probe.path, probe.exists, probe.page, known);
+    if (probe.asked != LinkProbe::Asked::file_exists && known.book_unchanged) return true;
+    return probe_holds(book, probe.asked, probe.path(), probe.exists, probe.page, known);
   });
 }
 

@@ -17,7 +17,7 @@ using Asked = LinkProbe::Asked;
 
 std::vector<LinkProbe> probes_of(const LinkProbeList& list) {
   std::vector<LinkProbe> out;
-  for (const auto probe : list) out.push_back({probe.asked, std::string(probe.path), probe.exists, std::string(probe.page)});
+  for (const auto probe : list) out.push_back({probe.asked, probe.path(), probe.exists, std::string(probe.page)});
   return out;
 }
 
@@ -38,6 +38,14 @@ TEST(LinkProbeList, GivesBackEachProbeInOrder) {
        {Asked::file_exists, "", false, ""},
        {Asked::page_file, "/book/ä/ü.md", true, "ä/ü"},
        {Asked::file_exists, "spec/intro", false, "/book/x"}},
+      // The folder the first path names is held once: paths in it, below it, beside it.
+      {{Asked::diagram_file, "flow.mmd", true, "flow"},
+       {Asked::page_file, "/book/spec/a.md", true, "spec/a"},
+       {Asked::page_file, "/book/spec/deep/b.md", false, ""},
+       {Asked::file_exists, "/book/spec/", true, ""},
+       {Asked::file_exists, "/book/specs/c.png", false, ""},
+       {Asked::file_exists, "/book/spec", true, ""},
+       {Asked::page_file, "/other/spec/a.md", true, "@up/other/spec/a"}},
   };
   for (const auto& probes : cases) {
     const LinkProbeList list(probes);
@@ -49,6 +57,11 @@ TEST(LinkProbeList, GivesBackEachProbeInOrder) {
                                             << back[i].page;
     }
     EXPECT_TRUE(list == LinkProbeList(probes));
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+      EXPECT_TRUE(list[i].path_is(probes[i].path)) << probes[i].path;
+      EXPECT_FALSE(list[i].path_is(probes[i].path + "x")) << probes[i].path;
+      EXPECT_FALSE(list[i].path_is("x" + probes[i].path)) << probes[i].path;
+    }
   }
   std::vector<LinkProbe> one = {{Asked::page_file, "/book/a.md", true, "a"}};
   std::vector<LinkProbe> other = {{Asked::page_file, "/book/a.m", true, "da"}};
