@@ -89,14 +89,8 @@ std::vector<std::string> link_targets_of_text(std::string_view text, const std::
 bool page_may_link_into(const Book& book, std::size_t index, const std::vector<std::string>& places) {
   if (index >= book.link_targets.size()) return true;
   const auto& targets = book.link_targets[index];
-  return std::any_of(places.begin(), places.end(), [&](const std::string& place) {
-    // The place itself sorts first of everything at or below it.
-    for (std::size_t at = targets.lower_bound(place); at < targets.size() && targets[at].starts_with(place); ++at) {
-      const std::string_view target = targets[at];
-      if (target.size() == place.size() || target[place.size()] == '/' || place.ends_with('/')) return true;
-    }
-    return false;
-  });
+  return std::any_of(places.begin(), places.end(),
+                     [&](const std::string& place) { return targets.any_at_or_below(place); });
 }
 
 }  // namespace zenip::book

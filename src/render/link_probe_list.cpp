@@ -42,8 +42,8 @@ LinkProbeList::LinkProbeList(const std::vector<LinkProbe>& probes) {
 LinkProbeList::View LinkProbeList::operator[](std::size_t index) const {
   const Entry& entry = entries_[index];
   const std::string_view texts(texts_);
-  return {entry.asked, entry.in_folder ? std::string_view(folder_) : std::string_view(), texts.substr(entry.at, entry.path),
-          entry.exists, texts.substr(entry.at + entry.path, entry.page)};
+  return {entry.asked, entry.in_folder ? std::string_view(folder_) : std::string_view(),
+          texts.substr(entry.at, entry.path), entry.exists, texts.substr(entry.at + entry.path, entry.page)};
 }
 
 bool operator==(const LinkProbeList& a, const LinkProbeList& b) {

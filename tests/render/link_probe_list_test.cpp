@@ -53,8 +53,8 @@ TEST(LinkProbeList, GivesBackEachProbeInOrder) {
     EXPECT_EQ(list.empty(), probes.empty());
     const auto back = probes_of(list);
     for (std::size_t i = 0; i < probes.size(); ++i) {
-      EXPECT_TRUE(same(back[i], probes[i])) << i << " " << probes[i].path << " gave " << back[i].path << " / "
-                                            << back[i].page;
+      EXPECT_TRUE(same(back[i], probes[i]))
+          << i << " " << probes[i].path << " gave " << back[i].path << " / " << back[i].page;
     }
     EXPECT_TRUE(list == LinkProbeList(probes));
     for (std::size_t i = 0; i < probes.size(); ++i) {
