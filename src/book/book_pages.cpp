@@ -328,7 +328,7 @@ void BookLoader::collect_link_targets() {
   book_.page_orders.reserve(book_.outline.pages.size());
   for (const auto& page : book_.outline.pages) {
     auto found = file_at.find(page.path.native());
-    targets.push_back(found == file_at.end() ? Shared<std::vector<std::string>>() : own_[found->second].facts->link_targets);
+    targets.push_back(found == file_at.end() ? Shared<LinkTargetList>() : own_[found->second].facts->link_targets);
     book_.page_orders.push_back(found == file_at.end() ? PageFileOrder{} : own_[found->second].facts->order);
   }
   book_.page_shapes = shapes_of(book_.outline.pages);
@@ -358,8 +358,8 @@ void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
   auto add_parent = [&](const std::filesystem::path& file) { folders.insert(file.parent_path().native()); };
   for (const auto& memo : memos) {
     if (!memo.links) continue;
-    for (const auto& probe : memo.links->probes) {
-      if (probe.asked == render::LinkProbe::Asked::file_exists) add_parent(probe.path);
+    for (const auto probe : memo.links->probes) {
+      if (probe.asked == render::LinkProbe::Asked::file_exists) add_parent(probe.path());
     }
   }
   auto& used = book_.used_folders;
@@ -482,10 +482,11 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<Rend
     const std::string_view shown = link_text_of(job.page, *job.rendering, read);
     auto sources = page_link_sources(job, shown, read_link_targets(job.page, shown));
     // Kept compact, in one go: the map the resolution built is freed here.
-    if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes, inputs_.threads);
-    // Kept for the next load, as long as the book; a load that keeps no renderings
-    // reads only the files they asked about, and frees them with the load's work.
-    if (keeps_renderings_) memo->probes.shrink_to_fit();
+    std::vector<render::LinkProbe> probes;
+    if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &probes, inputs_.threads);
+    // Kept for the next load, as long as the book, in one buffer; a load that keeps no
+    // renderings reads only the files they asked about, and frees them with the load's work.
+    memo->probes = render::LinkProbeList(probes);
     memos[job.page].links = std::move(memo);
   }, beside);
   // Gathered in page order: of two pages with one id, the later one's links win, and

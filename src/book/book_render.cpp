@@ -93,8 +93,9 @@ bool BookLoader::reuse(std::size_t index, RenderingMemo& memo, std::shared_ptr<c
   for (const auto& [file, mark] : *before->dependencies) {
     if (!known_unchanged(file) && file_mark(file) != mark) return false;
   }
-  for (const auto& asked : *before->asked) {
-    const bool known = lookups_.page_ids.contains(asked.id) || lookups_.archived_ids.contains(asked.id);
+  for (const auto asked : *before->asked) {
+    const std::string id(asked.id);  // a page id is mostly short enough to need no heap
+    const bool known = lookups_.page_ids.contains(id) || lookups_.archived_ids.contains(id);
     if (known != asked.known) return false;
   }
   memo = *before;
@@ -154,7 +155,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   std::vector<render::AskedPageId> asked;
   if (keeps_renderings_) source.asked_page_ids = &asked;
   auto rendered = render_text(index, source, shown_file == page_file);
-  if (keeps_renderings_) memo.asked = each_id_once(std::move(asked));
+  if (keeps_renderings_) memo.asked = AskedIdList(each_id_once(std::move(asked)));
 
   auto rendering = std::make_shared<PageRendering>();
   rendering->front_matter = for_answer ? rendered.front_matter : std::move(rendered.front_matter);

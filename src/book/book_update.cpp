@@ -80,8 +80,8 @@ std::shared_ptr<PageRenderings> renderings_over(const std::shared_ptr<const Page
 std::vector<std::string> probed_folders(const std::shared_ptr<const PageLinkMemo>& links) {
   std::vector<std::string> folders;
   if (links) {
-    for (const auto& probe : links->probes) {
-      if (probe.asked == render::LinkProbe::Asked::file_exists) folders.push_back(std::filesystem::path(probe.path).parent_path().native());
+    for (const auto probe : links->probes) {
+      if (probe.asked == render::LinkProbe::Asked::file_exists) folders.push_back(std::filesystem::path(probe.path()).parent_path().native());
     }
   }
   std::sort(folders.begin(), folders.end());
@@ -216,7 +216,9 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   auto links = std::make_shared<PageLinkMemo>();
   std::string read;
   auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
-  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes, inputs_.threads);
+  std::vector<render::LinkProbe> probes;
+  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &probes, inputs_.threads);
+  links->probes = render::LinkProbeList(probes);
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
   if (links->links) page.links = *links->links;
@@ -268,15 +270,18 @@ std::vector<std::string> BookLoader::pages_asking_about(const WalkChanges& chang
   };
   for (const auto& id : ids) take(index.by_id, id);
   for (const auto& file : files) take(index.by_path, file);
-  auto among = [](const std::vector<std::string>& texts, const std::string& text) {
+  auto among = [](const std::vector<std::string>& texts, std::string_view text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   };
   if (layered) {
     for (const auto& [file, memo] : earlier_->by_file) {
       const bool asked = std::any_of(memo.asked->begin(), memo.asked->end(),
-                                     [&](const render::AskedPageId& question) { return among(ids, question.id); });
-      const bool probed = memo.links && std::any_of(memo.links->probes.begin(), memo.links->probes.end(),
-                                                    [&](const render::LinkProbe& probe) { return among(files, probe.path); });
+                                     [&](const AskedIdList::View& question) { return among(ids, question.id); });
+      auto probed_file = [&](const render::LinkProbeList::View& probe) {
+        return std::any_of(files.begin(), files.end(), [&](const std::string& file) { return probe.path_is(file); });
+      };
+      const bool probed =
+          memo.links && std::any_of(memo.links->probes.begin(), memo.links->probes.end(), probed_file);
       if (asked || probed) asking.push_back(file);
     }
   }
@@ -358,7 +363,9 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   auto links = std::make_shared<PageLinkMemo>();
   std::string read;
   auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
-  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes, inputs_.threads);
+  std::vector<render::LinkProbe> probes;
+  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &probes, inputs_.threads);
+  links->probes = render::LinkProbeList(probes);
   const auto& used = book_.used_folders;
   for (const auto& folder : probed_folders(links)) {
     if (!std::binary_search(used.begin(), used.end(), std::filesystem::path(folder))) return false;

@@ -100,14 +100,8 @@ std::vector<std::string> link_targets_of_text(std::string_view text, const std::
 bool page_may_link_into(const Book& book, std::size_t index, const std::vector<std::string>& places) {
   if (index >= book.link_targets.size()) return true;
   const auto& targets = book.link_targets[index];
-  return std::any_of(places.begin(), places.end(), [&](const std::string& place) {
-    // The place itself sorts first of everything at or below it.
-    auto at = std::lower_bound(targets.begin(), targets.end(), place);
-    for (; at != targets.end() && at->starts_with(place); ++at) {
-      if (at->size() == place.size() || (*at)[place.size()] == '/' || place.ends_with('/')) return true;
-    }
-    return false;
-  });
+  return std::any_of(places.begin(), places.end(),
+                     [&](const std::string& place) { return targets.any_at_or_below(place); });
 }
 
 }  // namespace zenip::book

@@ -14,12 +14,15 @@
 #include <unordered_set>
 #include <boost/unordered/unordered_flat_set.hpp>
 
+#include "book/asked_id_list.hpp"
 #include "book/book_load.hpp"
 #include "book/book_read.hpp"
+#include "book/link_target_list.hpp"
 #include "book/page_order.hpp"
 #include "core/text.hpp"
 #include "markdown/front_matter.hpp"
 #include "render/link_check.hpp"
+#include "render/link_probe_list.hpp"
 #include "render/page_paths.hpp"
 
 namespace zenip::book {
@@ -85,7 +88,7 @@ struct OwnFacts {
   std::string hash;                         // FNV-1a of the text, 16 digits
   std::uint64_t text_hash = 0;              // the same as a number
   bool empty = true;                        // nothing but front matter, a title and blank lines
-  Shared<std::vector<std::string>> link_targets;  // see Book::link_targets
+  Shared<LinkTargetList> link_targets;  // see Book::link_targets
   PageFileOrder order;                            // see Book::page_orders
 };
 
@@ -95,7 +98,7 @@ struct OwnFacts {
 struct PageLinkMemo {
   bool linked = false;
   std::optional<Shared<model::PageLinks>> links;  // none: no text of the page holds a link; shared with its pages
-  std::vector<render::LinkProbe> probes;
+  render::LinkProbeList probes;
 };
 
 struct RenderingMemo {
@@ -107,7 +110,7 @@ struct RenderingMemo {
   std::shared_ptr<const PageRendering> rendering;
   // The page ids its links asked the book about, each once, with the answers: the
   // rendering holds while the book answers alike, whatever other pages came or went.
-  Shared<std::vector<render::AskedPageId>> asked;
+  Shared<AskedIdList> asked;
   std::shared_ptr<const PageLinkMemo> links;
 };
 
@@ -183,10 +186,11 @@ struct UpdateBasis {
 
 // Which page files' renderings asked about a page id, and whose links asked about a
 // path (a page file, or whether a file exists), by that id or path: a page that comes
-// or goes changes those pages alone. Its texts are those of the memos it was made from.
+// or goes changes those pages alone. Its texts are those of the memos it was made from,
+// but for the paths, which the memos' probe lists do not hold whole.
 struct AskingIndex {
   std::unordered_map<std::string_view, std::vector<std::string_view>> by_id;
-  std::unordered_map<std::string_view, std::vector<std::string_view>> by_path;
+  std::unordered_map<std::string, std::vector<std::string_view>> by_path;
 };
 
 }  // namespace loading
@@ -229,10 +233,10 @@ struct PageRenderings {
     std::call_once(asking_once_, [&] {
       auto index = std::make_unique<loading::AskingIndex>();
       for (const auto& [file, memo] : by_file) {
-        for (const auto& question : *memo.asked) index->by_id[question.id].push_back(file);
+        for (const auto question : *memo.asked) index->by_id[question.id].push_back(file);
         if (!memo.links) continue;
-        for (const auto& probe : memo.links->probes) {
-          if (probe.asked != render::LinkProbe::Asked::diagram_file) index->by_path[probe.path].push_back(file);
+        for (const auto probe : memo.links->probes) {
+          if (probe.asked != render::LinkProbe::Asked::diagram_file) index->by_path[probe.path()].push_back(file);
         }
       }
       asking_ = std::move(index);

@@ -111,8 +111,7 @@ std::vector<render::AskedPageId> each_id_once(std::vector<render::AskedPageId> a
     if (kept != i) asked[kept] = std::move(asked[i]);
     if (seen.insert(asked[kept].id).second) ++kept;
   }
-  asked.resize(kept);
-  asked.shrink_to_fit();  // kept with the rendering for the book's lifetime
+  asked.resize(kept);  // copied into the rendering's memo (AskedIdList), then freed
   return asked;
 }
 
@@ -150,7 +149,7 @@ OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::str
 // The facts of a text only the book's lists need: where its links lead and its `order`.
 void finish_facts(OwnFacts& facts, const std::string& text, const std::filesystem::path& folder,
                   std::vector<std::string_view>* message_targets) {
-  facts.link_targets = link_targets_of_text(text, folder, message_targets);
+  facts.link_targets = LinkTargetList(link_targets_of_text(text, folder, message_targets), folder.native());
   facts.order = {true, front_matter_order_of_utf8(text)};  // read as UTF-8 text already
 }
 

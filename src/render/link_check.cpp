@@ -13,6 +13,7 @@
 
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
+#include "render/link_probe_list.hpp"
 #include "render/page_paths.hpp"
 
 namespace zenip::render {
@@ -339,26 +340,43 @@ void add_book_probe(std::vector<LinkProbe>* probes, LinkProbe::Asked asked, std:
 
 }  // namespace
 
+namespace {
+
+// Whether the file system and `book` still answer one probe as they did.
+bool probe_holds(const LinkBook& book, LinkProbe::Asked asked, const std::string& path, bool exists,
+                 std::string_view page_text, const ProbesKnown& known) {
+  std::optional<std::string> page;
+  switch (asked) {
+    case LinkProbe::Asked::file_exists:
+      if (known.file_unchanged && (*known.file_unchanged)(path)) return true;
+      return link_file_exists(path, nullptr) == exists;
+    case LinkProbe::Asked::page_file:
+      page = page_of_page_file(book, path);
+      break;
+    case LinkProbe::Asked::diagram_file:
+      page = page_of_diagram_file(book, path);
+      break;
+  }
+  return page.has_value() == exists && std::string_view(page.value_or("")) == page_text;
+}
+
+}  // namespace
+
 bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes) {
   return link_probes_hold(book, probes, ProbesKnown{});
 }
 
 bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes, const ProbesKnown& known) {
   return std::all_of(probes.begin(), probes.end(), [&](const LinkProbe& probe) {
-    std::optional<std::string> page;
     if (probe.asked != LinkProbe::Asked::file_exists && known.book_unchanged) return true;
-    switch (probe.asked) {
-      case LinkProbe::Asked::file_exists:
-        if (known.file_unchanged && (*known.file_unchanged)(probe.path)) return true;
-        return link_file_exists(probe.path, nullptr) == probe.exists;
-      case LinkProbe::Asked::page_file:
-        page = page_of_page_file(book, probe.path);
-        break;
-      case LinkProbe::Asked::diagram_file:
-        page = page_of_diagram_file(book, probe.path);
-        break;
-    }
-    return page.has_value() == probe.exists && page.value_or("") == probe.page;
+    return probe_holds(book, probe.asked, probe.path, probe.exists, probe.page, known);
+  });
+}
+
+bool link_probes_hold(const LinkBook& book, const LinkProbeList& probes, const ProbesKnown& known) {
+  return std::all_of(probes.begin(), probes.end(), [&](const LinkProbeList::View& probe) {
+    if (probe.asked != LinkProbe::Asked::file_exists && known.book_unchanged) return true;
+    return probe_holds(book, probe.asked, probe.path(), probe.exists, probe.page, known);
   });
 }
 
