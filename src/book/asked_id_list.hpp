@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/indexed_iterator.hpp"
 #include "render/page_paths.hpp"
 
 namespace zenip::book {
@@ -22,32 +23,7 @@ class AskedIdList {
     bool known = false;
   };
 
-  class const_iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = View;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = View;
-
-    const_iterator() = default;
-    const_iterator(const AskedIdList* list, std::size_t at) : list_(list), at_(at) {}
-    View operator*() const { return (*list_)[at_]; }
-    const_iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      auto was = *this;
-      ++at_;
-      return was;
-    }
-    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const AskedIdList* list_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using const_iterator = IndexedIterator<AskedIdList, View>;
   using iterator = const_iterator;
 
   AskedIdList() = default;

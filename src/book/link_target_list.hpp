@@ -11,37 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/indexed_iterator.hpp"
+
 namespace zenip::book {
 
 class LinkTargetList {
  public:
   // Yields each path whole, as a new string.
-  class const_iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = std::string;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = std::string;
-
-    const_iterator() = default;
-    const_iterator(const LinkTargetList* list, std::size_t at) : list_(list), at_(at) {}
-    std::string operator*() const { return (*list_)[at_]; }
-    const_iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      auto was = *this;
-      ++at_;
-      return was;
-    }
-    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const LinkTargetList* list_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using const_iterator = IndexedIterator<LinkTargetList, std::string>;
   using iterator = const_iterator;
 
   LinkTargetList() = default;

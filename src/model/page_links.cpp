@@ -96,9 +96,9 @@ PageLinks::View PageLinks::view(std::size_t index) const {
   return out;
 }
 
-PageLinks::const_iterator::value_type PageLinks::const_iterator::operator*() const {
-  const View link = links_->view(at_);
-  value_type out{link.target, {}};
+std::pair<std::string_view, LinkTarget> PageLinks::operator[](std::size_t index) const {
+  const View link = view(index);
+  std::pair<std::string_view, LinkTarget> out{link.target, {}};
   const std::optional<std::string_view>* fields[] = {&link.page, &link.diagram, &link.fragment, &link.file,
                                                      &link.broken};
   for (std::size_t i = 0; i < field_count; ++i) {
@@ -110,7 +110,7 @@ PageLinks::const_iterator::value_type PageLinks::const_iterator::operator*() con
 std::optional<LinkTarget> PageLinks::find(std::string_view target) const {
   const std::size_t at = lower_bound(target);
   if (at == entries_.size() || target_of(entries_[at]) != target) return std::nullopt;
-  return (*const_iterator(this, at)).second;
+  return (*this)[at].second;
 }
 
 LinkTarget PageLinks::at(std::string_view target) const {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/indexed_iterator.hpp"
 #include "core/record.hpp"
 #include "model/link_target.hpp"
 
@@ -30,32 +31,7 @@ class PageLinks {
   };
 
   // Yields `std::pair<std::string_view, LinkTarget>`: `for (const auto& [target, link] : links)`.
-  class const_iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = std::pair<std::string_view, LinkTarget>;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = value_type;
-
-    const_iterator() = default;
-    const_iterator(const PageLinks* links, std::size_t at) : links_(links), at_(at) {}
-    value_type operator*() const;
-    const_iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      auto was = *this;
-      ++at_;
-      return was;
-    }
-    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const PageLinks* links_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using const_iterator = IndexedIterator<PageLinks, std::pair<std::string_view, LinkTarget>>;
   using iterator = const_iterator;
 
   PageLinks() = default;
@@ -91,6 +67,8 @@ class PageLinks {
   LinkTarget at(std::string_view target) const;
   // The link at `index` in target order, without copying its texts.
   View view(std::size_t index) const;
+  // The same with its texts copied, as the iteration yields it.
+  std::pair<std::string_view, LinkTarget> operator[](std::size_t index) const;
 
   // Sets the link of `target`, keeping the order (the record reader's way in).
   void insert_or_assign(std::string_view target, const LinkTarget& link);
