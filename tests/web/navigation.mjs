@@ -161,13 +161,27 @@ try {
     return rowHeights(page);
   });
 
+  // Rows other than the open page's give their steps a box only under the pointer or
+  // the focus; Tab still reaches them from the row, and Shift+Tab from the row after.
   await seen.step("steps_by_keyboard", async () => {
-    await page.focus(navRow("alpha/page-011"));
+    await page.mouse.move(0, 0);
+    await page.focus(navRow("alpha/page-012"));
     await page.keyboard.press("Tab");
-    return page.evaluate(() => ({
+    const forward = await page.evaluate(() => ({
       focused: document.activeElement.dataset.label,
       shown: getComputedStyle(document.activeElement).opacity === "1",
     }));
+    await page.focus(navRow("alpha/page-013"));
+    await page.keyboard.press("Shift+Tab");
+    const back = await page.evaluate(() => ({
+      focused: `${document.activeElement.dataset.label} ${document.activeElement.dataset.more ?? ""}`,
+      shown: getComputedStyle(document.activeElement).opacity === "1",
+    }));
+    const boxes = await page.$$eval(".book-nav .nav-list .nav-steps", (groups) => ({
+      rows: groups.length,
+      with_a_box: groups.filter((group) => getComputedStyle(group).display !== "none").length,
+    }));
+    return { ...forward, back, few_boxes: boxes.rows > 300 && boxes.with_a_box <= 2 };
   });
 
   await seen.step("folder_offers_new_folder", async () => {

@@ -50,6 +50,8 @@ try {
   });
 
   await seen.step("plus_on_a_folder", async () => {
+    // A row's steps show under the pointer.
+    await page.hover('.book-nav details[data-folder="section:guide"] > summary');
     await page.click('.book-nav [data-add-folder="guide"]');
     await ready(page, "guide/untitled");
     await page.waitForSelector(navPage("guide/untitled"), { timeout: 30000 });
@@ -178,6 +180,7 @@ try {
       "pages-menu",
       async () => {
         const row = await page.getAttribute(".book-nav .nav-more[data-more]", "data-more");
+        await page.hover(navPage(row));
         await page.click(`.book-nav [data-more="${row}"]`);
         rename = page.locator(`.book-nav [data-rename="${row}"]`);
         await rename.waitFor({ state: "visible", timeout: 30000 });

@@ -60,6 +60,21 @@ function setFolded(box: HTMLElement, button: HTMLElement, fold: boolean): void {
   button.setAttribute("aria-expanded", String(!fold));
 }
 
+// Where the dock stands while it shows a box, on the root for the style sheet: the
+// contents column and the panel keep clear of it. Asked of the dock itself: a rule on
+// the root with `:has()` over the dock's boxes had the browser look through the whole
+// page again at every element added anywhere on it (a diagram being drawn, a page).
+function markShown(): void {
+  const root = document.documentElement;
+  const where = dock?.dataset["place"];
+  const shows = dock !== undefined && Array.from(dock.children).some((child) => !(child as HTMLElement).hidden);
+  if (shows && where !== undefined) {
+    if (root.dataset["floatDock"] !== where) root.dataset["floatDock"] = where;
+  } else if (root.dataset["floatDock"] !== undefined) {
+    delete root.dataset["floatDock"];
+  }
+}
+
 function place(): void {
   if (dock === undefined) return;
   const where = placeNow();
@@ -69,6 +84,7 @@ function place(): void {
   if (dock.dataset["fit"] === fit) return;
   dock.dataset["fit"] = fit;
   dock.dataset["place"] = where;
+  markShown();
   for (const [name, { box, button }] of boxes) setFolded(box, button, folded(name));
 }
 
@@ -97,6 +113,7 @@ export function floatDock(): HTMLElement {
       }).observe(sessionHead);
     }
     new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ["class", "data-conversation-view"] });
+    new MutationObserver(markShown).observe(dockNode, { childList: true, subtree: true, attributes: true, attributeFilter: ["hidden"] });
     // A screen drawn anew (another document, a review mounted below its page) may
     // give the margin or take it.
     const view = document.getElementById("view");

@@ -103,15 +103,16 @@ function pageLink(node: PageNode, href: PageHref, current: string): HTMLAnchorEl
 }
 
 // A row's steps in one group the style sheet lays over the row's end, shown under the
-// pointer and while one of them has the focus: the row itself stays one line high, and
-// Tab still reaches every step.
-function stepGroup(buttons: HTMLElement[]): HTMLElement | null {
-  return buttons.length === 0 ? null : el("span", { class: "nav-steps" }, ...buttons);
+// pointer and while the row has the focus: the row itself stays one line high, and Tab
+// still reaches every step. Those of the open page and of a pinned row (for its star)
+// always have their room.
+function stepGroup(buttons: HTMLElement[], kept = false): HTMLElement | null {
+  return buttons.length === 0 ? null : el("span", { class: "nav-steps", "data-kept": kept ? "" : undefined }, ...buttons);
 }
 
 // The steps beside a page row: "+" (a sub page), the star, and in its "⋯" "Rename"
 // and "Rename file…".
-function rowSteps(node: PageNode): HTMLElement | null {
+function rowSteps(node: PageNode, current: string): HTMLElement | null {
   const host = steps;
   const add = addUnder(node);
   if (host === undefined || add === null) return null;
@@ -125,7 +126,7 @@ function rowSteps(node: PageNode): HTMLElement | null {
     if (link !== null && link !== undefined) renameInPlace(host, link, key, node.page.title);
   });
   const file = stepButton("Rename file…", "Rename file…", { "data-rename-file": key }, () => void renameFile(host, key));
-  return stepGroup([add, star, ...moreMenu({ "data-more": key }, [rename, file])]);
+  return stepGroup([add, star, ...moreMenu({ "data-more": key }, [rename, file])], pinned || key === current);
 }
 
 // The steps beside a folder: "+" (a page in it), the star, and in its "⋯" "New folder"
@@ -147,7 +148,7 @@ function folderSteps(folder: string, title: string, label: HTMLElement): HTMLEle
       stepButton("Archive", "Archive", { "data-folder-archive": folder }, () => void archiveFolder(host, folder)),
       stepButton("Delete", "Delete", { "data-folder-delete": folder }, () => void deleteFolder(host, folder)),
     ]),
-  ]);
+  ], pinned);
 }
 
 function holdsPage(entries: Entry[], current: string): boolean {
@@ -192,7 +193,7 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
       return el("li", {}, foldable(key, label, body, open, folderSteps(section.id, section.title, label)));
     }
     const node = entry.page;
-    if (node.children.length === 0) return el("li", {}, pageLink(node, href, current), rowSteps(node));
+    if (node.children.length === 0) return el("li", {}, pageLink(node, href, current), rowSteps(node, current));
     const key = `page:${node.page.id}`;
     const body = list(
       node.children.map((page) => ({ page })),
@@ -202,7 +203,7 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
     return el(
       "li",
       {},
-      foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key), rowSteps(node)),
+      foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key), rowSteps(node, current)),
     );
   });
   return el("ul", { class: "nav-list" }, ...items);
@@ -400,7 +401,26 @@ function moveInTree(nav: HTMLElement, event: KeyboardEvent): void {
         if (summary instanceof HTMLElement) focus(summary);
       }
       break;
+    case "Tab":
+      if (event.shiftKey) showStepsBehind(nav, active);
+      break;
     default:
       break;
   }
+}
+
+// Shift+Tab from a row goes back to the last step of the row before it, whose steps have
+// no box while that row has neither the pointer nor the focus: they are shown for the
+// moment the browser looks for the previous stop, and stay while the focus is in them.
+function showStepsBehind(nav: HTMLElement, from: HTMLElement): void {
+  if (from.closest(".nav-steps") !== null) return;
+  let behind: HTMLElement | undefined;
+  for (const group of nav.querySelectorAll<HTMLElement>(".nav-list .nav-steps")) {
+    if ((group.compareDocumentPosition(from) & Node.DOCUMENT_POSITION_FOLLOWING) === 0) break;
+    behind = group;
+  }
+  if (behind === undefined) return;
+  const shown = behind;
+  shown.setAttribute("data-tabbing", "");
+  setTimeout(() => shown.removeAttribute("data-tabbing"));
 }
