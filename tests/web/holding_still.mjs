@@ -114,7 +114,11 @@ try {
         const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
         if (block !== null) below = Math.round(block.getBoundingClientRect().top - edge);
       }
-      window.zenipFrames.push({ shown, served: served !== null, below, theme: document.documentElement.dataset.theme });
+      // Diagrams above the place not drawn yet: they grow above it as they are.
+      const pendingAbove = [...document.querySelectorAll('.diagram[data-state="pending"], .diagram[data-state="served"]')].filter(
+        (diagram) => diagram.getBoundingClientRect().bottom <= 0,
+      ).length;
+      window.zenipFrames.push({ shown, served: served !== null, below, pendingAbove, theme: document.documentElement.dataset.theme });
       requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
@@ -143,7 +147,27 @@ try {
       await page.screenshot({ path: join(shots, `holding_still_reload_${width}.png`) });
       return { served: first.served, place_kept: first.below !== null && Math.abs(first.below - left) <= 2 ? true : { left, first: first.below } };
     });
+    const place = await page.evaluate(() => window.sessionStorage.getItem("zenip-test-place"));
     await context.close();
+
+    // The same page in a new browser, which has kept no diagram's height: it opens at the
+    // place the server holds, and the block there stays where it first showed while the
+    // diagrams above it are drawn and grow.
+    const fresh = await browser.newContext({ viewport: { width, height: 800 } });
+    await fresh.addInitScript((block) => window.sessionStorage.setItem("zenip-test-place", block), place);
+    await fresh.addInitScript(frames);
+    const second = await fresh.newPage();
+    await seen.step(`fresh_place_${width}`, async () => {
+      await second.goto(`${url}/d/${book}/p/${longKey}`);
+      await ready(second, longKey);
+      await second.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, { timeout: 30000 });
+      await second.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const shown = await second.evaluate(() => window.zenipFrames.filter((frame) => frame.shown && frame.below !== null));
+      const first = shown[0];
+      const moved = shown.filter((frame) => Math.abs(frame.below - first.below) > 2).map((frame) => frame.below);
+      return { grew_above: first.pendingAbove > 0, held: moved.length === 0 ? true : { first: first.below, then: moved.slice(0, 5) } };
+    });
+    await fresh.close();
   }
 
   // The dark colours chosen on a light system: a reload shows its first frame in them.

@@ -3,7 +3,8 @@
 // and while the pages draw it anew (the session's row above it, whose list of the
 // sessions comes last here, takes its room before the text is drawn), and the settings
 // are read in one call at start; a reload half way down a long page shows the place
-// left on its first frame.
+// left on its first frame, and a new browser opening it there holds the place while the
+// diagrams above it are drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +44,10 @@ TEST(HoldingStillInTheBrowser, TheTitleStaysWhereItFirstShowsWhateverAnswersLast
     cases.push_back(
         {"still_" + width, R"({"title_moved":false,"served_first":true,"session_row":true,"settings_read_at_start":{"one_key":0,"all":1}})"});
   }
-  for (const std::string width : {"1400", "900", "390"}) cases.push_back({"reload_place_" + width, R"({"served":true,"place_kept":true})"});
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"reload_place_" + width, R"({"served":true,"place_kept":true})"});
+    cases.push_back({"fresh_place_" + width, R"({"grew_above":true,"held":true})"});
+  }
   cases.push_back({"reload_in_chosen_colours", R"({"served":true,"theme":"dark"})"});
   expect_steps(seen, cases);
 }

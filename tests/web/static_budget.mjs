@@ -9,12 +9,15 @@
 // reports them). For zenip's first page, where its time went: the moments the document
 // came, its scripts had run and the text showed, and each call to the server made
 // before the text showed, with the moments it left and was answered (Chromium's own
-// timing of the requests). Prints one JSON object. Usage:
+// timing of the requests). Each page is read ZENIP_BUDGET_ROUNDS times (5 unless
+// told), zenip and the static page in turn, and each figure is the median of the
+// rounds. Prints one JSON object. Usage:
 //   node static_budget.mjs <web folder> <server url> <book id> <page>...
 import { createServer } from "node:http";
 import { Observations, launch, placeReported, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, ...pages] = process.argv.slice(2);
+const rounds = Math.max(1, Number(process.env.ZENIP_BUDGET_ROUNDS ?? 5));
 const seen = new Observations();
 
 // Notes every frame from the start of a load: its moment, the scroll, and whether the
@@ -184,9 +187,38 @@ try {
       shift_reload: Number(reloadShift.toFixed(4)),
     };
   };
+  // Each page read `rounds` times, zenip and the static page in turn, so that what the
+  // machine does beside the run falls on both alike; each figure is the median of its
+  // rounds, each shift score the worst, and the place counts as on the first frame only
+  // when it was in every round.
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const combine = (runs) => {
+    const firsts = runs.map((run) => run.first_ms ?? Infinity);
+    const middle = runs[firsts.indexOf(median(firsts))];
+    return {
+      ...(middle.first_page_timeline === undefined ? {} : { first_page_timeline: middle.first_page_timeline }),
+      first_ms: median(firsts),
+      reload_ms: median(runs.map((run) => run.reload_ms)),
+      place_on_first_frame: runs.every((run) => run.place_on_first_frame),
+      block_below_edge: middle.block_below_edge,
+      shift_first: Math.max(...runs.map((run) => run.shift_first)),
+      shift_reload: Math.max(...runs.map((run) => run.shift_reload)),
+      rounds: runs.map((run) => `${run.first_ms} ${run.reload_ms} ${run.shift_first} ${run.shift_reload}`),
+    };
+  };
   for (const key of pages) {
-    await seen.step(`static_${key}`, () => measure(`${staticUrl}/static/${key}.html`, key, true));
-    await seen.step(`zenip_${key}`, () => measure(`${url}/d/${book}/p/${key}`, key, false));
+    const runs = { static: [], zenip: [] };
+    const round = async () => {
+      runs.static.push(await measure(`${staticUrl}/static/${key}.html`, key, true));
+      runs.zenip.push(await measure(`${url}/d/${book}/p/${key}`, key, false));
+    };
+    await seen.step(`rounds_${key}`, async () => {
+      for (let at = 0; at < rounds; at += 1) await round();
+      return runs.zenip.length;
+    });
+    if (runs.static.length === 0 || runs.zenip.length === 0) continue;
+    await seen.step(`static_${key}`, async () => combine(runs.static));
+    await seen.step(`zenip_${key}`, async () => combine(runs.zenip));
   }
 } finally {
   await browser.close();

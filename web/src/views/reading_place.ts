@@ -73,15 +73,25 @@ export function placeOnScreen(article: HTMLElement): { block: string; share: num
   return undefined;
 }
 
+// The window scrolled to `top`. Where it stands there already, it is first moved a
+// pixel: the browser chooses the node it holds still while what is above it grows (its
+// scroll anchor) only after a scroll, and the text it held may since have been drawn
+// anew (the server's drawing of the page, handed over to the pages' own), so that the
+// diagrams drawn above the place would push the text down under the reader.
+function scrollWindowTo(top: number): void {
+  if (Math.abs(top - window.scrollY) < 1 && window.scrollY >= 1) window.scrollTo(0, window.scrollY - 1);
+  window.scrollTo(0, top);
+}
+
 // Scrolls to the reading's block, or to its offset when the block is gone.
 export function scrollToReading(article: HTMLElement, reading: Reading): void {
   const place = reading.place;
   const block = place == null ? undefined : blocksOf(article).find((node) => node.dataset["block"] === place.block);
   if (place != null && block !== undefined) {
-    window.scrollTo(0, scrollForShare(window.scrollY, block.getBoundingClientRect(), place.share, topEdge()));
+    scrollWindowTo(scrollForShare(window.scrollY, block.getBoundingClientRect(), place.share, topEdge()));
     return;
   }
-  window.scrollTo(0, reading.scroll ?? 0);
+  scrollWindowTo(reading.scroll ?? 0);
 }
 
 type Beside = Pick<Reading, "conversation" | "thread_view" | "conversation_scroll" | "peek" | "focus">;
