@@ -123,15 +123,19 @@ try {
     };
     requestAnimationFrame(frame);
   };
+  // The long page opened and at rest: its diagrams drawn, two frames more for their layout.
+  const openDrawn = async (page) => {
+    await page.goto(`${url}/d/${book}/p/${longKey}`);
+    await ready(page, longKey);
+    await page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, { timeout: 30000 });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  };
   for (const width of [1400, 900, 390]) {
     const context = await browser.newContext({ viewport: { width, height: 800 } });
     await context.addInitScript(frames);
     const page = await context.newPage();
     await seen.step(`reload_place_${width}`, async () => {
-      await page.goto(`${url}/d/${book}/p/${longKey}`);
-      await ready(page, longKey);
-      await page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, { timeout: 30000 });
-      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await openDrawn(page);
       const left = await page.evaluate(() => {
         window.scrollTo(0, Math.round((document.documentElement.scrollHeight - window.innerHeight) / 2));
         const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
@@ -158,10 +162,7 @@ try {
     await fresh.addInitScript(frames);
     const second = await fresh.newPage();
     await seen.step(`fresh_place_${width}`, async () => {
-      await second.goto(`${url}/d/${book}/p/${longKey}`);
-      await ready(second, longKey);
-      await second.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, { timeout: 30000 });
-      await second.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await openDrawn(second);
       const shown = await second.evaluate(() => window.zenipFrames.filter((frame) => frame.shown && frame.below !== null));
       const first = shown[0];
       const moved = shown.filter((frame) => Math.abs(frame.below - first.below) > 2).map((frame) => frame.below);
