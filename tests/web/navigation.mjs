@@ -177,11 +177,19 @@ try {
       focused: `${document.activeElement.dataset.label} ${document.activeElement.dataset.more ?? ""}`,
       shown: getComputedStyle(document.activeElement).opacity === "1",
     }));
+    // Behind a folded folder: its heading's steps, not those of the rows folded in it.
+    await page.click(summaryOf("alpha"));
+    await page.mouse.move(0, 0);
+    await page.focus(summaryOf("beta"));
+    await page.keyboard.press("Shift+Tab");
+    const behindFolded = await page.evaluate(() => `${document.activeElement.dataset.label} ${document.activeElement.dataset.folderMore ?? ""}`);
+    await page.click(summaryOf("alpha"));
+    await page.mouse.move(0, 0);
     const boxes = await page.$$eval(".book-nav .nav-list .nav-steps", (groups) => ({
       rows: groups.length,
       with_a_box: groups.filter((group) => getComputedStyle(group).display !== "none").length,
     }));
-    return { ...forward, back, few_boxes: boxes.rows > 300 && boxes.with_a_box <= 2 };
+    return { ...forward, back, behind_folded: behindFolded, few_boxes: boxes.rows > 300 && boxes.with_a_box <= 2 };
   });
 
   await seen.step("folder_offers_new_folder", async () => {

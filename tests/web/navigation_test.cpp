@@ -80,7 +80,7 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
       {"drawer_390", R"({"scrolls_itself":true,"current_in_view":true,"page_behind_still":true,"closes_by_choice":true})"},
       {"rows_one_line_1400", R"({"rows":3,"taller":[],"long_wraps":true})"},
       {"rows_one_line_390", R"({"rows":3,"taller":[],"long_wraps":true})"},
-      {"steps_by_keyboard", R"({"focused":"+","shown":true,"back":{"focused":"⋯ alpha/page-012","shown":true},"few_boxes":true})"},
+      {"steps_by_keyboard", R"({"focused":"+","shown":true,"back":{"focused":"⋯ alpha/page-012","shown":true},"behind_folded":"⋯ alpha","few_boxes":true})"},
       {"folder_offers_new_folder", "true"},
       {"plus_focuses_the_title", R"({"focused":true,"selected":"Untitled","typed":"Plans","file":"# Plans"})"},
       {"named_before_the_answer_comes", R"({"kept":"ready untitled","file":"# Notes"})"},

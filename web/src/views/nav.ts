@@ -355,14 +355,7 @@ function resumeRename(nav: HTMLElement, document: string): void {
 // The entries a reader can reach: links and folder headings not inside a closed folder.
 function visibleEntries(nav: HTMLElement): HTMLElement[] {
   const all = Array.from(nav.querySelectorAll<HTMLElement>("summary, a.nav-page"));
-  return all.filter((node) => {
-    if (node.tagName === "A" && node.parentElement?.tagName === "SUMMARY") return false;
-    for (let up = node.parentElement?.closest("details"); up; up = up.parentElement?.closest("details")) {
-      const isOwnSummary = node.tagName === "SUMMARY" && node.parentElement === up;
-      if (!up.open && !isOwnSummary) return false;
-    }
-    return true;
-  });
+  return all.filter((node) => !(node.tagName === "A" && node.parentElement?.tagName === "SUMMARY") && inOpenFolders(node));
 }
 
 function moveInTree(nav: HTMLElement, event: KeyboardEvent): void {
@@ -409,6 +402,14 @@ function moveInTree(nav: HTMLElement, event: KeyboardEvent): void {
   }
 }
 
+// Whether `node` is out in the list: in no closed folder, unless in its heading.
+function inOpenFolders(node: HTMLElement): boolean {
+  for (let up = node.parentElement?.closest("details"); up; up = up.parentElement?.closest("details")) {
+    if (!up.open && node.closest("summary")?.parentElement !== up) return false;
+  }
+  return true;
+}
+
 // Shift+Tab from a row goes back to the last step of the row before it, whose steps have
 // no box while that row has neither the pointer nor the focus: they are shown for the
 // moment the browser looks for the previous stop, and stay while the focus is in them.
@@ -417,7 +418,7 @@ function showStepsBehind(nav: HTMLElement, from: HTMLElement): void {
   let behind: HTMLElement | undefined;
   for (const group of nav.querySelectorAll<HTMLElement>(".nav-list .nav-steps")) {
     if ((group.compareDocumentPosition(from) & Node.DOCUMENT_POSITION_FOLLOWING) === 0) break;
-    behind = group;
+    if (inOpenFolders(group)) behind = group;
   }
   if (behind === undefined) return;
   const shown = behind;
