@@ -3,12 +3,12 @@
 // per row, the page steps ("+", Archive, Move…, a folder archived under the open page),
 // the floating boxes beside the navigation, the links the server cannot preview, and
 // the tabs of two folders of one name. Prints what each step saw. Usage:
-//   node navigation.mjs <web folder> <server url> <book id> <book folder>
+//   node navigation.mjs <web folder> <server url> <book id> <book folder> <screenshots folder>
 import { existsSync, readFileSync, appendFileSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, pathOf, ready, rpc, traceCalls, releaseHeld, until } from "./browser.mjs";
 
-const [webFolder, url, book, bookFolder] = process.argv.slice(2);
+const [webFolder, url, book, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
 const at = (key) => `${url}/d/${book}/p/${key}`;
 const navRow = (key) => `.book-nav > .nav-list a.nav-page[data-page="${key}"]`;
@@ -162,35 +162,51 @@ try {
   });
 
   // Rows other than the open page's give their steps a box only under the pointer or
-  // the focus; Tab still reaches them from the row, and Shift+Tab from the row after.
-  await seen.step("steps_by_keyboard", async () => {
-    await page.mouse.move(0, 0);
-    await page.focus(navRow("alpha/page-012"));
-    await page.keyboard.press("Tab");
-    const forward = await page.evaluate(() => ({
-      focused: document.activeElement.dataset.label,
-      shown: getComputedStyle(document.activeElement).opacity === "1",
-    }));
-    await page.focus(navRow("alpha/page-013"));
-    await page.keyboard.press("Shift+Tab");
-    const back = await page.evaluate(() => ({
-      focused: `${document.activeElement.dataset.label} ${document.activeElement.dataset.more ?? ""}`,
-      shown: getComputedStyle(document.activeElement).opacity === "1",
-    }));
-    // Behind a folded folder: its heading's steps, not those of the rows folded in it.
-    await page.click(summaryOf("alpha"));
-    await page.mouse.move(0, 0);
-    await page.focus(summaryOf("beta"));
-    await page.keyboard.press("Shift+Tab");
-    const behindFolded = await page.evaluate(() => `${document.activeElement.dataset.label} ${document.activeElement.dataset.folderMore ?? ""}`);
-    await page.click(summaryOf("alpha"));
-    await page.mouse.move(0, 0);
-    const boxes = await page.$$eval(".book-nav .nav-list .nav-steps", (groups) => ({
-      rows: groups.length,
-      with_a_box: groups.filter((group) => getComputedStyle(group).display !== "none").length,
-    }));
-    return { ...forward, back, behind_folded: behindFolded, few_boxes: boxes.rows > 300 && boxes.with_a_box <= 2 };
-  });
+  // the focus; Tab still reaches them from the row, and Shift+Tab from the row after, in
+  // the column at 1400 px and in the drawer at 900 and 390.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`steps_by_keyboard_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      if (width < 1400) {
+        await page.click(".nav-button");
+        await page.waitForSelector('.book-screen[data-drawer="open"]');
+        await drawn(page);
+      }
+      await page.mouse.move(0, 0);
+      await page.focus(navRow("alpha/page-012"));
+      await page.keyboard.press("Tab");
+      const forward = await page.evaluate(() => ({
+        focused: document.activeElement.dataset.label,
+        shown: getComputedStyle(document.activeElement).opacity === "1",
+      }));
+      await page.focus(navRow("alpha/page-013"));
+      await page.keyboard.press("Shift+Tab");
+      const back = await page.evaluate(() => ({
+        focused: `${document.activeElement.dataset.label} ${document.activeElement.dataset.more ?? ""}`,
+        shown: getComputedStyle(document.activeElement).opacity === "1",
+      }));
+      await drawn(page);
+      await page.screenshot({ path: join(shots, `navigation-steps-${width}.png`) });
+      // Behind a folded folder: its heading's steps, not those of the rows folded in it.
+      await page.click(summaryOf("alpha"));
+      await page.mouse.move(0, 0);
+      await page.focus(summaryOf("beta"));
+      await page.keyboard.press("Shift+Tab");
+      const behindFolded = await page.evaluate(() => `${document.activeElement.dataset.label} ${document.activeElement.dataset.folderMore ?? ""}`);
+      await page.click(summaryOf("alpha"));
+      await page.mouse.move(0, 0);
+      const boxes = await page.$$eval(".book-nav .nav-list .nav-steps", (groups) => ({
+        rows: groups.length,
+        with_a_box: groups.filter((group) => getComputedStyle(group).display !== "none").length,
+      }));
+      if (width < 1400) {
+        await page.keyboard.press("Escape");
+        await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined);
+      }
+      await page.setViewportSize({ width: 1400, height: 900 });
+      return { ...forward, back, behind_folded: behindFolded, few_boxes: boxes.rows > 300 && boxes.with_a_box <= 2 };
+    });
+  }
 
   await seen.step("folder_offers_new_folder", async () => {
     await page.hover(summaryOf("beta"));

@@ -71,7 +71,10 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
   }
   attach_named_in_pane(server, "w1:p7", "first");
 
-  auto seen = run_browser_script("navigation.mjs", {server.url, book, book_folder.string()});
+  std::filesystem::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("navigation.mjs", {server.url, book, book_folder.string(), (build_folder() / "screenshots").string()});
+  const std::string steps_by_keyboard =
+      R"({"focused":"+","shown":true,"back":{"focused":"⋯ alpha/page-012","shown":true},"behind_folded":"⋯ alpha","few_boxes":true})";
   const std::string in_view = R"({"in_view":true,"window_scrolled":false})";
   const std::vector<StepSeen> cases = {
       {"far_page_by_address_1400", in_view},
@@ -80,7 +83,9 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
       {"drawer_390", R"({"scrolls_itself":true,"current_in_view":true,"page_behind_still":true,"closes_by_choice":true})"},
       {"rows_one_line_1400", R"({"rows":3,"taller":[],"long_wraps":true})"},
       {"rows_one_line_390", R"({"rows":3,"taller":[],"long_wraps":true})"},
-      {"steps_by_keyboard", R"({"focused":"+","shown":true,"back":{"focused":"⋯ alpha/page-012","shown":true},"behind_folded":"⋯ alpha","few_boxes":true})"},
+      {"steps_by_keyboard_1400", steps_by_keyboard},
+      {"steps_by_keyboard_900", steps_by_keyboard},
+      {"steps_by_keyboard_390", steps_by_keyboard},
       {"folder_offers_new_folder", "true"},
       {"plus_focuses_the_title", R"({"focused":true,"selected":"Untitled","typed":"Plans","file":"# Plans"})"},
       {"named_before_the_answer_comes", R"({"kept":"ready untitled","file":"# Notes"})"},
