@@ -4,7 +4,7 @@
 // the floating boxes beside the navigation, the links the server cannot preview, and
 // the tabs of two folders of one name. Prints what each step saw. Usage:
 //   node navigation.mjs <web folder> <server url> <book id> <book folder> <screenshots folder>
-import { existsSync, readFileSync, appendFileSync } from "node:fs";
+import { existsSync, readFileSync, appendFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, pathOf, ready, rpc, traceCalls, releaseHeld, until } from "./browser.mjs";
 
@@ -195,9 +195,9 @@ try {
       const behindFolded = await page.evaluate(() => `${document.activeElement.dataset.label} ${document.activeElement.dataset.folderMore ?? ""}`);
       await page.click(summaryOf("alpha"));
       await page.mouse.move(0, 0);
-      const boxes = await page.$$eval(".book-nav .nav-list .nav-steps", (groups) => ({
-        rows: groups.length,
-        with_a_box: groups.filter((group) => getComputedStyle(group).display !== "none").length,
+      const boxes = await page.$eval(".book-nav", (nav) => ({
+        rows: nav.querySelectorAll(".nav-list a.nav-page").length,
+        with_a_box: [...nav.querySelectorAll(".nav-list .nav-steps")].filter((group) => getComputedStyle(group).display !== "none").length,
       }));
       if (width < 1400) {
         await page.keyboard.press("Escape");
@@ -207,6 +207,39 @@ try {
       return { ...forward, back, behind_folded: behindFolded, few_boxes: boxes.rows > 300 && boxes.with_a_box <= 2 };
     });
   }
+
+  // A folder of more than a hundred pages is drawn in runs of rows laid out only near
+  // the view: the "⋯" menu of a run's last row still shows whole, and the list drawn
+  // again after a change below keeps the row the reader scrolled to where it stood.
+  await seen.step("long_folder_in_runs_1400", async () => {
+    const runs = await page.$$eval(`${summaryOf("alpha")} + .nav-list > .nav-run`, (nodes) => nodes.length);
+    const last = await page.$eval(`${summaryOf("alpha")} + .nav-list > .nav-run > .nav-list > li:last-child > a.nav-page`, (link) => link.dataset.page);
+    await page.$eval(navRow(last), (link) => link.scrollIntoView({ block: "center" }));
+    await page.hover(navRow(last));
+    await page.click(`.book-nav [data-more="${last}"]`);
+    const item = page.locator(`.book-nav [data-rename="${last}"]`);
+    await item.waitFor({ state: "visible" });
+    await drawn(page);
+    const whole = await item.evaluate((node) => {
+      const box = node.getBoundingClientRect();
+      return document.elementFromPoint(box.left + box.width / 2, box.bottom - 2) === node;
+    });
+    await page.screenshot({ path: join(shots, "navigation-run-menu-1400.png") });
+    await page.keyboard.press("Escape");
+    await page.mouse.move(0, 0);
+    // The first row of the second run at the top of the list's view, then a page added
+    // in a folder below it.
+    const second = await page.$eval(`${summaryOf("alpha")} + .nav-list > .nav-run:nth-child(2) > .nav-list > li:first-child > a.nav-page`, (link) => link.dataset.page);
+    const topOf = (key) => page.$eval(navRow(key), (link) => Math.round(link.getBoundingClientRect().top - document.querySelector(".nav-slot").getBoundingClientRect().top));
+    await page.$eval(navRow(second), (link) => link.scrollIntoView({ block: "start" }));
+    await drawn(page);
+    const before = await topOf(second);
+    writeFileSync(file("shelf", "added.md"), "# Added below\n\nText.\n");
+    await page.waitForSelector(navRow("shelf/added"), { state: "attached" });
+    await drawn(page);
+    const moved = Math.abs((await topOf(second)) - before);
+    return { runs, menu_whole: whole, held: moved <= 2 };
+  });
 
   await seen.step("folder_offers_new_folder", async () => {
     await page.hover(summaryOf("beta"));

@@ -10,7 +10,8 @@ import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
-import { drawNavigation } from "./nav";
+import { drawNavigation, makeStepsAsIn } from "./nav";
+import { keepRunHeights } from "./nav_runs";
 import { openMenuIn, refocusMenu, reopenMenu } from "./nav_menu";
 import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
@@ -583,9 +584,12 @@ export class BookScreen {
     // was, and a row or button replaced between the press and the release under the
     // pointer would swallow the click. Its handlers ask the host for the book they act on.
     const shown = this.navSlot.firstElementChild;
+    // The rows whose steps the reader had reached have them in the new list too.
+    if (shown !== null) makeStepsAsIn(shown, nav);
     const menu = shown === null ? undefined : openMenuIn(shown);
     if (menu !== undefined) reopenMenu(nav, menu);
     if (shown === null || this.navSlot.childElementCount !== 1 || !shown.isEqualNode(nav)) {
+      if (shown !== null) keepRunHeights(shown, nav);
       this.navSlot.replaceChildren(nav);
       if (menu !== undefined) refocusMenu(nav, menu);
     }

@@ -23,6 +23,7 @@ import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 import { inPlaceRow, rowTypedInPlace } from "./step_dialogs";
 import { placeSections } from "./nav_sections";
+import { inRuns } from "./nav_runs";
 import { holdUntilLive, knownThreadName, liveSections } from "./nav_live";
 import { progressCircle, showsProgress } from "./progress_circle";
 import { readingSettings } from "../appearance";
@@ -112,12 +113,8 @@ function stepGroup(buttons: HTMLElement[], kept = false): HTMLElement | null {
 
 // The steps beside a page row: "+" (a sub page), the star, and in its "⋯" "Rename"
 // and "Rename file…".
-function rowSteps(node: PageNode, current: string): HTMLElement | null {
-  const host = steps;
-  const add = addUnder(node);
-  if (host === undefined || add === null) return null;
+function rowSteps(host: StepHost, node: PageNode, pinned: boolean, kept: boolean): HTMLElement | null {
   const key = node.page.id;
-  const pinned = host.favorites().includes(key);
   const star = stepButton(pinned ? "★" : "☆", pinned ? "Unpin" : "Pin to Favorites", { "data-favorite": key, "aria-pressed": String(pinned) }, () =>
     void setFavorite(host, key, !pinned),
   );
@@ -126,7 +123,49 @@ function rowSteps(node: PageNode, current: string): HTMLElement | null {
     if (link !== null && link !== undefined) renameInPlace(host, link, key, node.page.title);
   });
   const file = stepButton("Rename file…", "Rename file…", { "data-rename-file": key }, () => void renameFile(host, key));
-  return stepGroup([add, star, ...moreMenu({ "data-more": key }, [rename, file])], pinned || key === current);
+  return stepGroup([addUnder(host, node), star, ...moreMenu({ "data-more": key }, [rename, file])], kept);
+}
+
+// Rows whose steps are made the first time the pointer or the focus comes to them: a
+// long book's list would otherwise hold thousands of buttons no one sees, each one made,
+// laid out and torn down again when the page goes. The open page's row and a pinned
+// row (for its star) show theirs at once.
+const laterSteps = new WeakMap<HTMLElement, () => HTMLElement | null>();
+
+function giveSteps(row: HTMLElement, node: PageNode, current: string): void {
+  const host = steps;
+  if (host === undefined) return;
+  const pinned = host.favorites().includes(node.page.id);
+  const kept = pinned || node.page.id === current;
+  const make = (): HTMLElement | null => rowSteps(host, node, pinned, kept);
+  if (kept) {
+    const group = make();
+    if (group !== null) row.appendChild(group);
+    return;
+  }
+  laterSteps.set(row, make);
+  row.setAttribute("data-steps", "later");
+}
+
+// Makes the steps of `row` if they are still to come.
+function stepsOf(row: HTMLElement): void {
+  const make = laterSteps.get(row);
+  if (make === undefined) return;
+  laterSteps.delete(row);
+  row.setAttribute("data-steps", "made");
+  const group = make();
+  if (group !== null) row.appendChild(group);
+}
+
+// The list `to`, drawn anew, with the steps made that were made in `from` by then, so
+// that the two compare equal when nothing else changed.
+export function makeStepsAsIn(from: Element, to: Element): void {
+  const made = new Set<string>();
+  for (const link of from.querySelectorAll<HTMLElement>('[data-steps="made"] > a.nav-page')) made.add(link.dataset["page"] ?? "");
+  if (made.size === 0) return;
+  for (const row of to.querySelectorAll<HTMLElement>('[data-steps="later"]')) {
+    if (made.has(row.querySelector<HTMLElement>(":scope > a.nav-page")?.dataset["page"] ?? "")) stepsOf(row);
+  }
 }
 
 // The steps beside a folder: "+" (a page in it), the star, and in its "⋯" "New folder"
@@ -162,9 +201,7 @@ function pageHolds(node: PageNode, current: string): boolean {
 }
 
 // "+" beside a page: a new sub page of it (shown on the open page and on hover).
-function addUnder(node: PageNode): HTMLButtonElement | null {
-  const host = steps;
-  if (host === undefined) return null;
+function addUnder(host: StepHost, node: PageNode): HTMLButtonElement {
   const parent = node.page.id;
   return stepButton("+", "New sub page", { "data-add-parent": parent }, () => void newPage(host, { parent }));
 }
@@ -193,20 +230,23 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
       return el("li", {}, foldable(key, label, body, open, folderSteps(section.id, section.title, label)));
     }
     const node = entry.page;
-    if (node.children.length === 0) return el("li", {}, pageLink(node, href, current), rowSteps(node, current));
+    if (node.children.length === 0) {
+      const row = el("li", {}, pageLink(node, href, current));
+      giveSteps(row, node, current);
+      return row;
+    }
     const key = `page:${node.page.id}`;
     const body = list(
       node.children.map((page) => ({ page })),
       href,
       current,
     );
-    return el(
-      "li",
-      {},
-      foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key), rowSteps(node, current)),
-    );
+    const details = foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key));
+    const heading = details.querySelector<HTMLElement>(":scope > summary");
+    if (heading !== null) giveSteps(heading, node, current);
+    return el("li", {}, details);
   });
-  return el("ul", { class: "nav-list" }, ...items);
+  return el("ul", { class: "nav-list" }, ...inRuns(items));
 }
 
 // A pinned folder's row: its title, leading to its first page (in book order) when it
@@ -334,6 +374,12 @@ export function drawNavigation(book: BookOutline, href: PageHref, current: strin
   steps = undefined;
   drawing = undefined;
   nav.addEventListener("keydown", (event) => moveInTree(nav, event));
+  const reached = (event: Event): void => {
+    const row = event.target instanceof Element ? event.target.closest<HTMLElement>('[data-steps="later"]') : null;
+    if (row !== null) stepsOf(row);
+  };
+  nav.addEventListener("pointerover", reached);
+  nav.addEventListener("focusin", reached);
   if (host !== undefined) resumeRename(nav, host.document);
   if (live !== undefined && host !== undefined) holdUntilLive(nav, host.document);
   return nav;
@@ -343,6 +389,10 @@ export function drawNavigation(book: BookOutline, href: PageHref, current: strin
 function resumeRename(nav: HTMLElement, document: string): void {
   const row = rowTypedInPlace();
   if (row === undefined) return;
+  for (const later of nav.querySelectorAll<HTMLElement>('[data-steps="later"]')) {
+    const page = later.querySelector<HTMLElement>(":scope > a.nav-page")?.dataset["page"];
+    if (page !== undefined && inPlaceRow(document, "page", page) === row) stepsOf(later);
+  }
   for (const button of nav.querySelectorAll<HTMLElement>("[data-rename], [data-folder-rename]")) {
     const page = button.dataset["rename"];
     const named = page === undefined ? inPlaceRow(document, "folder", button.dataset["folderRename"] ?? "") : inPlaceRow(document, "page", page);
@@ -411,14 +461,22 @@ function inOpenFolders(node: HTMLElement): boolean {
 }
 
 // Shift+Tab from a row goes back to the last step of the row before it, whose steps have
-// no box while that row has neither the pointer nor the focus: they are shown for the
-// moment the browser looks for the previous stop, and stay while the focus is in them.
+// no box while that row has neither the pointer nor the focus (or are not made yet):
+// they are shown for the moment the browser looks for the previous stop, and stay while
+// the focus is in them.
 function showStepsBehind(nav: HTMLElement, from: HTMLElement): void {
   if (from.closest(".nav-steps") !== null) return;
   let behind: HTMLElement | undefined;
-  for (const group of nav.querySelectorAll<HTMLElement>(".nav-list .nav-steps")) {
-    if ((group.compareDocumentPosition(from) & Node.DOCUMENT_POSITION_FOLLOWING) === 0) break;
+  for (const group of nav.querySelectorAll<HTMLElement>('.nav-list .nav-steps, .nav-list [data-steps="later"]')) {
+    const order = group.compareDocumentPosition(from);
+    if ((order & Node.DOCUMENT_POSITION_FOLLOWING) === 0) break;
+    // The row `from` stands in: its steps come after it.
+    if ((order & Node.DOCUMENT_POSITION_CONTAINED_BY) !== 0) continue;
     if (inOpenFolders(group)) behind = group;
+  }
+  if (behind?.dataset["steps"] === "later") {
+    stepsOf(behind);
+    behind = behind.querySelector<HTMLElement>(":scope > .nav-steps") ?? undefined;
   }
   if (behind === undefined) return;
   const shown = behind;

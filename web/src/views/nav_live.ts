@@ -13,6 +13,7 @@ import { questionsEventKinds } from "../event_kinds";
 import type { BookOutline, QuestionsBlockEntry } from "../generated/records";
 import type { Thread } from "../comments/threads";
 import { threadName } from "../comments/thread_names";
+import { inRuns, replaceRows } from "./nav_runs";
 
 interface Known {
   questions: QuestionsBlockEntry[] | undefined;
@@ -72,7 +73,7 @@ function questionItems(document: string): HTMLElement[] {
   const blocks = knownOf(document).questions;
   if (blocks === undefined) return [];
   if (blocks.length === 0) return [el("li", { class: "nav-none" }, "No open questions")];
-  return blocks.map((block) => questionRow(document, block));
+  return inRuns(blocks.map((block) => questionRow(document, block)));
 }
 
 function conversationItems(document: string): HTMLElement[] {
@@ -80,7 +81,7 @@ function conversationItems(document: string): HTMLElement[] {
   if (threads === undefined) return [];
   const open = openThreads(threads);
   if (open.length === 0) return [el("li", { class: "nav-none" }, "No open conversations")];
-  return open.map((thread) => conversationRow(document, thread));
+  return inRuns(open.map((thread) => conversationRow(document, thread)));
 }
 
 const knowsBoth = (entry: Known): boolean => entry.questions !== undefined && entry.threads !== undefined;
@@ -100,8 +101,10 @@ function fill(document: string): void {
   const live = knowsBoth(knownOf(document));
   for (const nav of window.document.querySelectorAll<HTMLElement>(`.book-nav[data-document="${CSS.escape(document)}"]`)) {
     if (live) delete nav.dataset["live"];
-    nav.querySelector('[data-nav-section="questions"] > .nav-list')?.replaceChildren(...questionItems(document));
-    nav.querySelector('[data-nav-section="conversations"] > .nav-list')?.replaceChildren(...conversationItems(document));
+    for (const [section, rows] of [["questions", questionItems(document)], ["conversations", conversationItems(document)]] as const) {
+      const list = nav.querySelector(`[data-nav-section="${section}"] > .nav-list`);
+      if (list !== null) replaceRows(list, rows);
+    }
     const threads = knownOf(document).threads ?? [];
     for (const row of nav.querySelectorAll<HTMLElement>(".nav-favorite-thread[data-favorite-row]")) {
       const thread = threads.find((one) => `#${one.id}` === row.dataset["favoriteRow"]);
