@@ -238,7 +238,15 @@ try {
     await page.waitForSelector(navRow("shelf/added"), { state: "attached" });
     await drawn(page);
     const moved = Math.abs((await topOf(second)) - before);
-    return { runs, menu_whole: whole, held: moved <= 2 };
+    // A change that leaves the list as it is keeps the very list on screen.
+    await page.$eval(".book-nav", (nav) => {
+      nav.zenipProbe = true;
+    });
+    writeFileSync(file("alpha", "page-011.md"), "# alpha page-011\n\nChanged.\n");
+    await page.waitForFunction(() => document.querySelector('#page[data-state="ready"] .page-content')?.textContent.includes("Changed."));
+    await drawn(page);
+    const kept = await page.$eval(".book-nav", (nav) => nav.zenipProbe === true);
+    return { runs, menu_whole: whole, held: moved <= 2, same_list_kept: kept };
   });
 
   await seen.step("folder_offers_new_folder", async () => {

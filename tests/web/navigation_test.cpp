@@ -86,7 +86,7 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
       {"steps_by_keyboard_1400", steps_by_keyboard},
       {"steps_by_keyboard_900", steps_by_keyboard},
       {"steps_by_keyboard_390", steps_by_keyboard},
-      {"long_folder_in_runs_1400", R"({"runs":3,"menu_whole":true,"held":true})"},
+      {"long_folder_in_runs_1400", R"({"runs":3,"menu_whole":true,"held":true,"same_list_kept":true})"},
       {"folder_offers_new_folder", "true"},
       {"plus_focuses_the_title", R"({"focused":true,"selected":"Untitled","typed":"Plans","file":"# Plans"})"},
       {"named_before_the_answer_comes", R"({"kept":"ready untitled","file":"# Notes"})"},

@@ -11,7 +11,7 @@ import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
 import { drawNavigation, makeStepsAsIn } from "./nav";
-import { keepRunHeights } from "./nav_runs";
+import { keepRunHeights, sameList } from "./nav_runs";
 import { openMenuIn, refocusMenu, reopenMenu } from "./nav_menu";
 import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
@@ -588,7 +588,7 @@ export class BookScreen {
     if (shown !== null) makeStepsAsIn(shown, nav);
     const menu = shown === null ? undefined : openMenuIn(shown);
     if (menu !== undefined) reopenMenu(nav, menu);
-    if (shown === null || this.navSlot.childElementCount !== 1 || !shown.isEqualNode(nav)) {
+    if (shown === null || this.navSlot.childElementCount !== 1 || !sameList(shown, nav)) {
       if (shown !== null) keepRunHeights(shown, nav);
       this.navSlot.replaceChildren(nav);
       if (menu !== undefined) refocusMenu(nav, menu);
