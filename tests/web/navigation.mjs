@@ -209,24 +209,44 @@ try {
   }
 
   // A folder of more than a hundred pages is drawn in runs of rows laid out only near
-  // the view: the "⋯" menu of a run's last row still shows whole, and the list drawn
-  // again after a change below keeps the row the reader scrolled to where it stood.
-  await seen.step("long_folder_in_runs_1400", async () => {
-    const runs = await page.$$eval(`${summaryOf("alpha")} + .nav-list > .nav-run`, (nodes) => nodes.length);
-    const last = await page.$eval(`${summaryOf("alpha")} + .nav-list > .nav-run > .nav-list > li:last-child > a.nav-page`, (link) => link.dataset.page);
-    await page.$eval(navRow(last), (link) => link.scrollIntoView({ block: "center" }));
-    await page.hover(navRow(last));
-    await page.click(`.book-nav [data-more="${last}"]`);
-    const item = page.locator(`.book-nav [data-rename="${last}"]`);
-    await item.waitFor({ state: "visible" });
-    await drawn(page);
-    const whole = await item.evaluate((node) => {
-      const box = node.getBoundingClientRect();
-      return document.elementFromPoint(box.left + box.width / 2, box.bottom - 2) === node;
+  // the view: the "⋯" menu of a run's last row still shows whole, in the column at 1400
+  // px and in the drawer at 900 and 390.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`run_menu_whole_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      if (width < 1400) {
+        await page.click(".nav-button");
+        await page.waitForSelector('.book-screen[data-drawer="open"]');
+        await drawn(page);
+      }
+      const runs = await page.$$eval(`${summaryOf("alpha")} + .nav-list > .nav-run`, (nodes) => nodes.length);
+      const last = await page.$eval(`${summaryOf("alpha")} + .nav-list > .nav-run > .nav-list > li:last-child > a.nav-page`, (link) => link.dataset.page);
+      await page.$eval(navRow(last), (link) => link.scrollIntoView({ block: "center" }));
+      await page.hover(navRow(last));
+      await page.click(`.book-nav [data-more="${last}"]`);
+      const item = page.locator(`.book-nav [data-rename="${last}"]`);
+      await item.waitFor({ state: "visible" });
+      await drawn(page);
+      const whole = await item.evaluate((node) => {
+        const box = node.getBoundingClientRect();
+        return document.elementFromPoint(box.left + box.width / 2, box.bottom - 2) === node;
+      });
+      await page.screenshot({ path: join(shots, `navigation-run-menu-${width}.png`) });
+      await page.keyboard.press("Escape");
+      await item.waitFor({ state: "hidden" });
+      await page.mouse.move(0, 0);
+      if (width < 1400) {
+        await page.keyboard.press("Escape");
+        await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined);
+      }
+      await page.setViewportSize({ width: 1400, height: 900 });
+      return { runs, menu_whole: whole };
     });
-    await page.screenshot({ path: join(shots, "navigation-run-menu-1400.png") });
-    await page.keyboard.press("Escape");
-    await page.mouse.move(0, 0);
+  }
+
+  // The list drawn again after a change below keeps the row the reader scrolled to where
+  // it stood, and a change that leaves the list as it is keeps the very list on screen.
+  await seen.step("long_folder_drawn_again_1400", async () => {
     // The first row of the second run at the top of the list's view, then a page added
     // in a folder below it.
     const second = await page.$eval(`${summaryOf("alpha")} + .nav-list > .nav-run:nth-child(2) > .nav-list > li:first-child > a.nav-page`, (link) => link.dataset.page);
@@ -238,7 +258,6 @@ try {
     await page.waitForSelector(navRow("shelf/added"), { state: "attached" });
     await drawn(page);
     const moved = Math.abs((await topOf(second)) - before);
-    // A change that leaves the list as it is keeps the very list on screen.
     await page.$eval(".book-nav", (nav) => {
       nav.zenipProbe = true;
     });
@@ -246,7 +265,7 @@ try {
     await page.waitForFunction(() => document.querySelector('#page[data-state="ready"] .page-content')?.textContent.includes("Changed."));
     await drawn(page);
     const kept = await page.$eval(".book-nav", (nav) => nav.zenipProbe === true);
-    return { runs, menu_whole: whole, held: moved <= 2, same_list_kept: kept };
+    return { held: moved <= 2, same_list_kept: kept };
   });
 
   await seen.step("folder_offers_new_folder", async () => {

@@ -76,6 +76,7 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
   const std::string steps_by_keyboard =
       R"({"focused":"+","shown":true,"back":{"focused":"⋯ alpha/page-012","shown":true},"behind_folded":"⋯ alpha","few_boxes":true})";
   const std::string in_view = R"({"in_view":true,"window_scrolled":false})";
+  const std::string run_menu = R"({"runs":3,"menu_whole":true})";
   const std::vector<StepSeen> cases = {
       {"far_page_by_address_1400", in_view},
       {"far_page_by_link_1400", in_view},
@@ -86,7 +87,10 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
       {"steps_by_keyboard_1400", steps_by_keyboard},
       {"steps_by_keyboard_900", steps_by_keyboard},
       {"steps_by_keyboard_390", steps_by_keyboard},
-      {"long_folder_in_runs_1400", R"({"runs":3,"menu_whole":true,"held":true,"same_list_kept":true})"},
+      {"run_menu_whole_1400", run_menu},
+      {"run_menu_whole_900", run_menu},
+      {"run_menu_whole_390", run_menu},
+      {"long_folder_drawn_again_1400", R"({"held":true,"same_list_kept":true})"},
       {"folder_offers_new_folder", "true"},
       {"plus_focuses_the_title", R"({"focused":true,"selected":"Untitled","typed":"Plans","file":"# Plans"})"},
       {"named_before_the_answer_comes", R"({"kept":"ready untitled","file":"# Notes"})"},

@@ -147,6 +147,10 @@ function giveSteps(row: HTMLElement, node: PageNode, current: string): void {
   row.setAttribute("data-steps", "later");
 }
 
+// The page of a row that takes steps (its `li`, or the `summary` of a page with pages
+// under it).
+const pageOfRow = (row: Element): string | undefined => row.querySelector<HTMLElement>(":scope > a.nav-page")?.dataset["page"];
+
 // Makes the steps of `row` if they are still to come.
 function stepsOf(row: HTMLElement): void {
   const make = laterSteps.get(row);
@@ -161,10 +165,10 @@ function stepsOf(row: HTMLElement): void {
 // that the two compare equal when nothing else changed.
 export function makeStepsAsIn(from: Element, to: Element): void {
   const made = new Set<string>();
-  for (const link of from.querySelectorAll<HTMLElement>('[data-steps="made"] > a.nav-page')) made.add(link.dataset["page"] ?? "");
+  for (const row of from.querySelectorAll('[data-steps="made"]')) made.add(pageOfRow(row) ?? "");
   if (made.size === 0) return;
   for (const row of to.querySelectorAll<HTMLElement>('[data-steps="later"]')) {
-    if (made.has(row.querySelector<HTMLElement>(":scope > a.nav-page")?.dataset["page"] ?? "")) stepsOf(row);
+    if (made.has(pageOfRow(row) ?? "")) stepsOf(row);
   }
 }
 
@@ -390,7 +394,7 @@ function resumeRename(nav: HTMLElement, document: string): void {
   const row = rowTypedInPlace();
   if (row === undefined) return;
   for (const later of nav.querySelectorAll<HTMLElement>('[data-steps="later"]')) {
-    const page = later.querySelector<HTMLElement>(":scope > a.nav-page")?.dataset["page"];
+    const page = pageOfRow(later);
     if (page !== undefined && inPlaceRow(document, "page", page) === row) stepsOf(later);
   }
   for (const button of nav.querySelectorAll<HTMLElement>("[data-rename], [data-folder-rename]")) {
