@@ -139,6 +139,24 @@ const boxesOverlap = (page) =>
     return { boxes: shown.length, overlapping, folded: shown.every((node) => node.dataset.folded !== undefined) };
   });
 
+// The page list at `width`: in the column at 1400 px, in the opened drawer below; and
+// back to the column at 1400 px.
+async function listAt(page, width) {
+  await page.setViewportSize({ width, height: 800 });
+  if (width >= 1400) return;
+  await page.click(".nav-button");
+  await page.waitForSelector('.book-screen[data-drawer="open"]');
+  await drawn(page);
+}
+
+async function leaveList(page, width) {
+  if (width < 1400) {
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined);
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
+}
+
 const browser = await launch(webFolder);
 try {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
@@ -166,12 +184,7 @@ try {
   // the column at 1400 px and in the drawer at 900 and 390.
   for (const width of [1400, 900, 390]) {
     await seen.step(`steps_by_keyboard_${width}`, async () => {
-      await page.setViewportSize({ width, height: 800 });
-      if (width < 1400) {
-        await page.click(".nav-button");
-        await page.waitForSelector('.book-screen[data-drawer="open"]');
-        await drawn(page);
-      }
+      await listAt(page, width);
       await page.mouse.move(0, 0);
       await page.focus(navRow("alpha/page-012"));
       await page.keyboard.press("Tab");
@@ -199,11 +212,7 @@ try {
         rows: nav.querySelectorAll(".nav-list a.nav-page").length,
         with_a_box: [...nav.querySelectorAll(".nav-list .nav-steps")].filter((group) => getComputedStyle(group).display !== "none").length,
       }));
-      if (width < 1400) {
-        await page.keyboard.press("Escape");
-        await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined);
-      }
-      await page.setViewportSize({ width: 1400, height: 900 });
+      await leaveList(page, width);
       return { ...forward, back, behind_folded: behindFolded, few_boxes: boxes.rows > 300 && boxes.with_a_box <= 2 };
     });
   }
@@ -213,12 +222,7 @@ try {
   // px and in the drawer at 900 and 390.
   for (const width of [1400, 900, 390]) {
     await seen.step(`run_menu_whole_${width}`, async () => {
-      await page.setViewportSize({ width, height: 800 });
-      if (width < 1400) {
-        await page.click(".nav-button");
-        await page.waitForSelector('.book-screen[data-drawer="open"]');
-        await drawn(page);
-      }
+      await listAt(page, width);
       const runs = await page.$$eval(`${summaryOf("alpha")} + .nav-list > .nav-run`, (nodes) => nodes.length);
       const last = await page.$eval(`${summaryOf("alpha")} + .nav-list > .nav-run > .nav-list > li:last-child > a.nav-page`, (link) => link.dataset.page);
       await page.$eval(navRow(last), (link) => link.scrollIntoView({ block: "center" }));
@@ -235,11 +239,7 @@ try {
       await page.keyboard.press("Escape");
       await item.waitFor({ state: "hidden" });
       await page.mouse.move(0, 0);
-      if (width < 1400) {
-        await page.keyboard.press("Escape");
-        await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined);
-      }
-      await page.setViewportSize({ width: 1400, height: 900 });
+      await leaveList(page, width);
       return { runs, menu_whole: whole };
     });
   }
