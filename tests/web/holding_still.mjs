@@ -130,27 +130,30 @@ try {
     await page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, { timeout: 30000 });
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   };
+  // Half way down the long page, a reload: the first frame that shows the text, and
+  // whether it shows the block left at the top where it stood.
+  const reloadPlace = async (page, width) => {
+    await openDrawn(page);
+    const left = await page.evaluate(() => {
+      window.scrollTo(0, Math.round((document.documentElement.scrollHeight - window.innerHeight) / 2));
+      const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
+      const block = [...document.querySelectorAll("#page .page-content > [data-block]")].find((node) => node.getBoundingClientRect().bottom > edge);
+      window.sessionStorage.setItem("zenip-test-place", block.dataset.block);
+      return Math.round(block.getBoundingClientRect().top - edge);
+    });
+    await placeReported(page, book, longKey, await page.evaluate(() => window.sessionStorage.getItem("zenip-test-place")));
+    await page.reload();
+    await ready(page, longKey);
+    await page.waitForFunction(() => window.zenipFrames.some((frame) => frame.shown), null, { timeout: 30000 });
+    const first = await page.evaluate(() => window.zenipFrames.find((frame) => frame.shown));
+    await page.screenshot({ path: join(shots, `holding_still_reload_${width}.png`) });
+    return { served: first.served, place_kept: first.below !== null && Math.abs(first.below - left) <= 2 ? true : { left, first: first.below } };
+  };
   for (const width of [1400, 900, 390]) {
     const context = await browser.newContext({ viewport: { width, height: 800 } });
     await context.addInitScript(frames);
     const page = await context.newPage();
-    await seen.step(`reload_place_${width}`, async () => {
-      await openDrawn(page);
-      const left = await page.evaluate(() => {
-        window.scrollTo(0, Math.round((document.documentElement.scrollHeight - window.innerHeight) / 2));
-        const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
-        const block = [...document.querySelectorAll("#page .page-content > [data-block]")].find((node) => node.getBoundingClientRect().bottom > edge);
-        window.sessionStorage.setItem("zenip-test-place", block.dataset.block);
-        return Math.round(block.getBoundingClientRect().top - edge);
-      });
-      await placeReported(page, book, longKey, await page.evaluate(() => window.sessionStorage.getItem("zenip-test-place")));
-      await page.reload();
-      await ready(page, longKey);
-      await page.waitForFunction(() => window.zenipFrames.some((frame) => frame.shown), null, { timeout: 30000 });
-      const first = await page.evaluate(() => window.zenipFrames.find((frame) => frame.shown));
-      await page.screenshot({ path: join(shots, `holding_still_reload_${width}.png`) });
-      return { served: first.served, place_kept: first.below !== null && Math.abs(first.below - left) <= 2 ? true : { left, first: first.below } };
-    });
+    await seen.step(`reload_place_${width}`, () => reloadPlace(page, width));
     const place = await page.evaluate(() => window.sessionStorage.getItem("zenip-test-place"));
     await context.close();
 
@@ -169,6 +172,20 @@ try {
       return { grew_above: first.pendingAbove > 0, held: moved.length === 0 ? true : { first: first.below, then: moved.slice(0, 5) } };
     });
     await fresh.close();
+  }
+
+  // A browser that knows no initial scroll target (as the desktop app's web view): the
+  // served page is laid out and scrolled by its own script, to the same place.
+  {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    await context.addInitScript(() => {
+      const supports = CSS.supports.bind(CSS);
+      CSS.supports = (...asked) => !String(asked[0]).includes("scroll-initial-target") && supports(...asked);
+    });
+    await context.addInitScript(frames);
+    const page = await context.newPage();
+    await seen.step("reload_place_without_initial_target", () => reloadPlace(page, "without-target"));
+    await context.close();
   }
 
   // The dark colours chosen on a light system: a reload shows its first frame in them.
