@@ -1,7 +1,8 @@
 // Reads a book whose pages hold thirty links to a host that never answers, previews
 // on: each page's text stands while the previews asked are all unanswered (no preview
 // answer comes between the move and its page), no more than a few previews are asked
-// at once, and the one preview that is answered later is drawn where its link is.
+// at once, the waiting links run no animation, and the one preview that is answered
+// later is drawn where its link is.
 // Usage: node slow_previews.mjs <web folder> <server url> <book id> <late link> <release file> <screenshots>
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -67,6 +68,12 @@ try {
 
   await seen.step("move_to_two", () => move("two", "Two"));
   await seen.step("move_to_three", () => move("three", "Three"));
+  // A page whose previews all wait stands still: nothing runs for its waiting links (a
+  // line that came and went under each was painted anew in every frame).
+  await seen.step("waiting_page_still", async () => {
+    await page.waitForFunction(() => document.querySelectorAll("#page a[data-chip='pending']").length > 0);
+    return page.evaluate(() => document.getAnimations().filter((running) => running.playState === "running").length);
+  });
   await seen.step("at_most_two_asked_at_once", async () => previews.most);
   await page.screenshot({ path: join(shots, "slow_previews_three_1400.png") });
   await context.close();

@@ -67,6 +67,7 @@ TEST(SlowPreviewsInTheBrowser, PagesShowAndMoveWhileEveryPreviewIsUnanswered) {
       {"late_preview_in_place", R"({"chip":"ready","text":"The late page","in_its_item":true})"},
       {"move_to_two", unanswered},
       {"move_to_three", unanswered},
+      {"waiting_page_still", "0"},
       {"at_most_two_asked_at_once", "2"},
   });
 }
