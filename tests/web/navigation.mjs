@@ -66,17 +66,10 @@ async function drawer(page, width, key) {
   const currentInView = await rowInView(page, key);
   // The drawer slides in: the wheel goes where the list stands once it has come to rest,
   // not where it passed on the way (on a loaded machine the slide outlasts the script).
+  // At rest is once its slide has ended: two frames alike say nothing, since a slide just
+  // begun stands at its start in the first two.
   await named("the drawer did not come to rest", () =>
-    page.waitForFunction(
-      () =>
-        new Promise((done) => {
-          const box = () => JSON.stringify(document.querySelector(".nav-slot").getBoundingClientRect());
-          const first = box();
-          requestAnimationFrame(() => requestAnimationFrame(() => done(box() === first)));
-        }),
-      null,
-      { timeout: 30000 },
-    ),
+    page.waitForFunction(() => document.querySelector(".nav-slot").getAnimations().length === 0, null, { timeout: 30000 }),
   );
   const before = await page.evaluate(() => ({ slot: document.querySelector(".nav-slot").scrollTop, window: scrollY }));
   const box = await page.locator(".nav-slot").boundingBox();
