@@ -176,15 +176,15 @@ try {
 
   // A browser that knows no initial scroll target (as the desktop app's web view): the
   // served page is laid out and scrolled by its own script, to the same place.
-  {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+  for (const width of [1400, 900, 390]) {
+    const context = await browser.newContext({ viewport: { width, height: 800 } });
     await context.addInitScript(() => {
       const supports = CSS.supports.bind(CSS);
       CSS.supports = (...asked) => !String(asked[0]).includes("scroll-initial-target") && supports(...asked);
     });
     await context.addInitScript(frames);
     const page = await context.newPage();
-    await seen.step("reload_place_without_initial_target", () => reloadPlace(page, "without-target"));
+    await seen.step(`reload_place_without_initial_target_${width}`, () => reloadPlace(page, `without_target_${width}`));
     await context.close();
   }
 

@@ -48,7 +48,9 @@ TEST(HoldingStillInTheBrowser, TheTitleStaysWhereItFirstShowsWhateverAnswersLast
     cases.push_back({"reload_place_" + width, R"({"served":true,"place_kept":true})"});
     cases.push_back({"fresh_place_" + width, R"({"grew_above":true,"held":true})"});
   }
-  cases.push_back({"reload_place_without_initial_target", R"({"served":true,"place_kept":true})"});
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"reload_place_without_initial_target_" + width, R"({"served":true,"place_kept":true})"});
+  }
   cases.push_back({"reload_in_chosen_colours", R"({"served":true,"theme":"dark"})"});
   expect_steps(seen, cases);
 }

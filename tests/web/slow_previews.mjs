@@ -70,10 +70,16 @@ try {
   await seen.step("move_to_three", () => move("three", "Three"));
   // A page whose previews all wait stands still: nothing runs for its waiting links (a
   // line that came and went under each was painted anew in every frame).
-  await seen.step("waiting_page_still", async () => {
-    await page.waitForFunction(() => document.querySelectorAll("#page a[data-chip='pending']").length > 0);
-    return page.evaluate(() => document.getAnimations().filter((running) => running.playState === "running").length);
-  });
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`waiting_page_still_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      await page.waitForFunction(() => document.querySelectorAll("#page a[data-chip='pending']").length > 0);
+      await page.screenshot({ path: join(shots, `slow_previews_waiting_${width}.png`) });
+      // The waiting links' own: a narrower window's panels may still be sliding.
+      return page.evaluate(() => [...document.querySelectorAll("#page a[data-chip='pending']")].filter((link) => link.getAnimations().length > 0).length);
+    });
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
   await seen.step("at_most_two_asked_at_once", async () => previews.most);
   await page.screenshot({ path: join(shots, "slow_previews_three_1400.png") });
   await context.close();

@@ -67,7 +67,9 @@ TEST(SlowPreviewsInTheBrowser, PagesShowAndMoveWhileEveryPreviewIsUnanswered) {
       {"late_preview_in_place", R"({"chip":"ready","text":"The late page","in_its_item":true})"},
       {"move_to_two", unanswered},
       {"move_to_three", unanswered},
-      {"waiting_page_still", "0"},
+      {"waiting_page_still_1400", "0"},
+      {"waiting_page_still_900", "0"},
+      {"waiting_page_still_390", "0"},
       {"at_most_two_asked_at_once", "2"},
   });
 }
