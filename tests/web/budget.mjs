@@ -5,6 +5,7 @@ import { gzipSync } from "node:zlib";
 import { Observations, launch, ready } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
+const switches = Math.min(20, Math.max(1, Number(process.env.ZENIP_BUDGET_SWITCHES ?? 5)));
 const seen = new Observations();
 
 // The script and styles the start page loads before anything else, compressed.
@@ -87,21 +88,26 @@ try {
     return Math.round((await shownAt(key)) - start);
   };
 
-  // Five switches of each kind; the budget holds for their median, the slowest is
-  // reported beside it (the machine is shared, one slow frame is noise).
+  // Five switches of each kind (ZENIP_BUDGET_SWITCHES); the budget holds for their
+  // median, the slowest is reported beside it (the machine is shared, one slow frame is
+  // noise).
   const figures = (times) => {
     const sorted = [...times].sort((a, b) => a - b);
     return { median: sorted[Math.floor(sorted.length / 2)], slowest: sorted[sorted.length - 1], all: times };
   };
+  const key = (n) => `page-${String(n).padStart(4, "0")}`;
   await seen.step("next_page_ms", async () => {
     const times = [];
-    for (let n = 1; n <= 5; n += 1) times.push(await switchBy("nav.pager a.pager-next", `page-000${n}`));
+    for (let n = 1; n <= switches; n += 1) times.push(await switchBy("nav.pager a.pager-next", key(n)));
     return figures(times);
   });
+  // Far pages lie apart from each other and from the pages walked above, so none was a
+  // neighbour fetched ahead.
+  const far = [700, 300, 900, 150, 550, 820, 420, 960, 250, 640, 80, 480, 760, 340, 880, 200, 600, 40, 380, 980];
   await seen.step("far_page_ms", async () => {
     const times = [];
-    for (const n of ["0700", "0300", "0900", "0150", "0550"]) {
-      times.push(await switchBy(`.book-nav a.nav-page[data-page="page-${n}"]`, `page-${n}`));
+    for (const n of far.slice(0, switches)) {
+      times.push(await switchBy(`.book-nav a.nav-page[data-page="${key(n)}"]`, key(n)));
     }
     return figures(times);
   });

@@ -9,7 +9,7 @@
 // reports them). For zenip's first page, where its time went: the moments the document
 // came, its scripts had run and the text showed, and each call to the server made
 // before the text showed, with the moments it left and was answered (Chromium's own
-// timing of the requests). Each page is read ZENIP_BUDGET_ROUNDS times (5 unless
+// timing of the requests). Each page is read ZENIP_BUDGET_ROUNDS times (7 unless
 // told), zenip and the static page in turn, and each figure is the median of the
 // rounds. Prints one JSON object. Usage:
 //   node static_budget.mjs <web folder> <server url> <book id> <page>...
@@ -17,7 +17,7 @@ import { createServer } from "node:http";
 import { Observations, launch, placeReported, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, ...pages] = process.argv.slice(2);
-const rounds = Math.max(1, Number(process.env.ZENIP_BUDGET_ROUNDS ?? 5));
+const rounds = Math.max(1, Number(process.env.ZENIP_BUDGET_ROUNDS ?? 7));
 const seen = new Observations();
 
 // Notes every frame from the start of a load: its moment, the scroll, and whether the
@@ -208,12 +208,15 @@ try {
   };
   for (const key of pages) {
     const runs = { static: [], zenip: [] };
-    const round = async () => {
-      runs.static.push(await measure(`${staticUrl}/static/${key}.html`, key, true));
-      runs.zenip.push(await measure(`${url}/d/${book}/p/${key}`, key, false));
+    const readStatic = async () => runs.static.push(await measure(`${staticUrl}/static/${key}.html`, key, true));
+    const readZenip = async () => runs.zenip.push(await measure(`${url}/d/${book}/p/${key}`, key, false));
+    // Which goes first turns each round, so that neither is always the one read right
+    // after the other.
+    const round = async (at) => {
+      for (const read of at % 2 === 0 ? [readStatic, readZenip] : [readZenip, readStatic]) await read();
     };
     await seen.step(`rounds_${key}`, async () => {
-      for (let at = 0; at < rounds; at += 1) await round();
+      for (let at = 0; at < rounds; at += 1) await round(at);
       return runs.zenip.length;
     });
     if (runs.static.length === 0 || runs.zenip.length === 0) continue;
