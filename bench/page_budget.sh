@@ -10,9 +10,10 @@
 # text, fonts and pictures: the first page in a fresh tab, a reload back to a place half
 # way down and the layout-shift score of each load; each page seven times, zenip and the
 # static page in turn and each first by turns, with the medians and the worst shift).
-# Prints each figure beside its reference and goal, with the machine's cores and load, and under each first page
-# where its time went (the document, the scripts run, the text, and every call to the
-# server made before the text showed, from its leaving to its answer).
+# Prints each figure beside its reference and goal, with the machine's cores and load,
+# and under each first page where its time went (the document, the scripts run, the
+# text, and every call to the server made before the text showed, from its leaving to
+# its answer).
 #
 #   bench/page_budget.sh [path/to/zenip]     (default: build/zenip)
 set -euo pipefail
