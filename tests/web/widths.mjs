@@ -318,7 +318,12 @@ try {
         const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
         return {
           mid_page: window.scrollY > 2000,
-          words: `${getComputedStyle(button, "::before").content.replace(/^"|"$/g, "")} ${button.textContent}`,
+          words: button.textContent,
+          // Its sign beside the word, drawn in the text's colour.
+          sign: (() => {
+            const sign = getComputedStyle(button, "::before");
+            return sign.maskImage.startsWith("url(") && parseFloat(sign.width) > 0 && parseFloat(sign.height) > 0 ? "drawn" : "none";
+          })(),
           in_the_top_bar: box.width > 0 && box.top >= bar.top - 0.5 && box.bottom <= bar.bottom + 0.5 && box.left >= 0 && box.right <= window.innerWidth,
           pressed_there: button.contains(hit),
         };

@@ -167,7 +167,7 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
   for (const char* width : {"1400", "900", "390"}) cases.push_back({std::string("floating_conversation_") + width, "{" + around_the_text});
   for (const char* width : {"900", "390"}) {
     cases.push_back({std::string("pages_at_hand_") + width,
-                     R"({"mid_page":true,"words":"☰ Pages","in_the_top_bar":true,"pressed_there":true,)"
+                     R"({"mid_page":true,"words":"Pages","sign":"drawn","in_the_top_bar":true,"pressed_there":true,)"
                      R"("opens_the_page_list":true,"place_kept":true})"});
   }
   for (const char* width : {"1400", "1000", "900", "390"}) {
