@@ -13,8 +13,7 @@
 # run is fast or slow together (a run's median switch went from 15 to 44 ms, previews
 # off on both sides), so the number of runs, not of switches, decides how near two
 # alike sides come. With seven rounds two sides alike stood 1.10x apart at the next
-# page's median on 2 cores; with 25, within 1.04x at every switch
-# figure. The tail is
+# page's median on 2 cores; with 25, within 1.04x at every switch figure. The tail is
 # compared at the 90th percentile of all switches of each side, not slowest against
 # slowest, which one slow frame decides; the slowest switch keeps a goal of its own.
 #

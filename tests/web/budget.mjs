@@ -5,7 +5,10 @@ import { gzipSync } from "node:zlib";
 import { Observations, launch, ready } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
-const switches = Math.min(20, Math.max(1, Number(process.env.ZENIP_BUDGET_SWITCHES ?? 5)));
+// Far pages lie apart from each other and from the next pages walked, so none was a
+// neighbour fetched ahead; as many switches of each kind as there are far pages at most.
+const farPages = [700, 300, 900, 150, 550, 820, 420, 960, 250, 640, 80, 480, 760, 340, 880, 200, 600, 40, 380, 980];
+const switches = Math.min(farPages.length, Math.max(1, Number(process.env.ZENIP_BUDGET_SWITCHES ?? 5)));
 const seen = new Observations();
 
 // The script and styles the start page loads before anything else, compressed.
@@ -101,12 +104,9 @@ try {
     for (let n = 1; n <= switches; n += 1) times.push(await switchBy("nav.pager a.pager-next", key(n)));
     return figures(times);
   });
-  // Far pages lie apart from each other and from the pages walked above, so none was a
-  // neighbour fetched ahead.
-  const far = [700, 300, 900, 150, 550, 820, 420, 960, 250, 640, 80, 480, 760, 340, 880, 200, 600, 40, 380, 980];
   await seen.step("far_page_ms", async () => {
     const times = [];
-    for (const n of far.slice(0, switches)) {
+    for (const n of farPages.slice(0, switches)) {
       times.push(await switchBy(`.book-nav a.nav-page[data-page="${key(n)}"]`, key(n)));
     }
     return figures(times);

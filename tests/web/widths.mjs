@@ -21,6 +21,19 @@ const [webFolder, url, book, reviewBook, reviewPage, zenip, home, shots] = proce
 const seen = new Observations();
 
 const drawn = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+// Whether the button `selector` shows its sign: drawn in the text's colour (a mask),
+// with a size, inside the button's box.
+const signOf = (page, selector) =>
+  page.evaluate((wanted) => {
+    const button = document.querySelector(wanted);
+    if (button === null) return "no button";
+    const sign = getComputedStyle(button, "::before");
+    const width = parseFloat(sign.width);
+    const height = parseFloat(sign.height);
+    const box = button.getBoundingClientRect();
+    const fits = width > 0 && height > 0 && width <= box.width && height <= box.height;
+    return sign.maskImage.startsWith("url(") && fits ? "drawn" : "none";
+  }, selector);
 
 // The attached agent asks to run a command; its hook waits for the human's answer
 // until the script ends.
@@ -319,11 +332,6 @@ try {
         return {
           mid_page: window.scrollY > 2000,
           words: button.textContent,
-          // Its sign beside the word, drawn in the text's colour.
-          sign: (() => {
-            const sign = getComputedStyle(button, "::before");
-            return sign.maskImage.startsWith("url(") && parseFloat(sign.width) > 0 && parseFloat(sign.height) > 0 ? "drawn" : "none";
-          })(),
           in_the_top_bar: box.width > 0 && box.top >= bar.top - 0.5 && box.bottom <= bar.bottom + 0.5 && box.left >= 0 && box.right <= window.innerWidth,
           pressed_there: button.contains(hit),
         };
@@ -334,7 +342,7 @@ try {
       const kept = await page.evaluate((was) => Math.abs(window.scrollY - was) < 2, before);
       await page.click(".nav-close");
       await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined, null, { timeout: 30000 });
-      return { ...found, opens_the_page_list: true, place_kept: kept };
+      return { ...found, sign: await signOf(page, ".nav-button"), opens_the_page_list: true, place_kept: kept };
     });
   }
 
@@ -495,16 +503,20 @@ try {
 
   await seen.step("search_in_the_top_bar", async () => {
     const shown = [];
+    const signs = [];
     for (const width of [1400, 900, 390]) {
       await page.setViewportSize({ width, height: 900 });
       await drawn(page);
       shown.push(await page.isVisible("#top-search"));
+      signs.push(await signOf(page, "#top-search"));
     }
+    // The phone's "Menu" beside "Pages" has its sign too.
+    const menu = await signOf(page, ".narrow-menu-button");
     await page.click("#top-search");
     await page.waitForSelector(".search-palette:not([hidden]) input", { timeout: 30000 });
     const opens = await page.evaluate(() => document.activeElement?.closest(".search-palette") !== null);
     await page.keyboard.press("Escape");
-    return { shown, opens_the_search: opens };
+    return { shown, signs, menu_sign: menu, opens_the_search: opens };
   });
 
   await seen.step("dates_in_the_readers_language", async () => {

@@ -162,12 +162,12 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
   cases.push_back({"selection_steps", R"({"bars":1,"steps":["Comment","Make a sub page"],"after_comment":0})"});
   cases.push_back({"book_steps", R"({"apart":true,"labels":["+ New page","New folder"]})"});
   cases.push_back({"dates_in_the_readers_language", R"({"german":true,"us_form":false})"});
-  cases.push_back({"search_in_the_top_bar", R"({"shown":[true,true,true],"opens_the_search":true})"});
+  cases.push_back({"search_in_the_top_bar", R"({"shown":[true,true,true],"signs":["drawn","drawn","drawn"],"menu_sign":"drawn","opens_the_search":true})"});
   const std::string around_the_text = sound.substr(sound.find(R"("session_row_covered")"));
   for (const char* width : {"1400", "900", "390"}) cases.push_back({std::string("floating_conversation_") + width, "{" + around_the_text});
   for (const char* width : {"900", "390"}) {
     cases.push_back({std::string("pages_at_hand_") + width,
-                     R"({"mid_page":true,"words":"Pages","sign":"drawn","in_the_top_bar":true,"pressed_there":true,)"
+                     R"({"mid_page":true,"words":"Pages","in_the_top_bar":true,"pressed_there":true,"sign":"drawn",)"
                      R"("opens_the_page_list":true,"place_kept":true})"});
   }
   for (const char* width : {"1400", "1000", "900", "390"}) {
