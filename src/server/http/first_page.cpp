@@ -248,6 +248,43 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
   return true;
 }
 
+// Where the blocks the first frame has no need of begin: the browser lays out only what
+// stands near the view of a part drawn `content-visibility: auto` (app.css,
+// `.served-rest`), so a long page's first layout, the most of its first frame, holds
+// what a tall window shows and no more; the rest is laid out once it comes near, in the
+// same frame when the window shows it at once. That part's first text keeps no margin
+// above it, so the cut is made only between two paragraphs, whose margins are alike:
+// one margin between them, as where the blocks stand together. Weighed as the blocks'
+// HTML, a block's own spacing and a diagram's or table's room, enough for about 2,400
+// pixels of a wide window; none when the page holds no more.
+constexpr std::size_t weight_before_rest = 12000;
+
+bool is_paragraph_block(const model::PageBlock& block) {
+  return block.kind == model::BlockKind::paragraph && !block.diagram &&
+         (block.html.starts_with("<p>") || block.html.starts_with("<p "));
+}
+
+std::size_t block_weight(const model::PageBlock& block) {
+  const bool roomy = block.diagram || block.kind == model::BlockKind::table;
+  return block.html.size() + 400 + (roomy ? 1500 : 0);
+}
+
+std::optional<std::size_t> rest_from(const std::vector<model::PageBlock>& blocks) {
+  std::size_t weight = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (weight >= weight_before_rest && i > 0 && is_paragraph_block(blocks[i - 1]) && is_paragraph_block(blocks[i])) return i;
+    weight += block_weight(blocks[i]);
+  }
+  return std::nullopt;
+}
+
+// The rest's room until it is laid out, about as the weight reckons it (ten to a pixel).
+std::size_t rest_room(const std::vector<model::PageBlock>& blocks, std::size_t from) {
+  std::size_t weight = 0;
+  for (std::size_t i = from; i < blocks.size(); ++i) weight += block_weight(blocks[i]);
+  return weight / 10;
+}
+
 // Whether the pages' script alone can draw this page as it stands.
 bool drawn_by_the_pages(const model::PageView& page) {
   if (!page.exists || !page.pulls.empty() || page.entry.id.starts_with("archive/")) return true;
@@ -354,10 +391,17 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   if (!titled) put_properties(out, page);
   put_progress(out, page);
   out += "<div class=\"page-content\">";
+  const std::optional<std::size_t> rest = rest_from(page.blocks);
   for (std::size_t i = 0; i < page.blocks.size(); ++i) {
+    if (rest && i == *rest) {
+      out += "<div class=\"page-content served-rest\" style=\"contain-intrinsic-size: auto ";
+      out += std::to_string(rest_room(page.blocks, i));
+      out += "px\">";
+    }
     put_block(out, page.blocks[i], diagrams);
     if (i == 0 && titled) put_properties(out, page);
   }
+  if (rest) out += "</div>";
   out += "</div></article></main><div class=\"toc-slot\"></div><div class=\"nav-veil\" aria-hidden=\"true\"></div></div></div>";
   return out;
 }
@@ -413,6 +457,30 @@ std::string script_after_first_frame(std::string html) {
   return out;
 }
 
+// Whether the drawn page sets any text in italics: the elements the browser slants of
+// itself, and highlighted code's comments and quotes (app.css).
+bool shows_italics(std::string_view markup) {
+  constexpr std::string_view slanted[] = {"<em", "<i>", "<i ", "<cite", "<dfn", "<var", "<address", "hljs-comment", "hljs-quote"};
+  return std::any_of(std::begin(slanted), std::end(slanted),
+                     [&](std::string_view mark) { return markup.find(mark) != std::string_view::npos; });
+}
+
+// The head without its ask for the italic face (web/index.html): a face asked for in the
+// head holds the first frame until it has come, and the served page's script waits for
+// the faces the head asks for. A page without italics has no need to wait for it.
+std::string without_italic_face(std::string html) {
+  constexpr std::string_view mark = "data-face=\"italic\"";
+  const auto at = html.find(mark);
+  if (at == std::string::npos) return html;
+  const auto open = html.rfind("<link", at);
+  const auto close = html.find('>', at);
+  if (open == std::string::npos || close == std::string::npos || html.find('>', open) != close) return html;
+  std::size_t end = close + 1;
+  while (end < html.size() && (html[end] == ' ' || html[end] == '\n')) ++end;
+  html.erase(open, end - open);
+  return html;
+}
+
 }  // namespace
 
 std::string with_first_page(std::string_view index_html, std::string_view markup) {
@@ -427,6 +495,7 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   // The root says so to the scripts of the head, which run before the text is read.
   const auto root = out.find("<html");
   if (root != std::string::npos) out.insert(root + 5, " data-served=\"\"");
+  if (!shows_italics(markup)) out = without_italic_face(std::move(out));
   return script_after_first_frame(std::move(out));
 }
 
