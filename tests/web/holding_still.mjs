@@ -99,6 +99,59 @@ try {
     await context.close();
   }
 
+  // The server's drawing of the long page lays out only its first blocks at first; the
+  // rest, once laid out, stand where the pages draw them, at every width (before any
+  // place on the page is kept: a place there has the rest laid out at once).
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`served_where_drawn_${width}`, async () => {
+      const tops = [];
+      for (const served of [true, false]) {
+        const context = await browser.newContext({ viewport: { width, height: 800 } });
+        const page = await context.newPage();
+        // Without the pages' script the server's drawing stays.
+        if (served) await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.abort());
+        await page.goto(`${url}/d/${book}/p/${longKey}`);
+        if (served) {
+          await page.waitForFunction(() => {
+            const article = document.querySelector("#view article.page[data-served]");
+            return article !== null && getComputedStyle(article).visibility !== "hidden";
+          }, null, { timeout: 30000 });
+        } else {
+          await ready(page, longKey);
+        }
+        // The later part brought into view, where the browser lays it out of itself.
+        const rest = await page.evaluate(() => {
+          const part = document.querySelector("#view article.page[data-served] .served-rest");
+          if (part !== null) window.scrollTo(0, part.getBoundingClientRect().top + window.scrollY - 100);
+          return part !== null;
+        });
+        if (rest) {
+          // Laid out by the browser itself, not for a question asked of it.
+          await page.waitForFunction(() => document.querySelector(".served-rest > [data-block]").checkVisibility({ contentVisibilityAuto: true }), null, {
+            timeout: 30000,
+          });
+        }
+        tops.push(
+          await page.evaluate(() => {
+            const rest = document.querySelector("#view article.page[data-served] .served-rest");
+            const blocks = [...document.querySelectorAll("article.page .page-content > [data-block]")];
+            // Each block's distance from the one above it, but below a diagram, which only
+            // the pages draw at its full height.
+            const tops = blocks.map((block) => block.getBoundingClientRect().top);
+            return {
+              rest: rest !== null,
+              tops: tops.map((top, i) => (i === 0 || blocks[i - 1].querySelector(".diagram") !== null ? null : Math.round(top - tops[i - 1]))),
+            };
+          }),
+        );
+        await context.close();
+      }
+      const [served, drawn] = tops;
+      const moved = served.tops.map((below, i) => ({ block: i, served: below, drawn: drawn.tops[i] })).filter((each) => each.served !== each.drawn);
+      return { later_part: served.rest, blocks: served.tops.length === drawn.tops.length, moved: moved.slice(0, 3) };
+    });
+  }
+
   // A reload half way down a long page: the first frame that shows its text shows the
   // block the reader left at the top where it stood, the text drawn by the server.
   const frames = () => {
@@ -110,7 +163,8 @@ try {
       const shown = text !== null && getComputedStyle(text).visibility !== "hidden";
       let below = null;
       if (shown && wanted !== null) {
-        const block = text.querySelector(`:scope > [data-block="${CSS.escape(wanted)}"]`);
+        // The server's drawing of a long page holds its later blocks in a part of their own.
+        const block = text.querySelector(`:scope > [data-block="${CSS.escape(wanted)}"], :scope > .served-rest > [data-block="${CSS.escape(wanted)}"]`);
         const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
         if (block !== null) below = Math.round(block.getBoundingClientRect().top - edge);
       }

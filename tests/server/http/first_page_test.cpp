@@ -2,6 +2,7 @@
 // leaves to the pages' script, and the diagram keys it shares with the browser.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,70 @@ TEST(FirstPage, ThePagesScriptComesAfterTheFirstFrame) {
   ASSERT_NE(loader, std::string::npos);
   EXPECT_LT(text, loader);
   EXPECT_TRUE(html.ends_with("</body>"));
+}
+
+// A page of `count` blocks of the given kinds in turn, each some 300 bytes of HTML.
+model::PageView page_of_blocks(std::size_t count, const std::vector<model::BlockKind>& kinds) {
+  model::PageView page;
+  page.document_id = "d1";
+  page.entry.id = "long";
+  page.exists = true;
+  const std::string words(280, 'w');
+  for (std::size_t i = 0; i < count; ++i) {
+    const model::BlockKind kind = kinds[i % kinds.size()];
+    const std::string html = kind == model::BlockKind::paragraph ? "<p>" + words + "</p>"
+                             : kind == model::BlockKind::heading ? "<h2>" + words + "</h2>"
+                                                                 : "<ul><li>" + words + "</li></ul>";
+    page.blocks.push_back(block("b" + std::to_string(i), kind, html));
+  }
+  return page;
+}
+
+TEST(FirstPage, ALongPagesLaterBlocksStandApartBetweenTwoParagraphs) {
+  using Kind = model::BlockKind;
+  struct Case {
+    const char* name;
+    std::size_t count;
+    std::vector<Kind> kinds;
+    std::optional<std::string> rest_starts_at;  // the block the later part opens with
+  };
+  const std::vector<Case> cases = {
+      {"a short page is laid out whole", 8, {Kind::paragraph}, std::nullopt},
+      {"a long page of paragraphs", 60, {Kind::paragraph}, "b18"},
+      // Only between two paragraphs are the margins alike: not after a heading or a list.
+      {"headings and lists between", 60, {Kind::heading, Kind::paragraph, Kind::list, Kind::paragraph, Kind::paragraph}, "b19"},
+      {"no two paragraphs together", 60, {Kind::paragraph, Kind::list}, std::nullopt},
+  };
+  for (const auto& each : cases) {
+    const auto markup = first_page_markup(book_document(), std::nullopt, page_of_blocks(each.count, each.kinds));
+    ASSERT_TRUE(markup) << each.name;
+    const auto rest = markup->find("<div class=\"page-content served-rest\" style=\"contain-intrinsic-size: auto ");
+    if (!each.rest_starts_at) {
+      EXPECT_EQ(rest, std::string::npos) << each.name;
+      continue;
+    }
+    ASSERT_NE(rest, std::string::npos) << each.name;
+    const auto opened = markup->find("px\"><div class=\"block block-paragraph\" data-block=\"" + *each.rest_starts_at + "\">", rest);
+    EXPECT_NE(opened, std::string::npos) << each.name << "\n" << markup->substr(rest, 200);
+    // The part closes with the blocks, inside the page's text.
+    EXPECT_NE(markup->find("</div></div></div></article>"), std::string::npos) << each.name;
+  }
+}
+
+TEST(FirstPage, APageWithoutItalicsDoesNotWaitForTheItalicFace) {
+  const std::string index =
+      "<head><link rel=\"preload\" as=\"font\" crossorigin data-face=\"normal\" href=\"/assets/n.woff2\" />\n    "
+      "<link rel=\"preload\" as=\"font\" crossorigin data-face=\"italic\" href=\"/assets/i.woff2\" />\n    "
+      "<link rel=\"preload\" as=\"font\" crossorigin data-face=\"mono\" href=\"/assets/m.woff2\" />\n</head>"
+      "<body><div id=\"view\"></div></body>";
+  const std::string plain = with_first_page(index, "<div id=\"view\"><p>Plain <code>text</code></p></div>");
+  EXPECT_EQ(plain.find("i.woff2"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("data-face=\"normal\" href=\"/assets/n.woff2\" />\n    <link rel=\"preload\" as=\"font\" crossorigin data-face=\"mono\""),
+            std::string::npos)
+      << plain;
+  for (const char* slanted : {"<p>An <em>aside</em></p>", "<p><i>title</i></p>", "<pre><span class=\"hljs-comment\"># note</span></pre>"}) {
+    EXPECT_NE(with_first_page(index, std::string("<div id=\"view\">") + slanted + "</div>").find("i.woff2"), std::string::npos) << slanted;
+  }
 }
 
 TEST(FirstPage, TakesThePlaceOfTheEmptyView) {
