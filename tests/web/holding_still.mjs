@@ -130,6 +130,7 @@ try {
           await page.waitForFunction(() => document.querySelector(".served-rest > [data-block]").checkVisibility({ contentVisibilityAuto: true }), null, {
             timeout: 30000,
           });
+          await page.screenshot({ path: join(shots, `holding_still_later_part_${width}.png`) });
         }
         tops.push(
           await page.evaluate(() => {
