@@ -330,8 +330,10 @@ try {
     const box = await page.locator(".book-nav [data-add-book]").boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
+    await page.evaluate(() => (window.zenipPressed = document.querySelector(".book-nav [data-add-book]")));
     appendFileSync(file("moving.md"), "\nA line the agent added.\n");
     await page.waitForFunction((count) => performance.getEntriesByName("zenip-page-shown").length > count, before, { timeout: 30000 });
+    if (!(await page.evaluate(() => window.zenipPressed.isConnected))) throw new Error("the pressed + was replaced by the book drawn again");
     await page.mouse.up();
     await ready(page, "untitled");
     const made = existsSync(file("untitled.md"));
@@ -341,6 +343,35 @@ try {
     await ready(page, "moving");
     await until(() => !existsSync(file("untitled.md")), "the new page taken back");
     return { made, undone: true };
+  });
+
+  // The list waits unseen for its live sections for a moment at most from its first
+  // drawing: one drawn again after that moment (an agent's write) is seen at once, and is
+  // the list already shown, kept.
+  await seen.step("drawn_again_after_the_live_wait", async () => {
+    let release;
+    const released = new Promise((done) => (release = done));
+    const hold = async (route) => {
+      if (route.request().postDataJSON()?.method === "questions.open") await released;
+      await route.fallback();
+    };
+    await page.route("**/api/rpc", hold);
+    try {
+      await openPage(page, "moving");
+      await page.waitForFunction(() => document.querySelector(".book-nav")?.dataset.live === undefined, null, { timeout: 30000 });
+      const shown = () => page.evaluate(() => performance.getEntriesByName("zenip-page-shown").length);
+      const before = await shown();
+      await page.evaluate(() => (window.zenipNav = document.querySelector(".book-nav")));
+      appendFileSync(file("moving.md"), "\nAnother line the agent added.\n");
+      await page.waitForFunction((count) => performance.getEntriesByName("zenip-page-shown").length > count, before, { timeout: 30000 });
+      return page.evaluate(() => {
+        const nav = document.querySelector(".book-nav");
+        return { kept: nav === window.zenipNav, seen: getComputedStyle(nav).visibility === "visible" };
+      });
+    } finally {
+      release();
+      await page.unroute("**/api/rpc", hold);
+    }
   });
 
   await seen.step("archive_opens_the_neighbour", async () => {

@@ -95,6 +95,7 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
       {"plus_focuses_the_title", R"({"focused":true,"selected":"Untitled","typed":"Plans","file":"# Plans"})"},
       {"named_before_the_answer_comes", R"({"kept":"ready untitled","file":"# Notes"})"},
       {"plus_pressed_through_a_redraw", R"({"made":true,"undone":true})"},
+      {"drawn_again_after_the_live_wait", R"({"kept":true,"seen":true})"},
       {"archive_opens_the_neighbour", R"({"shown":"alpha/page-002","gone":true})"},
       {"move_to_a_chosen_folder", R"({"shown":"shelf/moving","file":true})"},
       {"archive_the_open_pages_folder",

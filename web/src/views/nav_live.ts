@@ -20,6 +20,9 @@ interface Known {
   threads: Thread[] | undefined;
   // The readings of its questions; none before the first.
   asking: Latest | undefined;
+  // When a list drawn before both sections are known stops waiting unseen: set by its
+  // first drawing, so a drawing anew waits no longer than the first was to.
+  unseenUntil: number | undefined;
 }
 
 const known = new Map<string, Known>();
@@ -29,7 +32,7 @@ let titles = new Map<string, string>();
 function knownOf(document: string): Known {
   let entry = known.get(document);
   if (entry === undefined) {
-    entry = { questions: undefined, threads: undefined, asking: undefined };
+    entry = { questions: undefined, threads: undefined, asking: undefined, unseenUntil: undefined };
     known.set(document, entry);
   }
   return entry;
@@ -91,10 +94,17 @@ const knowsBoth = (entry: Known): boolean => entry.questions !== undefined && en
 // the pages below it down under the reader's eyes.
 const unseenAtMostMs = 2000;
 
+// The moment counts from the list's first drawing: one drawn again later (a change the
+// server announced) would otherwise hide the list anew, and, unlike the list it
+// replaces, replace it under a reader's press.
 export function holdUntilLive(nav: HTMLElement, document: string): void {
-  if (knowsBoth(knownOf(document))) return;
+  const entry = knownOf(document);
+  if (knowsBoth(entry)) return;
+  entry.unseenUntil ??= performance.now() + unseenAtMostMs;
+  const left = entry.unseenUntil - performance.now();
+  if (left <= 0) return;
   nav.dataset["live"] = "pending";
-  setTimeout(() => delete nav.dataset["live"], unseenAtMostMs);
+  setTimeout(() => delete nav.dataset["live"], left);
 }
 
 function fill(document: string): void {
