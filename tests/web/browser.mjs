@@ -129,6 +129,19 @@ export async function openAt(browser, address, width, { height = 800, ...options
 }
 
 // Polls `check` (run here, not in the page) until it holds; fails after 30 s.
+// Waits until `check`, run in the page with `arg`, resolves to a truthy value, and
+// returns it: page.waitForFunction takes the promise an async check returns for a
+// truthy value at once, so a check that asks the server goes through here.
+export async function untilInPage(page, check, arg, { timeout = 30000, polling = 100, what = "a check in the page" } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(check, arg);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`waited ${timeout} ms in vain for ${what}`);
+    await new Promise((done) => setTimeout(done, polling));
+  }
+}
+
 export async function until(check, what) {
   const deadline = Date.now() + 30000;
   while (!check()) {
@@ -259,7 +272,8 @@ export const pathOf = (page) => new URL(page.url()).pathname;
 // block `block` at the top: the tab reports it a moment after the scroll stops, and a
 // place an earlier load left does not count.
 export const placeReported = (page, document, key, block) =>
-  page.waitForFunction(
+  untilInPage(
+    page,
     async ([document, key, block]) => {
       const response = await fetch("/api/rpc", {
         method: "POST",
@@ -267,10 +281,12 @@ export const placeReported = (page, document, key, block) =>
         body: JSON.stringify({ method: "document.get", params: { target: document } }),
       });
       const reading = (await response.json()).result?.reading;
-      return reading?.page === key && reading.place?.block === block;
+      // The moment the tab noted it, on this machine's clock as the load's start is.
+      const noted = Date.parse(reading?.at ?? "");
+      return reading?.page === key && reading.place?.block === block && noted >= Math.floor(performance.timeOrigin);
     },
     [document, key, block],
-    { timeout: 30000, polling: 100 },
+    { what: `the place ${block} on ${key} reported` },
   );
 
 export const rpc = (page, method, params) =>

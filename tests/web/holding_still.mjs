@@ -9,7 +9,7 @@
 // stood.
 // Usage: node holding_still.mjs <web folder> <server url> <book id> <page> <screenshots> <long page>
 import { join } from "node:path";
-import { Observations, launch, placeReported, ready } from "./browser.mjs";
+import { Observations, launch, placeReported, ready, untilInPage } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots, longKey] = process.argv.slice(2);
 const seen = new Observations();
@@ -252,7 +252,8 @@ try {
       await page.goto(`${url}/d/${book}/p/${key}`);
       await ready(page, key);
       await page.click('.theme-switch[data-next="dark"]');
-      await page.waitForFunction(
+      await untilInPage(
+        page,
         async () => {
           const answer = await fetch("/api/rpc", {
             method: "POST",
@@ -262,7 +263,7 @@ try {
           return (await answer.json()).result?.value === "dark";
         },
         null,
-        { timeout: 30000, polling: 100 },
+        { what: "the dark colours kept" },
       );
       await page.reload();
       await ready(page, key);

@@ -8,7 +8,7 @@
 // Usage: node shortcuts.mjs <web folder> <server url> <book id> <notes id> <book folder> <config.toml>
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+import { Observations, launch, ready, rpc, until, untilInPage } from "./browser.mjs";
 
 const [webFolder, url, book, notes, bookFolder, configFile] = process.argv.slice(2);
 const seen = new Observations();
@@ -92,7 +92,7 @@ try {
     });
     await page.evaluate(() => navigator.clipboard.writeText(""));
     await page.keyboard.press("Alt+Meta+KeyC");
-    await page.waitForFunction(async () => (await navigator.clipboard.readText()) !== "", null, { timeout: 30000, polling: 50 });
+    await untilInPage(page, async () => (await navigator.clipboard.readText()) !== "", null, { polling: 50, what: "the link copied" });
     const link = await page.evaluate(() => navigator.clipboard.readText());
     const hash = link.indexOf("#");
     blockKey = key;
@@ -109,7 +109,7 @@ try {
     });
     await page.evaluate(() => navigator.clipboard.writeText(""));
     await page.keyboard.press("Alt+Meta+KeyC");
-    await page.waitForFunction(async () => (await navigator.clipboard.readText()) !== "", null, { timeout: 30000, polling: 50 });
+    await untilInPage(page, async () => (await navigator.clipboard.readText()) !== "", null, { polling: 50, what: "the link copied" });
     const link = await page.evaluate(() => navigator.clipboard.readText());
     await page.click(".page-editor-close");
     return link.slice(link.indexOf("#") + 1) === blockKey;

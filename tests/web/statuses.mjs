@@ -4,7 +4,7 @@
 // the groups and following them live, and no lines once the flag is off.
 // Usage: node statuses.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync } from "node:child_process";
-import { Observations, launch, openAt, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc, untilInPage } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -69,7 +69,8 @@ try {
 
   await seen.step("quiet", async () => {
     // The push sets the agent to work until herdr next reports it idle (a tick later).
-    await page.waitForFunction(
+    await untilInPage(
+      page,
       async () => {
         const response = await fetch("/api/rpc", {
           method: "POST",
@@ -80,7 +81,7 @@ try {
         return session?.collaborators?.some((agent) => agent.name === "claude" && agent.state === "idle") === true;
       },
       null,
-      { timeout: 30000, polling: 100 },
+      { what: "claude idle" },
     );
     cli("clock", "advance", "3m");
     await lineStartsWith(page, "Claude got your message");
