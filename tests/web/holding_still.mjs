@@ -119,28 +119,30 @@ try {
         } else {
           await ready(page, longKey);
         }
-        // The later part brought into view, where the browser lays it out of itself.
-        const rest = await page.evaluate(() => {
-          const part = document.querySelector("#view article.page[data-served] .served-rest");
-          if (part !== null) window.scrollTo(0, part.getBoundingClientRect().top + window.scrollY - 100);
-          return part !== null;
-        });
-        if (rest) {
+        // Each later part brought into view in turn, where the browser lays it out of itself.
+        const parts = await page.evaluate(() => document.querySelectorAll("#view article.page[data-served] .served-rest").length);
+        for (let at = 0; at < parts; at += 1) {
+          await page.evaluate((at) => {
+            const part = document.querySelectorAll("#view article.page[data-served] .served-rest")[at];
+            window.scrollTo(0, part.getBoundingClientRect().top + window.scrollY - 100);
+          }, at);
           // Laid out by the browser itself, not for a question asked of it.
-          await page.waitForFunction(() => document.querySelector(".served-rest > [data-block]").checkVisibility({ contentVisibilityAuto: true }), null, {
-            timeout: 30000,
-          });
-          await page.screenshot({ path: join(shots, `holding_still_later_part_${width}.png`) });
+          await page.waitForFunction(
+            (at) => document.querySelectorAll(".served-rest")[at].querySelector(":scope > [data-block]").checkVisibility({ contentVisibilityAuto: true }),
+            at,
+            { timeout: 30000 },
+          );
+          if (at === 0) await page.screenshot({ path: join(shots, `holding_still_later_part_${width}.png`) });
         }
         tops.push(
           await page.evaluate(() => {
-            const rest = document.querySelector("#view article.page[data-served] .served-rest");
+            const parts = document.querySelectorAll("#view article.page[data-served] .served-rest").length;
             const blocks = [...document.querySelectorAll("article.page .page-content > [data-block]")];
             // Each block's distance from the one above it, but below a diagram, which only
             // the pages draw at its full height.
             const tops = blocks.map((block) => block.getBoundingClientRect().top);
             return {
-              rest: rest !== null,
+              parts,
               tops: tops.map((top, i) => (i === 0 || blocks[i - 1].querySelector(".diagram") !== null ? null : Math.round(top - tops[i - 1]))),
             };
           }),
@@ -149,7 +151,7 @@ try {
       }
       const [served, drawn] = tops;
       const moved = served.tops.map((below, i) => ({ block: i, served: below, drawn: drawn.tops[i] })).filter((each) => each.served !== each.drawn);
-      return { later_part: served.rest, blocks: served.tops.length === drawn.tops.length, moved: moved.slice(0, 3) };
+      return { later_parts: served.parts > 1, blocks: served.tops.length === drawn.tops.length, moved: moved.slice(0, 3) };
     });
   }
 

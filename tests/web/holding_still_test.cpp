@@ -52,7 +52,7 @@ TEST(HoldingStillInTheBrowser, TheTitleStaysWhereItFirstShowsWhateverAnswersLast
     cases.push_back({"reload_place_without_initial_target_" + width, R"({"served":true,"place_kept":true})"});
   }
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"served_where_drawn_" + width, R"({"later_part":true,"blocks":true,"moved":[]})"});
+    cases.push_back({"served_where_drawn_" + width, R"({"later_parts":true,"blocks":true,"moved":[]})"});
   }
   cases.push_back({"reload_in_chosen_colours", R"({"served":true,"theme":"dark"})"});
   expect_steps(seen, cases);

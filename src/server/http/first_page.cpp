@@ -248,16 +248,20 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
   return true;
 }
 
-// Where the blocks the first frame has no need of begin: the browser lays out only what
-// stands near the view of a part drawn `content-visibility: auto` (app.css,
-// `.served-rest`), so a long page's first layout, the most of its first frame, holds
-// what a tall window shows and no more; the rest is laid out once it comes near, in the
-// same frame when the window shows it at once. That part's first text keeps no margin
-// above it, so the cut is made only between two paragraphs, whose margins are alike:
-// one margin between them, as where the blocks stand together. Weighed as the blocks'
-// HTML, a block's own spacing and a diagram's or table's room, enough for about 2,400
-// pixels of a wide window; none when the page holds no more.
-constexpr std::size_t weight_before_rest = 12000;
+// Where the blocks the first frame has no need of begin, and the parts they stand in:
+// the browser lays out only what stands near the view of a part drawn
+// `content-visibility: auto` (app.css, `.served-rest`), so a long page's first layout,
+// the most of its first frame, holds what a tall window shows and no more; each later
+// part is laid out once it comes near, in the same frame when the window shows it at
+// once. A reload back to a place half way down lays out the first blocks and the parts
+// about the place, not the whole page. A part's first text keeps no margin above it, so
+// a cut is made only between two paragraphs, whose margins are alike: one margin
+// between them, as where the blocks stand together. Weighed as the blocks' HTML, a
+// block's own spacing and a diagram's or table's room: the first blocks enough for
+// about 2,400 pixels of a wide window, each later part about half that; none when the
+// page holds no more.
+constexpr std::size_t weight_before_parts = 12000;
+constexpr std::size_t weight_of_a_part = 6000;
 
 bool is_paragraph_block(const model::PageBlock& block) {
   return block.kind == model::BlockKind::paragraph && !block.diagram &&
@@ -269,19 +273,25 @@ std::size_t block_weight(const model::PageBlock& block) {
   return block.html.size() + 400 + (roomy ? 1500 : 0);
 }
 
-std::optional<std::size_t> rest_from(const std::vector<model::PageBlock>& blocks) {
+// The first block of each later part, in order.
+std::vector<std::size_t> later_parts(const std::vector<model::PageBlock>& blocks) {
+  std::vector<std::size_t> starts;
   std::size_t weight = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    if (weight >= weight_before_rest && i > 0 && is_paragraph_block(blocks[i - 1]) && is_paragraph_block(blocks[i])) return i;
+    const std::size_t mark = starts.empty() ? weight_before_parts : weight_of_a_part;
+    if (weight >= mark && i > 0 && is_paragraph_block(blocks[i - 1]) && is_paragraph_block(blocks[i])) {
+      starts.push_back(i);
+      weight = 0;
+    }
     weight += block_weight(blocks[i]);
   }
-  return std::nullopt;
+  return starts;
 }
 
-// The rest's room until it is laid out, about as the weight reckons it (ten to a pixel).
-std::size_t rest_room(const std::vector<model::PageBlock>& blocks, std::size_t from) {
+// A part's room until it is laid out, about as the weight reckons it (ten to a pixel).
+std::size_t part_room(const std::vector<model::PageBlock>& blocks, std::size_t from, std::size_t to) {
   std::size_t weight = 0;
-  for (std::size_t i = from; i < blocks.size(); ++i) weight += block_weight(blocks[i]);
+  for (std::size_t i = from; i < to; ++i) weight += block_weight(blocks[i]);
   return weight / 10;
 }
 
@@ -391,17 +401,21 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   if (!titled) put_properties(out, page);
   put_progress(out, page);
   out += "<div class=\"page-content\">";
-  const std::optional<std::size_t> rest = rest_from(page.blocks);
+  const std::vector<std::size_t> parts = later_parts(page.blocks);
+  auto next_part = parts.begin();
   for (std::size_t i = 0; i < page.blocks.size(); ++i) {
-    if (rest && i == *rest) {
+    if (next_part != parts.end() && i == *next_part) {
+      if (next_part != parts.begin()) out += "</div>";
+      ++next_part;
+      const std::size_t end = next_part == parts.end() ? page.blocks.size() : *next_part;
       out += "<div class=\"page-content served-rest\" style=\"contain-intrinsic-size: auto ";
-      out += std::to_string(rest_room(page.blocks, i));
+      out += std::to_string(part_room(page.blocks, i, end));
       out += "px\">";
     }
     put_block(out, page.blocks[i], diagrams);
     if (i == 0 && titled) put_properties(out, page);
   }
-  if (rest) out += "</div>";
+  if (!parts.empty()) out += "</div>";
   out += "</div></article></main><div class=\"toc-slot\"></div><div class=\"nav-veil\" aria-hidden=\"true\"></div></div></div>";
   return out;
 }

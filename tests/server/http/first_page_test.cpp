@@ -188,35 +188,45 @@ model::PageView page_of_blocks(std::size_t count, const std::vector<model::Block
   return page;
 }
 
-TEST(FirstPage, ALongPagesLaterBlocksStandApartBetweenTwoParagraphs) {
+TEST(FirstPage, ALongPagesLaterBlocksStandInPartsCutBetweenTwoParagraphs) {
   using Kind = model::BlockKind;
   struct Case {
     const char* name;
     std::size_t count;
     std::vector<Kind> kinds;
-    std::optional<std::string> rest_starts_at;  // the block the later part opens with
+    std::vector<std::string> parts_open_at;  // the block each later part opens with
   };
   const std::vector<Case> cases = {
-      {"a short page is laid out whole", 8, {Kind::paragraph}, std::nullopt},
-      {"a long page of paragraphs", 60, {Kind::paragraph}, "b18"},
+      {"a short page is laid out whole", 8, {Kind::paragraph}, {}},
+      // The first blocks fill about a tall window, each later part about half of one.
+      {"a long page of paragraphs", 60, {Kind::paragraph}, {"b18", "b27", "b36", "b45", "b54"}},
       // Only between two paragraphs are the margins alike: not after a heading or a list.
-      {"headings and lists between", 60, {Kind::heading, Kind::paragraph, Kind::list, Kind::paragraph, Kind::paragraph}, "b19"},
-      {"no two paragraphs together", 60, {Kind::paragraph, Kind::list}, std::nullopt},
+      {"headings and lists between", 60, {Kind::heading, Kind::paragraph, Kind::list, Kind::paragraph, Kind::paragraph}, {"b19", "b29", "b39", "b49", "b59"}},
+      {"no two paragraphs together", 60, {Kind::paragraph, Kind::list}, {}},
   };
+  const std::string opening = "<div class=\"page-content served-rest\" style=\"contain-intrinsic-size: auto ";
   for (const auto& each : cases) {
     const auto markup = first_page_markup(book_document(), std::nullopt, page_of_blocks(each.count, each.kinds));
     ASSERT_TRUE(markup) << each.name;
-    const auto rest = markup->find("<div class=\"page-content served-rest\" style=\"contain-intrinsic-size: auto ");
-    if (!each.rest_starts_at) {
-      EXPECT_EQ(rest, std::string::npos) << each.name;
-      continue;
+    std::vector<std::string> opened;
+    for (auto at = markup->find(opening); at != std::string::npos; at = markup->find(opening, at + 1)) {
+      const auto key = markup->find("data-block=\"", at) + 12;
+      opened.push_back(markup->substr(key, markup->find('"', key) - key));
+      // Each part opens right before its first block.
+      EXPECT_EQ(markup->find("px\"><div class=\"block ", at), markup->find("px\">", at)) << each.name;
     }
-    ASSERT_NE(rest, std::string::npos) << each.name;
-    const auto opened = markup->find("px\"><div class=\"block block-paragraph\" data-block=\"" + *each.rest_starts_at + "\">", rest);
-    EXPECT_NE(opened, std::string::npos) << each.name << "\n" << markup->substr(rest, 200);
-    // The part closes with the blocks, inside the page's text.
+    EXPECT_EQ(opened, each.parts_open_at) << each.name;
+    if (each.parts_open_at.empty()) continue;
+    // The last part closes with the blocks, inside the page's text, and each part before
+    // it closes where the next opens.
     EXPECT_NE(markup->find("</div></div></div></article>"), std::string::npos) << each.name;
+    EXPECT_NE(markup->find("</div></div>" + opening), std::string::npos) << each.name;
   }
+  // A part's room is reckoned from its own blocks: nine paragraphs of some 690 each.
+  const auto markup = first_page_markup(book_document(), std::nullopt, page_of_blocks(60, {Kind::paragraph}));
+  ASSERT_TRUE(markup);
+  EXPECT_NE(markup->find(opening + "618px\"><div class=\"block block-paragraph\" data-block=\"b18\">"), std::string::npos);
+  EXPECT_NE(markup->find(opening + "412px\"><div class=\"block block-paragraph\" data-block=\"b54\">"), std::string::npos);
 }
 
 TEST(FirstPage, APageWithoutItalicsDoesNotWaitForTheItalicFace) {
