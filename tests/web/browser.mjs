@@ -128,7 +128,6 @@ export async function openAt(browser, address, width, { height = 800, ...options
   return { context, page };
 }
 
-// Polls `check` (run here, not in the page) until it holds; fails after 30 s.
 // Waits until `check`, run in the page with `arg`, resolves to a truthy value, and
 // returns it: page.waitForFunction takes the promise an async check returns for a
 // truthy value at once, so a check that asks the server goes through here.
@@ -142,6 +141,7 @@ export async function untilInPage(page, check, arg, { timeout = 30000, polling =
   }
 }
 
+// Polls `check` (run here, not in the page) until it holds; fails after 30 s.
 export async function until(check, what) {
   const deadline = Date.now() + 30000;
   while (!check()) {

@@ -273,26 +273,28 @@ std::size_t block_weight(const model::PageBlock& block) {
   return block.html.size() + 400 + (roomy ? 1500 : 0);
 }
 
-// The first block of each later part, in order.
-std::vector<std::size_t> later_parts(const std::vector<model::PageBlock>& blocks) {
-  std::vector<std::size_t> starts;
+// A later part: its first block, and its room until it is laid out, about as the weight
+// reckons it (ten to a pixel).
+struct LaterPart {
+  std::size_t first;
+  std::size_t room;
+};
+
+// The later parts, in order.
+std::vector<LaterPart> later_parts(const std::vector<model::PageBlock>& blocks) {
+  std::vector<LaterPart> parts;
   std::size_t weight = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const std::size_t mark = starts.empty() ? weight_before_parts : weight_of_a_part;
+    const std::size_t mark = parts.empty() ? weight_before_parts : weight_of_a_part;
     if (weight >= mark && i > 0 && is_paragraph_block(blocks[i - 1]) && is_paragraph_block(blocks[i])) {
-      starts.push_back(i);
+      if (!parts.empty()) parts.back().room = weight / 10;
+      parts.push_back({i, 0});
       weight = 0;
     }
     weight += block_weight(blocks[i]);
   }
-  return starts;
-}
-
-// A part's room until it is laid out, about as the weight reckons it (ten to a pixel).
-std::size_t part_room(const std::vector<model::PageBlock>& blocks, std::size_t from, std::size_t to) {
-  std::size_t weight = 0;
-  for (std::size_t i = from; i < to; ++i) weight += block_weight(blocks[i]);
-  return weight / 10;
+  if (!parts.empty()) parts.back().room = weight / 10;
+  return parts;
 }
 
 // Whether the pages' script alone can draw this page as it stands.
@@ -401,16 +403,15 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   if (!titled) put_properties(out, page);
   put_progress(out, page);
   out += "<div class=\"page-content\">";
-  const std::vector<std::size_t> parts = later_parts(page.blocks);
+  const std::vector<LaterPart> parts = later_parts(page.blocks);
   auto next_part = parts.begin();
   for (std::size_t i = 0; i < page.blocks.size(); ++i) {
-    if (next_part != parts.end() && i == *next_part) {
+    if (next_part != parts.end() && i == next_part->first) {
       if (next_part != parts.begin()) out += "</div>";
-      ++next_part;
-      const std::size_t end = next_part == parts.end() ? page.blocks.size() : *next_part;
       out += "<div class=\"page-content served-rest\" style=\"contain-intrinsic-size: auto ";
-      out += std::to_string(part_room(page.blocks, i, end));
+      out += std::to_string(next_part->room);
       out += "px\">";
+      ++next_part;
     }
     put_block(out, page.blocks[i], diagrams);
     if (i == 0 && titled) put_properties(out, page);
