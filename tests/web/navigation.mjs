@@ -347,32 +347,41 @@ try {
 
   // The list waits unseen for its live sections for a moment at most from its first
   // drawing: one drawn again after that moment (an agent's write) is seen at once, and is
-  // the list already shown, kept.
-  await seen.step("drawn_again_after_the_live_wait", async () => {
-    let release;
-    const released = new Promise((done) => (release = done));
-    const hold = async (route) => {
-      if (route.request().postDataJSON()?.method === "questions.open") await released;
-      await route.fallback();
-    };
-    await page.route("**/api/rpc", hold);
-    try {
-      await openPage(page, "moving");
-      await page.waitForFunction(() => document.querySelector(".book-nav")?.dataset.live === undefined, null, { timeout: 30000 });
-      const shown = () => page.evaluate(() => performance.getEntriesByName("zenip-page-shown").length);
-      const before = await shown();
-      await page.evaluate(() => (window.zenipNav = document.querySelector(".book-nav")));
-      appendFileSync(file("moving.md"), "\nAnother line the agent added.\n");
-      await page.waitForFunction((count) => performance.getEntriesByName("zenip-page-shown").length > count, before, { timeout: 30000 });
-      return page.evaluate(() => {
-        const nav = document.querySelector(".book-nav");
-        return { kept: nav === window.zenipNav, seen: getComputedStyle(nav).visibility === "visible" };
-      });
-    } finally {
-      release();
-      await page.unroute("**/api/rpc", hold);
-    }
-  });
+  // the list already shown, kept, in the column and in the drawer.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`drawn_again_after_the_live_wait_${width}`, async () => {
+      let release;
+      const released = new Promise((done) => (release = done));
+      const hold = async (route) => {
+        if (route.request().postDataJSON()?.method === "questions.open") await released;
+        await route.fallback();
+      };
+      await page.route("**/api/rpc", hold);
+      try {
+        await page.setViewportSize({ width, height: 800 });
+        await openPage(page, "moving");
+        await listAt(page, width);
+        await page.waitForFunction(() => document.querySelector(".book-nav")?.dataset.live === undefined, null, { timeout: 30000 });
+        const before = await page.evaluate(() => performance.getEntriesByName("zenip-page-shown").length);
+        await page.evaluate(() => (window.zenipNav = document.querySelector(".book-nav")));
+        appendFileSync(file("moving.md"), `\nAnother line the agent added at ${width} px.\n`);
+        await page.waitForFunction((count) => performance.getEntriesByName("zenip-page-shown").length > count, before, { timeout: 30000 });
+        await drawn(page);
+        await page.screenshot({ path: join(shots, `navigation_drawn_again_${width}.png`) });
+        const seenThen = await page.evaluate(() => {
+          const nav = document.querySelector(".book-nav");
+          const row = nav.querySelector('a.nav-page[data-page="moving"]').getBoundingClientRect();
+          const atRow = document.elementFromPoint(row.left + row.width / 2, row.top + row.height / 2);
+          return { kept: nav === window.zenipNav, seen: getComputedStyle(nav).visibility === "visible" && nav.contains(atRow) };
+        });
+        await leaveList(page, width);
+        return seenThen;
+      } finally {
+        release();
+        await page.unroute("**/api/rpc", hold);
+      }
+    });
+  }
 
   await seen.step("archive_opens_the_neighbour", async () => {
     await openPage(page, "alpha/page-001");
