@@ -363,7 +363,10 @@ try {
         await listAt(page, width);
         await page.waitForFunction(() => document.querySelector(".book-nav")?.dataset.live === undefined, null, { timeout: 30000 });
         const before = await page.evaluate(() => performance.getEntriesByName("zenip-page-shown").length);
-        await page.evaluate(() => (window.zenipNav = document.querySelector(".book-nav")));
+        await page.evaluate(() => {
+          window.zenipNav = document.querySelector(".book-nav");
+          window.zenipNavHtml = window.zenipNav.outerHTML;
+        });
         appendFileSync(file("moving.md"), `\nAnother line the agent added at ${width} px.\n`);
         await page.waitForFunction((count) => performance.getEntriesByName("zenip-page-shown").length > count, before, { timeout: 30000 });
         await drawn(page);
@@ -372,7 +375,14 @@ try {
           const nav = document.querySelector(".book-nav");
           const row = nav.querySelector('a.nav-page[data-page="moving"]').getBoundingClientRect();
           const atRow = document.elementFromPoint(row.left + row.width / 2, row.top + row.height / 2);
-          return { kept: nav === window.zenipNav, seen: getComputedStyle(nav).visibility === "visible" && nav.contains(atRow) };
+          const kept = nav === window.zenipNav;
+          // Where a list drawn anew first differs from the one it replaced, should it not be kept.
+          const now = nav.outerHTML;
+          const was = window.zenipNavHtml;
+          let at = 0;
+          while (at < now.length && now[at] === was[at]) at += 1;
+          const differs = kept ? {} : { differs: { was: was.slice(Math.max(0, at - 80), at + 120), now: now.slice(Math.max(0, at - 80), at + 120) } };
+          return { kept, seen: getComputedStyle(nav).visibility === "visible" && nav.contains(atRow), ...differs };
         });
         await leaveList(page, width);
         return seenThen;
@@ -380,6 +390,35 @@ try {
         release();
         await page.unroute("**/api/rpc", hold);
       }
+    });
+  }
+
+  // Another page opened from the list: its row shows its steps as the open page's row
+  // does, the row left gives them up, and the list an agent's write draws again comes
+  // out the same and is kept.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`opened_row_keeps_its_steps_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      await openPage(page, "moving");
+      await listAt(page, width);
+      await page.click(navRow("notes"));
+      await ready(page, "notes");
+      await listAt(page, width);
+      const rows = () =>
+        page.evaluate(() => {
+          const row = (key) => document.querySelector(`.book-nav > .nav-list a.nav-page[data-page="${key}"]`).parentElement;
+          return { opened: row("notes").querySelector(":scope > .nav-steps[data-kept]") !== null, left: row("moving").dataset.steps ?? null };
+        });
+      const before = await rows();
+      const shown = await page.evaluate(() => performance.getEntriesByName("zenip-page-shown").length);
+      await page.evaluate(() => (window.zenipNav = document.querySelector(".book-nav")));
+      appendFileSync(file("notes.md"), `\nA line the agent added at ${width} px.\n`);
+      await page.waitForFunction((count) => performance.getEntriesByName("zenip-page-shown").length > count, shown, { timeout: 30000 });
+      await drawn(page);
+      await page.screenshot({ path: join(shots, `navigation_opened_row_${width}.png`) });
+      const kept = await page.evaluate(() => document.querySelector(".book-nav") === window.zenipNav);
+      await leaveList(page, width);
+      return { ...before, kept };
     });
   }
 

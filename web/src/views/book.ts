@@ -10,7 +10,7 @@ import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
-import { drawNavigation, makeStepsAsIn } from "./nav";
+import { drawNavigation, makeStepsAsIn, openedInList } from "./nav";
 import { keepRunHeights, sameList } from "./nav_runs";
 import { openMenuIn, refocusMenu, reopenMenu } from "./nav_menu";
 import { markBrokenLinks } from "./broken_links";
@@ -541,6 +541,8 @@ export class BookScreen {
     }
     // Every row of the page that was current loses its mark (a pinned page stands in
     // Favorites too), and every row of the page shown takes it, as a drawing marks them.
+    const left = nav.querySelector<HTMLElement>('.nav-list a.nav-page[aria-current="page"]')?.dataset["page"];
+    openedInList(nav, left, this.page.id);
     for (const marked of nav.querySelectorAll('a[aria-current="page"]')) marked.removeAttribute("aria-current");
     const id = CSS.escape(this.page.id);
     for (const pinned of nav.querySelectorAll(`a[data-favorite-row="${id}"], a[data-favorite-child="${id}"]`)) {
@@ -579,7 +581,9 @@ export class BookScreen {
   private drawNavigation(): void {
     if (this.book === undefined) return;
     const scroll = this.navSlot.scrollTop;
-    const nav = drawNavigation(this.book, pageHref(this.document), this.page?.id ?? this.book.home, this.steps);
+    // Before the first page has come, the row marked is that of the page on its way.
+    const current = this.page?.id ?? this.addressedPage() ?? this.book.home;
+    const nav = drawNavigation(this.book, pageHref(this.document), current, this.steps);
     // A list that comes out the same stays: most changes of a book leave its list as it
     // was, and a row or button replaced between the press and the release under the
     // pointer would swallow the click. Its handlers ask the host for the book they act on.

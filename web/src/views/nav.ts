@@ -129,22 +129,29 @@ function rowSteps(host: StepHost, node: PageNode, pinned: boolean, kept: boolean
 // Rows whose steps are made the first time the pointer or the focus comes to them: a
 // long book's list would otherwise hold thousands of buttons no one sees, each one made,
 // laid out and torn down again when the page goes. The open page's row and a pinned
-// row (for its star) show theirs at once.
-const laterSteps = new WeakMap<HTMLElement, () => HTMLElement | null>();
+// row (for its star) show theirs at once. Each row keeps how its steps are made, kept
+// in their room or not, for when another page opens (openedInList).
+const stepMakers = new WeakMap<HTMLElement, (kept: boolean) => HTMLElement | null>();
+const pinnedRows = new WeakSet<HTMLElement>();
 
 function giveSteps(row: HTMLElement, node: PageNode, current: string): void {
   const host = steps;
   if (host === undefined) return;
   const pinned = host.favorites().includes(node.page.id);
-  const kept = pinned || node.page.id === current;
-  const make = (): HTMLElement | null => rowSteps(host, node, pinned, kept);
-  if (kept) {
-    const group = make();
-    if (group !== null) row.appendChild(group);
+  stepMakers.set(row, (kept) => rowSteps(host, node, pinned, kept));
+  if (pinned) pinnedRows.add(row);
+  if (pinned || node.page.id === current) {
+    keepSteps(row);
     return;
   }
-  laterSteps.set(row, make);
   row.setAttribute("data-steps", "later");
+}
+
+function keepSteps(row: HTMLElement): void {
+  row.querySelector(":scope > .nav-steps")?.remove();
+  row.removeAttribute("data-steps");
+  const group = stepMakers.get(row)?.(true);
+  if (group !== null && group !== undefined) row.appendChild(group);
 }
 
 // The page of a row that takes steps (its `li`, or the `summary` of a page with pages
@@ -153,12 +160,31 @@ const pageOfRow = (row: Element): string | undefined => row.querySelector<HTMLEl
 
 // Makes the steps of `row` if they are still to come.
 function stepsOf(row: HTMLElement): void {
-  const make = laterSteps.get(row);
+  if (row.getAttribute("data-steps") !== "later") return;
+  const make = stepMakers.get(row);
   if (make === undefined) return;
-  laterSteps.delete(row);
   row.setAttribute("data-steps", "made");
-  const group = make();
+  const group = make(false);
   if (group !== null) row.appendChild(group);
+}
+
+// The rows of `page` in the tree of `nav` that take steps.
+function rowsOf(nav: Element, page: string): HTMLElement[] {
+  const links = nav.querySelectorAll<HTMLElement>(`a.nav-page[data-page="${CSS.escape(page)}"]`);
+  return [...links].map((link) => link.parentElement).filter((row): row is HTMLElement => row !== null && stepMakers.has(row));
+}
+
+// Another page opened without the list drawn again: its row keeps its steps in their
+// room and the row of the page left gives them up, as the list drawn for the page
+// opened has them; a list drawn again that comes out the same is then kept.
+export function openedInList(nav: Element, left: string | undefined, opened: string): void {
+  if (left === opened) return;
+  for (const row of left === undefined ? [] : rowsOf(nav, left)) {
+    if (pinnedRows.has(row)) continue;
+    row.querySelector(":scope > .nav-steps")?.remove();
+    row.setAttribute("data-steps", "later");
+  }
+  for (const row of rowsOf(nav, opened)) if (!pinnedRows.has(row)) keepSteps(row);
 }
 
 // The list `to`, drawn anew, with the steps made that were made in `from` by then, so
