@@ -57,6 +57,23 @@ async function named(what, wait) {
   }
 }
 
+// Waits for the archived page's note; one that never comes says what stood instead and
+// the last methods the page called.
+async function archivedNoteShown(page) {
+  try {
+    await page.waitForSelector("#page .archived-note");
+  } catch (error) {
+    const stood = await page.evaluate(() => ({
+      page: document.querySelector("#page")?.dataset.page,
+      state: document.querySelector("#page")?.dataset.state,
+      address: location.pathname,
+      notice: document.querySelector(".step-notice")?.textContent ?? null,
+      calls: window.zenipCalls.slice(-8).map((call) => `${call.method} ${call.status}`),
+    }));
+    throw new Error(`${error.message}; instead: ${JSON.stringify(stood)}`);
+  }
+}
+
 async function drawer(page, width, key) {
   await page.setViewportSize({ width, height: 800 });
   await openPage(page, key);
@@ -442,7 +459,7 @@ try {
     await page.hover(summaryOf("walk"));
     await page.click(`${summaryOf("walk")} [data-folder-more="walk"]`);
     await page.click(`${summaryOf("walk")} [data-folder-archive="walk"]`);
-    await page.waitForSelector("#page .archived-note");
+    await archivedNoteShown(page);
     return {
       note: await page.textContent("#page .archived-note p"),
       restore: await page.isVisible("#page .archived-note [data-restore-archived]"),
@@ -465,7 +482,7 @@ try {
     await page.hover(summaryOf("walk"));
     await page.click(`${summaryOf("walk")} [data-folder-more="walk"]`);
     await page.click(`${summaryOf("walk")} [data-folder-archive="walk"]`);
-    await page.waitForSelector("#page .archived-note");
+    await archivedNoteShown(page);
     await page.click(".step-notice .step-undo");
     await ready(page, "walk/first");
     return { shown: await page.getAttribute("#page", "data-page"), file: existsSync(file("walk", "first.md")) };
