@@ -21,7 +21,7 @@ const [webFolder, url, book, reviewBook, reviewPage, zenip, home, shots] = proce
 const seen = new Observations();
 
 const drawn = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-// Whether the button `selector` shows its sign: drawn in the text's colour (a mask),
+// Whether the button `selector` shows its sign: drawn in the text's colour (gradients),
 // with a size, inside the button's box.
 const signOf = (page, selector) =>
   page.evaluate((wanted) => {
@@ -32,7 +32,7 @@ const signOf = (page, selector) =>
     const height = parseFloat(sign.height);
     const box = button.getBoundingClientRect();
     const fits = width > 0 && height > 0 && width <= box.width && height <= box.height;
-    return sign.maskImage.startsWith("url(") && fits ? "drawn" : "none";
+    return sign.backgroundImage.includes("gradient(") && fits ? "drawn" : "none";
   }, selector);
 
 // The attached agent asks to run a command; its hook waits for the human's answer
