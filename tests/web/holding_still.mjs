@@ -6,7 +6,7 @@
 // there. The pages read their settings in one call at start, none one key at a time.
 // A reload half way down a long page of diagrams shows, on the first frame that shows
 // its text (the server's drawing of it), the block the reader left at the top where it
-// stood.
+// stood, the first blocks under the title left unlaid then.
 // Usage: node holding_still.mjs <web folder> <server url> <book id> <page> <screenshots> <long page>
 import { join } from "node:path";
 import { Observations, launch, placeReported, ready, untilInPage } from "./browser.mjs";
@@ -166,8 +166,8 @@ try {
       const shown = text !== null && getComputedStyle(text).visibility !== "hidden";
       let below = null;
       if (shown && wanted !== null) {
-        // The server's drawing of a long page holds its later blocks in a part of their own.
-        const block = text.querySelector(`:scope > [data-block="${CSS.escape(wanted)}"], :scope > .served-rest > [data-block="${CSS.escape(wanted)}"]`);
+        // The server's drawing of a long page holds its blocks in parts.
+        const block = text.querySelector(`:scope > [data-block="${CSS.escape(wanted)}"], :scope > :is(.served-first, .served-rest) > [data-block="${CSS.escape(wanted)}"]`);
         const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
         if (block !== null) below = Math.round(block.getBoundingClientRect().top - edge);
       }
@@ -175,7 +175,10 @@ try {
       const pendingAbove = [...document.querySelectorAll('.diagram[data-state="pending"], .diagram[data-state="served"]')].filter(
         (diagram) => diagram.getBoundingClientRect().bottom <= 0,
       ).length;
-      window.zenipFrames.push({ shown, served: served !== null, below, pendingAbove, theme: document.documentElement.dataset.theme });
+      // The first blocks under the title, left unlaid while the place lies further down.
+      const lead = served?.querySelector(":scope > .served-first > [data-block]");
+      const aside = lead != null && !lead.checkVisibility({ contentVisibilityAuto: true });
+      window.zenipFrames.push({ shown, served: served !== null, below, aside, pendingAbove, theme: document.documentElement.dataset.theme });
       requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
@@ -204,7 +207,11 @@ try {
     await page.waitForFunction(() => window.zenipFrames.some((frame) => frame.shown), null, { timeout: 30000 });
     const first = await page.evaluate(() => window.zenipFrames.find((frame) => frame.shown));
     await page.screenshot({ path: join(shots, `holding_still_reload_${width}.png`) });
-    return { served: first.served, place_kept: first.below !== null && Math.abs(first.below - left) <= 2 ? true : { left, first: first.below } };
+    return {
+      served: first.served,
+      place_kept: first.below !== null && Math.abs(first.below - left) <= 2 ? true : { left, first: first.below },
+      first_blocks_aside: first.aside,
+    };
   };
   for (const width of [1400, 900, 390]) {
     const context = await browser.newContext({ viewport: { width, height: 800 } });

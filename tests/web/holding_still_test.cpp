@@ -45,11 +45,11 @@ TEST(HoldingStillInTheBrowser, TheTitleStaysWhereItFirstShowsWhateverAnswersLast
         {"still_" + width, R"({"title_moved":false,"served_first":true,"session_row":true,"settings_read_at_start":{"one_key":0,"all":1}})"});
   }
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"reload_place_" + width, R"({"served":true,"place_kept":true})"});
+    cases.push_back({"reload_place_" + width, R"({"served":true,"place_kept":true,"first_blocks_aside":true})"});
     cases.push_back({"fresh_place_" + width, R"({"grew_above":true,"held":true})"});
   }
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"reload_place_without_initial_target_" + width, R"({"served":true,"place_kept":true})"});
+    cases.push_back({"reload_place_without_initial_target_" + width, R"({"served":true,"place_kept":true,"first_blocks_aside":true})"});
   }
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"served_where_drawn_" + width, R"({"later_parts":true,"blocks":true,"moved":[]})"});

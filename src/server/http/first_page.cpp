@@ -253,10 +253,11 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
 // `content-visibility: auto` (app.css, `.served-rest`), so a long page's first layout,
 // the most of its first frame, holds what a tall window shows and no more; each later
 // part is laid out once it comes near, in the same frame when the window shows it at
-// once. A reload back to a place half way down lays out the first blocks and the parts
-// about the place, not the whole page. A part's first text keeps no margin above it, so
-// a cut is made only between two paragraphs, whose margins are alike: one margin
-// between them, as where the blocks stand together. Weighed as the blocks' HTML, a
+// once. A reload back to a place half way down lays out the parts about the place (the
+// first blocks under the title standing aside too, in a part of their own), not the whole
+// page. A part's first text keeps no margin above it, so a cut is made only between two
+// paragraphs, whose margins are alike: one margin between them, as where the blocks stand
+// together. Weighed as the blocks' HTML, a
 // block's own spacing and a diagram's or table's room: the first blocks enough for
 // about 2,400 pixels of a wide window, each later part about half that; none when the
 // page holds no more.
@@ -280,20 +281,32 @@ struct LaterPart {
   std::size_t room;
 };
 
-// The later parts, in order.
-std::vector<LaterPart> later_parts(const std::vector<model::PageBlock>& blocks) {
-  std::vector<LaterPart> parts;
+// How a page stands in parts: the later parts in order, and the room of the first blocks
+// from `lead_from` on (the blocks under the title), which stand in a part of their own
+// when there are later ones (`served-first`): laid out as any text, unless the reader's
+// place lies in a later part, which is then all a reload lays out.
+struct PageParts {
+  std::size_t lead_room = 0;
+  std::vector<LaterPart> later;
+};
+
+PageParts page_parts(const std::vector<model::PageBlock>& blocks, std::size_t lead_from) {
+  PageParts parts;
   std::size_t weight = 0;
+  std::size_t lead_weight = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const std::size_t mark = parts.empty() ? weight_before_parts : weight_of_a_part;
+    const std::size_t mark = parts.later.empty() ? weight_before_parts : weight_of_a_part;
     if (weight >= mark && i > 0 && is_paragraph_block(blocks[i - 1]) && is_paragraph_block(blocks[i])) {
-      if (!parts.empty()) parts.back().room = weight / 10;
-      parts.push_back({i, 0});
+      if (parts.later.empty()) parts.lead_room = lead_weight / 10;
+      else parts.later.back().room = weight / 10;
+      parts.later.push_back({i, 0});
       weight = 0;
     }
-    weight += block_weight(blocks[i]);
+    const std::size_t each = block_weight(blocks[i]);
+    weight += each;
+    if (parts.later.empty() && i >= lead_from) lead_weight += each;
   }
-  if (!parts.empty()) parts.back().room = weight / 10;
+  if (!parts.later.empty()) parts.later.back().room = weight / 10;
   return parts;
 }
 
@@ -403,20 +416,28 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   if (!titled) put_properties(out, page);
   put_progress(out, page);
   out += "<div class=\"page-content\">";
-  const std::vector<LaterPart> parts = later_parts(page.blocks);
-  auto next_part = parts.begin();
+  const std::size_t lead_from = titled ? 1 : 0;
+  const PageParts parts = page_parts(page.blocks, lead_from);
+  const bool lead_apart = !parts.later.empty() && lead_from < parts.later.front().first;
+  const auto open_part = [&out](const char* name, std::size_t room) {
+    out += "<div class=\"page-content ";
+    out += name;
+    out += "\" style=\"contain-intrinsic-size: auto ";
+    out += std::to_string(room);
+    out += "px\">";
+  };
+  auto next_part = parts.later.begin();
   for (std::size_t i = 0; i < page.blocks.size(); ++i) {
-    if (next_part != parts.end() && i == next_part->first) {
-      if (next_part != parts.begin()) out += "</div>";
-      out += "<div class=\"page-content served-rest\" style=\"contain-intrinsic-size: auto ";
-      out += std::to_string(next_part->room);
-      out += "px\">";
+    if (lead_apart && i == lead_from) open_part("served-first", parts.lead_room);
+    if (next_part != parts.later.end() && i == next_part->first) {
+      if (next_part != parts.later.begin() || lead_apart) out += "</div>";
+      open_part("served-rest", next_part->room);
       ++next_part;
     }
     put_block(out, page.blocks[i], diagrams);
     if (i == 0 && titled) put_properties(out, page);
   }
-  if (!parts.empty()) out += "</div>";
+  if (!parts.later.empty()) out += "</div>";
   out += "</div></article></main><div class=\"toc-slot\"></div><div class=\"nav-veil\" aria-hidden=\"true\"></div></div></div>";
   return out;
 }
