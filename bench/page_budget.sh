@@ -8,7 +8,7 @@
 # of them on one page, which is opened five times), then tests/web/static_budget.mjs
 # (three pages each read in zenip and, in the same run, as a static file of the same
 # text, fonts and pictures: the first page in a fresh tab, a reload back to a place half
-# way down and the layout-shift score of each load; each page seven times, zenip and the
+# way down and the layout-shift score of each load; each page fifteen times, zenip and the
 # static page in turn and each first by turns, with the medians and the worst shift).
 # Prints each figure beside its reference and goal, with the machine's cores and load,
 # and under each first page where its time went (the document, the scripts run, the

@@ -70,7 +70,7 @@ try {
           window.zenipHandled.has("page.get") &&
           window.zenipAsked.some((method) => method === "config.get" || method === "config.list") &&
           window.zenipSettingsOnTheWay === 0 &&
-          document.fonts.check('1em "Plus Jakarta Sans Variable"'),
+          document.fonts.check('1em "Plus Jakarta Sans Latin"'),
         null,
         { timeout: 30000 },
       );

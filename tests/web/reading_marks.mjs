@@ -113,12 +113,29 @@ try {
       faces[choice] = await page.evaluate(face);
     }
     await page.evaluate(() => document.fonts.ready);
-    const loaded = await page.evaluate(() => document.fonts.check("16px 'Plus Jakarta Sans Variable'") && [...document.fonts].some((font) => font.family.includes("Plus Jakarta") && font.status === "loaded"));
+    const loaded = await page.evaluate(() => document.fonts.check("16px 'Plus Jakarta Sans Latin'") && [...document.fonts].some((font) => font.family.includes("Plus Jakarta") && font.status === "loaded"));
     const code = await page.$eval("#page .page-content code", (node) => getComputedStyle(node).fontFamily.split(",")[0].trim());
     await rpc(page, "settings.set", { key: "flags.ligatures", value: false });
     await page.waitForFunction(() => document.documentElement.dataset.ligatures === "off", null, { timeout: 30000 });
     const plainCode = await page.$eval("#page .page-content code", (node) => [getComputedStyle(node).fontFamily.split(",")[0].trim(), getComputedStyle(node).fontVariantLigatures]);
-    return { ...faces, jakarta_loaded: loaded, fonts_from: [...fontsFrom], code, code_without_ligatures: plainCode };
+    // Text of another script than Latin is set in the pages' own face too, in its
+    // package's face for that script: the faces the browser drew each run in.
+    await page.evaluate(() => {
+      const line = document.createElement("p");
+      line.id = "other-script";
+      line.textContent = "Zażółć gęślą jaźń";
+      document.querySelector("#page .page-content").append(line);
+    });
+    await page.waitForFunction(() => [...document.fonts].some((font) => font.family === "Plus Jakarta Sans Variable" && font.status === "loaded"), null, { timeout: 30000 });
+    const cdp = await context.newCDPSession(page);
+    const { root } = await cdp.send("DOM.getDocument", { depth: 0 });
+    const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector: "#other-script" });
+    await cdp.send("CSS.enable");
+    const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
+    const otherScript = fonts.map((font) => `${font.familyName}${font.isCustomFont ? "" : " (system)"}`);
+    await cdp.detach();
+    await page.evaluate(() => document.getElementById("other-script").remove());
+    return { ...faces, jakarta_loaded: loaded, fonts_from: [...fontsFrom], code, code_without_ligatures: plainCode, other_script: otherScript };
   });
   await seen.step("sizes", async () => {
     const shown = {};

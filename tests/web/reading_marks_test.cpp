@@ -71,8 +71,9 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
        R"({"marked":["slot","Platz","slot","Tastenplatz"],"in_code_or_links":0,"on_the_glossary_page":0})"},
       {"glossary_off", R"({"marks":0,"text":"Every slot holds a key; a Platz is a slot too, and a Tastenplatz as well."})"},
       {"fonts",
-       R"({"system":"system-ui","serif":"ui-serif","mono":"\"JetBrains Mono Variable\"","jakarta":"\"Plus Jakarta Sans Variable\"",)"
-       R"("jakarta_loaded":true,"fonts_from":["own"],"code":"\"JetBrains Mono Variable\"","code_without_ligatures":["ui-monospace","none"]})"},
+       R"({"system":"system-ui","serif":"ui-serif","mono":"\"JetBrains Mono Latin\"","jakarta":"\"Plus Jakarta Sans Latin\"",)"
+       R"("jakarta_loaded":true,"fonts_from":["own"],"code":"\"JetBrains Mono Latin\"","code_without_ligatures":["ui-monospace","none"],)"
+       R"("other_script":["Plus Jakarta Sans"]})"},
       {"sizes", R"({"small":"14.5px","large":"18px","medium":"16px","narrow":680,"wide":960,"medium_width":780,"chat_large":"16px","slides":"0.15s","slides_reduced":"0s"})"},
       {"theme_switch", R"({"theme":"dark","setting":"dark","back":"light"})"},
       {"theme_switch_twice_quickly", R"({"setting":"light","themes":["light"]})"},

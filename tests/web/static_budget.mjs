@@ -9,7 +9,7 @@
 // reports them). For zenip's first page, where its time went: the moments the document
 // came, its scripts had run and the text showed, and each call to the server made
 // before the text showed, with the moments it left and was answered (Chromium's own
-// timing of the requests). Each page is read ZENIP_BUDGET_ROUNDS times (7 unless
+// timing of the requests). Each page is read ZENIP_BUDGET_ROUNDS times (15 unless
 // told), zenip and the static page in turn, and each figure is the median of the
 // rounds. Prints one JSON object. Usage:
 //   node static_budget.mjs <web folder> <server url> <book id> <page>...
@@ -17,7 +17,7 @@ import { createServer } from "node:http";
 import { Observations, launch, placeReported, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, ...pages] = process.argv.slice(2);
-const rounds = Math.max(1, Number(process.env.ZENIP_BUDGET_ROUNDS ?? 7));
+const rounds = Math.max(1, Number(process.env.ZENIP_BUDGET_ROUNDS ?? 15));
 const seen = new Observations();
 
 // Notes every frame from the start of a load: its moment, the scroll, and whether the

@@ -7,6 +7,7 @@ import { settingValue } from "./settings/values";
 import "@fontsource-variable/plus-jakarta-sans/index.css";
 import "@fontsource-variable/plus-jakarta-sans/wght-italic.css";
 import "@fontsource-variable/jetbrains-mono/index.css";
+import "./faces.css";
 import "./appearance.css";
 
 export type PicturePolicy = "load" | "ask" | "block";
@@ -173,7 +174,7 @@ export function reloadReadingSettings(): void {
 let faces: Promise<void> | undefined;
 export function facesLoaded(): Promise<void> {
   faces ??= Promise.all(
-    ['1em "Plus Jakarta Sans Variable"', 'italic 1em "Plus Jakarta Sans Variable"', '1em "JetBrains Mono Variable"'].map((face) =>
+    ['1em "Plus Jakarta Sans Latin"', 'italic 1em "Plus Jakarta Sans Latin"', '1em "JetBrains Mono Latin"'].map((face) =>
       document.fonts.load(face).catch(() => []),
     ),
   ).then(() => undefined);
