@@ -257,10 +257,9 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
 // first blocks under the title standing aside too, in a part of their own), not the whole
 // page. A part's first text keeps no margin above it, so a cut is made only between two
 // paragraphs, whose margins are alike: one margin between them, as where the blocks stand
-// together. Weighed as the blocks' HTML, a
-// block's own spacing and a diagram's or table's room: the first blocks enough for
-// about 2,400 pixels of a wide window, each later part about half that; none when the
-// page holds no more.
+// together. Weighed as the blocks' HTML, a block's own spacing and a diagram's or table's
+// room: the first blocks enough for about 2,400 pixels of a wide window, each later part
+// about half that; none when the page holds no more.
 constexpr std::size_t weight_before_parts = 12000;
 constexpr std::size_t weight_of_a_part = 6000;
 

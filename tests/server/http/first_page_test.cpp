@@ -212,8 +212,8 @@ TEST(FirstPage, ALongPagesLaterBlocksStandInPartsCutBetweenTwoParagraphs) {
     for (auto at = markup->find(opening); at != std::string::npos; at = markup->find(opening, at + 1)) {
       const auto key = markup->find("data-block=\"", at) + 12;
       opened.push_back(markup->substr(key, markup->find('"', key) - key));
-      // Each part opens right before its first block.
-      EXPECT_EQ(markup->find("px\"><div class=\"block ", at), markup->find("px\">", at)) << each.name;
+      // Each part opens right before its first block, a paragraph.
+      EXPECT_EQ(markup->find("px\"><div class=\"block block-paragraph\" ", at), markup->find("px\">", at)) << each.name;
     }
     EXPECT_EQ(opened, each.parts_open_at) << each.name;
     if (each.parts_open_at.empty()) continue;
