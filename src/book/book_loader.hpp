@@ -145,6 +145,11 @@ class BookLoader {
   // past its own place (a parent, a file it draws, a place the order cannot tell).
   bool add_page(const std::filesystem::path& file, const loading::PendingLinkBook& link_book,
                 std::vector<std::string>& question_pages, bool& properties_changed);
+  // The links of update slot `k`'s page (`id`, as `rendering` and `page` hold it),
+  // resolved against `link_book`, with the files they asked about.
+  std::shared_ptr<PageLinkMemo> resolve_page_links(std::size_t k, const std::string& id,
+                                                   const PageRendering& rendering, const Page& page,
+                                                   const loading::PendingLinkBook& link_book) const;
   // The page's order key path, from its front matter as last rendered; none when that is
   // not kept.
   std::optional<SortableEntry> order_entry(const Page& page) const;

@@ -185,6 +185,23 @@ std::optional<BookLoader::WalkChanges> BookLoader::walk_changes(const Book& befo
 }
 
 
+std::shared_ptr<PageLinkMemo> BookLoader::resolve_page_links(std::size_t k, const std::string& id,
+                                                             const PageRendering& rendering, const Page& page,
+                                                             const loading::PendingLinkBook& link_book) const {
+  PageLinkJob job;
+  job.page = k;
+  job.id = id;
+  job.rendering = &rendering;
+  job.properties = page.properties;
+  auto links = std::make_shared<PageLinkMemo>();
+  std::string read;
+  auto sources = page_link_sources(job, link_text_of(k, rendering, read));
+  std::vector<render::LinkProbe> probes;
+  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &probes, inputs_.threads);
+  links->probes = render::LinkProbeList(probes);
+  return links;
+}
+
 bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::PendingLinkBook& link_book,
                              std::vector<std::string>& question_pages, bool& properties_changed) {
   const auto& file = page_files_[k];
@@ -208,17 +225,7 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   Page page = page_of(k, *rendering, nullptr, rendering->front_matter);
   page.parent = at.parent;
 
-  PageLinkJob job;
-  job.page = k;
-  job.id = ids_[k];
-  job.rendering = rendering.get();
-  job.properties = page.properties;
-  auto links = std::make_shared<PageLinkMemo>();
-  std::string read;
-  auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
-  std::vector<render::LinkProbe> probes;
-  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &probes, inputs_.threads);
-  links->probes = render::LinkProbeList(probes);
+  auto links = resolve_page_links(k, ids_[k], *rendering, page, link_book);
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
   if (links->links) page.links = *links->links;
@@ -355,17 +362,7 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
     return false;
   Page page = page_of(k, *rendering, nullptr, rendering->front_matter);
 
-  PageLinkJob job;
-  job.page = k;
-  job.id = id;
-  job.rendering = rendering.get();
-  job.properties = page.properties;
-  auto links = std::make_shared<PageLinkMemo>();
-  std::string read;
-  auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
-  std::vector<render::LinkProbe> probes;
-  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &probes, inputs_.threads);
-  links->probes = render::LinkProbeList(probes);
+  auto links = resolve_page_links(k, id, *rendering, page, link_book);
   const auto& used = book_.used_folders;
   for (const auto& folder : probed_folders(links)) {
     if (!std::binary_search(used.begin(), used.end(), std::filesystem::path(folder))) return false;

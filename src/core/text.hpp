@@ -38,8 +38,14 @@ std::string hex16(std::uint64_t value);
 // (signs, blanks, an empty text) or a number past 64 bits.
 std::optional<std::uint64_t> parse_decimal(std::string_view text);
 
-// Removes ASCII white space (space, tab, line feed, carriage return, form feed, vertical tab)
-// from both ends.
+// ASCII white space: space, tab, line feed, carriage return, form feed, vertical tab.
+constexpr bool is_ascii_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Removes ASCII white space (is_ascii_space) from both ends.
 std::string_view trim_ascii(std::string_view text);
 
 // The length in bytes of the Unicode White_Space character the text starts with; 0

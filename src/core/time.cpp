@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/env.hpp"
+#include "core/text.hpp"
 
 namespace zenip::time {
 namespace {
@@ -24,8 +25,6 @@ constexpr std::int64_t min_year = -262144;
 constexpr std::int64_t max_year = 262143;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 unsigned days_in_month(std::int64_t year, unsigned month) {
   static constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -43,7 +42,7 @@ class Scanner {
   std::string_view rest() const { return s_; }
 
   void skip_space() {
-    while (!s_.empty() && is_space(s_.front())) s_.remove_prefix(1);
+    while (!s_.empty() && text::is_ascii_space(s_.front())) s_.remove_prefix(1);
   }
 
   // Between `min` and `max` digits, after optional white space.
@@ -134,7 +133,7 @@ class Scanner {
     };
     std::int64_t hours = digit_pair('0', '9', false);
     if (failed()) return 0;
-    while (!s_.empty() && (s_.front() == ':' || is_space(s_.front()))) s_.remove_prefix(1);
+    while (!s_.empty() && (s_.front() == ':' || text::is_ascii_space(s_.front()))) s_.remove_prefix(1);
     std::int64_t minutes = digit_pair('0', '5', true);
     std::int64_t offset = hours * 3600 + minutes * 60;
     return negative ? -offset : offset;

@@ -13,6 +13,7 @@
 #include "core/text.hpp"
 #include "core/time.hpp"
 #include "core/unicode_case.hpp"
+#include "dictation/readable_text.hpp"
 #include "settings/home.hpp"
 
 namespace zenip::dictation {
@@ -21,17 +22,6 @@ namespace {
 namespace stdfs = std::filesystem;
 
 constexpr std::string_view rules_target = "zenip::server::dictation_rules";
-
-// The file as UTF-8 text; nothing for a missing, unreadable or non-UTF-8 file.
-std::optional<std::string> read_text_quietly(const stdfs::path& file) {
-  try {
-    auto bytes = fs::read_file_if_exists(file);
-    if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
-    return bytes;
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
 
 // Lines split at "\n" (a final one ends the last line), a "\r" before it dropped.
 std::vector<std::string_view> rule_file_lines(std::string_view text) {
@@ -98,7 +88,7 @@ std::string render_rule(const DictationRule& rule) {
 
 std::vector<DictationRule> read_dictation_rules(const stdfs::path& folder) {
   std::vector<DictationRule> rules;
-  auto content = read_text_quietly(folder / "regeln.txt");
+  auto content = readable_text(folder / "regeln.txt");
   if (!content) return rules;
   for (std::string_view raw : rule_file_lines(*content)) {
     std::string_view line = text::trim(raw);
@@ -130,7 +120,7 @@ void append_rule(const stdfs::path& folder, const DictationRule& rule) {
 
 void remove_rule(const stdfs::path& folder, const DictationRule& rule) {
   const stdfs::path file = folder / "regeln.txt";
-  auto content = read_text_quietly(file);
+  auto content = readable_text(file);
   if (!content) return;
   std::string kept;
   for (std::string_view line : rule_file_lines(*content)) {
@@ -147,7 +137,7 @@ void remove_rule(const stdfs::path& folder, const DictationRule& rule) {
 
 std::vector<Verdict> read_verdicts(const stdfs::path& folder) {
   std::vector<Verdict> verdicts;
-  auto content = read_text_quietly(folder / "urteile.jsonl");
+  auto content = readable_text(folder / "urteile.jsonl");
   if (!content) return verdicts;
   for (std::string_view line : rule_file_lines(*content)) {
     try {

@@ -5,6 +5,7 @@
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "dictation/readable_text.hpp"
 #include "settings/home.hpp"
 
 namespace zenip::dictation {
@@ -13,17 +14,6 @@ namespace {
 namespace stdfs = std::filesystem;
 
 bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::optional<std::string> readable_text(const stdfs::path& file) {
-  try {
-    auto bytes = fs::read_file_if_exists(file);
-    if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
-    return bytes;
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
 
 // Where an older installation kept the book's word file.
 stdfs::path older_word_file(const stdfs::path& book) {
@@ -143,12 +133,12 @@ bool is_ticket_key(std::string_view word) {
   std::size_t dash = word.find('-');
   if (dash == std::string_view::npos || dash < 2 || !is_ascii_capital(word[0])) return false;
   for (char c : word.substr(0, dash)) {
-    if (!is_ascii_capital(c) && !is_ascii_digit(c)) return false;
+    if (!is_ascii_capital(c) && !text::is_ascii_digit(c)) return false;
   }
   std::string_view digits = word.substr(dash + 1);
   if (digits.empty()) return false;
   for (char c : digits) {
-    if (!is_ascii_digit(c)) return false;
+    if (!text::is_ascii_digit(c)) return false;
   }
   return true;
 }

@@ -1,6 +1,5 @@
 #include "github/gh_runner.hpp"
 
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
 #include "core/process.hpp"
+#include "core/program_output.hpp"
 #include "core/text.hpp"
 #include "github/switch.hpp"
 
@@ -18,16 +18,6 @@ namespace zenip::github {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-// The system's own words for a start failure: a program that is not there reads as
-// "No such file or directory".
-std::string start_failure_words(const Error& error) {
-  const std::string& last = error.chain().back();
-  if (last.ends_with(": command not found")) return std::generic_category().message(ENOENT);
-  if (error.chain().size() > 1) return last;
-  const auto colon = last.rfind(": ");
-  return colon == std::string::npos ? last : last.substr(colon + 2);
-}
 
 bool is_executable_file(const stdfs::path& path) {
   std::error_code error;
@@ -96,26 +86,9 @@ stdfs::path find_program_on_path(std::string_view name) {
 
 std::string run_program_with_timeout(std::chrono::milliseconds limit, std::string_view program,
                                      const std::vector<std::string>& arguments) {
-  process::Command command;
-  command.argv.push_back(find_program_on_path(program).string());
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  command.stdin_mode = process::Stdin::null;
-  command.timeout = limit;
-  process::Result result;
-  try {
-    result = process::run(command);
-  } catch (const Error& error) {
-    throw Error(std::string(program) + " could not be started: " + start_failure_words(error));
-  }
-  if (result.timed_out) throw Error(std::string(program) + " did not answer in time");
-  if (result.exit_code != 0) {
-    std::string errors = text::from_utf8_lossy(result.stderr_text);
-    std::string_view line = errors;
-    line = line.substr(0, line.find('\n'));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    throw Error(std::string(program) + " failed: " + (errors.empty() ? std::string("no message") : std::string(line)));
-  }
-  return text::from_utf8_lossy(result.stdout_text);
+  auto output = process::output_of(program, find_program_on_path(program), arguments, limit);
+  if (!output) throw Error(std::move(output.error()));
+  return std::move(*output);
 }
 
 process::Result run_gh(const std::vector<std::string>& arguments) {
@@ -127,7 +100,7 @@ process::Result run_gh(const std::vector<std::string>& arguments) {
   try {
     return process::run(command);
   } catch (const Error& error) {
-    throw Error("gh could not be started", Error(start_failure_words(error)));
+    throw Error("gh could not be started", Error(process::start_failure_words(error)));
   }
 }
 

@@ -6,8 +6,7 @@
 
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
-#include "core/process.hpp"
-#include "core/text.hpp"
+#include "core/program_output.hpp"
 
 namespace zenip::links {
 namespace {
@@ -16,13 +15,6 @@ bool names_file(const std::filesystem::path& path) {
   std::error_code error;
   auto status = fs::status(path, error);
   return !error && fs::exists(status) && !fs::is_directory(status);
-}
-
-std::string first_error_line(std::string_view stderr_text) {
-  if (stderr_text.empty()) return "no message";
-  std::string_view line = stderr_text.substr(0, stderr_text.find('\n'));
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  return text::from_utf8_lossy(line);
 }
 
 }  // namespace
@@ -51,21 +43,7 @@ std::filesystem::path find_program_on_path(std::string_view name) {
 
 std::expected<std::string, std::string> run_program(std::string_view name, const std::vector<std::string>& args,
                                                     std::chrono::milliseconds limit) {
-  std::string program(name);
-  process::Command command;
-  command.argv.push_back(find_program_on_path(name).string());
-  command.argv.insert(command.argv.end(), args.begin(), args.end());
-  command.stdin_mode = process::Stdin::null;
-  command.timeout = limit;
-  process::Result result;
-  try {
-    result = process::run(command);
-  } catch (const Error& error) {
-    return std::unexpected(program + " could not be started: " + error.message());
-  }
-  if (result.timed_out) return std::unexpected(program + " did not answer in time");
-  if (result.exit_code != 0) return std::unexpected(program + " failed: " + first_error_line(result.stderr_text));
-  return text::from_utf8_lossy(result.stdout_text);
+  return process::output_of(name, find_program_on_path(name), args, limit);
 }
 
 std::expected<json::value, std::string> run_program_json(std::string_view name, const std::vector<std::string>& args) {

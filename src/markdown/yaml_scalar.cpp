@@ -9,7 +9,6 @@ namespace zenip::markdown {
 
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -27,17 +26,17 @@ bool reads_as_float(std::string_view text) {
   std::string word = ascii_lower(text.substr(i));
   if (word == "inf" || word == "infinity" || word == "nan") return true;
   std::size_t digits = 0;
-  while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
+  while (i < text.size() && text::is_ascii_digit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
+    while (i < text.size() && text::is_ascii_digit(text[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t exponent = 0;
-    while (i < text.size() && is_ascii_digit(text[i])) ++i, ++exponent;
+    while (i < text.size() && text::is_ascii_digit(text[i])) ++i, ++exponent;
     if (exponent == 0) return false;
   }
   return i == text.size();
@@ -49,7 +48,7 @@ bool is_canonical_integer(std::string_view text) {
   if (text.starts_with('-')) text.remove_prefix(1);
   if (text.empty()) return false;
   for (char c : text) {
-    if (!is_ascii_digit(c)) return false;
+    if (!text::is_ascii_digit(c)) return false;
   }
   return text.size() == 1 || text[0] != '0';
 }

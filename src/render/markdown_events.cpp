@@ -113,7 +113,6 @@ std::string_view chunk_view(const cmark_chunk& c) {
                    : std::string_view();
 }
 
-bool md_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // The labels of lines that look like footnote definitions ("[^name]:" after at most
 // three spaces and any block quote markers). A reference to each is appended to the
@@ -169,10 +168,10 @@ bool read_heading_attributes(std::string_view inner, std::string_view& id, Headi
   bool any = false;
   std::size_t at = 0;
   while (at < inner.size()) {
-    while (at < inner.size() && md_is_space(inner[at])) ++at;
+    while (at < inner.size() && text::is_ascii_space(inner[at])) ++at;
     if (at >= inner.size()) break;
     std::size_t end = at;
-    while (end < inner.size() && !md_is_space(inner[end])) ++end;
+    while (end < inner.size() && !text::is_ascii_space(inner[end])) ++end;
     std::string_view word = inner.substr(at, end - at);
     at = end;
     if (word.find_first_of("{}") != std::string_view::npos) return false;
@@ -482,7 +481,7 @@ class Adapter {
     end = std::min(std::max(end, begin), body_size_);
     if (block) {
       const std::string_view body(text_.data() + offset_, body_size_);
-      while (end > begin + 1 && md_is_space(body[end - 1])) --end;
+      while (end > begin + 1 && text::is_ascii_space(body[end - 1])) --end;
       if (n->type == CMARK_NODE_FOOTNOTE_DEFINITION) {
         std::size_t line_start = begin;
         while (line_start > 0 && body[line_start - 1] != '\n' && body[line_start - 1] != '\r') --line_start;
@@ -557,7 +556,7 @@ class Adapter {
     if (!last || cmark_node_get_type(last) != CMARK_NODE_TEXT) return;
     std::string_view lit = chunk_view(last->as.literal);
     std::size_t stop = lit.size();
-    while (stop > 0 && md_is_space(lit[stop - 1])) --stop;
+    while (stop > 0 && text::is_ascii_space(lit[stop - 1])) --stop;
     if (stop == 0 || lit[stop - 1] != '}') return;
     std::size_t open = lit.rfind('{', stop - 1);
     if (open == std::string_view::npos) return;
@@ -565,7 +564,7 @@ class Adapter {
     HeadingAttributes attrs;
     if (!read_heading_attributes(lit.substr(open + 1, stop - open - 2), id, attrs)) return;
     std::size_t keep = open;
-    while (keep > 0 && md_is_space(lit[keep - 1])) --keep;
+    while (keep > 0 && text::is_ascii_space(lit[keep - 1])) --keep;
     overrides_.emplace_back(last, lit.substr(0, keep));
     start.text = id;
     if (!attrs.classes.empty() || !attrs.pairs.empty()) start.attributes = storage_.attributes.emplace_back(std::make_unique<HeadingAttributes>(std::move(attrs))).get();

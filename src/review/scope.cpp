@@ -43,12 +43,6 @@ std::vector<std::string_view> split_text_lines(std::string_view text) {
   return lines;
 }
 
-std::string trimmed(std::string_view line) {
-  return format::encode_chars(format::trim_chars(format::decode_chars(line)));
-}
-
-bool is_blank(std::string_view line) { return trimmed(line).empty(); }
-
 std::vector<std::string> words_of(std::string_view head) {
   std::vector<std::string> words;
   std::u32string chars = format::decode_chars(head);
@@ -112,7 +106,7 @@ Verdict judge_candidate(ScopeLanguage language, const std::string& t) {
 std::optional<std::string> markdown_scope(const std::vector<std::string_view>& lines, std::size_t n) {
   if (n < 2) return std::nullopt;
   for (std::size_t line = n - 1; line >= 1; --line) {
-    if (is_markdown_heading(lines[line - 1])) return trimmed(lines[line - 1]);
+    if (is_markdown_heading(lines[line - 1])) return std::string(text::trim(lines[line - 1]));
   }
   return std::nullopt;
 }
@@ -124,7 +118,7 @@ std::optional<std::string> code_scope(ScopeLanguage language, const std::vector<
   std::size_t bound = indent_width(lines[i]);
   for (std::size_t j = i; j-- > 0;) {
     if (bound == 0) return std::nullopt;
-    std::string t = trimmed(lines[j]);
+    std::string t(text::trim(lines[j]));
     if (t.empty()) continue;
     std::size_t width = indent_width(lines[j]);
     if (width >= bound || t.starts_with(')') || t.starts_with(']') || t.starts_with('}')) continue;
@@ -199,7 +193,7 @@ void find_hunk_scopes(model::DiffFile& file, std::string_view new_text) {
   for (auto& hunk : file.hunks) {
     const model::DiffRow* anchor = nullptr;
     for (const auto& row : hunk.rows) {
-      if (row.kind != model::RowKind::del && !is_blank(row.text)) {
+      if (row.kind != model::RowKind::del && !text::is_blank(row.text)) {
         anchor = &row;
         break;
       }

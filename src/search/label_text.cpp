@@ -7,7 +7,8 @@
 namespace zenip::search {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+// HTML's white space, which leaves out the vertical tab that text::is_ascii_space counts.
+bool is_html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // A tag starts with a letter, or "/" and a letter: "a < b" stays text.
 bool opens_tag(std::string_view rest) {
@@ -28,7 +29,7 @@ std::string label_text(std::string_view label) {
   bool space = false;
   auto put = [&](std::string_view piece) {
     for (char c : piece) {
-      if (is_space(c)) {
+      if (is_html_space(c)) {
         space = !out.empty();
         continue;
       }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text.hpp"
+
 namespace zenip::skill::testing {
 namespace {
 
@@ -29,21 +31,14 @@ std::size_t fence_ticks(std::string_view line) {
   return ticks >= 3 ? ticks : 0;
 }
 
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return "";
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 std::string first_word(std::string_view info) {
-  const std::string info_text = trimmed(info);
+  const std::string info_text(text::trim_ascii(info));
   return info_text.substr(0, info_text.find_first_of(" \t"));
 }
 
 bool is_closing(std::string_view line, std::size_t ticks) {
   const std::size_t closing = fence_ticks(line);
-  return closing >= ticks && trimmed(line).find_first_not_of('`') == std::string::npos;
+  return closing >= ticks && text::trim_ascii(line).find_first_not_of('`') == std::string::npos;
 }
 
 struct TopLevel {
@@ -85,7 +80,7 @@ std::vector<std::string> code_spans(std::string_view prose) {
     if (close == std::string_view::npos) break;
     std::string span(prose.substr(at + ticks, close - at - ticks));
     std::replace(span.begin(), span.end(), '\n', ' ');
-    spans.push_back(trimmed(span));
+    spans.push_back(std::string(text::trim_ascii(span)));
     at = close + ticks;
   }
   return spans;
@@ -103,9 +98,10 @@ std::vector<std::string> words_after_zenip(std::string_view line) {
 void fence_commands(const Fence& fence, std::vector<ShownCommand>& out) {
   const auto lines = lines_of(fence.body);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string line = trimmed(lines[i]);
+    std::string line(text::trim_ascii(lines[i]));
     if (!line.starts_with("zenip ")) continue;
-    while (line.ends_with("\\") && i + 1 < lines.size()) line = line.substr(0, line.size() - 1) + trimmed(lines[++i]);
+    while (line.ends_with("\\") && i + 1 < lines.size())
+      line = line.substr(0, line.size() - 1) + std::string(text::trim_ascii(lines[++i]));
     const auto start = line.find(heredoc_start);
     if (start == std::string::npos) {
       out.push_back({words_after_zenip(line), line});
@@ -155,7 +151,8 @@ std::vector<std::string> headings(std::string_view text) {
   for (auto line : lines_of(split_fences(text).prose)) {
     if (!line.starts_with("#")) continue;
     const auto text_start = line.find_first_not_of('#');
-    if (text_start != std::string_view::npos && line[text_start] == ' ') found.push_back(trimmed(line.substr(text_start)));
+    if (text_start != std::string_view::npos && line[text_start] == ' ')
+      found.push_back(std::string(text::trim_ascii(line.substr(text_start))));
   }
   return found;
 }
@@ -173,7 +170,9 @@ std::vector<std::string> shell_words(std::string_view line) {
       i = close == std::string_view::npos ? line.size() : close;
     } else if (c == '"') {
       for (++i; i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size() && std::string_view("\"\\$`").find(line[i + 1]) != std::string_view::npos) ++i;
+        if (line[i] == '\\' && i + 1 < line.size() &&
+            std::string_view("\"\\$`").find(line[i + 1]) != std::string_view::npos)
+          ++i;
         word += line[i];
       }
       in_word = true;

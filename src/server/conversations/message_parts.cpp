@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "core/error.hpp"
 #include "server/attachments/attachments.hpp"
 #include "server/conversations/message_rules.hpp"
@@ -12,7 +13,7 @@
 namespace zenip::server {
 
 std::string message_body(std::string_view body, std::string_view embed_text) {
-  return append_paragraph(trimmed(body), embed_text);
+  return append_paragraph(std::string(text::trim(body)), embed_text);
 }
 
 std::vector<model::Attachment> message_attachments(ServerState& state, const std::vector<std::string>& ids) {

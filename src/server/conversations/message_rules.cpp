@@ -89,8 +89,6 @@ struct MessageView {
 
 std::size_t char_count(std::string_view text) { return format::decode_chars(text).size(); }
 
-std::string trimmed(std::string_view text) { return std::string(text::trim(text)); }
-
 std::string append_paragraph(std::string body, std::string_view extra) {
   if (extra.empty()) return body;
   if (body.empty()) return std::string(extra);
@@ -98,7 +96,7 @@ std::string append_paragraph(std::string body, std::string_view extra) {
 }
 
 std::string check_suggestion(std::string_view suggestion) {
-  std::string text = trimmed(suggestion);
+  std::string text(text::trim(suggestion));
   const std::size_t count = char_count(text);
   if (count == 0) throw Error("a suggestion is empty");
   if (count > max_suggestion_chars) {

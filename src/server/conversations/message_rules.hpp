@@ -23,8 +23,6 @@ inline constexpr std::size_t max_suggestion_chars = 60;
 
 // The number of characters (Unicode scalar values) of UTF-8 text.
 std::size_t char_count(std::string_view text);
-// Without Unicode white space at both ends, as a new text.
-std::string trimmed(std::string_view text);
 
 // The body, an empty line and the extra text; either alone when the other is empty.
 std::string append_paragraph(std::string body, std::string_view extra);

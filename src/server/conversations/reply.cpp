@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "core/error.hpp"
 #include "model/event_comment.hpp"
 #include "server/conversations/addressees.hpp"
@@ -136,7 +137,7 @@ model::CommentResult handle_comment_reply(ServerState& state, const model::Comme
   model::Reply& reply = prepared.reply;
   reply.author = params.author;
   reply.github = for_github;
-  std::string body = trimmed(params.body);
+  std::string body(text::trim(params.body));
   reply.attachments = message_attachments(state, params.attachments);
 
   std::optional<model::Comment> thread;
@@ -194,13 +195,13 @@ model::CommentResult handle_comment_reply(ServerState& state, const model::Comme
   ReplyWaits waits = reply_wait_conditions(state, wait_request);
 
   std::optional<std::string> waiting;
-  if (params.waiting && !trimmed(*params.waiting).empty()) waiting = trimmed(*params.waiting);
+  if (params.waiting && !text::is_blank(*params.waiting)) waiting = std::string(text::trim(*params.waiting));
   reply.until = waits.conditions;
   if (!waiting) waiting = waits::waiting_for_text(reply.until);
   reply.working = agent_author && (params.working || waiting.has_value());
   if (reply.working) {
     reply.waiting = waiting;
-    if (waiting && params.waiting && !trimmed(*params.waiting).empty()) reply.waiting_for = params.waiting_for;
+    if (waiting && params.waiting && !text::is_blank(*params.waiting)) reply.waiting_for = params.waiting_for;
     if (!reply.until.empty()) reply.within = params.within;
   }
   std::optional<std::string> wait_note;

@@ -139,7 +139,7 @@ model::CommentResult handle_comment_context(ServerState& state, const model::Com
 }
 
 model::CommentResult handle_comment_edit(ServerState& state, const model::CommentEditParams& params) {
-  std::string body = trimmed(params.body);
+  std::string body(text::trim(params.body));
   if (body.empty()) throw Error("the new text is empty");
   if (params.author == model::Author::agent) check_message_questions_blocks(body);
   std::optional<std::string> notice;

@@ -1,27 +1,12 @@
 #include "server/herdr/herdr_run.hpp"
 
-#include <cerrno>
-#include <system_error>
-
 #include "agent/herdr.hpp"
 #include "core/error.hpp"
 #include "core/process.hpp"
+#include "core/program_output.hpp"
 #include "core/text.hpp"
 
 namespace zenip::server::herdr {
-namespace {
-
-// The system's text for a program that could not be started: a program that is not
-// there reads as the system's "No such file or directory".
-std::string start_failure_text(const Error& error) {
-  const std::string& last = error.chain().back();
-  if (last.ends_with(": command not found")) return std::generic_category().message(ENOENT);
-  if (error.chain().size() > 1) return last;
-  const auto colon = last.rfind(": ");
-  return colon == std::string::npos ? last : last.substr(colon + 2);
-}
-
-}  // namespace
 
 HerdrRun run_herdr_command(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
   return run_herdr_program(agent::herdr_command(), args, limit);
@@ -41,7 +26,7 @@ HerdrRun run_herdr_program(const std::string& program, const std::vector<std::st
     result = process::run(command);
   } catch (const Error& error) {
     run.end = RunEnd::not_started;
-    run.start_error = program + " could not be started: " + start_failure_text(error);
+    run.start_error = program + " could not be started: " + process::start_failure_words(error);
     return run;
   }
   run.output = text::from_utf8_lossy(result.stdout_text);

@@ -20,19 +20,11 @@ namespace {
 constexpr std::size_t comm_length = 15;
 constexpr int ancestors_walked = 12;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The next word of `rest`, which loses it and the spaces before it.
 std::string_view next_word(std::string_view& rest) {
-  while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && text::is_ascii_space(rest.front())) rest.remove_prefix(1);
   std::size_t end = 0;
-  while (end < rest.size() && !is_space(rest[end])) ++end;
+  while (end < rest.size() && !text::is_ascii_space(rest[end])) ++end;
   std::string_view word = rest.substr(0, end);
   rest.remove_prefix(end);
   return word;
@@ -110,7 +102,7 @@ std::optional<ProcessLine> parse_ps_line(std::string_view line) {
   auto pid = number(next_word(rest));
   auto ppid = number(next_word(rest));
   std::string_view tty = next_word(rest);
-  std::string_view comm = trimmed(rest);
+  std::string_view comm = text::trim_ascii(rest);
   if (!pid || !ppid || tty.empty() || comm.empty()) return std::nullopt;
   return ProcessLine{*pid, *ppid, std::string(tty), std::string(comm)};
 }

@@ -57,17 +57,6 @@ void remove_page_item(std::vector<OrderItem>& items, std::string_view key) {
   });
 }
 
-std::size_t insert_position(const std::vector<OrderItem>& items, const model::PageMoveParams& params) {
-  for (std::size_t n = 0; n < items.size(); ++n) {
-    const auto* page = std::get_if<PageItem>(&items[n]);
-    const auto* folder = std::get_if<FolderItem>(&items[n]);
-    if (params.before ? (page && page->key == *params.before)
-                      : (params.before_section && folder && folder->id == *params.before_section))
-      return n;
-  }
-  return items.size();
-}
-
 stdfs::path folder_of(const book::Page& page, const stdfs::path& root) {
   return page.path.has_parent_path() ? page.path.parent_path() : root;
 }
@@ -115,7 +104,7 @@ model::PageResult reorder_in_folder(ServerState& state, const book::Book& book, 
   const auto& root = book.outline.root;
   auto items = target.parent ? child_page_items(book, target.parent->id) : folder_items(book, page.section);
   remove_page_item(items, page.id);
-  const auto position = insert_position(items, params);
+  const auto position = insert_position(items, params.before, params.before_section);
   bool only_pages = false;
   if (!page.section) {
     std::string text;
@@ -278,7 +267,7 @@ model::PageResult change_folder(ServerState& state, const model::Document& docum
   if (moved == nullptr) no_page(key);
   auto items = target.parent ? child_page_items(*now_book, target.parent->id) : folder_items(*now_book, target.folder);
   remove_page_item(items, key);
-  items.insert(items.begin() + static_cast<std::ptrdiff_t>(insert_position(items, params)), PageItem{key, moved->path});
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(insert_position(items, params.before, params.before_section)), PageItem{key, moved->path});
   write_page_order(state, now_book->outline.root, items, parent_change(key, target_dir, target.parent));
   commit_page_move(state, moves, book, document, target.folder ? *target.folder : "the top of the book");
   result.undo = keep_move_undo(

@@ -109,4 +109,14 @@ void write_page_order(ServerState& state, const stdfs::path& root, const std::ve
   if (read && working != *read) write_atomically(book_file, working);
 }
 
+std::size_t insert_position(const std::vector<OrderItem>& items, const std::optional<std::string>& before,
+                            const std::optional<std::string>& before_section) {
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const auto* page = std::get_if<PageItem>(&items[n]);
+    const auto* folder = std::get_if<FolderItem>(&items[n]);
+    if (before ? (page && page->key == *before) : (before_section && folder && folder->id == *before_section)) return n;
+  }
+  return items.size();
+}
+
 }  // namespace zenip::server::pages

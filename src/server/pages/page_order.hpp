@@ -36,6 +36,12 @@ struct ParentChange {
   bool remove = false;
 };
 
+// Where an item goes among `items`: before the page `before` when given (the end when
+// it is no item here), else before the folder `before_section` (the end when it is
+// none), else the end.
+std::size_t insert_position(const std::vector<OrderItem>& items, const std::optional<std::string>& before,
+                            const std::optional<std::string>& before_section);
+
 // The `[[sections]]` entry of `folder` with `key` set to `value_text`; an entry is
 // appended (after an empty line) when there is none. Fails as the book file's edits.
 std::string write_book_sections(std::string_view text, std::string_view folder, std::string_view key,

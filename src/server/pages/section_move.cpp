@@ -11,30 +11,13 @@
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {
-namespace {
-
-// Before the page `before` when given (the end when it is no item here), else before
-// the folder `before_section` (the end when it is none), else the end.
-std::size_t section_position(const std::vector<OrderItem>& items, const model::SectionMoveParams& params) {
-  for (std::size_t n = 0; n < items.size(); ++n) {
-    const auto* page = std::get_if<PageItem>(&items[n]);
-    const auto* folder = std::get_if<FolderItem>(&items[n]);
-    if (params.before ? (page && page->key == *params.before)
-                      : (params.before_section && folder && folder->id == *params.before_section))
-      return n;
-  }
-  return items.size();
-}
-
-}  // namespace
-
 model::PageResult handle_section_move(ServerState& state, const model::SectionMoveParams& params) {
   auto [document, book] = document_with_book(state, params.document);
   const auto* section = find_folder(*book, params.section);
   if (section == nullptr) throw Error(fmt::format("the book has no folder {}", params.section));
   auto items = folder_items(*book, section->parent);
   std::erase(items, OrderItem(FolderItem{section->id}));
-  items.insert(items.begin() + static_cast<std::ptrdiff_t>(section_position(items, params)),
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(insert_position(items, params.before, params.before_section)),
                FolderItem{section->id});
   write_page_order(state, book->outline.root, items, ParentChange{});
   model::PageResult result;

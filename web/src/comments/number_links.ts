@@ -4,6 +4,7 @@
 // numbers run through the whole conversation, so a reply may name a place or a mark of
 // an earlier message.
 import { el } from "../dom";
+import { lightMarksOfNumber } from "../views/code_marks";
 import type { Reference } from "./threads";
 import "./references.css";
 
@@ -58,19 +59,7 @@ export function linkNumbers(root: HTMLElement, numbers: ConversationNumbers): vo
 
 // Lights the marks of a number over all the messages under `messages`.
 export function lightMarks(messages: HTMLElement): void {
-  const light = (event: Event, on: boolean): void => {
-    const target = event.target instanceof Element ? event.target.closest<HTMLElement>(".code-ref") : null;
-    const n = target?.dataset["mark"];
-    if (n === undefined) return;
-    for (const node of messages.querySelectorAll<HTMLElement>(`[data-mark="${CSS.escape(n)}"]`)) {
-      if (on) node.dataset["lit"] = "";
-      else delete node.dataset["lit"];
-    }
-  };
-  messages.addEventListener("mouseover", (event) => light(event, true));
-  messages.addEventListener("mouseout", (event) => light(event, false));
-  messages.addEventListener("focusin", (event) => light(event, true));
-  messages.addEventListener("focusout", (event) => light(event, false));
+  lightMarksOfNumber(messages, ".code-ref");
   messages.addEventListener("click", (event) => {
     const target = event.target instanceof Element ? event.target.closest<HTMLElement>(".code-ref") : null;
     const n = target?.dataset["mark"];

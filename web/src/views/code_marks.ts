@@ -199,17 +199,23 @@ export function linkMarkReferences(content: HTMLElement, count: number): void {
     pieces.push(text.slice(from));
     node.replaceWith(...pieces);
   }
+  lightMarksOfNumber(content, ".code-ref, .code-mark");
+}
+
+// While the pointer or the focus is on an element matching `from` under `root`, every
+// element under `root` of the same mark number is lit.
+export function lightMarksOfNumber(root: HTMLElement, from: string): void {
   const light = (event: Event, on: boolean): void => {
-    const target = event.target instanceof Element ? event.target.closest<HTMLElement>(".code-ref, .code-mark") : null;
+    const target = event.target instanceof Element ? event.target.closest<HTMLElement>(from) : null;
     const n = target?.dataset["mark"];
     if (n === undefined) return;
-    for (const node of content.querySelectorAll<HTMLElement>(`[data-mark="${CSS.escape(n)}"]`)) {
+    for (const node of root.querySelectorAll<HTMLElement>(`[data-mark="${CSS.escape(n)}"]`)) {
       if (on) node.dataset["lit"] = "";
       else delete node.dataset["lit"];
     }
   };
-  content.addEventListener("mouseover", (event) => light(event, true));
-  content.addEventListener("mouseout", (event) => light(event, false));
-  content.addEventListener("focusin", (event) => light(event, true));
-  content.addEventListener("focusout", (event) => light(event, false));
+  root.addEventListener("mouseover", (event) => light(event, true));
+  root.addEventListener("mouseout", (event) => light(event, false));
+  root.addEventListener("focusin", (event) => light(event, true));
+  root.addEventListener("focusout", (event) => light(event, false));
 }
