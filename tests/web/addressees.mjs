@@ -4,43 +4,19 @@
 // them too, and the conversation goes to the one ticked.
 // The agents are written into the store while the server is stopped.
 // Usage: node addressees.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
-import { execFileSync, spawn } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+import { Observations, editStoreStopped, launch, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
 const env = { ...process.env, ZENIP_HOME: home };
 delete env.ZENIP_URL;
-const call = async (method, params) => {
-  const response = await fetch(`${url}/api/rpc`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ method, params }),
-  });
-  return (await response.json()).result;
-};
-await call("comment.add", { document: book, body: "Who takes this?", page: "index", author: "user" });
-execFileSync(zenip, ["server", "stop"], { env });
-await until(() => !existsSync(join(home, "runtime.json")), "the stopped server's runtime file gone");
-const path = join(home, "state.json");
-const store = JSON.parse(readFileSync(path, "utf8"));
-store.sessions[0].collaborators = [
-  { name: "lead", role: "lead", agent: { pane: "w1:p7" }, color: "#CA8A04", joined_at: "2026-12-17T09:00:00Z" },
-  { name: "tester", role: "delegate", parent: "lead", agent: { pane: "w1:p8" }, color: "#2563EB", joined_at: "2026-12-17T09:01:00Z" },
-];
-writeFileSync(path, JSON.stringify(store));
-spawn(zenip, ["server", "run", "--port", new URL(url).port], { env, detached: true, stdio: "ignore" }).unref();
-await until(() => existsSync(join(home, "runtime.json")), "the new server's runtime file");
-for (const deadline = Date.now() + 30000; ; ) {
-  try {
-    if ((await call("status", {})) !== undefined) break;
-  } catch (error) {
-    if (Date.now() > deadline) throw error;
-  }
-  await new Promise((done) => setTimeout(done, 20));
-}
+await rpc(url, "comment.add", { document: book, body: "Who takes this?", page: "index", author: "user" });
+await editStoreStopped({ zenip, env, home, url }, (store) => {
+  store.sessions[0].collaborators = [
+    { name: "lead", role: "lead", agent: { pane: "w1:p7" }, color: "#CA8A04", joined_at: "2026-12-17T09:00:00Z" },
+    { name: "tester", role: "delegate", parent: "lead", agent: { pane: "w1:p8" }, color: "#2563EB", joined_at: "2026-12-17T09:01:00Z" },
+  ];
+});
 
 const browser = await launch(webFolder);
 try {

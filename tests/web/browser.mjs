@@ -1,5 +1,7 @@
 // Shared by the browser scripts: playwright-core from web/node_modules driving Debian's
 // Chromium headless, and a record of named observations printed as one JSON object.
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
@@ -131,22 +133,32 @@ export async function openAt(browser, address, width, { height = 800, ...options
 // Waits until `check`, run in the page with `arg`, resolves to a truthy value, and
 // returns it: page.waitForFunction takes the promise an async check returns for a
 // truthy value at once, so a check that asks the server goes through here.
-export async function untilInPage(page, check, arg, { timeout = 30000, polling = 100, what = "a check in the page" } = {}) {
+export const untilInPage = (page, check, arg, { timeout = 30000, polling = 100, what = "a check in the page" } = {}) =>
+  until(() => page.evaluate(check, arg), what, { timeout, every: polling });
+
+// Polls `check` (run here, not in the page; it may be async) every `every` ms until it
+// gives a truthy value, and returns that value; fails after `timeout` ms saying what it
+// waited for. `what` is a text, or a function that says it from what the last check saw
+// (the check keeps that itself), so a failure tells where things stood. A check that
+// throws fails the wait at once, unless `retryErrors` (a server still starting refuses
+// its first calls): then its last error ends the wait at the deadline.
+export async function until(check, what, { timeout = 30000, every = 20, retryErrors = false } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
-    const value = await page.evaluate(check, arg);
+    let value;
+    let failure;
+    try {
+      value = await check();
+    } catch (error) {
+      if (!retryErrors) throw error;
+      failure = error;
+    }
     if (value) return value;
-    if (Date.now() > deadline) throw new Error(`waited ${timeout} ms in vain for ${what}`);
-    await new Promise((done) => setTimeout(done, polling));
-  }
-}
-
-// Polls `check` (run here, not in the page) until it holds; fails after 30 s.
-export async function until(check, what) {
-  const deadline = Date.now() + 30000;
-  while (!check()) {
-    if (Date.now() > deadline) throw new Error(`waited in vain for ${what}`);
-    await new Promise((done) => setTimeout(done, 20));
+    if (Date.now() > deadline) {
+      if (failure !== undefined) throw failure;
+      throw new Error(`waited in vain for ${typeof what === "function" ? what() : what}`);
+    }
+    await new Promise((done) => setTimeout(done, every));
   }
 }
 
@@ -289,23 +301,42 @@ export const placeReported = (page, document, key, block) =>
     { what: `the place ${block} on ${key} reported` },
   );
 
-export const rpc = (page, method, params) =>
-  page.evaluate(
-    async ([method, params]) => {
-      // A call the server never answers ends, naming the method (later than a wait the
-      // server is asked for, up to 30 s).
-      const response = await fetch("/api/rpc", {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({ method, params }),
-        signal: AbortSignal.timeout(60000),
-      }).catch((error) => {
-        throw new Error(`${method} had no answer: ${error}`);
-      });
-      return (await response.json()).result;
-    },
-    [method, params],
-  );
+// Calls a method of the server, from the page `target` (its own origin and cookies) or,
+// given the server's address as a text, from this script: the call's result.
+export const rpc = (target, method, params) =>
+  typeof target === "string" ? callMethod([target, method, params]) : target.evaluate(callMethod, ["", method, params]);
+
+// Runs in the page too (then with no address: the page's own origin), so it names
+// nothing outside itself.
+async function callMethod([url, method, params]) {
+  // A call the server never answers ends, naming the method (later than a wait the
+  // server is asked for, up to 30 s).
+  const response = await fetch(`${url}/api/rpc`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ method, params }),
+    signal: AbortSignal.timeout(60000),
+  }).catch((error) => {
+    throw new Error(`${method} had no answer: ${error}`);
+  });
+  return (await response.json()).result;
+}
+
+// Stops the server of `home`, lets `edit` change its stored state (the parsed
+// `state.json`), and starts it again on the same port, answering once it does: how a
+// script sets up what no method makes (agents, notices, decided requests, old times).
+// `serverEnv` is the environment the new server runs with (by default `env`).
+export async function editStoreStopped({ zenip, env, home, url, serverEnv = env }, edit) {
+  execFileSync(zenip, ["server", "stop"], { env });
+  await until(() => !existsSync(join(home, "runtime.json")), "the stopped server's runtime file gone");
+  const path = join(home, "state.json");
+  const store = JSON.parse(readFileSync(path, "utf8"));
+  edit(store);
+  writeFileSync(path, JSON.stringify(store));
+  spawn(zenip, ["server", "run", "--port", new URL(url).port], { env: serverEnv, detached: true, stdio: "ignore" }).unref();
+  await until(() => existsSync(join(home, "runtime.json")), "the new server's runtime file");
+  await until(async () => (await rpc(url, "status", {})) !== undefined, "the new server's answer", { retryErrors: true });
+}
 
 // A screenshot in the light and in the dark theme: `<path>.png` and `<path>-dark.png`,
 // each once the page has taken the scheme and its colours have settled; the page is

@@ -6,7 +6,7 @@
 // Usage: node moved_pages.mjs <web folder> <server url> <book id at 1400> <at 900> <at 390>
 //        <book folder at 1400> <at 900> <at 390>
 import { unlinkSync } from "node:fs";
-import { Observations, drawnAfterChange, eventCursor, launch, pathOf, ready, rpc, traceChannel, openNarrowMenu } from "./browser.mjs";
+import { Observations, drawnAfterChange, eventCursor, launch, pathOf, ready, rpc, traceChannel, openNarrowMenu, until } from "./browser.mjs";
 
 const [webFolder, url, ...rest] = process.argv.slice(2);
 const books = rest.slice(0, 3);
@@ -22,13 +22,8 @@ const openList = async (page) => {
 };
 // Waits until the server holds a reading of `page` for `book`: the pages' last call
 // after a page is drawn.
-async function readAt(page, book, key) {
-  const deadline = Date.now() + 30000;
-  while ((await rpc(page, "document.get", { target: book })).reading?.page !== key) {
-    if (Date.now() > deadline) throw new Error(`no reading of ${key}`);
-    await new Promise((done) => setTimeout(done, 50));
-  }
-}
+const readAt = (page, book, key) =>
+  until(async () => (await rpc(page, "document.get", { target: book })).reading?.page === key, `a reading of ${key}`, { every: 50 });
 
 try {
   for (const [at, width] of [1400, 900, 390].entries()) {

@@ -6,10 +6,8 @@
 // The notices are written into the store while the server is stopped: the server's
 // own tests show which operation posts which.
 // Usage: node notices.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
-import { execFileSync, spawn } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+import { execFileSync } from "node:child_process";
+import { Observations, editStoreStopped, launch, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -17,62 +15,39 @@ const env = { ...process.env, ZENIP_HOME: home };
 delete env.ZENIP_URL;
 const cli = (...args) => execFileSync(zenip, args, { env, encoding: "utf8" });
 
-const call = async (method, params) => {
-  const response = await fetch(`${url}/api/rpc`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ method, params }),
-  });
-  return (await response.json()).result;
-};
-
-await call("comment.add", { document: book, body: "Please look", page: "index", author: "user" });
+await rpc(url, "comment.add", { document: book, body: "Please look", page: "index", author: "user" });
 cli("comment", "reply", "c1", "First answer");
-await call("comment.reply", { comment: "c1", body: "Thanks", author: "user" });
+await rpc(url, "comment.reply", { comment: "c1", body: "Thanks", author: "user" });
 cli("comment", "reply", "c1", "Second answer", "--waiting", "the e2e tests");
 
 // Messages a minute apart from 10:00, the notices between them.
-cli("server", "stop");
-await until(() => !existsSync(join(home, "runtime.json")), "the stopped server's runtime file gone");
-const path = join(home, "state.json");
-const store = JSON.parse(readFileSync(path, "utf8"));
-const thread = store.comments.find((comment) => comment.id === "c1");
-const at = (minute, second = 0) => `2026-12-17T10:0${minute}:${String(second).padStart(2, "0")}Z`;
-thread.created_at = at(0);
-thread.replies.forEach((reply, index) => (reply.created_at = at(index + 1)));
-const [r1, , r3] = thread.replies.map((reply) => reply.id);
-const request = (decision) => ({
-  id: "p1", collaborator: "claude", tool: "Bash", summary: "npm test", input: { command: "npm test" },
-  asked_at: at(3, 1), expires_at: "2026-12-18T10:00:00Z", ...(decision === undefined ? {} : { decision }),
+await editStoreStopped({ zenip, env, home, url }, (store) => {
+  const thread = store.comments.find((comment) => comment.id === "c1");
+  const at = (minute, second = 0) => `2026-12-17T10:0${minute}:${String(second).padStart(2, "0")}Z`;
+  thread.created_at = at(0);
+  thread.replies.forEach((reply, index) => (reply.created_at = at(index + 1)));
+  const [r1, , r3] = thread.replies.map((reply) => reply.id);
+  const request = (decision) => ({
+    id: "p1", collaborator: "claude", tool: "Bash", summary: "npm test", input: { command: "npm test" },
+    asked_at: at(3, 1), expires_at: "2026-12-18T10:00:00Z", ...(decision === undefined ? {} : { decision }),
+  });
+  thread.notices = [
+    { kind: "joined", agent: "claude", at: at(0, 10) },
+    { kind: "forwarded", agent: "claude", to: "tester", message: "c1", at: at(0, 20) },
+    { kind: "withheld", agent: "tester", message: r1, at: at(1, 10) },
+    { kind: "left", agent: "tester", at: at(1, 20) },
+    { kind: "learned", agent: "", message: thread.replies[1].id, rules: [{ heard: "Jason", correct: "JSON" }], at: at(2, 10) },
+    { kind: "redirected", agent: "tester", to: "claude", message: r3, at: at(2, 20) },
+    { kind: "withheld", agent: "claude", message: r3, at: at(3, 5) },
+    { kind: "permission", agent: "claude", permission: request({ behavior: "allow", label: "Yes", by: "human", at: at(3, 10) }), at: at(3, 10) },
+    { kind: "permission", agent: "claude", permission: request({ behavior: "deny", message: "not now", by: "human", at: at(3, 15) }), at: at(3, 15) },
+    { kind: "permission", agent: "claude", permission: request({ behavior: "deny", by: "expired", at: at(3, 20) }), at: at(3, 20) },
+    { kind: "switched", agent: "claude", change: { setting: "model", from: "opus", to: "sonnet" }, at: at(3, 25) },
+    { kind: "switched", agent: "claude", change: { setting: "effort", to: "high", pending: true, by: "lead" }, at: at(3, 30) },
+    { kind: "stopped", agent: "claude", change: { by: "lead" }, at: at(3, 35) },
+    { kind: "not_switched", agent: "claude", change: { setting: "permission", to: "plan", reason: "the pane is busy" }, at: at(3, 40) },
+  ];
 });
-thread.notices = [
-  { kind: "joined", agent: "claude", at: at(0, 10) },
-  { kind: "forwarded", agent: "claude", to: "tester", message: "c1", at: at(0, 20) },
-  { kind: "withheld", agent: "tester", message: r1, at: at(1, 10) },
-  { kind: "left", agent: "tester", at: at(1, 20) },
-  { kind: "learned", agent: "", message: thread.replies[1].id, rules: [{ heard: "Jason", correct: "JSON" }], at: at(2, 10) },
-  { kind: "redirected", agent: "tester", to: "claude", message: r3, at: at(2, 20) },
-  { kind: "withheld", agent: "claude", message: r3, at: at(3, 5) },
-  { kind: "permission", agent: "claude", permission: request({ behavior: "allow", label: "Yes", by: "human", at: at(3, 10) }), at: at(3, 10) },
-  { kind: "permission", agent: "claude", permission: request({ behavior: "deny", message: "not now", by: "human", at: at(3, 15) }), at: at(3, 15) },
-  { kind: "permission", agent: "claude", permission: request({ behavior: "deny", by: "expired", at: at(3, 20) }), at: at(3, 20) },
-  { kind: "switched", agent: "claude", change: { setting: "model", from: "opus", to: "sonnet" }, at: at(3, 25) },
-  { kind: "switched", agent: "claude", change: { setting: "effort", to: "high", pending: true, by: "lead" }, at: at(3, 30) },
-  { kind: "stopped", agent: "claude", change: { by: "lead" }, at: at(3, 35) },
-  { kind: "not_switched", agent: "claude", change: { setting: "permission", to: "plan", reason: "the pane is busy" }, at: at(3, 40) },
-];
-writeFileSync(path, JSON.stringify(store));
-const server = spawn(zenip, ["server", "run", "--port", new URL(url).port], { env, detached: true, stdio: "ignore" });
-server.unref();
-await until(() => existsSync(join(home, "runtime.json")), "the new server's runtime file");
-for (const deadline = Date.now() + 30000; ; ) {
-  try {
-    if ((await call("status", {})) !== undefined) break;
-  } catch (error) {
-    if (Date.now() > deadline) throw error;
-  }
-  await new Promise((done) => setTimeout(done, 20));
-}
 
 const browser = await launch(webFolder);
 const lines = (page) =>

@@ -4,10 +4,10 @@
 // one another from top to bottom. The thread is written into the store while the
 // server is stopped, with the decided request still among the session's requests.
 // Usage: node permission_order.mjs <web folder> <server url> <book id> <zenip program> <zenip home> <screenshot folder>
-import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, until } from "./browser.mjs";
+import { Observations, editStoreStopped, launch, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -16,51 +16,28 @@ const env = { ...process.env, ZENIP_HOME: home };
 delete env.ZENIP_URL;
 const cli = (...args) => execFileSync(zenip, args, { env, encoding: "utf8" });
 
-const call = async (method, params) => {
-  const response = await fetch(`${url}/api/rpc`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ method, params }),
-  });
-  return (await response.json()).result;
-};
-
-await call("comment.add", { document: book, body: "Please run the tests", page: "index", author: "user" });
+await rpc(url, "comment.add", { document: book, body: "Please run the tests", page: "index", author: "user" });
 cli("comment", "reply", "c1", "The tests pass.");
 
 // Minutes apart, ending shortly before now: the server keeps a decided request for a
 // while after its decision, so the page still hears of it.
-cli("server", "stop");
-await until(() => !existsSync(join(home, "runtime.json")), "the stopped server's runtime file gone");
-const path = join(home, "state.json");
-const store = JSON.parse(readFileSync(path, "utf8"));
-const start = Date.now() - 6 * 60000;
-const at = (minutes) => new Date(start + minutes * 60000).toISOString();
-const thread = store.comments.find((comment) => comment.id === "c1");
-thread.created_at = at(0);
-thread.replies[0].created_at = at(3);
-const request = {
-  id: "p1", collaborator: "lead", tool: "Bash", summary: "npm test", input: { command: "npm test" }, thread: "c1",
-  asked_at: at(1.5), expires_at: at(60), decision: { behavior: "allow", label: "Allow once", by: "human", at: at(2) },
-};
-store.sessions[0].permissions = [request];
-thread.notices = [
-  { kind: "joined", agent: "lead", at: at(1) },
-  { kind: "permission", agent: "lead", permission: { ...request, input: null }, at: at(2) },
-  { kind: "left", agent: "lead", at: at(4) },
-];
-writeFileSync(path, JSON.stringify(store));
-const server = spawn(zenip, ["server", "run", "--port", new URL(url).port], { env, detached: true, stdio: "ignore" });
-server.unref();
-await until(() => existsSync(join(home, "runtime.json")), "the new server's runtime file");
-for (const deadline = Date.now() + 30000; ; ) {
-  try {
-    if ((await call("status", {})) !== undefined) break;
-  } catch (error) {
-    if (Date.now() > deadline) throw error;
-  }
-  await new Promise((done) => setTimeout(done, 20));
-}
+await editStoreStopped({ zenip, env, home, url }, (store) => {
+  const start = Date.now() - 6 * 60000;
+  const at = (minutes) => new Date(start + minutes * 60000).toISOString();
+  const thread = store.comments.find((comment) => comment.id === "c1");
+  thread.created_at = at(0);
+  thread.replies[0].created_at = at(3);
+  const request = {
+    id: "p1", collaborator: "lead", tool: "Bash", summary: "npm test", input: { command: "npm test" }, thread: "c1",
+    asked_at: at(1.5), expires_at: at(60), decision: { behavior: "allow", label: "Allow once", by: "human", at: at(2) },
+  };
+  store.sessions[0].permissions = [request];
+  thread.notices = [
+    { kind: "joined", agent: "lead", at: at(1) },
+    { kind: "permission", agent: "lead", permission: { ...request, input: null }, at: at(2) },
+    { kind: "left", agent: "lead", at: at(4) },
+  ];
+});
 
 // What the thread shows, top to bottom by where each stands on the screen: its
 // messages, its notices and any request card drawn in it.

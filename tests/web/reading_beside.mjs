@@ -5,7 +5,7 @@
 // document read last. Screenshots go to the folder given.
 // Usage: node reading_beside.mjs <web folder> <server url> <book id> <notes id> <screenshot folder>
 import { join } from "node:path";
-import { Observations, launch, pathOf, ready, rpc } from "./browser.mjs";
+import { Observations, launch, pathOf, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, notes, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -13,13 +13,15 @@ const browser = await launch(webFolder);
 
 // Waits until the server holds a reading of `document` that `holds` accepts; answers it.
 async function stored(page, document, holds) {
-  const deadline = Date.now() + 30000;
-  for (;;) {
-    const reading = (await rpc(page, "document.get", { target: document })).reading;
-    if (reading !== undefined && holds(reading)) return reading;
-    if (Date.now() > deadline) throw new Error(`the server holds the reading ${JSON.stringify(reading)}`);
-    await new Promise((done) => setTimeout(done, 50));
-  }
+  let reading;
+  return until(
+    async () => {
+      reading = (await rpc(page, "document.get", { target: document })).reading;
+      return reading !== undefined && holds(reading) && reading;
+    },
+    () => `a reading the check accepts (the server holds ${JSON.stringify(reading)})`,
+    { every: 50 },
+  );
 }
 
 const views = { 1400: "floating", 900: "fullscreen", 390: "floating" };
@@ -89,14 +91,16 @@ try {
         });
       let here;
       let kept;
-      for (const deadline = Date.now() + 30000; ; ) {
-        here = await placeNow();
-        kept = (await rpc(page, "document.get", { target: notes })).reading;
-        const scroll = kept?.conversation_scroll;
-        if (scroll?.message === here.id && Math.abs(scroll.share - here.share) < 0.01) break;
-        if (Date.now() > deadline) throw new Error(`the server holds ${JSON.stringify(scroll)} for ${JSON.stringify(here)}`);
-        await new Promise((done) => setTimeout(done, 50));
-      }
+      await until(
+        async () => {
+          here = await placeNow();
+          kept = (await rpc(page, "document.get", { target: notes })).reading;
+          const scroll = kept?.conversation_scroll;
+          return scroll?.message === here.id && Math.abs(scroll.share - here.share) < 0.01;
+        },
+        () => `the conversation's place stored (the server holds ${JSON.stringify(kept?.conversation_scroll)} for ${JSON.stringify(here)})`,
+        { every: 50 },
+      );
       const left = here.index;
       const leftAbove = here.above;
       // How far a message stands above the panel's top edge, in pixels.

@@ -274,12 +274,10 @@ try {
   await page.setViewportSize({ width: 1400, height: 900 });
   // The setting as the server holds it once the switch's write is done.
   const settingBecomes = async (wanted) => {
-    const deadline = Date.now() + 30000;
-    for (;;) {
-      const stored = (await rpc(page, "config.get", { key: "appearance.theme" })).value;
-      if (stored === wanted || Date.now() > deadline) return stored;
-      await new Promise((done) => setTimeout(done, 50));
-    }
+    const stored = () => rpc(page, "config.get", { key: "appearance.theme" }).then((answer) => answer.value);
+    // Gives what the server holds by then, so the step shows it beside what was wanted.
+    await until(async () => (await stored()) === wanted, `the setting ${wanted}`, { every: 50 }).catch(() => {});
+    return stored();
   };
   await seen.step("theme_switch", async () => {
     await page.click(".top-bar .theme-switch");

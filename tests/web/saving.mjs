@@ -7,22 +7,15 @@
 // Usage: node saving.mjs <web folder> <server url> <book id> <book folder>
 import { readFileSync, writeFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, openAt, ready } from "./browser.mjs";
+import { Observations, launch, openAt, ready, until } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
 const planFile = join(bookFolder, "plan.md");
 const plan = () => readFileSync(planFile, "utf8");
-// Polls the check every 50 ms for up to 30 s: a loaded machine may take that long.
-const waitFor = async (check, what) => {
-  const deadline = Date.now() + 30000;
-  while (Date.now() < deadline) {
-    if (check()) return true;
-    await new Promise((done) => setTimeout(done, 50));
-  }
-  throw new Error(`waited in vain for ${what}`);
-};
+// A loaded machine may take the whole 30 s.
+const waitFor = (check, what) => until(check, what, { every: 50 }).then(() => true);
 const saved = (page) =>
   page
     .waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved")

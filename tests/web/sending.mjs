@@ -6,20 +6,14 @@
 // the conversations back to the agent as one prompt, the waiting message in it.
 // Usage: node sending.mjs <web folder> <server url> <book id> <agent's pane file>
 import { readFileSync } from "node:fs";
-import { Observations, launch, openAt, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, paneFile] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
 const pane = () => readFileSync(paneFile, "utf8");
 const session = (page) => rpc(page, "session.get", { target: "fixture" });
-const waitFor = async (check, what) => {
-  const deadline = Date.now() + 30000;
-  while (!(await check())) {
-    if (Date.now() > deadline) throw new Error(`waited in vain for ${what}`);
-    await new Promise((done) => setTimeout(done, 50));
-  }
-};
+const waitFor = (check, what) => until(check, what, { every: 50 });
 
 try {
   for (const width of [1400, 900, 390]) {

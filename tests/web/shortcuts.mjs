@@ -316,11 +316,7 @@ try {
       await open(page, review);
       await page.waitForSelector(".focus-switch:not([hidden])", { timeout: 30000 });
       await page.keyboard.press(`Control+Meta+${key}`);
-      const deadline = Date.now() + 30000;
-      while ((await rpc(page, "document.get", { target: book })).reading?.focus !== view) {
-        if (Date.now() > deadline) throw new Error(`the reading's focus is not ${view}`);
-        await new Promise((done) => setTimeout(done, 50));
-      }
+      await until(async () => (await rpc(page, "document.get", { target: book })).reading?.focus === view, `the reading's focus ${view}`, { every: 50 });
       await page.reload();
       await ready(page, review);
       await page.waitForFunction((view) => document.documentElement.dataset.focus === view, view, { timeout: 30000 });
