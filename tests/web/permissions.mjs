@@ -5,9 +5,9 @@
 // Usage:
 //   node permissions.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshot folder>
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, until } from "./browser.mjs";
+import { Observations, editStoreStopped, launch, ready, rpc } from "./browser.mjs";
 
 const [webFolder, firstUrl, book, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -32,41 +32,14 @@ function background(args, input) {
   return new Promise((done) => child.on("close", (code) => done({ code, out, err })));
 }
 
-async function rpc(url, method, params) {
-  const response = await fetch(`${url}/api/rpc`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ method, params }),
-  });
-  return (await response.json()).result;
-}
-
 // The lead agent of session "plans" joins in pane w1:p7, working in thread c1: written
 // into the store while the server is stopped, then the server starts again.
-async function addLeadAgent(url) {
-  const port = new URL(url).port;
-  cli("server", "stop");
-  await until(() => !existsSync(join(home, "runtime.json")), "the stopped server's runtime file gone");
-  const path = join(home, "state.json");
-  const store = JSON.parse(readFileSync(path, "utf8"));
-  store.sessions[0].collaborators = [
-    { name: "lead", role: "lead", agent: { pane: "w1:p7" }, color: "#CA8A04", thread: "c1", joined_at: "2026-12-17T09:00:00Z" },
-  ];
-  writeFileSync(path, JSON.stringify(store));
-  const server = spawn(zenip, ["server", "run", "--port", port], { env: agentEnv, detached: true, stdio: "ignore" });
-  server.unref();
-  // The new server answers once it listens.
-  await until(() => existsSync(join(home, "runtime.json")), "the new server's runtime file");
-  for (const deadline = Date.now() + 30000; ; ) {
-    try {
-      await rpc(url, "status", {});
-      break;
-    } catch (error) {
-      if (Date.now() > deadline) throw error;
-      await new Promise((done) => setTimeout(done, 20));
-    }
-  }
-}
+const addLeadAgent = (url) =>
+  editStoreStopped({ zenip, env: agentEnv, home, url }, (store) => {
+    store.sessions[0].collaborators = [
+      { name: "lead", role: "lead", agent: { pane: "w1:p7" }, color: "#CA8A04", thread: "c1", joined_at: "2026-12-17T09:00:00Z" },
+    ];
+  });
 
 const bashFixture = JSON.stringify({
   session_id: "cc-1",
