@@ -324,7 +324,10 @@ TEST(EngineThread, TheHeapLimitEndsAGreedyScript) {
     return loaded ? std::nullopt : std::optional<std::string>(loaded.error().description);
   };
   auto engine = EngineThread::start(std::move(options));
-  auto answer = engine->call({"Greedy", "eat"}, "", std::chrono::seconds(20));
+  // The deadline only bounds a hang: the limit trips after collections whose time
+  // grows with the machine's load (twenty seconds were not enough on a loaded one), and
+  // a deadline that came first would end the script as a timeout.
+  auto answer = engine->call({"Greedy", "eat"}, "", std::chrono::minutes(5));
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().cause, Cause::out_of_memory) << answer.error().description;
   auto again = engine->call({"Greedy", "missing"}, "", std::chrono::seconds(20));
