@@ -6,7 +6,7 @@
 //   node reading_place.mjs <web folder> <server url> <book id> <book folder>
 import { renameSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, openAt, pathOf, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, pathOf, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, folder] = process.argv.slice(2);
 const seen = new Observations();
@@ -20,21 +20,18 @@ const topBlock = (page) =>
   });
 // Waits until the server holds the reading the page reported.
 async function stored(page, wanted) {
-  const deadline = Date.now() + 30000;
-  for (;;) {
-    const reading = (await rpc(page, "document.get", { target: book })).reading;
-    if (reading !== undefined && reading.page === wanted.page && (wanted.block === undefined || reading.place?.block === wanted.block)) return;
-    if (Date.now() > deadline) throw new Error(`the server holds the reading ${JSON.stringify(reading)}`);
-    await new Promise((done) => setTimeout(done, 50));
-  }
+  let reading;
+  await until(
+    async () => {
+      reading = (await rpc(page, "document.get", { target: book })).reading;
+      return reading !== undefined && reading.page === wanted.page && (wanted.block === undefined || reading.place?.block === wanted.block);
+    },
+    () => `the reading ${JSON.stringify(wanted)} stored (the server holds ${JSON.stringify(reading)})`,
+    { every: 50 },
+  );
 }
-async function folded(page) {
-  const deadline = Date.now() + 30000;
-  while ((await rpc(page, "document.get", { target: book })).folds?.long?.["More about it"] !== true) {
-    if (Date.now() > deadline) throw new Error("the fold was not stored");
-    await new Promise((done) => setTimeout(done, 50));
-  }
-}
+const folded = (page) =>
+  until(async () => (await rpc(page, "document.get", { target: book })).folds?.long?.["More about it"] === true, "the fold stored", { every: 50 });
 
 const browser = await launch(webFolder);
 try {
@@ -87,13 +84,15 @@ try {
       const top = () => heading.evaluate((node) => Math.round(node.getBoundingClientRect().top));
       await heading.evaluate((node) => window.scrollBy(0, node.getBoundingClientRect().top - 124));
       const before = await top();
-      const deadline = Date.now() + 30000;
-      for (;;) {
-        const reading = (await rpc(page, "document.get", { target: book })).reading;
-        if (reading?.conversation === "c1" && reading.place !== undefined && reading.scroll === Math.round(await page.evaluate(() => window.scrollY))) break;
-        if (Date.now() > deadline) throw new Error(`the server holds the reading ${JSON.stringify(reading)}`);
-        await new Promise((done) => setTimeout(done, 50));
-      }
+      let reading;
+      await until(
+        async () => {
+          reading = (await rpc(page, "document.get", { target: book })).reading;
+          return reading?.conversation === "c1" && reading.place !== undefined && reading.scroll === Math.round(await page.evaluate(() => window.scrollY));
+        },
+        () => `the place beside c1 stored (the server holds ${JSON.stringify(reading)})`,
+        { every: 50 },
+      );
       await page.reload();
       await ready(page, "long");
       await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
@@ -112,11 +111,7 @@ try {
         await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
         if (await page.isHidden("#conversations")) await page.click(".zc-toggle");
         if (await page.isHidden('.zc-thread[data-thread="c1"].zc-open')) await page.click('.zc-thread[data-thread="c1"] .zc-heading');
-        const deadline = Date.now() + 30000;
-        while ((await rpc(page, "document.get", { target: book })).reading?.conversation !== "c1") {
-          if (Date.now() > deadline) throw new Error("the server does not hold the conversation beside the page");
-          await new Promise((done) => setTimeout(done, 50));
-        }
+        await until(async () => (await rpc(page, "document.get", { target: book })).reading?.conversation === "c1", "the conversation beside the page stored", { every: 50 });
         await context.close();
       }
       const context = await browser.newContext({ viewport: { width, height: 700 } });
@@ -166,11 +161,7 @@ try {
     const reading = (await rpc(page, "document.get", { target: book })).reading;
     renameSync(join(folder, "03a-child.md"), join(folder, "gone.txt"));
     // The server sees the file go before the document is opened again.
-    const deadline = Date.now() + 30000;
-    while ((await rpc(page, "document.get", { target: book })).book.pages.some((entry) => entry.id === "03a-child")) {
-      if (Date.now() > deadline) throw new Error("the book still lists the page");
-      await new Promise((done) => setTimeout(done, 50));
-    }
+    await until(async () => !(await rpc(page, "document.get", { target: book })).book.pages.some((entry) => entry.id === "03a-child"), "the page gone from the book", { every: 50 });
     await context.close();
     const later = await browser.newContext({ viewport: { width: 1400, height: 800 } });
     const again = await later.newPage();

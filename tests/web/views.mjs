@@ -17,15 +17,11 @@ const boardView = '.view-block[data-layout="board"]';
 const listView = '.view-block[data-layout="list"]';
 const column = (value) => `${boardView} .view-column[data-value="${value}"]`;
 // Where an element stands once it is shown: the page may be drawn again meanwhile.
-async function boxOf(locator) {
-  const deadline = Date.now() + 30000;
-  for (;;) {
+const boxOf = (locator) =>
+  until(async () => {
     await locator.waitFor({ state: "visible", timeout: 30000 });
-    const box = await locator.boundingBox();
-    if (box !== null) return box;
-    if (Date.now() > deadline) throw new Error("the element never stood still");
-  }
-}
+    return locator.boundingBox();
+  }, "the element to stand still");
 const titles = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((node) => node.textContent));
 // A drag begins once the card stands still: a change of width lays the page out again
 // over a few frames (the top bar measures itself anew), and a drag begun on a card
