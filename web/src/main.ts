@@ -29,6 +29,7 @@ import { installKeys } from "./keys";
 import { forgetLinkKinds, holdPreviews } from "./links/link_cards";
 import { installMenu } from "./menu";
 import { installRouting, scrollToHash } from "./routing";
+import { measurePlacesWith, placeToReturnTo, replaceAddress } from "./history_places";
 import { installSearchPalette } from "./search/palette";
 import { installBranchLinks } from "./peek/panel";
 import { updateQueueBlocks } from "./queues/queue_block";
@@ -292,7 +293,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     const left = known?.book == null ? undefined : pageToReopen(known.book, known.reading ?? undefined);
     if (left !== undefined && left !== known?.book?.home) {
       key = left;
-      window.history.replaceState(null, "", pathOf({ kind: "document", document: id, page: left }) + window.location.hash);
+      replaceAddress(pathOf({ kind: "document", document: id, page: left }) + window.location.hash);
       state.place = placeOf(window.location.pathname);
     }
   }
@@ -367,9 +368,14 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     await Promise.all([readingLoaded(), facesLoaded(), rowDrawn]);
     if (!mine() || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
-    void screen.showPage(page);
+    const drawn = screen.showPage(page);
     focusViewsShown(id, focusViewsOn());
-    if (!screen.takesPlaceBack()) scrollToHash();
+    // Back or Forward to the page: where it was left; else the place the document was
+    // left at, the address's heading or the top.
+    const back = placeToReturnTo(id, page.id);
+    const taken = screen.takesPlaceBack();
+    if (back !== undefined) screen.returnTo(back, drawn);
+    else if (!taken) scrollToHash();
     titleWith(page.title, current.view);
     prefetchNeighbours(current, page.id);
   } catch (error) {
@@ -586,8 +592,17 @@ async function showOrHandOver(): Promise<void> {
     list = await loadSessions(true).catch(() => list);
   }
   if (tabViews.showsHere(tabKeyOf(next, list), window.location.href, next.kind === "document")) return show();
-  window.history.replaceState(null, "", pathOf(state.place));
+  replaceAddress(pathOf(state.place));
 }
+
+// The place Back and Forward come back to: that of the page the address named while it
+// stood drawn, not of one still on its way.
+measurePlacesWith(() => {
+  const place = state.place;
+  const shown = state.open?.screen?.placeShown();
+  if (place.kind !== "document" || shown === undefined || shown.document !== place.document) return undefined;
+  return place.page === undefined || place.page === shown.page ? shown : undefined;
+});
 
 function goToDocument(id: string): void {
   go(pathOf({ kind: "document", document: id }));
@@ -731,7 +746,7 @@ function followRenamedPage(event: DocumentEvent, document: string): void {
   if (event.kind !== "page_renamed" || event.previous == null) return;
   if (state.place.kind !== "document" || state.place.document !== document || state.place.page !== event.previous) return;
   const next: Place = { kind: "document", document, page: event.page };
-  window.history.replaceState(null, "", pathOf(next) + window.location.hash);
+  replaceAddress(pathOf(next) + window.location.hash);
   state.place = next;
 }
 

@@ -4,6 +4,7 @@
 // place only scrolls to it.
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
+import { enteredInPlace, pushAddress, replaceAddress, traversed } from "./history_places";
 
 export interface Routing {
   // Shows `path`, as a new history entry or in place of the current one.
@@ -29,8 +30,8 @@ export function installRouting(show: () => Promise<void>, shown: () => Place): R
   function go(path: string, replace = false): void {
     const target = new URL(path, window.location.href);
     const samePlace = target.pathname === window.location.pathname;
-    if (replace) window.history.replaceState(null, "", target);
-    else window.history.pushState(null, "", target);
+    if (replace) replaceAddress(target);
+    else pushAddress(target);
     if (samePlace && target.hash !== "") {
       scrollToHash();
       return;
@@ -49,7 +50,13 @@ export function installRouting(show: () => Promise<void>, shown: () => Place): R
     go(url.pathname + url.search + url.hash);
   });
 
-  window.addEventListener("popstate", () => {
+  // A link to a heading of the page shown is followed by the browser itself.
+  window.addEventListener("hashchange", enteredInPlace);
+
+  // The pages' own moves to an address as Back would go (conversations_view.ts) made
+  // their entry already; only the browser's own Back and Forward change entries here.
+  window.addEventListener("popstate", (event) => {
+    if (event.isTrusted) traversed();
     const next = placeOf(window.location.pathname);
     const place = shown();
     if (next.kind === place.kind && pathOf(next) === pathOf(place)) {

@@ -52,12 +52,13 @@ test("the first page drawn goes back to the place left only on that page, withou
   assert.equal(readingToRestore(undefined, { page: "guide/usage", hash: "", openedOnThread: false }), undefined, "nothing was read");
 });
 
-test("the share of the block above the top edge is between 0 and 1, to a thousandth", () => {
+test("the share of the block above the top edge is at most 1, to a thousandth, and below 0 under the edge", () => {
   const edge = 56;
   const cases = [
     { why: "a quarter above the edge", box: { top: 6, height: 200 }, share: 0.25 },
     { why: "the block starts at the edge", box: { top: 56, height: 200 }, share: 0 },
-    { why: "the block starts below the edge", box: { top: 300, height: 200 }, share: 0 },
+    { why: "the block starts below the edge", box: { top: 300, height: 200 }, share: -1.22 },
+    { why: "the edge in the room above the block", box: { top: 62, height: 200 }, share: -0.03 },
     { why: "all of it above", box: { top: -400, height: 200 }, share: 1 },
     { why: "a third, rounded", box: { top: 55, height: 3 }, share: 0.333 },
     { why: "a block without height", box: { top: 55, height: 0 }, share: 1 },
@@ -72,6 +73,7 @@ test("a place recorded in one layout is found again when the blocks above it mov
     { scrollY: 1200, top: -44, height: 400, grown: 350 },
     { scrollY: 3000, top: 10, height: 90, grown: -120 },
     { scrollY: 64, top: 0, height: 1000, grown: 800 },
+    { scrollY: 85, top: 136, height: 40, grown: 0 },
   ]) {
     const share = shareAbove({ top, height }, edge);
     // On reload the page starts at the top, with what lies above the block grown by `grown`.

@@ -14,6 +14,7 @@ import type { Current } from "../latest";
 import { followSession } from "./unread_dot";
 import { ConversationsView } from "./conversations_view";
 import { threadAddressOf } from "./conversations_model";
+import { replaceAddress } from "../history_places";
 export { threadAddressOf } from "./conversations_model";
 export type { ThreadAddress } from "./conversations_model";
 
@@ -35,7 +36,7 @@ export function startConversations(): ConversationsView {
   // pages see the document's address from the start.
   const address = threadAddressOf(window.location.pathname);
   if (address !== undefined) {
-    window.history.replaceState(null, "", `/d/${encodeURIComponent(address.document)}`);
+    replaceAddress(`/d/${encodeURIComponent(address.document)}`);
     started.goToThread(address, true);
   }
   const previous = window.zenipMenu;

@@ -8,6 +8,7 @@ import "./comments.css";
 import type { PageView } from "../generated/records";
 import type { ServerEvent } from "../events";
 import { floatDock } from "../float_dock";
+import { pushAddress, replaceAddress } from "../history_places";
 import { el, heldFocus } from "../dom";
 import type { Composer } from "./composer";
 import { loadNewDraft } from "./drafts";
@@ -52,8 +53,8 @@ function placeNodes(slot: HTMLElement, nodes: HTMLElement[]): void {
 
 // Moves the reading pages to an address as the back button would.
 function navigate(path: string, replace = false): void {
-  if (replace) window.history.replaceState(null, "", path);
-  else window.history.pushState(null, "", path);
+  if (replace) replaceAddress(path);
+  else pushAddress(path);
   window.dispatchEvent(new PopStateEvent("popstate"));
 }
 

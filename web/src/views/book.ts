@@ -29,7 +29,8 @@ import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
 import { topBarButtons } from "./top_book";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
-import { aboveOf, openedOnThread, readingToRestore, ReadingReporter, restoreBeside, restoreScrollBeside, scrollToReading, whenThreadOpen } from "./reading_place";
+import { aboveOf, openedOnThread, picturesCome, placeNow, readingToRestore, ReadingReporter, restoreBeside, restoreScrollBeside, scrollToReading, whenThreadOpen } from "./reading_place";
+import type { EntryPlace } from "../history_places";
 import { applyFolds, followFolds } from "./folds";
 import type { Folds } from "./folds";
 
@@ -449,6 +450,29 @@ export class BookScreen {
     return { page: this.page.id, above: aboveOf(this.book, this.page.id), article };
   }
 
+  // Where the reader stands in the page shown, for Back and Forward to bring it back
+  // to; undefined while no page stands drawn.
+  placeShown(): EntryPlace | undefined {
+    const article = this.pageSlot.querySelector<HTMLElement>("article.page");
+    if (this.page === undefined || article === null || this.pageSlot.dataset["state"] !== "ready") return undefined;
+    return { document: this.document, page: this.page.id, ...placeNow(article) };
+  }
+
+  // The page just drawn for a Back or Forward stands where it was left: at once, and
+  // again once its diagrams are drawn, unless the reader moved meanwhile (as the first
+  // page goes back to the place left, restoreReading).
+  returnTo(place: EntryPlace, drawn: Promise<void>): void {
+    const article = this.pageSlot.querySelector<HTMLElement>("article.page");
+    if (article === null) return;
+    const reading = { scroll: place.scroll, ...(place.place === undefined ? {} : { place: place.place }) };
+    scrollToReading(article, reading);
+    const moved = readerMoves();
+    void Promise.all([drawn, picturesCome(article)]).then(() => {
+      moved.stop();
+      if (!moved.happened && article.isConnected) scrollToReading(article, reading);
+    });
+  }
+
   // The first page drawn goes back to where the human left it, once both it and the
   // reading are here: the block at the top and the conversation beside it. An address
   // with a heading in it, or another page than the one left, keeps its own place.
@@ -468,7 +492,7 @@ export class BookScreen {
       keepPlaceUnderTopBar(article, back);
     }
     const moved = readerMoves();
-    await drawn;
+    await Promise.all([drawn, article === null ? undefined : picturesCome(article)]);
     if (back !== undefined && article !== null) {
       // Where anchoring could not hold the place (a block above it that grew across the
       // top edge), it is found again in the drawn layout, unless the reader moved meanwhile.

@@ -73,6 +73,27 @@ export function placeOnScreen(article: HTMLElement): { block: string; share: num
   return undefined;
 }
 
+// Resolves once the pictures of the page have come (or failed): until then a picture
+// takes less room than it will, and a place found in it is found off.
+export function picturesCome(article: HTMLElement): Promise<void> {
+  const waiting = Array.from(article.querySelectorAll("img")).filter((picture) => !picture.complete);
+  return Promise.all(
+    waiting.map(
+      (picture) =>
+        new Promise<void>((done) => {
+          picture.addEventListener("load", () => done(), { once: true });
+          picture.addEventListener("error", () => done(), { once: true });
+        }),
+    ),
+  ).then(() => undefined);
+}
+
+// Where the reader stands in the page: the block at the top edge and the offset.
+export function placeNow(article: HTMLElement): { place?: { block: string; share: number }; scroll: number } {
+  const place = placeOnScreen(article);
+  return { ...(place === undefined ? {} : { place }), scroll: Math.round(window.scrollY) };
+}
+
 // The window scrolled to `top`. Where it stands there already, it is first moved a
 // pixel: the browser chooses the node it holds still while what is above it grows (its
 // scroll anchor) only after a scroll, and the text it held may since have been drawn
@@ -84,7 +105,7 @@ function scrollWindowTo(top: number): void {
 }
 
 // Scrolls to the reading's block, or to its offset when the block is gone.
-export function scrollToReading(article: HTMLElement, reading: Reading): void {
+export function scrollToReading(article: HTMLElement, reading: Pick<Reading, "place" | "scroll">): void {
   const place = reading.place;
   const block = place == null ? undefined : blocksOf(article).find((node) => node.dataset["block"] === place.block);
   if (place != null && block !== undefined) {

@@ -42,9 +42,12 @@ export interface BlockBox {
   height: number;
 }
 
-// The share of the block above the view's top edge `edge`, from 0 to 1, to a thousandth.
+// The share of the block above the view's top edge `edge`, up to 1, to a thousandth;
+// below 0 where the block starts below the edge (the edge in the room between two
+// blocks, or above the first one, in the title's properties): a place there is found
+// again as exactly as one inside a block.
 export function shareAbove(box: BlockBox, edge: number): number {
-  const share = Math.min(1, Math.max(0, (edge - box.top) / Math.max(1, box.height)));
+  const share = Math.min(1, (edge - box.top) / Math.max(1, box.height));
   return Math.round(share * 1000) / 1000;
 }
 
