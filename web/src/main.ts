@@ -46,7 +46,7 @@ import { notice } from "./views/page_steps";
 import { firstOpenInTab, keptReading, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
-import { Tabs } from "./views/tabs";
+import { keepShownTabInView, Tabs } from "./views/tabs";
 import { sessionHeadParts } from "./views/session_head";
 import { startInApp } from "./desktop/index";
 import { startTabViews, tabKeyOf } from "./desktop/tab_views";
@@ -193,6 +193,7 @@ function drawTabs(): void {
   }
   delete sessionHead.dataset["served"];
   tabSlot.replaceChildren(tabs.draw());
+  keepShownTabInView(tabSlot);
   sessionHead.replaceChildren(...sessionHeadParts(tabs.session, () => go("/"), () => agents.offerStart()));
   sessionHead.dataset["session"] = tabs.session.id;
   sessionHead.hidden = false;

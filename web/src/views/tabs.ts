@@ -103,6 +103,27 @@ export class Tabs {
   }
 }
 
+// The tab of the document shown stands in view in the strip `strip`, which scrolls
+// sideways when the tabs are more than it shows (a phone's top bar shows one or two).
+// Looked at once the strip is laid out, as drawn and whenever its size changes: then
+// its boxes are measured without a layout of their own, before the frame is painted.
+let stripWatch: ResizeObserver | undefined;
+export function keepShownTabInView(strip: HTMLElement): void {
+  if (typeof ResizeObserver === "undefined") return;
+  stripWatch?.disconnect();
+  stripWatch = new ResizeObserver(() => {
+    const tab = strip.querySelector<HTMLElement>('.tab[aria-selected="true"]');
+    if (tab === null) return;
+    const outer = strip.getBoundingClientRect();
+    const inner = tab.getBoundingClientRect();
+    if (inner.left < outer.left) strip.scrollLeft += inner.left - outer.left;
+    else if (inner.right > outer.right) strip.scrollLeft += inner.right - outer.right;
+  });
+  stripWatch.observe(strip);
+  const bar = strip.firstElementChild;
+  if (bar !== null) stripWatch.observe(bar);
+}
+
 // The folders of a path from its end inwards: "/w/a/src" gives "src", "a", "w".
 function foldersOf(path: string): string[] {
   return path.split(/[\\/]+/).filter((part) => part !== "").reverse();
