@@ -236,6 +236,39 @@ try {
       return { grew_above: first.pendingAbove > 0, held: moved.length === 0 ? true : { first: first.below, then: moved.slice(0, 5) } };
     });
     await fresh.close();
+
+    // Again in a new browser, the document's answer (which says where it was left)
+    // coming only once the pages have drawn the page themselves, as on a loaded machine:
+    // the place the server wrote into the page's HTML holds from the first frame on.
+    const late = await browser.newContext({ viewport: { width, height: 800 } });
+    await late.addInitScript((block) => window.sessionStorage.setItem("zenip-test-place", block), place);
+    await late.addInitScript(frames);
+    await late.addInitScript(() => {
+      const native = window.fetch.bind(window);
+      let release;
+      const held = new Promise((done) => (release = done));
+      window.zenipReleaseDocument = () => release();
+      window.fetch = async (input, init) => {
+        const response = await native(input, init);
+        const body = String(input).endsWith("/api/rpc") && typeof init?.body === "string" ? JSON.parse(init.body) : undefined;
+        if (body?.method === "document.get") await held;
+        return response;
+      };
+    });
+    const third = await late.newPage();
+    await seen.step(`late_answer_place_${width}`, async () => {
+      await third.goto(`${url}/d/${book}/p/${longKey}`);
+      await ready(third, longKey);
+      await third.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await third.evaluate(() => window.zenipReleaseDocument());
+      await third.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, { timeout: 30000 });
+      await third.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const shown = await third.evaluate(() => window.zenipFrames.filter((frame) => frame.shown && frame.below !== null));
+      const first = shown[0];
+      const moved = shown.filter((frame) => Math.abs(frame.below - first.below) > 2).map((frame) => frame.below);
+      return { held: moved.length === 0 ? true : { first: first.below, then: moved.slice(0, 5) } };
+    });
+    await late.close();
   }
 
   // A browser that knows no initial scroll target (as the desktop app's web view): the

@@ -4,7 +4,7 @@
 // sessions comes last here, takes its room before the text is drawn), and the settings
 // are read in one call at start; a reload half way down a long page shows the place
 // left on its first frame, and a new browser opening it there holds the place while the
-// diagrams above it are drawn.
+// diagrams above it are drawn, and while the document's answer comes after the page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,6 +47,7 @@ TEST(HoldingStillInTheBrowser, TheTitleStaysWhereItFirstShowsWhateverAnswersLast
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"reload_place_" + width, R"({"served":true,"place_kept":true,"first_blocks_aside":true})"});
     cases.push_back({"fresh_place_" + width, R"({"grew_above":true,"held":true})"});
+    cases.push_back({"late_answer_place_" + width, R"({"held":true})"});
   }
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"reload_place_without_initial_target_" + width, R"({"served":true,"place_kept":true,"first_blocks_aside":true})"});

@@ -58,7 +58,7 @@ import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
 import { followTopBarHeight } from "./top_bar";
 import { afterPaint } from "./paint";
-import { servedSessionHead, takeServedPage } from "./views/served_page";
+import { servedReading, servedSessionHead, takeServedPage } from "./views/served_page";
 
 const view = byId("view");
 // The row the server drew with a page (views/served_page.ts), or one of the pages' own.
@@ -307,6 +307,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     );
     state.open.screen = screen;
     // The text the server drew stays on screen until the page is drawn in its place.
+    const servedPlace = servedReading(id);
     const served = takeServedPage(id, key);
     if (served !== undefined) screen.holdServed(served);
     view.replaceChildren(screen.root);
@@ -318,10 +319,11 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     // The session's row is drawn from the list of the sessions, asked for beside the
     // page, before the page is: drawn after the text it would push the text down.
     rowDrawn = sessionRowOf(opened, id);
-    // The place left, where this tab knows it already (the document read above, or the
-    // tab's own last word of it before a reload), is taken back in the frame the page
-    // is first drawn in, not once the outline comes.
-    const kept = known === undefined ? keptReading(id) : undefined;
+    // The place left, where this tab knows it already (the document read above, the
+    // tab's own last word of it before a reload, or the server's word of it in the HTML
+    // it drew the page into), is taken back in the frame the page is first drawn in,
+    // not once the outline comes: drawn at the top meanwhile, the page would jump.
+    const kept = known === undefined ? (keptReading(id) ?? servedPlace) : undefined;
     if (known !== undefined) screen.knowReading(known.reading);
     else if (kept !== undefined) screen.knowReading(kept);
     // The place the server knows is taken as soon as the outline brings it, so that a
