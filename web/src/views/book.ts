@@ -594,12 +594,42 @@ export class BookScreen {
     if (link === undefined) return;
     this.revealed = this.page?.id;
     for (let up = link.closest("details"); up !== null; up = up.parentElement?.closest("details") ?? null) up.open = true;
+    this.placeRow(link);
+    this.holdRowInView(link);
+  }
+
+  private placeRow(link: HTMLElement): void {
     const box = link.getBoundingClientRect();
     const slot = this.navSlot.getBoundingClientRect();
     const top = Math.max(slot.top, 0);
     const bottom = Math.min(slot.bottom, window.innerHeight);
     if (box.top >= top && box.bottom <= bottom) return;
     this.navSlot.scrollTop += box.top - top - (bottom - top) / 3;
+  }
+
+  // A long list's runs are laid out only as they come near the view (nav_runs.ts), each
+  // then taking its real room instead of the room its rows were guessed at, which moves
+  // the rows below it: the row is brought back into view as they are, until the reader
+  // moves the list, or another row is revealed.
+  private rowWatch: (() => void) | undefined;
+  private holdRowInView(link: HTMLElement): void {
+    this.rowWatch?.();
+    this.rowWatch = undefined;
+    const runs = this.navSlot.querySelectorAll(".nav-run");
+    if (runs.length === 0 || typeof ResizeObserver === "undefined") return;
+    const moves = ["wheel", "touchstart", "keydown", "pointerdown"] as const;
+    const stop = (): void => {
+      watch.disconnect();
+      for (const kind of moves) this.navSlot.removeEventListener(kind, stop);
+      if (this.rowWatch === stop) this.rowWatch = undefined;
+    };
+    const watch = new ResizeObserver(() => {
+      if (!link.isConnected || link !== this.currentLink()) stop();
+      else this.placeRow(link);
+    });
+    for (const run of runs) watch.observe(run);
+    for (const kind of moves) this.navSlot.addEventListener(kind, stop, { passive: true });
+    this.rowWatch = stop;
   }
 
   private drawNavigation(): void {
