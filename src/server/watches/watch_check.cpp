@@ -146,7 +146,10 @@ void apply_change(model::Session& session, const WatchChange& change, ChangeList
       stored->fired_at = now;
     }
   }
-  changes.push(session.id, fired.document, std::move(fired));
+  // The document id is copied before the event is moved: the order in which a call's
+  // arguments are made is unspecified.
+  std::string document = fired.document;
+  changes.push(session.id, std::move(document), std::move(fired));
 }
 
 }  // namespace

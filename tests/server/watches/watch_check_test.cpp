@@ -7,6 +7,7 @@
 
 #include "server/agent_feature/agent_page_writes.hpp"
 #include "server/features.hpp"
+#include "server/state/events.hpp"
 #include "server/watches/watch_fixture.hpp"
 #include "server/watches/watch_targets.hpp"
 
@@ -27,6 +28,21 @@ TEST_F(WatchFixture, TheHumansEditFiresWithTheDiff) {
   EXPECT_EQ(watches()[0].fired, 1u);
   EXPECT_EQ(watches()[0].content, "First step, revised.");
   EXPECT_TRUE(check().empty());  // the change is told once
+}
+
+// `events.wait` (and `zenip wait --session s1 --document d1`) finds the fired watch by
+// its session and its document.
+TEST_F(WatchFixture, TheEventNamesItsSessionAndDocument) {
+  add(target("plan", "steps/1"));
+  human_writes("plan.md", edited_plan);
+  const auto before = events_since(*driver.state, 0, {});
+  const std::uint64_t since = before.empty() ? 0 : before.back().seq;
+  check_watches(*driver.state, "d1");
+  const auto fired = events_since(*driver.state, since, {.kinds = {"watch_fired"}, .session = "s1", .document = "d1"});
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0].session_id, "s1");
+  EXPECT_EQ(fired[0].document_id, "d1");
+  EXPECT_EQ(std::get<model::WatchFired>(fired[0].payload).document, "d1");
 }
 
 TEST_F(WatchFixture, TheOwnersOwnEditOnlyUpdatesTheContent) {
