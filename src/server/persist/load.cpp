@@ -20,7 +20,7 @@ namespace zenip::server::persist {
 
 namespace {
 
-constexpr std::string_view store_target = "zenip::server::persist";
+constexpr std::string_view store_target = "zenip::server::store";
 
 bool mark_set(const json::value& root, std::string_view key) {
   const auto* object = root.if_object();

@@ -70,6 +70,9 @@ TEST(StoreFiles, EveryNewerStoreKeepsItsOwnCopyAndTheLogNamesIt) {
     ASSERT_TRUE(server.wait_listening()) << server.log();
     std::string log = stop(server, home.home);
     EXPECT_NE(log.find("kept the file as " + (home.home / "state.json.newer").string()), std::string::npos) << log;
+    // Both warnings carry the store's target, the one a log filter names to hear them.
+    EXPECT_NE(log.find("zenip::server::store: " + home.state().string() + " holds "), std::string::npos) << log;
+    EXPECT_NE(log.find("zenip::server::store: left out "), std::string::npos) << log;
   }
   // The newer version ran again and left other values it alone reads.
   std::string second = first;
