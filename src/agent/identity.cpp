@@ -40,10 +40,6 @@ bool attach_inside_herdr() { return inside_herdr(); }
 
 bool names_herdr_pane(std::string_view agent) { return agent.find(':') != std::string_view::npos; }
 
-bool attach_pushed(const std::optional<std::string>& agent) {
-  return inside_herdr() || (agent && names_herdr_pane(*agent));
-}
-
 std::expected<std::string, std::string> herdr_pane_for_attach() {
   if (!inside_herdr()) {
     return std::unexpected(

@@ -24,10 +24,6 @@ bool attach_inside_herdr();
 // ":", so such a value is the pane to push to wherever the command runs.
 bool names_herdr_pane(std::string_view agent);
 
-// Whether `attach` with this `--agent` value (none: the environment's pane) gets pushes:
-// inside herdr always, outside only for a value naming a pane.
-bool attach_pushed(const std::optional<std::string>& agent);
-
 // The pane that `attach` without `--agent` pushes to, or why there is none.
 std::expected<std::string, std::string> herdr_pane_for_attach();
 

@@ -60,7 +60,6 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
   // Outside herdr an agent may still attach, by an id of its own: it is then known to
   // the hooks and shown to the human, but nothing can be pushed to it. A pane named
   // explicitly is pushed to wherever the command runs (a script, a delegate's starter).
-  const bool pushed = ::zenip::agent::attach_pushed(args.agent);
   std::string pane;
   if (args.agent) {
     pane = *args.agent;
@@ -69,6 +68,8 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
     if (!herdr) throw Error(herdr.error());
     pane = *herdr;
   }
+  // The server pushes to a herdr pane alone; any other value is the agent's own id.
+  const bool pushed = ::zenip::agent::names_herdr_pane(pane);
   auto info = parse_info(args.info);
   if (!info) throw Error(info.error());
   // What the command line knows of the agent, with what the agent says of itself.
@@ -86,8 +87,7 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
                                     .name = args.name || pushed ? args.name : std::optional<std::string>(pane),
                                     .parent = args.parent,
                                     .thread = args.thread,
-                                    .task = args.task,
-                                    .no_pushes = !pushed};
+                                    .task = args.task};
   send_and_print(connection, methods::session_attach.name, record::to_value(params));
   // After the answer: the attach holds, these say what still keeps the human away.
   std::fflush(stdout);

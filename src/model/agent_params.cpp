@@ -16,7 +16,6 @@ const Struct& describe(Tag<SessionAttachParams>) {
       field<&P::parent>("parent"),
       field<&P::thread>("thread"),
       field<&P::task>("task"),
-      field<&P::no_pushes>("no_pushes", defaulted, omit_false),
   });
   return s;
 }

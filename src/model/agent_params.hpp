@@ -19,7 +19,9 @@ namespace zenip::model {
 // `session.attach`.
 struct SessionAttachParams {
   std::optional<std::string> target;
-  std::string agent;  // the pane the transport reaches the agent in
+  // The herdr pane the transport reaches the agent in (it holds ":"); from outside
+  // herdr the agent's own id, which gets no pushes.
+  std::string agent;
   Transport transport = Transport::herdr;
   std::vector<std::string> kinds;
   AgentIdentity agent_info;
@@ -27,9 +29,6 @@ struct SessionAttachParams {
   std::optional<std::string> parent;
   std::optional<std::string> thread;
   std::optional<std::string> task;
-  // An attach from outside herdr: nothing can be pushed to the agent (it waits with
-  // `zenip wait`), so no channel is made of `agent`.
-  bool no_pushes = false;
   bool operator==(const SessionAttachParams&) const = default;
 };
 const record::Struct& describe(record::Tag<SessionAttachParams>);

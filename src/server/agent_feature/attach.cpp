@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "agent/identity.hpp"
 #include "core/error.hpp"
 #include "server/sessions/agent_names.hpp"
 #include "server/agent_feature/agent_register.hpp"
@@ -87,7 +88,9 @@ model::Notice joined_notice(std::string agent, time::Timestamp at) {
 
 AttachRequest attach_request(const model::SessionAttachParams& params, time::Timestamp now) {
   AttachRequest attach;
-  attach.pushed = !params.no_pushes;
+  // Only a herdr pane can be pushed to; an agent attached by a name of its own (from
+  // outside herdr) waits with `zenip wait` and gets no channel.
+  attach.pushed = agent::names_herdr_pane(params.agent);
   attach.channel.transport = params.transport;
   attach.channel.target = params.agent;
   attach.channel.kinds = params.kinds;
