@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "desktop/desktop_entry.hpp"
 #include "desktop/navigation.hpp"
 #include "desktop/update_tasks.hpp"
 #include "shell.hpp"
@@ -24,7 +25,7 @@ void send_launcher_count(std::int64_t total) {
   g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(total > 0 ? total : 0));
   g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(total > 0));
   g_dbus_connection_emit_signal(bus, nullptr, "/com/zenip/app", "com.canonical.Unity.LauncherEntry", "Update",
-                                g_variant_new("(sa{sv})", "application://zenip.desktop", &properties), nullptr);
+                                g_variant_new("(sa{sv})", std::string(desktop::launcher_app_uri).c_str(), &properties), nullptr);
   g_object_unref(bus);
 }
 

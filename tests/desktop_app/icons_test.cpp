@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app_harness.hpp"
+#include "desktop/desktop_entry.hpp"
 
 namespace zenip::desktop::testing {
 namespace {
@@ -98,16 +99,19 @@ TEST(AppInstall, TheIconAndTheDesktopEntryGoWhereTheDesktopLooks) {
     EXPECT_EQ(png_side(icons / size / "apps/zenip.png"), side) << size;
   }
   EXPECT_TRUE(zenip::testing::read_text(icons / "scalable/apps/zenip.svg").starts_with("<svg "));
-  // The entry starts the app `zenip` itself starts, by the icon's theme name, and
-  // belongs to its windows (their WM_CLASS is zenip_app).
-  const std::string entry = zenip::testing::read_text(prefix / "share/applications/zenip_app.desktop");
+  // The entry is installed under the id the app's launcher count names, starts the app
+  // `zenip` itself starts, by the icon's theme name, and belongs to its windows (their
+  // WM_CLASS is zenip_app).
+  const auto entry_path = prefix / "share/applications" / std::string(desktop_entry_id);
+  EXPECT_EQ("application://" + entry_path.filename().string(), launcher_app_uri);
+  const std::string entry = zenip::testing::read_text(entry_path);
   for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=zenip\n", "\nExec=zenip_app\n",
                            "\nIcon=zenip\n", "\nStartupWMClass=zenip_app\n"}) {
     EXPECT_NE(entry.find(line), std::string::npos) << line << " is not in\n" << entry;
   }
   if (std::filesystem::exists("/usr/bin/desktop-file-validate")) {
     process::Command validate;
-    validate.argv = {"desktop-file-validate", (prefix / "share/applications/zenip_app.desktop").string()};
+    validate.argv = {"desktop-file-validate", entry_path.string()};
     const auto checked = process::run(validate);
     EXPECT_EQ(checked.exit_code, 0) << checked.stdout_text << checked.stderr_text;
   }
