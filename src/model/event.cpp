@@ -7,22 +7,26 @@ namespace zenip::model {
 using namespace record;
 
 const std::array<std::string_view, event_kind_count> event_kinds = {
-    "session_created", "session_updated", "session_closed", "document_opened", "document_changed",
-    "document_closed", "comment_added", "comment_replied", "comment_resolved", "comment_updated",
-    "comment_discarded", "branch_review_submitted", "pull_review_done", "review_submitted",
-    "listeners_changed", "settings_changed", "comments_seen", "page_edited", "page_created",
-    "page_renamed", "page_archived", "folder_archived", "folder_created", "folder_moved",
-    "diagram_edited", "edit_conflict", "questions_answered", "permission_requested",
-    "permission_decided", "agent_done_here", "agent_status", "statuses_changed", "asked",
-    "condition_met", "review_changed", "queue_first", "queue_overdue", "watch_fired",
-    "progress_updated", "progress_ended", "http_sent", "http_progress",
+#define ZENIP_EVENT_KIND(number, payload, spelling, lasting) spelling,
+#include "model/event_kinds.inc"
+#undef ZENIP_EVENT_KIND
 };
 
 namespace {
 
+enum class Lasting { logged, transient };
+
+constexpr std::array<Lasting, event_kind_count> lasting_of_kinds = {
+#define ZENIP_EVENT_KIND(number, payload, spelling, lasting) Lasting::lasting,
+#include "model/event_kinds.inc"
+#undef ZENIP_EVENT_KIND
+};
+
 std::bitset<event_kind_count> transient_kinds() {
   std::bitset<event_kind_count> set;
-  for (std::size_t index : {1, 14, 15, 16, 30, 31, 34, 38, 40, 41}) set.set(index);
+  for (std::size_t index = 0; index < event_kind_count; ++index) {
+    set.set(index, lasting_of_kinds[index] == Lasting::transient);
+  }
   return set;
 }
 

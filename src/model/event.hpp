@@ -1,13 +1,14 @@
 #pragma once
 // Events: every change the server commits is told as an Event, an envelope (its
-// number, its time, the session and document it concerns) and one EventPayload of 42
-// kinds, tagged by `kind`. The payload's keys stand in the envelope's own object right
-// after `kind`. Events go into the log of "state.json", to the pages over the
-// WebSocket and to agents waiting in `events.wait`; only the store loader reads them.
+// number, its time, the session and document it concerns) and one EventPayload of the
+// kinds model/event_kinds.inc lists, tagged by `kind`. The payload's keys stand in the
+// envelope's own object right after `kind`. Events go into the log of "state.json", to
+// the pages over the WebSocket and to agents waiting in `events.wait`; only the store
+// loader reads them.
 //
-// The order of the kinds is fixed: a kind's index names it where a tag may be a
-// number, and the commit step tells the transient kinds (broadcast, never numbered or
-// logged) by their index.
+// The order of the kinds is fixed: a kind's index is its stored number, which names it
+// where a tag may be a number, and the commit step tells the transient kinds
+// (broadcast, never numbered or logged) by it.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,20 +31,24 @@
 
 namespace zenip::model {
 
-using EventPayloadVariant = std::variant<
-    SessionCreated, SessionUpdated, SessionClosed, DocumentOpened, DocumentChanged, DocumentClosed,  // 0-5
-    CommentAdded, CommentReplied, CommentResolved, CommentUpdated, CommentDiscarded,                 // 6-10
-    BranchReviewSubmitted, PullReviewDone, ReviewSubmitted,                                          // 11-13
-    ListenersChanged, SettingsChanged, CommentsSeen,                                                 // 14-16
-    PageEdited, PageCreated, PageRenamed, PageArchived, FolderArchived, FolderCreated, FolderMoved,  // 17-23
-    DiagramEdited, EditConflict, QuestionsAnswered,                                                  // 24-26
-    PermissionRequested, PermissionDecided, AgentDoneHere, AgentStatus, StatusesChanged,             // 27-31
-    AskedEvent, ConditionMet, ReviewChanged, QueueFirst, QueueOverdue, WatchFired,                   // 32-37
-    ProgressUpdated, ProgressEnded, HttpSent, HttpProgress>;                                         // 38-41
+namespace detail {
+// The list gives each payload with a comma before it; a leading void takes the first.
+template <typename Void, typename... Payloads>
+struct event_variant {
+  using type = std::variant<Payloads...>;
+};
+}  // namespace detail
+
+// The payloads in the order of their stored numbers (model/event_kinds.inc).
+using EventPayloadVariant = detail::event_variant<void
+#define ZENIP_EVENT_KIND(number, payload, spelling, lasting) , payload
+#include "model/event_kinds.inc"
+#undef ZENIP_EVENT_KIND
+                                                  >::type;
 
 // The payload is a class over the variant rather than the variant itself, so that its
 // copy, move, destruction and comparison are made once, in model/event.cpp: made for
-// forty-two alternatives they cost each unit that copies an event several seconds.
+// every alternative they cost each unit that copies an event several seconds.
 // It reads as the variant does (std::visit, std::get_if, index(), emplace), and
 // builds and assigns from any of the alternatives.
 struct EventPayload : EventPayloadVariant {
@@ -59,7 +64,23 @@ struct EventPayload : EventPayloadVariant {
 const record::Union& describe(record::Tag<EventPayload>);
 
 inline constexpr std::size_t event_kind_count = std::variant_size_v<EventPayloadVariant>;
-static_assert(event_kind_count == 42);
+
+namespace detail {
+// Each kind's stored number as the list writes it, in the list's order.
+inline constexpr std::size_t event_kind_numbers[] = {
+#define ZENIP_EVENT_KIND(number, payload, spelling, lasting) number,
+#include "model/event_kinds.inc"
+#undef ZENIP_EVENT_KIND
+};
+consteval bool numbers_follow_the_order() {
+  for (std::size_t i = 0; i < std::size(event_kind_numbers); ++i) {
+    if (event_kind_numbers[i] != i) return false;
+  }
+  return true;
+}
+}  // namespace detail
+// A kind that moved in the list would be read back from stored events as another.
+static_assert(detail::numbers_follow_the_order(), "each event kind stands at its stored number");
 
 // The spellings of `kind`, in declared order.
 extern const std::array<std::string_view, event_kind_count> event_kinds;
