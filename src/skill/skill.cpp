@@ -15,11 +15,11 @@ namespace zenip::skill {
 
 namespace {
 
-constexpr std::array<std::string_view, 21> reference_pages = {
+constexpr std::array<std::string_view, 20> reference_pages = {
     "reference/books.md",      "reference/code.md",       "reference/conversations.md",
     "reference/delegates.md",  "reference/diagrams.md",   "reference/editing.md",
     "reference/embeds-views.md", "reference/figma.md",    "reference/findings.md",
-    "reference/hooks.md",      "reference/http.md",       "reference/pictures-media.md", "reference/plugins.md",
+    "reference/http.md",       "reference/pictures-media.md", "reference/plugins.md",
     "reference/progress.md",   "reference/properties.md", "reference/questions.md",
     "reference/queues.md",     "reference/review.md",     "reference/sessions.md",
     "reference/settings.md",   "reference/watch.md",

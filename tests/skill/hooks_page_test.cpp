@@ -1,8 +1,8 @@
-// The hooks' reference page tried on a real server: every input it shows goes to
-// `zenip hook <event>` as the agent tool would write it, the human decides where the
-// hook waits, and what the hook prints is the output the page shows (or nothing, where
-// the page says so). The examples are read from the page itself, so that the page and
-// the hooks cannot drift apart.
+// The manual's section on hooks (in the settings page) tried on a real server: every
+// input it shows goes to `zenip hook <event>` as the agent tool would write it, the
+// human decides where the hook waits, and what the hook prints is the output the
+// section shows (or nothing, where it says so). The examples are read from the section
+// itself, so that the manual and the hooks cannot drift apart.
 #include <fmt/format.h>
 
 #include <future>
@@ -17,7 +17,16 @@ namespace stdfs = std::filesystem;
 namespace zenip::skill {
 namespace {
 
-// One example of the page: the event its section names, the heading it stands under,
+// The section "Hooks" of the settings page, up to the next section.
+std::string hooks_section(const std::string& page) {
+  const std::string heading = "## Hooks: what your agent tool runs\n";
+  const auto from = page.find(heading);
+  if (from == std::string::npos) return "";
+  const auto to = page.find("\n## ", from + heading.size());
+  return page.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+}
+
+// One example of the section: the event its heading names, the heading it stands under,
 // the input and the output it shows (none where the hook prints nothing).
 struct HookExample {
   std::string event;
@@ -66,7 +75,7 @@ std::vector<HookExample> hook_examples(const std::string& page) {
       std::smatch named;
       if (std::regex_search(line, named, hook_heading)) {
         event = named[1];
-      } else if (line.starts_with("## ")) {
+      } else if (line.starts_with("## ") || line.starts_with("### ")) {
         event.clear();
       }
       current = HookExample{event, line, {}, std::nullopt, {}};
@@ -141,8 +150,10 @@ class HooksPage : public ManualOnAServer {
 };
 
 TEST_F(HooksPage, EveryShownInputGivesTheShownOutput) {
-  ASSERT_TRUE(says("SKILL.md", "what each hook reads and prints: `reference/hooks.md`"));
-  const auto examples = hook_examples(manual_page("reference/hooks.md"));
+  ASSERT_TRUE(says("SKILL.md", "what each hook reads and prints: \"Hooks\" in `reference/settings.md`"));
+  const std::string section = hooks_section(manual_page("reference/settings.md"));
+  ASSERT_FALSE(section.empty()) << "the settings page has no section on hooks";
+  const auto examples = hook_examples(section);
   std::set<std::string> events;
   open_book();
   ok({"attach", "--session", "parser-work", "--agent", "parser-lead"});
@@ -184,7 +195,7 @@ TEST_F(HooksPage, EveryShownInputGivesTheShownOutput) {
 
 // What the page says `integration install` sets up is what it writes.
 TEST_F(HooksPage, TheInstalledEntriesAreTheOnesThePageLists) {
-  const std::string page = manual_page("reference/hooks.md");
+  const std::string page = hooks_section(manual_page("reference/settings.md"));
   const stdfs::path config = dir / "claude";
   Ran installed = zenip({"integration", "install", "claude", "--yes"}, {{"CLAUDE_CONFIG_DIR", config.string()}});
   ASSERT_EQ(installed.code, 0) << said(installed);

@@ -2,6 +2,8 @@
 // do, refreshing an older or damaged skill, and leaving a hand-edited one alone.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/process.hpp"
 #include "skill/skill.hpp"
 #include "support/scoped.hpp"
@@ -34,13 +36,39 @@ std::string line(std::string_view status, const std::filesystem::path& config, s
          "\n";
 }
 
+// An install leaves SKILL.md and exactly these twenty reference pages, in this order,
+// and a check of the install from outside counts them.
+TEST(InstallSkill, WritesSkillAndExactlyTheTwentyReferencePages) {
+  const std::vector<std::string> expected = {
+      "reference/books.md",      "reference/code.md",           "reference/conversations.md",
+      "reference/delegates.md",  "reference/diagrams.md",       "reference/editing.md",
+      "reference/embeds-views.md", "reference/figma.md",        "reference/findings.md",
+      "reference/http.md",       "reference/pictures-media.md", "reference/plugins.md",
+      "reference/progress.md",   "reference/properties.md",     "reference/questions.md",
+      "reference/queues.md",     "reference/review.md",         "reference/sessions.md",
+      "reference/settings.md",   "reference/watch.md",          "SKILL.md"};
+  std::vector<std::string> listed;
+  for (const auto& file : skill_files()) listed.emplace_back(file.name);
+  EXPECT_EQ(listed, expected);
+  TempDir config;
+  const auto folder = config.path() / "skills/zenip";
+  // A page an older zenip wrote and this one does not know goes on install.
+  write_text(folder / "reference/hooks.md", "an older page");
+  install(config.path());
+  std::set<std::string> written;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) written.insert(std::filesystem::relative(entry.path(), folder).generic_string());
+  }
+  EXPECT_EQ(written, std::set<std::string>(expected.begin(), expected.end()));
+}
+
 TEST(InstallSkill, InstallsThenFindsNothingToDo) {
   TempDir config;
   EXPECT_EQ(install(config.path()).out, line("Installed", config.path()));
   const auto folder = config.path() / "skills/zenip";
   EXPECT_TRUE(read_text(folder / "SKILL.md").starts_with("---\nname: zenip\n"));
   for (const auto& file : skill_files()) EXPECT_EQ(read_text(folder / file.name), file.text) << file.name;
-  EXPECT_EQ(skill_files().size(), 22u);
+  EXPECT_EQ(skill_files().size(), 21u);
   EXPECT_EQ(install(config.path()).out, line("Unchanged", config.path()));
 }
 
