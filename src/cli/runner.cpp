@@ -63,7 +63,10 @@ void print_status(const json::value& answer, bool as_json) {
   if (unpushed && unpushed->is_array()) {
     for (const auto& agent : unpushed->as_array()) {
       if (!agent.is_string()) continue;
-      text += padded_label("outside herdr") + std::string(agent.as_string()) + ": no pushes; wait with `zenip wait`\n";
+      // "attached" above counts the agents zenip pushes to; these it cannot, so the
+      // line says that they stand outside that count.
+      text += padded_label("outside herdr") + std::string(agent.as_string()) +
+              ": attached, not counted above: no pushes; wait with `zenip wait`\n";
     }
   }
   if (reason && reason->is_string()) text += padded_label("last hook") + std::string(reason->as_string()) + "\n";

@@ -341,8 +341,12 @@ TEST_F(ManualOnAServer, AnAttachOutsideHerdrSaysItGetsNoPushes) {
   const auto at = status.find("outside herdr");
   ASSERT_NE(at, std::string::npos) << status;
   const std::string line = flowing(status.substr(at, status.find('\n', at) - at));
-  EXPECT_EQ(line, "outside herdr parser-lead (parser-work): no pushes; wait with `zenip wait`");
+  EXPECT_EQ(line, "outside herdr parser-lead (parser-work): attached, not counted above: no pushes; wait with "
+                  "`zenip wait`");
   EXPECT_TRUE(says("SKILL.md", "lists you as \"" + line + "\""));
+  // The count above it is of the agents pushed to, and says so: this one is not in it.
+  EXPECT_TRUE(holds(status, "\n  attached     0\n")) << status;
+  EXPECT_TRUE(says("SKILL.md", "(its \"attached\" counts the agents zenip pushes to)"));
   EXPECT_FALSE(holds(status, "herdr is off")) << status;
 }
 
