@@ -109,6 +109,23 @@ TEST_F(ManualOnAServer, ReviewShowHasItsOccasionalKeysWhenTheManualSays) {
   EXPECT_TRUE(eventually([&] { return show().contains("uncommitted"); })) << json::to_compact(show());
 }
 
+// A reply that sets a wait takes the thread on as `--working` does, as the manual says.
+TEST_F(ManualOnAServer, AReplyThatWaitsIsStoredAsWorkingWithItsWaitingText) {
+  EXPECT_TRUE(says("reference/conversations.md", "`--waiting` and `--until` take the thread on as `--working` does: "
+                                                 "the reply is stored with `\"working\": true` and a `waiting` text"));
+  open_book();
+  const std::string thread = human_thread("Why does the reader skip tabs?");
+  for (const std::vector<std::string>& wait : {std::vector<std::string>{"--until", "time 20m"},
+                                               {"--waiting", "e2e tests"}}) {
+    std::vector<std::string> words{"comment", "reply", thread, "Checking."};
+    words.insert(words.end(), wait.begin(), wait.end());
+    const json::value answer = ok(words).json();
+    const auto& reply = answer.at("replies").as_array().back().as_object();
+    EXPECT_TRUE(reply.contains("working") && reply.at("working").as_bool()) << fmt_words(words) << json::to_compact(reply);
+    EXPECT_FALSE(text_of(reply, "waiting").empty()) << fmt_words(words) << json::to_compact(reply);
+  }
+}
+
 // The kinds `wait --kind` must keep for the waits of `--until`: a wait whose coming
 // true another event already tells comes as that event, not as `condition_met`.
 TEST(ManualWaits, TheManualSaysWhichEventEachWaitComesAs) {
