@@ -5,6 +5,7 @@
 // error and the line it names; an SVG file is shown as the picture it is, through an
 // image, so none of its scripts run.
 import { keepLabelsReadable } from "./diagram_contrast";
+import { diagramLine } from "./diagram_lines";
 import { keepHeight, keptHeight } from "./diagram_sizes";
 import { afterPaint } from "./paint";
 import { el } from "./dom";
@@ -70,15 +71,16 @@ export function svgNode(text: string): Element | undefined {
 }
 
 function errorBox(diagram: DiagramSource, failure: MermaidFailure): HTMLElement {
+  const line = failure.line === undefined ? undefined : diagramLine(diagram.source, failure.line);
   const where =
-    failure.line === undefined
+    line === undefined
       ? undefined
       : diagram.pageLine === undefined
-        ? `line ${failure.line}`
-        : `line ${failure.line} of the diagram, line ${diagram.pageLine + failure.line} of the page`;
+        ? `line ${line}`
+        : `line ${line} of the diagram, line ${diagram.pageLine + line} of the page`;
   return el(
     "div",
-    { class: "diagram-error", role: "alert", "data-line": failure.line === undefined ? undefined : String(failure.line) },
+    { class: "diagram-error", role: "alert", "data-line": line === undefined ? undefined : String(line) },
     el("strong", {}, "This diagram does not draw"),
     where === undefined ? null : el("span", { class: "diagram-error-line" }, ` (${where})`),
     el("pre", {}, failure.message),
