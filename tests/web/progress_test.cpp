@@ -40,6 +40,33 @@ TEST(ProgressInTheBrowser, ABlockFollowsARunAndStopsIt) {
   });
 }
 
+// A run of 1,500 lines: "Show log" opens at the last 500, and the reader pages back
+// through the whole log to its first line, at every width.
+TEST(ProgressInTheBrowser, TheLogPagesBackToItsFirstLine) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.fixture_book();
+  std::ofstream(book_folder / "runs.md") << "# Runs\n\n```progress\nid: long\n```\n";
+  const std::string book = server.open(book_folder, "fixture");
+
+  process::Command runner;
+  runner.argv = {ZENIP_BINARY, "progress", "run", "long", "--title", "Long", "--", "seq", "1", "1500"};
+  runner.env["ZENIP_HOME"] = server.home().string();
+  runner.timeout = std::chrono::seconds(120);
+  const auto ran = process::run(runner);
+  ASSERT_EQ(ran.exit_code, 0) << ran.stderr_text;
+
+  const auto shots = build_folder() / "screenshots";
+  std::filesystem::create_directories(shots);
+  auto seen = run_browser_script("progress_log.mjs", {server.url, book, shots.string()});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    expected.push_back({"paged_" + width, R"({"opened":[1001,1500],"pages":[501,1],"kept":true,"lines":1500,"in_order":true,)"
+                                          R"("texts":true,"later":false})"});
+  }
+  expect_steps(seen, expected);
+}
+
 // A run an agent started, in a block that names it without its agent: the human's Stop
 // stops it, and a Stop the server refuses shows its reason in the page.
 TEST(ProgressInTheBrowser, AnAgentsRunStopsFromTheBlockAndARefusalShows) {

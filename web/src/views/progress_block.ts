@@ -9,7 +9,8 @@ import { append, el } from "../dom";
 import { progressEventKinds } from "../event_kinds";
 import { on } from "../events";
 import { attempt, confirmStep } from "./page_steps";
-import type { ProgressLogPage, ProgressRun, ProgressStep } from "../generated/records";
+import { LogReader } from "./progress_log";
+import type { ProgressRun, ProgressStep } from "../generated/records";
 export type { ProgressRun } from "../generated/records";
 
 // The run entries of a block's text: `id` when given, else the items of `ids`.
@@ -101,8 +102,7 @@ function stepNode(step: ProgressStep): HTMLElement {
 class RunPanel {
   readonly node = el("section", { class: "progress-run" });
   private run: ProgressRun | undefined;
-  private log: HTMLElement | undefined;
-  private cursor: { after: number; offset: number } | undefined;
+  private log: LogReader | undefined;
 
   constructor(
     readonly entry: string,
@@ -119,7 +119,7 @@ class RunPanel {
     // An ended run's event comes without its lines: keep the ones shown.
     this.run = run.lines === undefined && this.run?.lines !== undefined ? { ...run, lines: this.run.lines } : run;
     this.draw();
-    if (this.log !== undefined && this.cursor !== undefined) void this.follow();
+    void this.log?.follow();
   }
 
   private draw(): void {
@@ -156,16 +156,20 @@ class RunPanel {
       .filter((line) => !runnerDirective(line.text))
       .slice(-8)
       .map((line) => el("div", { class: "progress-line", "data-tone": line.tone ?? "note" }, line.text));
-    this.node.replaceChildren();
-    append(
-      this.node,
-      header,
-      run.message != null ? el("div", { class: "progress-message" }, run.message) : null,
-      ...run.steps.map(stepNode),
-      failures.length > 0 ? el("div", { class: "progress-failures" }, ...failures) : null,
-      lines.length > 0 ? el("div", { class: "progress-lines" }, ...lines) : null,
-      this.log,
-    );
+    const redraw = (): void => {
+      this.node.replaceChildren();
+      append(
+        this.node,
+        header,
+        run.message != null ? el("div", { class: "progress-message" }, run.message) : null,
+        ...run.steps.map(stepNode),
+        failures.length > 0 ? el("div", { class: "progress-failures" }, ...failures) : null,
+        lines.length > 0 ? el("div", { class: "progress-lines" }, ...lines) : null,
+        this.log?.node,
+      );
+    };
+    if (this.log === undefined) redraw();
+    else this.log.keepingPlace(redraw);
   }
 
   private stopButton(run: ProgressRun): HTMLElement {
@@ -195,30 +199,10 @@ class RunPanel {
   }
 
   private async openLog(window: { around?: number }): Promise<void> {
-    const answer = await call("progress.log", { document: this.documentId, id: this.entry, ...window });
-    this.log = el("pre", { class: "progress-log" });
-    this.append(answer);
+    const log = new LogReader(this.documentId, this.entry);
+    await log.open(window);
+    this.log = log;
     this.draw();
-  }
-
-  // The lines written since the last read, from where it ended.
-  private async follow(): Promise<void> {
-    if (this.cursor === undefined) return;
-    const answer = await call("progress.log", {
-      document: this.documentId,
-      id: this.entry,
-      after: this.cursor.after,
-      offset: this.cursor.offset,
-    });
-    this.append(answer);
-  }
-
-  private append(answer: ProgressLogPage): void {
-    if (this.log === undefined) return;
-    for (const line of answer.lines) {
-      this.log.append(el("div", { class: "progress-log-line", "data-n": String(line.n) }, `${line.n}  ${line.text}`));
-    }
-    this.cursor = { after: answer.total, offset: answer.offset };
   }
 }
 
