@@ -1,11 +1,11 @@
 // What the human changes on the page itself: task boxes tick with `task.check`, the
 // properties under the title are edited in place with `page.property`, and a diagram
-// opens in a text editor that saves with `diagram.save` (a change that would break the
+// or a picture opens in a text editor that saves with `diagram.save` (a change that would break the
 // picture is refused with the check's message) and can be handed back to the agent
 // with `diagram.rework`. Every change is the human's (`author` "user").
 import { call, nextQuestion } from "../api";
 import type { PropertyDeclaration, TaskItem } from "../api";
-import type { DiagramEntry, PageBlock, PageView } from "../generated/records";
+import type { PageBlock, PageView } from "../generated/records";
 import { el } from "../dom";
 import { openPageEditor } from "./page_editor";
 import { enableCanvasRenames } from "./diagram_canvas";
@@ -155,7 +155,20 @@ function enableProperties(node: HTMLElement, page: PageView, changed: () => void
   node.querySelector(".page-properties")?.appendChild(propertyAdder(page, declarations, changed));
 }
 
-function openDiagramEditor(page: PageView, diagram: DiagramEntry, changed: () => void): void {
+// What a diagram editor edits: the diagram (a page's, by its page and id, or a diagram
+// document of its own), its name and its text as read.
+export interface EditedDiagram {
+  target: { document: string; page?: string; diagram?: string };
+  id: string;
+  title: string;
+  source: string;
+}
+
+// A picture's source is edited the same way as a Mermaid diagram's, and the server
+// checks it the same way (an SVG must stay well-formed XML); only the words differ.
+export const editLabel = (format: string): string => (format === "svg" ? "Edit picture" : "Edit diagram");
+
+export function openDiagramEditor(diagram: EditedDiagram, changed: () => void): void {
   document.querySelector(".diagram-editor")?.remove();
   let base = diagram.source;
   const text = el("textarea", { class: "ui-field diagram-editor-text", spellcheck: "false", "aria-label": diagram.title });
@@ -172,7 +185,7 @@ function openDiagramEditor(page: PageView, diagram: DiagramEntry, changed: () =>
     el("div", { class: "diagram-editor-bar" }, saveButton, note, rework, closeButton),
     message,
   );
-  const target = { document: page.document_id, page: page.id, diagram: diagram.id };
+  const target = diagram.target;
   const save = async (): Promise<boolean> => {
     if (text.value === base) return true;
     try {
@@ -205,15 +218,17 @@ function openDiagramEditor(page: PageView, diagram: DiagramEntry, changed: () =>
 
 function enableDiagrams(node: HTMLElement, page: PageView, changed: () => void): void {
   for (const diagram of page.diagrams) {
-    if (diagram.format !== "mermaid") continue;
+    // A picture a plugin draws is the plugin's to change.
+    if ((diagram.format !== "mermaid" && diagram.format !== "svg") || diagram.nth != null) continue;
     const holder = Array.from(node.querySelectorAll<HTMLElement>("[data-block]")).find(
       (candidate) => candidate.dataset["block"] === diagram.block,
     );
     if (holder === undefined) continue;
-    const button = el("button", { type: "button", class: "ui-button diagram-edit", "data-diagram": diagram.id }, "Edit diagram");
-    button.addEventListener("click", () => openDiagramEditor(page, diagram, changed));
+    const button = el("button", { type: "button", class: "ui-button diagram-edit", "data-diagram": diagram.id }, editLabel(diagram.format));
+    const edited = { target: { document: page.document_id, page: page.id, diagram: diagram.id }, id: diagram.id, title: diagram.title, source: diagram.source };
+    button.addEventListener("click", () => openDiagramEditor(edited, changed));
     holder.appendChild(button);
-    enableCanvasRenames(holder, page, diagram, changed);
+    if (diagram.format === "mermaid") enableCanvasRenames(holder, page, diagram, changed);
   }
 }
 

@@ -18,7 +18,7 @@ import { drawPage, pageMenu, selectionStep } from "./page";
 import { keepEmbedEdits } from "./live_blocks";
 import { viewBookShown } from "./view_book";
 import { questionsBookShown } from "../questions/waiting";
-import { enablePageEditing } from "../editing/page_controls";
+import { editLabel, enablePageEditing, openDiagramEditor } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
 import { mountReview } from "../reviews/review_view";
 import { pageShown, undoNewPage } from "./page_steps";
@@ -667,15 +667,20 @@ export class BookScreen {
   }
 }
 
-// A diagram document: the diagram on its own, as large as the window allows.
+// A diagram document: the diagram on its own, as large as the window allows, with its
+// editor; the file saved comes back drawn anew as it changes on disk.
 export function drawDiagramDocument(view: DocumentView): HTMLElement {
   const source = { format: view.format, source: view.source, title: view.title };
   const place = diagramPlace(source);
   void draw(source, place);
+  const edit = el("button", { type: "button", class: "ui-button diagram-edit", "data-diagram": view.id }, editLabel(view.format));
+  const edited = { target: { document: view.id }, id: view.id, title: view.title, source: view.source };
+  edit.addEventListener("click", () => openDiagramEditor(edited, () => undefined));
   return el(
     "main",
     { class: "diagram-screen", id: "page", "data-state": "ready", "data-document": view.id },
     el("h1", {}, view.title),
     place,
+    view.format === "mermaid" || view.format === "svg" ? edit : null,
   );
 }
