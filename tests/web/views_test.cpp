@@ -115,5 +115,34 @@ TEST(ViewsInTheBrowser, BoardsListsAndTablesAsTheHumanUsesThem) {
   });
 }
 
+// A card pressed, then the board scrolled a column on under the pointer before the drag
+// begins: the browser would start the drag from the card that stands there now (a page
+// just made in the next column). The card pressed is the one that moves, at every width.
+TEST(ViewsInTheBrowser, ADragMovesTheCardPressedWhenTheBoardScrollsUnderIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book = server.folder("drags");
+  put_file(book / "zenip.toml",
+           "[[properties]]\nname = \"Status\"\ntype = \"status\"\n"
+           "options = [\"📝 Todo\", \"🔨 Doing\", \"👀 In review\", \"⛔ Blocked\", \"💬 Feedback\", \"✅ Done\"]\n");
+  put_file(book / "templates" / "task.md", "# Task\n\n## Notes\n\nWhat to do.\n");
+  put_file(book / "board.md", "# Board\n\n```view\nfrom: children\nlayout: board\ngroup: Status\n```\n");
+  for (int n = 1; n <= 5; ++n) {
+    put_file(book / ("task-" + std::to_string(n) + ".md"),
+             task("Task " + std::to_string(n), "📝 Todo", std::to_string(n * 10), ""));
+  }
+  const std::string id = server.open(book, "fixture");
+  const auto shots = build_folder() / "screenshots";
+  std::filesystem::create_directories(shots);
+
+  auto seen = run_browser_script("view_drags.mjs", {server.url, id, book.string(), shots.string()});
+  expect_steps(seen, {
+      {"made", R"("Status: 🔨 Doing")"},
+      {"dragged_1400", R"({"top":"task-1","under":"fresh-card","moved":"Status: 👀 In review","fresh":"Status: 🔨 Doing"})"},
+      {"dragged_900", R"({"top":"task-2","under":"fresh-card","moved":"Status: 👀 In review","fresh":"Status: 🔨 Doing"})"},
+      {"dragged_390", R"({"top":"task-3","under":"fresh-card","moved":"Status: 👀 In review","fresh":"Status: 🔨 Doing"})"},
+  });
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

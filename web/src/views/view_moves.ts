@@ -33,6 +33,19 @@ export async function moveRow(data: ViewData, host: ViewHost, grouping: ViewProp
 // again while it is dragged (a file changed), and the drop still counts in the new one.
 let dragged: { view: string; page: string } | undefined;
 
+// The item the pointer went down on. The browser starts a drag from what stands under
+// the press point once the pointer moves, and the board may have scrolled (or been
+// drawn again) in between: another card stands there by then. The drag takes the item
+// pressed, and a press beside every item drags none.
+let pressed: { view: string; page: string; item: HTMLElement } | undefined;
+let pressesWatched = false;
+function watchPresses(): void {
+  if (pressesWatched) return;
+  pressesWatched = true;
+  // Before the item's own listener, which names the item pressed.
+  document.addEventListener("pointerdown", () => (pressed = undefined), { capture: true });
+}
+
 // The item of the zone that the pointer stands above the middle of: the moved one goes
 // before it; none: at the end.
 function itemBelow(zone: HTMLElement, y: number, page: string): HTMLElement | undefined {
@@ -46,17 +59,26 @@ function itemBelow(zone: HTMLElement, y: number, page: string): HTMLElement | un
 // Makes the items of `root` draggable into its zones; `view` names the view among the
 // page's, `moved` writes the move.
 export function enableMoves(root: HTMLElement, view: string, moved: (page: string, value: string, before: string | undefined) => Promise<void>): void {
+  watchPresses();
   for (const item of root.querySelectorAll<HTMLElement>("[data-move-page]")) {
     item.draggable = true;
+    item.addEventListener("pointerdown", () => (pressed = { view, page: item.dataset["movePage"] ?? "", item }));
     item.addEventListener("dragstart", (event) => {
-      dragged = { view, page: item.dataset["movePage"] ?? "" };
+      const moving = pressed;
+      if (moving === undefined) {
+        event.preventDefault();
+        return;
+      }
+      dragged = { view: moving.view, page: moving.page };
       event.dataTransfer?.setData("text/plain", dragged.page);
       if (event.dataTransfer !== null) event.dataTransfer.effectAllowed = "move";
-      item.dataset["dragging"] = "true";
+      moving.item.dataset["dragging"] = "true";
     });
     item.addEventListener("dragend", () => {
+      if (pressed !== undefined) delete pressed.item.dataset["dragging"];
       delete item.dataset["dragging"];
       dragged = undefined;
+      pressed = undefined;
       for (const zone of document.querySelectorAll<HTMLElement>("[data-drop-value][data-drop-over]")) delete zone.dataset["dropOver"];
     });
   }
