@@ -41,12 +41,13 @@ TEST(ProgressInTheBrowser, ABlockFollowsARunAndStopsIt) {
 }
 
 // A run of 1,500 lines: "Show log" opens at the last 500, and the reader pages back
-// through the whole log to its first line, at every width.
+// through the whole log to its first line; a failure's "Show log at line" opens around
+// it and pages on to the end and back to the start, at every width.
 TEST(ProgressInTheBrowser, TheLogPagesBackToItsFirstLine) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   auto book_folder = server.fixture_book();
-  std::ofstream(book_folder / "runs.md") << "# Runs\n\n```progress\nid: long\n```\n";
+  std::ofstream(book_folder / "runs.md") << "# Runs\n\n```progress\nids: [long, broken]\n```\n";
   const std::string book = server.open(book_folder, "fixture");
 
   process::Command runner;
@@ -55,6 +56,11 @@ TEST(ProgressInTheBrowser, TheLogPagesBackToItsFirstLine) {
   runner.timeout = std::chrono::seconds(120);
   const auto ran = process::run(runner);
   ASSERT_EQ(ran.exit_code, 0) << ran.stderr_text;
+  // A run whose line 201 says it failed.
+  runner.argv = {ZENIP_BINARY, "progress", "run", "broken", "--title", "Broken", "--", "sh", "-c",
+                 "seq 1 200; echo '::fail broken'; seq 202 1500"};
+  const auto failed = process::run(runner);
+  ASSERT_TRUE(failed.exit_code.has_value()) << failed.stderr_text;
 
   const auto shots = build_folder() / "screenshots";
   std::filesystem::create_directories(shots);
@@ -62,7 +68,8 @@ TEST(ProgressInTheBrowser, TheLogPagesBackToItsFirstLine) {
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back({"paged_" + width, R"({"opened":[1001,1500],"pages":[501,1],"kept":true,"lines":1500,"in_order":true,)"
-                                          R"("texts":true,"later":false})"});
+                                          R"("texts":true,"later":false,)"
+                                          R"("around":{"opened":[196,695],"later":[1195,1500],"earlier":[1],"lines":1500,"in_order":true}})"});
   }
   expect_steps(seen, expected);
 }

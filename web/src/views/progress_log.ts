@@ -23,6 +23,7 @@ export class LogReader {
   // No line before the first shown is kept (the log's start, or its older output dropped).
   private atStart = false;
   private busy = false;
+  private followAgain = false;
 
   constructor(
     private readonly documentId: string,
@@ -38,7 +39,8 @@ export class LogReader {
     return call("progress.log", { document: this.documentId, id: this.runId, ...window });
   }
 
-  // One read at a time: a follow and a click at once would show a line twice.
+  // One read at a time: a follow and a click at once would show a line twice. A follow
+  // asked for meanwhile comes after it, so the run's last lines are not missed.
   private async step(read: () => Promise<void>): Promise<void> {
     if (this.busy) return;
     this.busy = true;
@@ -47,6 +49,10 @@ export class LogReader {
     } finally {
       this.busy = false;
       this.mark();
+    }
+    if (this.followAgain) {
+      this.followAgain = false;
+      await this.follow();
     }
   }
 
@@ -63,6 +69,10 @@ export class LogReader {
 
   // The lines the run wrote since the last read, while the reader shows the log's end.
   follow(): Promise<void> {
+    if (this.busy) {
+      this.followAgain = true;
+      return Promise.resolve();
+    }
     if (this.last < this.total) return Promise.resolve();
     return this.step(async () => {
       const answer = await this.ask({ after: this.total, offset: this.offset });
@@ -86,7 +96,8 @@ export class LogReader {
     this.lines.scrollTop += this.lines.scrollHeight - height;
     this.first = earlier[0]?.n ?? this.first;
     this.atStart = this.first <= 1;
-    this.learn(answer);
+    // The count and offset stay those of the last line shown, from which the reader
+    // follows on: the log may have grown since.
   }
 
   private async readLater(): Promise<void> {
