@@ -7,7 +7,7 @@ namespace zenip::model {
 using namespace record;
 
 const std::array<std::string_view, event_kind_count> event_kinds = {
-#define ZENIP_EVENT_KIND(number, payload, spelling, lasting) spelling,
+#define ZENIP_EVENT_KIND(number, payload, spelling, lasting, push) spelling,
 #include "model/event_kinds.inc"
 #undef ZENIP_EVENT_KIND
 };
@@ -17,7 +17,7 @@ namespace {
 enum class Lasting { logged, transient };
 
 constexpr std::array<Lasting, event_kind_count> lasting_of_kinds = {
-#define ZENIP_EVENT_KIND(number, payload, spelling, lasting) Lasting::lasting,
+#define ZENIP_EVENT_KIND(number, payload, spelling, lasting, push) Lasting::lasting,
 #include "model/event_kinds.inc"
 #undef ZENIP_EVENT_KIND
 };

@@ -41,7 +41,7 @@ struct event_variant {
 
 // The payloads in the order of their stored numbers (model/event_kinds.inc).
 using EventPayloadVariant = detail::event_variant<void
-#define ZENIP_EVENT_KIND(number, payload, spelling, lasting) , payload
+#define ZENIP_EVENT_KIND(number, payload, spelling, lasting, push) , payload
 #include "model/event_kinds.inc"
 #undef ZENIP_EVENT_KIND
                                                   >::type;
@@ -68,7 +68,7 @@ inline constexpr std::size_t event_kind_count = std::variant_size_v<EventPayload
 namespace detail {
 // Each kind's stored number as the list writes it, in the list's order.
 inline constexpr std::size_t event_kind_numbers[] = {
-#define ZENIP_EVENT_KIND(number, payload, spelling, lasting) number,
+#define ZENIP_EVENT_KIND(number, payload, spelling, lasting, push) number,
 #include "model/event_kinds.inc"
 #undef ZENIP_EVENT_KIND
 };
