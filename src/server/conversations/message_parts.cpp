@@ -8,9 +8,29 @@
 #include "server/attachments/attachments.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "server/conversations/message_references.hpp"
+#include "server/conversations/review_lines.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
+
+namespace {
+
+// Lines on the new side of a review that name no commit are the branch's: while the
+// worktree holds another commit (the base checked out, say), the file on disk is not
+// what the review shows, and an excerpt read there would be outdated the moment it is
+// written. They are then read, and kept, at the branch's head.
+void place_new_side_lines(ServerState& state, const model::Document& document, const std::optional<std::string>& page,
+                          std::vector<MessagePlace>& places) {
+  if (!page) return;
+  for (auto& place : places) {
+    auto* source = place.file ? std::get_if<model::AnchorSource>(&place.anchor) : nullptr;
+    if (source == nullptr || source->commit || source->side != model::Side::new_side) continue;
+    source->commit = state.features().review_page_writes.new_side_commit(state, document.id, *page, *place.file);
+  }
+}
+
+}  // namespace
 
 std::string message_body(std::string_view body, std::string_view embed_text) {
   return append_paragraph(std::string(text::trim(body)), embed_text);
@@ -51,6 +71,7 @@ std::vector<model::Reference> message_references(ServerState& state, const model
   auto more = resolve_reference_blocks(targets.refs);
   places.insert(places.end(), more.begin(), more.end());
   if (places.empty()) return {};
+  place_new_side_lines(state, document, targets.page, places);
   return resolve_message_reference(state, document, agent_author, places);
 }
 

@@ -2,11 +2,13 @@
 // Messages on lines of a review: the first comment on lines of a review page that names
 // no conversation starts the review's conversation (titled after the review) and names
 // it in the page's `Conversation`, so later comments on its lines become replies in it;
-// a message of the human on those lines notes the commit as read (`Reviewed`).
+// a message of the human on those lines notes the commit as read (`Reviewed`); lines
+// on the new side that name no commit are read where the review's new side stands.
 //
 // Writing a page's properties and reading a review are the reviews' side, which stands
 // above the conversations: it hands its two operations in through ReviewPageWrites, a
 // member of the server's Features made with the server.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +29,13 @@ struct ReviewPageWrites {
   std::function<void(ServerState&, const model::PagePropertyParams&)> write_property;
   // `review.read` of the page: its `Reviewed` becomes the branch's head; fails with its error.
   std::function<void(ServerState&, std::string_view document, std::string_view page)> read_review;
+  // The commit that holds the new side of the review on `page` for `file`: the branch's
+  // head while the worktree holds another commit (the files on disk are then not the
+  // branch's); none while it holds the head (its files, changes and all, are the new
+  // side), for a page that is no review or a file outside its repository. Never fails.
+  std::function<std::optional<std::string>(ServerState&, std::string_view document, std::string_view page,
+                                           const std::filesystem::path& file)>
+      new_side_commit;
 };
 
 // The review back when some reference is a line reference (is_line_reference of

@@ -13,6 +13,10 @@ ReviewPageWrites server_review_page_writes() {
   writes.read_review = [](ServerState& state, std::string_view document, std::string_view page) {
     handle_review_read(state, document, page);
   };
+  writes.new_side_commit = [](ServerState& state, std::string_view document, std::string_view page,
+                              const std::filesystem::path& file) {
+    return review_new_side_commit(state, document, page, file);
+  };
   return writes;
 }
 

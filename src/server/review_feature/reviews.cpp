@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <exception>
+
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -165,6 +167,24 @@ std::string review_head_commit(const git::GitChoice& choice, const ReviewPage& r
   std::string revision = review.branch.value_or("HEAD");
   if (revision.starts_with('-')) throw Error(revision + " is no commit");
   return git::resolve_commit(choice, folders.top, revision);
+}
+
+std::optional<std::string> review_new_side_commit(ServerState& state, std::string_view document,
+                                                  std::string_view page, const std::filesystem::path& file) {
+  try {
+    auto view = get_book_page(state, document, std::string(page));
+    auto review = review_page_properties(view.entry);
+    if (!review) return std::nullopt;
+    auto git = state.features().git_choice.current();
+    auto top = review::review_repository_of_page(*git, review_properties(*review)).top;
+    auto inside = file.lexically_normal().lexically_relative(top.lexically_normal());
+    if (inside.empty() || *inside.begin() == ".." || inside == ".") return std::nullopt;
+    std::string head = review_head_commit(*git, *review);
+    if (git::resolve_commit(*git, top, "HEAD") == head) return std::nullopt;
+    return head;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 void write_review_property(ServerState& state, std::string_view document_id, std::string_view page,

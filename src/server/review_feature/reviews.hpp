@@ -74,6 +74,12 @@ std::string review_file_text(const git::GitChoice& choice, const ReviewPage& rev
 // The full commit of the review's branch head (`Branch`, else HEAD).
 std::string review_head_commit(const git::GitChoice& choice, const ReviewPage& review);
 
+// The branch's head when `page` is a review whose worktree holds another commit and
+// `file` lies in its repository: the commit whose lines the new side shows. None
+// otherwise, and when anything of it cannot be read.
+std::optional<std::string> review_new_side_commit(ServerState& state, std::string_view document,
+                                                  std::string_view page, const std::filesystem::path& file);
+
 // Sets (or with none removes) a front matter property of a review page, through the
 // page property service (the human's change).
 void write_review_property(ServerState& state, std::string_view document_id, std::string_view page,

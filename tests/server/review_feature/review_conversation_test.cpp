@@ -25,10 +25,12 @@ class ReviewConversation : public ::testing::Test {
   }
 
   // `zenip comment add` by an agent, run in the repository.
-  json::value agent_comment(const std::string& body, const std::string& lines) {
+  json::value agent_comment(const std::string& body, const std::string& lines,
+                            const std::vector<std::string>& more = {}) {
     process::Command command;
     command.argv = {ZENIP_BINARY, "comment", "add", "d1", body, "--page", "review-feature-x",
                     "--file", "src/app.txt", "--lines", lines, "--side", "new"};
+    command.argv.insert(command.argv.end(), more.begin(), more.end());
     command.env["ZENIP_HOME"] = server.home().string();
     command.env["HERDR_ENV"] = std::nullopt;
     command.env["HERDR_PANE_ID"] = std::nullopt;
@@ -85,6 +87,32 @@ TEST_F(ReviewConversation, TheHumansFirstCommentOnLinesMarksThemRead) {
   const json::value review = shown();
   EXPECT_EQ(text_at(review, "conversation"), text_at(first, "id"));
   EXPECT_EQ(text_at(review, "reviewed"), repo.head().substr(0, 7)) << review;
+}
+
+// The excerpt of lines on the new side is the branch's, wherever the worktree stands:
+// with the base checked out the file on disk holds the base's line 10, which the review
+// does not show; with the branch checked out the disk is the new side.
+TEST_F(ReviewConversation, NewSideLinesAreReadAtTheBranchWhileTheBaseIsCheckedOut) {
+  const std::string branch = repo.head();
+  sh(repo.repo, "git checkout -q main");
+  const json::value added = agent_comment("Why ten in words?", "10", {"--excerpt"});
+  const json::value& anchor = added.at("refs").at(0).at("anchor");
+  EXPECT_EQ(text_at(anchor, "excerpt"), "line ten") << added;
+  EXPECT_EQ(text_at(anchor, "commit"), branch) << added;
+  const json::value diff = server.call("review.diff", page);
+  ASSERT_EQ(diff.at("threads").as_array().size(), 1u) << diff;
+  const json::value& place = diff.at("threads").at(0);
+  EXPECT_EQ(place.at("start").to_number<int>(), 10) << place;
+  EXPECT_FALSE(place.as_object().contains("outdated")) << place;
+
+  // Back on the branch, with line 10 changed on disk and not committed: the new side is
+  // the worktree's, its excerpt the disk's and no commit named.
+  sh(repo.repo, "git checkout -q feature/x");
+  write_text(repo.repo / "src/app.txt", numbered_lines(20, 10, "line TEN"));
+  const json::value reply = agent_comment("And now?", "10");
+  const json::value& worktree = reply.at("replies").at(0).at("refs").at(0).at("anchor");
+  EXPECT_EQ(text_at(worktree, "excerpt"), "line TEN") << reply;
+  EXPECT_FALSE(worktree.as_object().contains("commit")) << reply;
 }
 
 TEST_F(ReviewConversation, ACommentWithoutLinesStartsNothing) {

@@ -13,6 +13,7 @@ import { whenGraceEnds } from "./listeners";
 import type { Current } from "../latest";
 import { followSession } from "./unread_dot";
 import { ConversationsView } from "./conversations_view";
+import { lightMessage } from "./message_light";
 import { threadAddressOf } from "./conversations_model";
 import { replaceAddress } from "../history_places";
 export { threadAddressOf } from "./conversations_model";
@@ -68,6 +69,13 @@ export function pickForReply(): void {
 // `unmoved` (of conversationsUnmoved): only while the human has not moved the panel since.
 export function openConversation(document: string, thread: string, unmoved?: Current): void {
   conversations?.goToThread({ document, thread }, false, unmoved);
+}
+
+// Shows a thread of a document opened at one of its messages (`message`: a reply's id,
+// none for its first message), that message in view and lit.
+export function openConversationAt(document: string, thread: string, message?: string): void {
+  openConversation(document, thread);
+  lightMessage(thread, message ?? thread);
 }
 
 // Holds until the human moves the conversations panel (see openConversation).

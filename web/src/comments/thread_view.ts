@@ -16,6 +16,7 @@ import { followedSession, showsUnreadDot } from "./unread_dot";
 import { referenceChips, referenceExcerpts, referencesByNumber, showReference } from "./reference_chips";
 import type { ReferenceActions } from "./reference_chips";
 import { lightMarks } from "./number_links";
+import { lightMessage } from "./message_light";
 import type { ConversationNumbers } from "./number_links";
 import type { ConversationStatus } from "./statuses";
 import type { Button } from "./statuses";
@@ -246,19 +247,8 @@ export class ThreadView {
   // A message of a conversation brought into view and lit for a moment; one of another
   // conversation opens that conversation first.
   private showMessage(comment: string, reply: string | undefined): void {
-    const selector = `.zc-thread[data-thread="${CSS.escape(comment)}"] .zc-message[data-message="${CSS.escape(reply ?? comment)}"]`;
     if (comment !== this.thread.id) this.actions.openThread(this.thread.document_id, comment);
-    const light = (frames: number): void => {
-      const node = document.querySelector<HTMLElement>(selector);
-      if (node === null || node.offsetParent === null) {
-        if (frames > 0) requestAnimationFrame(() => light(frames - 1));
-        return;
-      }
-      node.scrollIntoView({ block: "nearest" });
-      node.dataset["shown"] = "";
-      window.setTimeout(() => delete node.dataset["shown"], 1600);
-    };
-    light(120);
+    lightMessage(comment, reply ?? comment);
   }
 
   private drawMessages(): void {

@@ -22,12 +22,12 @@ import { drawFileList, markKeptPlace, markNamedPlaces, reviewShown } from "./rev
 import { submitBar } from "./submit_review";
 import { waitingComments, waitingSection } from "./waiting_comments";
 import type { Thread } from "../comments/threads";
-import { threadNameNode } from "../comments/thread_names";
+import { fileMarks } from "./mark_places";
+import type { Mark, Part } from "./mark_places";
+import { listedMarks, markNode } from "./review_marks";
 import type { Said } from "./submit_review";
-import type { DiffFile, DiffRow as Row, ReviewScope as Scope, ReviewThread as Place } from "../generated/records";
+import type { DiffFile, DiffRow as Row, ReviewScope as Scope } from "../generated/records";
 import "./reviews.css";
-
-type Part = "commits" | "since" | "worktree";
 
 interface Mounted {
   document: string;
@@ -130,9 +130,12 @@ function filesOf(scope: Scope, part: Part): DiffFile[] {
   return scope.files;
 }
 
-// The commit the new side of a part shows: lines of the worktree name none.
-function commitOf(scope: Scope, part: Part): string | undefined {
-  return part === "worktree" ? undefined : scope.branch.sha;
+// The commit a side of a part shows: the new side the branch's (lines of the worktree
+// name none), the old side the merge base, the commit last read or the branch's.
+function commitOf(scope: Scope, part: Part, side: "new" | "old"): string | undefined {
+  if (side === "new") return part === "worktree" ? undefined : scope.branch.sha;
+  if (part === "since") return scope.since?.from ?? scope.merge_base;
+  return part === "worktree" ? scope.branch.sha : scope.merge_base;
 }
 
 interface Selection {
@@ -146,7 +149,7 @@ interface Selection {
 
 // The chosen lines as a file and an anchor, at the commit whose lines they are.
 function placeOf(scope: Scope, part: Part, chosen: Selection): LinesPlace {
-  const commit = chosen.side === "old" ? scope.merge_base : commitOf(scope, part);
+  const commit = commitOf(scope, part, chosen.side);
   const anchor: LinesPlace["anchor"] = {
     type: "source",
     start_line: chosen.first,
@@ -234,10 +237,6 @@ function reopenComposer(scope: Scope, state: Mounted, focused: boolean): void {
   if (focused) was.text.focus();
 }
 
-function placesOf(scope: Scope, part: Part, path: string): Place[] {
-  return (scope.threads ?? []).filter((place) => place.path === path && (place.part === part || part === "commits"));
-}
-
 // The grammar of a file's lines, by its name's extension.
 function languageOfPath(path: string): string | undefined {
   const name = path.split("/").pop() ?? "";
@@ -261,12 +260,13 @@ function statusWord(status: string): string {
   return statusWords[status.toLowerCase()] ?? status;
 }
 
-// `documentId`: the review's document, whose conversations the badges name.
+// `documentId`: the review's document, whose conversations the marks name; `marks`: the
+// file's marks that stand on its drawn lines.
 function rowNode(
   documentId: string,
   row: Row,
   file: DiffFile,
-  places: Place[],
+  marks: Mark[],
   select: (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement) => void,
 ): HTMLElement {
   const mark = row.kind === "add" ? "+" : row.kind === "del" ? "-" : " ";
@@ -290,23 +290,19 @@ function rowNode(
     text,
   );
   number.addEventListener("click", (event) => select(row, side, event.shiftKey, node));
-  const here = places.filter((place) => place.side === side && line != null && place.start <= line && line <= place.end);
+  // A mark stands on a line of its side: a line both sides keep has a number on each.
+  const lineOn = (mark: Mark): number | null | undefined => (mark.side === "new" ? row.new : row.old);
+  const here = marks.filter((mark) => {
+    const at = lineOn(mark);
+    return at != null && mark.start <= at && at <= mark.end;
+  });
   if (here.length > 0) node.classList.add("review-row-commented");
-  for (const place of places) {
-    if (place.side !== side || place.end !== line) continue;
-    // The conversation by its name, as the panel lists it.
-    const badge = el(
-      "span",
-      { class: `review-thread${place.outdated === true ? " review-thread-outdated" : ""}`, "data-comment": place.comment, "data-start": String(place.start), "data-end": String(place.end) },
-      threadNameNode(documentId, place.comment),
-    );
-    if (place.outdated === true) badge.append(" (outdated)");
-    node.append(badge);
-  }
+  // Each conversation by its name, as the panel lists it, on the last of its lines.
+  for (const mark of here) if (lineOn(mark) === mark.end) node.append(markNode(documentId, mark));
   return node;
 }
 
-function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
+function fileNode(scope: Scope, state: Mounted, file: DiffFile, threads: Thread[]): HTMLElement {
   const marks: string[] = [];
   if (file.binary === true) marks.push("binary");
   if (file.large === true) marks.push("large");
@@ -321,7 +317,9 @@ function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
   );
   const details = el("details", { class: "review-file", "data-path": file.path }, summary);
   details.open = file.generated !== true && file.large !== true;
-  const places = placesOf(scope, state.part, file.path);
+  const placed = fileMarks(scope, state.part, file, threads);
+  const listed = listedMarks(state.document, placed.listed);
+  if (listed !== undefined) details.append(listed);
   const select = (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement): void => {
     const line = side === "new" ? row.new : row.old;
     if (line == null) return;
@@ -338,7 +336,7 @@ function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
   for (const hunk of file.hunks) {
     const body = el("div", { class: "review-hunk" });
     if (hunk.section !== undefined && hunk.section !== "") body.append(el("div", { class: "review-scope" }, hunk.section));
-    for (const row of hunk.rows) body.append(rowNode(state.document, row, file, places, select));
+    for (const row of hunk.rows) body.append(rowNode(state.document, row, file, placed.rows, select));
     details.append(body);
   }
   return details;
@@ -397,7 +395,7 @@ async function load(state: Mounted): Promise<void> {
     header(scope, state),
     toggles(scope, state),
     drawFileList(state.slot, files.map((file) => file.path)),
-    el("div", { class: "review-files" }, ...files.map((file) => fileNode(scope, state, file))),
+    el("div", { class: "review-files" }, ...files.map((file) => fileNode(scope, state, file, threads))),
   );
   const at = {
     document: state.document,

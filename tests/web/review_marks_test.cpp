@@ -1,0 +1,118 @@
+// A review across a fix commit in a real browser against a real `zenip server run`, a
+// real repository and the real command line, the human acting in the page: two line
+// comments from the review's composer, the agent's fix commit, the agent's answer on the
+// new lines with `--side new --commit`. Each conversation's mark stands where its lines
+// stand now, at 1400, 900 and 390 px: the line that changed is outdated, not put on the
+// line that now holds other code; the line that moved says where it was written; "Since
+// last read" shows them all, the outdated one on the line last read. A click or Enter
+// on a mark opens the conversation at its message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/process.hpp"
+#include "review/review_fixture.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+// The branch's first version: the sum adds with `+`, `find` answers -1 at line 14.
+constexpr const char* calc_before =
+    "def total(values):\n"
+    "    result = 0\n"
+    "    for value in values:\n"
+    "        if value is None:\n"
+    "            continue\n"
+    "        result = result + value\n"
+    "    return result\n"
+    "\n"
+    "\n"
+    "def find(values, wanted):\n"
+    "    for index, value in enumerate(values):\n"
+    "        if value == wanted:\n"
+    "            return index\n"
+    "    return -1\n";
+
+// The fix: a line above everything, and the sum's line written anew.
+constexpr const char* calc_after =
+    "def total(values):\n"
+    "    \"\"\"The sum of the values, None left out.\"\"\"\n"
+    "    result = 0\n"
+    "    for value in values:\n"
+    "        if value is None:\n"
+    "            continue\n"
+    "        result += value\n"
+    "    return result\n"
+    "\n"
+    "\n"
+    "def find(values, wanted):\n"
+    "    for index, value in enumerate(values):\n"
+    "        if value == wanted:\n"
+    "            return index\n"
+    "    return -1\n";
+
+TEST(ReviewMarksInTheBrowser, MarksStandWhereTheirLinesStandAcrossAFixCommitAndOpenTheirMessage) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::ReviewRepo repo;
+  zenip::testing::write_text(repo.repo / "src/calc.py", calc_before);
+  repo.commit(3, "the sum and the search");
+  WebServer server;
+  const auto book_folder = server.folder("book");
+  zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
+  const std::string book = server.open(book_folder, "work");
+  process::Command open;
+  open.argv = {ZENIP_BINARY, "review", "open", book};
+  open.env["ZENIP_HOME"] = server.home().string();
+  open.cwd = repo.repo;
+  auto opened = process::run(open);
+  ASSERT_TRUE(opened.success()) << opened.stderr_text << opened.stdout_text;
+  const auto fix = repo.dir / "calc_after.py";
+  zenip::testing::write_text(fix, calc_after);
+
+  auto seen = run_browser_script("review_marks.mjs", {server.url, book, "review-feature-x", repo.repo.string(),
+                                                      fix.string(), ZENIP_BINARY, server.home().string(),
+                                                      (build_folder() / "screenshots").string()});
+  // What the human wrote, and the agent.
+  const std::string overflow = "Can this overflow?";
+  const std::string nothing = "Is -1 right when nothing is found?";
+  const std::string fixed = "Now it adds in place.";
+  // A mark as the script reads it: listed above the lines or on one, its side and last
+  // line, what it adds to the conversation's name, the words of the message it opens.
+  auto mark = [](bool listed, const std::string& side, int line, const std::string& note, const std::string& says) {
+    return json::value(json::object{{"listed", listed}, {"side", side}, {"line", line}, {"note", note}, {"says", says}});
+  };
+  auto marks = [](const std::vector<json::value>& each) {
+    return json::to_compact(json::value(json::array(each.begin(), each.end())));
+  };
+  auto lit = [](const std::string& says) {
+    return json::to_compact(json::value(json::object{{"says", says}, {"in_view", true}}));
+  };
+  std::vector<StepSeen> cases = {
+      {"commented", R"([{"line":6,"side":"new","note":""},{"line":13,"side":"new","note":""}])"},
+  };
+  for (const std::string width : {"1400", "900", "390"}) {
+    // All changes: the changed line is outdated and stands on no line (new line 6 holds
+    // `continue` now); the search's line moved down one; the agent's answer stands on 7.
+    cases.push_back({"all_" + width, marks({mark(true, "new", 6, " (outdated: line 6 as written)", overflow),
+                                            mark(false, "new", 14, " (moved from line 13)", nothing),
+                                            mark(false, "new", 7, "", fixed)})});
+    // Since last read: the outdated one on the line last read (removed now); the moved
+    // one beyond the hunk, listed with its line.
+    cases.push_back({"since_" + width, marks({mark(false, "old", 6, " (outdated)", overflow),
+                                              mark(true, "new", 14, " (line 14, moved from line 13)", nothing),
+                                              mark(false, "new", 7, "", fixed)})});
+    // A click on the outdated mark, Enter on the agent's: the conversation opens at
+    // that message, lit and in view.
+    cases.push_back({"clicked_" + width, lit(overflow)});
+    cases.push_back({"entered_" + width, lit(fixed)});
+    cases.push_back({"since_clicked_" + width, lit(overflow)});
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing

@@ -1,0 +1,100 @@
+// Where the conversations of a review stand in the part shown. The
+// server places every reference to lines (`threads`: the part of the review it lies in,
+// its lines now, whether it is outdated); a part shows a place on the side whose version
+// it was found in:
+// - "All changes" (merge base → branch): the places of the commits; a place of the
+//   worktree on the new side too while its file has no uncommitted change (the disk
+//   then holds the branch's file);
+// - "Since last read" (last read → branch): the places found in the branch on the new
+//   side, and those on the lines last read on the old side;
+// - "Not committed" (branch → worktree): the worktree's places.
+// An outdated place stands on no line of the branch: its lines were not found again, and
+// the lines it gives are the ones written at its commit. Where the part shows that commit
+// (the lines last read, on the old side of "Since last read") it stands on those lines;
+// elsewhere it is listed above the file's lines, as is a place whose line the part does
+// not draw. A place found at other lines than written says where it was written.
+import type { Thread } from "../comments/threads";
+import type { DiffFile, ReviewScope as Scope, ReviewThread as Place } from "../generated/records";
+
+export type Part = "commits" | "since" | "worktree";
+type Side = "new" | "old";
+
+// A place as the part shows it: on which side, which lines, and what its mark adds to
+// the conversation's name.
+export interface Mark {
+  place: Place;
+  side: Side;
+  start: number;
+  end: number;
+  note: string;
+}
+
+// The lines and commit a place's reference named when its message was written.
+interface Written {
+  start: number;
+  end: number;
+  commit: string | undefined;
+}
+
+function writtenLines(scope: Scope, threads: Thread[], place: Place): Written | undefined {
+  const thread = threads.find((candidate) => candidate.id === place.comment);
+  if (thread === undefined) return undefined;
+  const message = place.message == null ? thread : (thread.replies ?? []).find((reply) => reply.id === place.message);
+  const file = `${scope.root}/${place.path}`;
+  for (const ref of message?.refs ?? []) {
+    if (ref.n !== place.n || ref.anchor.type !== "source" || ref.file?.path !== file) continue;
+    return { start: ref.anchor.start_line, end: ref.anchor.end_line, commit: ref.anchor.commit ?? undefined };
+  }
+  return undefined;
+}
+
+const linesWord = (start: number, end: number): string => (start === end ? `line ${start}` : `lines ${start}–${end}`);
+
+// The side of the part shown on which a place found in its version stands; none when the
+// part does not show that version.
+function shownSide(scope: Scope, part: Part, place: Place): Side | undefined {
+  const side: Side = place.side === "old" ? "old" : "new";
+  const committed = !(scope.uncommitted ?? []).some((file) => file.path === place.path);
+  if (part === "worktree") return place.part === "worktree" ? side : undefined;
+  if (place.part === "worktree") return side === "new" && committed ? "new" : undefined;
+  if (part === "commits") return place.part === "commits" ? side : undefined;
+  if (place.part === "since") return "old";
+  return place.part === "commits" && side === "new" ? "new" : undefined;
+}
+
+function lineDrawn(file: DiffFile, side: Side, line: number): boolean {
+  return file.hunks.some((hunk) => hunk.rows.some((row) => (side === "new" ? row.new : row.old) === line));
+}
+
+// The marks of one file in the part shown: those that stand on a drawn line, and the
+// others, listed above its lines.
+export function fileMarks(scope: Scope, part: Part, file: DiffFile, threads: Thread[]): { rows: Mark[]; listed: Mark[] } {
+  const rows: Mark[] = [];
+  const listed: Mark[] = [];
+  for (const place of scope.threads ?? []) {
+    if (place.path !== file.path) continue;
+    const written = writtenLines(scope, threads, place);
+    if (place.outdated === true) {
+      // The lines last read are the old side of "Since last read": a place written there
+      // and not found again stands on its lines as written.
+      const lastRead = scope.since?.from;
+      if (part === "since" && place.side === "new" && written?.commit !== undefined && written.commit === lastRead && lineDrawn(file, "old", place.end)) {
+        rows.push({ place, side: "old", start: place.start, end: place.end, note: " (outdated)" });
+      } else if (shownSide(scope, part, place) !== undefined) {
+        listed.push({ place, side: place.side === "old" ? "old" : "new", start: place.start, end: place.end, note: ` (outdated: ${linesWord(place.start, place.end)} as written)` });
+      }
+      continue;
+    }
+    const side = shownSide(scope, part, place);
+    if (side === undefined) continue;
+    const moved = written !== undefined && (written.start !== place.start || written.end !== place.end) ? `moved from ${linesWord(written.start, written.end)}` : undefined;
+    if (lineDrawn(file, side, place.end)) {
+      rows.push({ place, side, start: place.start, end: place.end, note: moved === undefined ? "" : ` (${moved})` });
+    } else {
+      const where = [linesWord(place.start, place.end), ...(moved === undefined ? [] : [moved])].join(", ");
+      listed.push({ place, side, start: place.start, end: place.end, note: ` (${where})` });
+    }
+  }
+  return { rows, listed };
+}
+
