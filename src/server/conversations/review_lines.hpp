@@ -6,7 +6,7 @@
 // on the new side that name no commit are read where the review's new side stands.
 //
 // Writing a page's properties and reading a review are the reviews' side, which stands
-// above the conversations: it hands its two operations in through ReviewPageWrites, a
+// above the conversations: it hands its operations in through ReviewPageWrites, a
 // member of the server's Features made with the server.
 #include <filesystem>
 #include <functional>

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/process.hpp"
 #include "review/review_fixture.hpp"
@@ -42,17 +45,17 @@ class ReviewConversation : public ::testing::Test {
   }
 
   // The human's comment on lines, as the review's line composer sends it.
-  json::value human_comment(const std::string& body, std::uint32_t line) {
+  json::value human_comment(const std::string& body, std::uint32_t line,
+                            const std::optional<std::string>& commit = std::nullopt) {
+    json::object anchor{{"type", "source"}, {"start_line", line}, {"end_line", line}, {"side", "new"}};
+    if (commit) anchor["commit"] = *commit;
     return server.call("comment.add",
                        params({{"document", "d1"},
                                {"page", "review-feature-x"},
                                {"body", json::value(body)},
                                {"author", "user"},
                                {"file", json::value((repo.repo / "src/app.txt").string())},
-                               {"anchor", json::object{{"type", "source"},
-                                                       {"start_line", line},
-                                                       {"end_line", line},
-                                                       {"side", "new"}}}}));
+                               {"anchor", anchor}}));
   }
 
   json::value shown() { return server.call("review.show", page); }
@@ -113,6 +116,28 @@ TEST_F(ReviewConversation, NewSideLinesAreReadAtTheBranchWhileTheBaseIsCheckedOu
   const json::value& worktree = reply.at("replies").at(0).at("refs").at(0).at("anchor");
   EXPECT_EQ(text_at(worktree, "excerpt"), "line TEN") << reply;
   EXPECT_FALSE(worktree.as_object().contains("commit")) << reply;
+}
+
+// A review across a fix commit, as the review's page is given it: the human's two
+// comments at the branch's head, a commit that rewrites the first line and puts a line
+// above the second, the agent's answer at the new head. The rewritten line is outdated
+// at its written line; the other moved down one; the answer stands where it was written;
+// the lines last read are the human's.
+TEST_F(ReviewConversation, TheThreadsFollowTheirLinesAcrossAFixCommit) {
+  const std::string before = repo.head();
+  human_comment("Ten in words?", 10, before);
+  human_comment("And twelve?", 12, before);
+  write_text(repo.repo / "src/app.txt", "line 0\n" + numbered_lines(20, 10, "line TEN"));
+  repo.commit(3, "fix");
+  agent_comment("Now in capitals.", "11", {"--commit", repo.head()});
+  const json::value diff = server.call("review.diff", page);
+  EXPECT_EQ(text_at(diff.at("since"), "from"), before) << diff;
+  std::vector<std::string> places;
+  for (const auto& place : diff.at("threads").as_array()) {
+    places.push_back(text_at(place, "part") + " " + std::to_string(place.at("start").to_number<int>()) +
+                     (place.as_object().contains("outdated") ? " outdated" : ""));
+  }
+  EXPECT_EQ(places, (std::vector<std::string>{"commits 10 outdated", "commits 13", "commits 11"})) << diff;
 }
 
 TEST_F(ReviewConversation, ACommentWithoutLinesStartsNothing) {
