@@ -55,15 +55,20 @@ const marks = async (page) => {
 };
 
 // The message the conversations panel lights, once one is lit, and whether it stands in
-// the window.
+// the window: read in the page as the light comes, which lasts a moment only.
 const litMessage = async (page) => {
-  await page.waitForSelector("#conversations .zc-message[data-shown]", { timeout: 30000 });
-  return page.evaluate(() => {
-    const node = document.querySelector("#conversations .zc-message[data-shown]");
-    const box = node.getBoundingClientRect();
-    const middle = document.elementFromPoint(box.left + Math.min(box.width / 2, 40), box.top + Math.min(box.height / 2, 10));
-    return { message: node.dataset.message, in_view: box.top >= 0 && box.bottom <= window.innerHeight + 1 && node.contains(middle) };
-  });
+  const lit = await page.waitForFunction(
+    () => {
+      const node = document.querySelector("#conversations .zc-message[data-shown]");
+      if (node === null) return false;
+      const box = node.getBoundingClientRect();
+      const middle = document.elementFromPoint(box.left + Math.min(box.width / 2, 40), box.top + Math.min(box.height / 2, 10));
+      return { message: node.dataset.message, in_view: box.top >= 0 && box.bottom <= window.innerHeight + 1 && node.contains(middle) };
+    },
+    null,
+    { timeout: 30000 },
+  );
+  return lit.jsonValue();
 };
 const says = async (page, lit) => {
   const threads = await rpc(page, "comment.list", { document: book, include_resolved: true });
