@@ -99,6 +99,9 @@ TEST_F(PlaceThreads, DeletedLinesAreOutdatedAndOutsideFilesLeftOut) {
 
 TEST_F(PlaceThreads, PartsFollowTheAnchorCommitAndSide) {
   auto b = basis();
+  // The commit last read, as a review with `since` has it.
+  const std::string last_read(40, 'a');
+  b.since = last_read;
   struct Case {
     std::optional<std::string> commit;
     model::Side side;
@@ -112,6 +115,10 @@ TEST_F(PlaceThreads, PartsFollowTheAnchorCommitAndSide) {
       {b.branch, model::Side::new_side, "commits", false},
       {b.branch, model::Side::old_side, "worktree", false},
       {std::string(40, 'f'), model::Side::new_side, "commits", true},
+      // Lines last read are current in what changed since; on the new side they are
+      // looked for in the branch like any other commit's.
+      {last_read, model::Side::old_side, "since", false},
+      {last_read, model::Side::new_side, "commits", true},
   };
   for (const auto& c : cases) {
     auto reference = at(3, 3, std::nullopt, c.commit);
