@@ -50,11 +50,19 @@ std::string resolve_document(ServerState& state, const std::string& target) {
   return document->id;
 }
 
-json::value wait_answer(std::uint64_t cursor, std::vector<model::Event> events, bool timed_out) {
-  return write_entry_result<methods::events_wait>(model::EventsWaitResult{cursor, std::move(events), timed_out});
+// Written straight to text: a backlog answer can hold megabytes of conversations.
+std::string wait_answer(std::uint64_t cursor, std::vector<model::Event> events, bool timed_out) {
+  return write_entry_result_text<methods::events_wait>(model::EventsWaitResult{cursor, std::move(events), timed_out});
 }
 
-async::Task<json::value> wait_for_events(Call& call) {
+// The log's events from the caller's cursor, at most an answer's worth: the cursor is
+// the last event's, from which the caller asks for the rest.
+std::string backlog_answer(EventsPage backlog) {
+  const std::uint64_t last = backlog.events.back().seq;
+  return wait_answer(last, std::move(backlog.events), false);
+}
+
+async::Task<std::string> wait_for_events(Call& call) {
   using namespace asio::experimental::awaitable_operators;
   auto params = read_params<model::EventsWaitParams>(call.params);
   ServerState& state = *call.state;
@@ -69,11 +77,14 @@ async::Task<json::value> wait_for_events(Call& call) {
     // A cursor this server never gave (its store came back from a backup): the caller
     // catches up from the whole log and takes the server's cursor, rather than
     // waiting for numbers that mean other events here.
-    co_return wait_answer(cursor, events_since(state, 0, filter), false);
+    // An answer cut short gives its last event's cursor instead, so that the rest comes next.
+    auto backlog = events_page_since(state, 0, filter);
+    const std::uint64_t next = backlog.complete || backlog.events.empty() ? cursor : backlog.events.back().seq;
+    co_return wait_answer(next, std::move(backlog.events), false);
   }
   const std::uint64_t start = params.since.value_or(cursor);
-  if (auto backlog = events_since(state, start, filter); !backlog.empty()) {
-    co_return wait_answer(backlog.back().seq, backlog, false);
+  if (auto backlog = events_page_since(state, start, filter); !backlog.events.empty()) {
+    co_return backlog_answer(std::move(backlog));
   }
   if (call.caller_gone && call.caller_gone->gone) co_return wait_answer(start, {}, true);
   std::optional<ListenerGuard> listening;
@@ -100,8 +111,8 @@ async::Task<json::value> wait_for_events(Call& call) {
         continue;
       }
       // Fell behind the broadcast: what it dropped is still in the log.
-      if (auto backlog = events_since(state, start, filter); !backlog.empty()) {
-        co_return wait_answer(backlog.back().seq, backlog, false);
+      if (auto backlog = events_page_since(state, start, filter); !backlog.events.empty()) {
+        co_return backlog_answer(std::move(backlog));
       }
     }
   }
@@ -109,6 +120,6 @@ async::Task<json::value> wait_for_events(Call& call) {
 
 }  // namespace
 
-void add_events_methods(MethodTable& table) { table.add(methods::events_wait, wait_for_events); }
+void add_events_methods(MethodTable& table) { table.add_written_task(methods::events_wait, wait_for_events); }
 
 }  // namespace zenip::server::api

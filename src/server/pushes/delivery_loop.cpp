@@ -7,6 +7,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/env.hpp"
 #include "server/async/runtime.hpp"
@@ -15,6 +17,7 @@
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
+#include "server/state/threads_by_id.hpp"
 #include "server/async/signal.hpp"
 #include "server/async/broadcast.hpp"
 
@@ -43,38 +46,43 @@ enum class Wanted { no, now, at_send };
 
 // A message of the human's goes at once while the session sends at once, else with the
 // human's next Send.
-Wanted human_message(ServerState& state, const model::Event& event) {
-  return session_auto_send(state, *event.session_id) ? Wanted::now : Wanted::at_send;
-}
+Wanted human_message(const model::Session& session) { return session.auto_send ? Wanted::now : Wanted::at_send; }
 
-Wanted wants_message(ServerState& state, const model::Event& event) {
-  if (const auto* added = std::get_if<model::CommentAdded>(&event.payload)) {
-    const model::Comment& c = *added->comment;
+// `thread` is the conversation the event is about as the decision sees it: the one the
+// broadcast carries, or, for an event read back from the log, the thread as it is now.
+Wanted wants_message(const model::Session& session, const model::Event& event, const model::Comment* thread) {
+  if (std::holds_alternative<model::CommentAdded>(event.payload)) {
+    const model::Comment& c = *thread;
     if (c.status == model::CommentStatus::pending) return Wanted::no;
     if (c.author == model::Author::agent) return c.to.empty() ? Wanted::no : Wanted::now;
-    return human_message(state, event);
+    return human_message(session);
   }
   if (const auto* replied = std::get_if<model::CommentReplied>(&event.payload)) {
     const model::Reply& r = *replied->reply;
     if (r.github) return Wanted::no;
     if (r.author == model::Author::agent) {
-      return !r.to.empty() && !reply_withheld(*replied->comment, r.id) ? Wanted::now : Wanted::no;
+      return !r.to.empty() && !reply_withheld(*thread, r.id) ? Wanted::now : Wanted::no;
     }
-    return human_message(state, event);
+    return human_message(session);
   }
   return Wanted::now;
 }
 
-Wanted push_wanted(ServerState& state, const model::Event& event) {
-  if (!event.session_id) return Wanted::no;
-  auto session = session_by_id(state, *event.session_id);
-  if (!session) return Wanted::no;
+// The decision for an event of that session (none: the session is gone).
+Wanted push_wanted_in(const model::Session* session, const model::Event& event, const model::Comment* thread) {
+  if (session == nullptr) return Wanted::no;
   if (std::none_of(session->collaborators.begin(), session->collaborators.end(), present_with_channel)) {
     return Wanted::no;
   }
   const std::size_t index = event.payload.index();
   if (!pushed_by_default(index) && !kind_subscribed(*session, model::event_kinds[index])) return Wanted::no;
-  return wants_message(state, event);
+  return wants_message(*session, event, thread);
+}
+
+Wanted push_wanted(ServerState& state, const model::Event& event) {
+  if (!event.session_id) return Wanted::no;
+  auto session = session_by_id(state, *event.session_id);
+  return push_wanted_in(session ? &*session : nullptr, event, carried_thread(event.payload));
 }
 
 // The human's messages that wait for Send, per session, oldest first. The hand back
@@ -107,34 +115,50 @@ bool keep_event(ServerState& state, WaitingForSend& waiting, Batch& batch, const
 // The human's messages that waited for Send when the server last stopped, read back
 // from the event log, which keeps them through a restart: those of a session that does
 // not send at once written after its last hand back. Gives the cursor the log was read
-// up to.
+// up to. One hold of the state lock over the log, each session and thread found by id:
+// a start on a large store pays for its log and its records, not for their product,
+// and only the messages kept are copied, with their threads as they are now.
 std::uint64_t restore_waiting(ServerState& state, WaitingForSend& waiting) {
-  const std::uint64_t cursor = current_cursor(state);
-  std::map<std::string, std::optional<time::Timestamp>> handed_back;
-  auto handed_back_at = [&](const std::string& session_id) {
-    auto found = handed_back.find(session_id);
-    if (found != handed_back.end()) return found->second;
-    auto store = state.lock_store();
-    std::optional<time::Timestamp> at = store->handed_back_at;
-    for (const auto& session : store->sessions) {
-      if (session.id == session_id && session.handed_back_at && (!at || *at < *session.handed_back_at)) {
-        at = session.handed_back_at;
-      }
+  auto store = state.lock_store();
+  const std::uint64_t cursor = store->cursor;
+  // Each session by id (the first of an id), and the latest hand back of the sessions of
+  // each id, the store's own standing for it when later.
+  std::unordered_map<std::string_view, const model::Session*> sessions;
+  std::unordered_map<std::string_view, std::optional<time::Timestamp>> handed_back;
+  for (const auto& session : store->sessions) {
+    sessions.emplace(session.id, &session);
+    auto [at, fresh] = handed_back.try_emplace(session.id, store->handed_back_at);
+    if (session.handed_back_at && (!at->second || *at->second < *session.handed_back_at)) {
+      at->second = session.handed_back_at;
     }
-    return handed_back[session_id] = at;
+  }
+  ThreadsById threads;
+  for (const auto& event : store->events) {
+    if (const auto* thread = carried_thread(event.payload)) threads.want(thread->id);
+  }
+  threads.find_in(store->comments);
+  auto handed_back_at = [&](std::string_view session_id) {
+    auto found = handed_back.find(session_id);
+    return found == handed_back.end() ? store->handed_back_at : found->second;
   };
-  for (auto& event : events_since(state, 0, EventFilter{})) {
-    if (!event.session_id) continue;
+  for (const auto& event : store->events) {
+    if (!event.session_id || !event_matches(EventFilter{}, event)) continue;
     if (std::holds_alternative<model::ReviewSubmitted>(event.payload)) {
       waiting.erase(*event.session_id);
       continue;
     }
-    if (push_wanted(state, event) != Wanted::at_send) continue;
+    const auto* logged = carried_thread(event.payload);
+    const model::Comment* now = logged != nullptr ? threads.find(logged->id) : nullptr;
+    auto session = sessions.find(*event.session_id);
+    const model::Session* owner = session == sessions.end() ? nullptr : session->second;
+    if (push_wanted_in(owner, event, now != nullptr ? now : logged) != Wanted::at_send) continue;
     // The log's own hand back orders messages of the same moment; the session's time
     // stands for one the log no longer holds.
     const auto since = handed_back_at(*event.session_id);
     if (since && event.ts < *since) continue;
-    waiting[*event.session_id].push_back(std::move(event));
+    model::Event kept = event;
+    if (now != nullptr) *carried_thread(kept.payload) = *now;
+    waiting[*event.session_id].push_back(std::move(kept));
   }
   return cursor;
 }

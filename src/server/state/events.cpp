@@ -1,28 +1,18 @@
 #include "server/state/events.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <limits>
+#include <unordered_map>
 
 #include "server/state/clock.hpp"
 #include "server/state/server_state.hpp"
+#include "server/state/threads_by_id.hpp"
 #include "server/async/broadcast.hpp"
 
 namespace zenip::server {
 
 namespace {
-
-// The conversation an event carries, for the five kinds that carry one.
-model::Comment* carried_comment(model::EventPayload& payload) {
-  return std::visit(
-      [](auto& p) -> model::Comment* {
-        if constexpr (requires { p.comment; }) {
-          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(p.comment)>, zenip::Held<model::Comment>>) {
-            return &*p.comment;
-          }
-        }
-        return nullptr;
-      },
-      payload);
-}
 
 void announce_listeners(ServerState& state, std::uint64_t count) {
   state.events->send(model::Event{current_cursor(state), server_now(), std::nullopt, std::nullopt,
@@ -40,26 +30,88 @@ bool event_matches(const EventFilter& filter, const model::Event& event) {
   return filter.kinds.empty() || named;
 }
 
-std::vector<model::Event> collect_events_since(const Store& store, std::uint64_t since, const EventFilter& filter) {
-  std::vector<model::Event> found;
-  // The log's seqs rise strictly: skip to the first one after `since`.
-  auto first = std::upper_bound(store.events.begin(), store.events.end(), since,
-                                [](std::uint64_t seq, const model::Event& e) { return seq < e.seq; });
+namespace {
+
+// The log's events after `since`: the seqs rise strictly, so skip to the first after it.
+std::deque<model::Event>::const_iterator first_after(const Store& store, std::uint64_t since) {
+  return std::upper_bound(store.events.begin(), store.events.end(), since,
+                          [](std::uint64_t seq, const model::Event& e) { return seq < e.seq; });
+}
+
+// The threads of the store that the matching events from `first` carry, by id.
+ThreadsById carried_threads(const Store& store, std::deque<model::Event>::const_iterator first,
+                            const EventFilter& filter) {
+  ThreadsById threads;
   for (auto it = first; it != store.events.end(); ++it) {
     if (!event_matches(filter, *it)) continue;
-    model::Event copy = *it;
-    if (auto* comment = carried_comment(copy.payload)) {
-      auto thread = std::find_if(store.comments.begin(), store.comments.end(),
-                                 [&](const model::Comment& c) { return c.id == comment->id; });
-      if (thread != store.comments.end()) *comment = *thread;
-    }
-    found.push_back(std::move(copy));
+    if (const auto* comment = carried_thread(it->payload)) threads.want(comment->id);
   }
-  return found;
+  if (!threads.empty()) threads.find_in(store.comments);
+  return threads;
+}
+
+}  // namespace
+
+std::size_t estimated_json_size(const model::Comment& thread) {
+  // The keys and the short values of a record with every key written, measured on the
+  // compact writer's output of typical records, rounded up.
+  constexpr std::size_t thread_keys = 520;
+  constexpr std::size_t reply_keys = 260;
+  constexpr std::size_t reference_keys = 160;
+  constexpr std::size_t notice_keys = 140;
+  constexpr std::size_t attachment_keys = 220;
+  auto text = [](const std::optional<std::string>& t) { return t ? t->size() : 0; };
+  std::size_t size = thread_keys + thread.body.size() + text(thread.title) +
+                     thread.refs.size() * reference_keys + thread.attachments.size() * attachment_keys +
+                     thread.notices.size() * notice_keys + thread.context.size() * reference_keys;
+  for (const auto& reply : thread.replies) {
+    size += reply_keys + reply.body.size() + text(reply.waiting) + reply.refs.size() * reference_keys +
+            reply.attachments.size() * attachment_keys + reply.until.size() * notice_keys;
+    for (const auto& suggestion : reply.suggestions) size += suggestion.size() + 4;
+  }
+  for (const auto& suggestion : thread.suggestions) size += suggestion.size() + 4;
+  return size;
+}
+
+EventsPage collect_events_page(const Store& store, std::uint64_t since, const EventFilter& filter,
+                               std::size_t budget) {
+  EventsPage page;
+  const auto first = first_after(store, since);
+  const ThreadsById threads = carried_threads(store, first, filter);
+  // A thread's estimate is reckoned once however many events carry it.
+  std::unordered_map<const model::Comment*, std::size_t> sizes;
+  std::size_t carried = 0;
+  for (auto it = first; it != store.events.end(); ++it) {
+    if (!event_matches(filter, *it)) continue;
+    const auto* comment = carried_thread(it->payload);
+    const model::Comment* thread = comment != nullptr ? threads.find(comment->id) : nullptr;
+    if (thread != nullptr) {
+      auto [size, fresh] = sizes.try_emplace(thread, 0);
+      if (fresh) size->second = estimated_json_size(*thread);
+      if (!page.events.empty() && carried + size->second > budget) {
+        page.complete = false;
+        break;
+      }
+      carried += size->second;
+    }
+    model::Event copy = *it;
+    if (thread != nullptr) *carried_thread(copy.payload) = *thread;
+    page.events.push_back(std::move(copy));
+  }
+  return page;
+}
+
+std::vector<model::Event> collect_events_since(const Store& store, std::uint64_t since, const EventFilter& filter) {
+  return collect_events_page(store, since, filter, std::numeric_limits<std::size_t>::max()).events;
 }
 
 std::vector<model::Event> events_since(ServerState& state, std::uint64_t since, const EventFilter& filter) {
   return collect_events_since(*state.lock_store(), since, filter);
+}
+
+EventsPage events_page_since(ServerState& state, std::uint64_t since, const EventFilter& filter,
+                             std::size_t budget) {
+  return collect_events_page(*state.lock_store(), since, filter, budget);
 }
 
 ListenerGuard& ListenerGuard::operator=(ListenerGuard&& other) noexcept {

@@ -2,6 +2,7 @@
 // Reading the change events: the filter of `events.wait`, the logged events after a
 // seq, the count of waiting listeners with its `listeners_changed` announcements, and
 // the small helpers with which changes queue events about sessions and threads.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,10 +32,39 @@ bool event_matches(const EventFilter& filter, const model::Event& event);
 
 // Copies of the logged events after `since` that pass the filter, oldest first. An
 // event carrying a conversation gets the thread as it is now (the log keeps it
-// reduced); a thread gone since keeps the reduced copy. Under the state lock.
+// reduced); a thread gone since keeps the reduced copy. Under the state lock. Each
+// carried thread is found by id once per call, not searched for per event: the cost
+// follows the events and the store's conversations, never their product.
 std::vector<model::Event> collect_events_since(const Store& store, std::uint64_t since, const EventFilter& filter);
 // The same, taking the state lock.
 std::vector<model::Event> events_since(ServerState& state, std::uint64_t since, const EventFilter& filter);
+
+// What one answer of `events.wait` may carry: every event of the log's replies to a long
+// conversation carries that whole conversation as it is now, so the log's answer would
+// grow as the square of its replies (a quarter of a gigabyte at 1,400). An answer stops
+// once the conversations it carries come to about this many bytes of JSON; its cursor is
+// its last event's, so asking again from it gets the rest, and nothing is lost.
+inline constexpr std::size_t events_answer_budget = std::size_t{4} << 20;
+
+// Events after a cursor, oldest first, and whether they are all of them.
+struct EventsPage {
+  std::vector<model::Event> events;
+  bool complete = true;
+};
+
+// Like collect_events_since, stopping after the event with which the conversations
+// carried reach `budget` bytes (as estimated); the first event always comes, however
+// large. Under the state lock, which is held about as long as the copies take.
+EventsPage collect_events_page(const Store& store, std::uint64_t since, const EventFilter& filter,
+                               std::size_t budget);
+// The same, taking the state lock.
+EventsPage events_page_since(ServerState& state, std::uint64_t since, const EventFilter& filter,
+                             std::size_t budget = events_answer_budget);
+
+// About the bytes of the conversation's JSON: its texts and a share for the keys of each
+// record in it. Cheap to reckon (no writing), good to the size class, which is all an
+// answer's bound needs.
+std::size_t estimated_json_size(const model::Comment& thread);
 
 // Held by a caller of `events.wait` while it waits; dropping it (on any way out) ends
 // the listening. Joining and leaving each broadcast `listeners_changed` with the new
