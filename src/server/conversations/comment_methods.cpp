@@ -6,7 +6,6 @@
 
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
-#include "server/api/pool_method.hpp"
 #include "server/conversations/message_block_update.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "model/comment_params.hpp"
@@ -115,8 +114,11 @@ void add_comment_methods(MethodTable& table) {
             }));
   // Every thread of a large document: written straight to text, with no value tree
   // built beside it.
-  table.add_written_task(methods::comment_list,
-                         pool_record_written<methods::comment_list, handle_comment_list, not_found>());
+  table.add_written_task(methods::comment_list, [](Call& call) -> async::Task<std::string> {
+    auto params = read_params<model::CommentListParams>(call.params);
+    auto state = call.state;
+    co_return co_await answer_text_on_pool(call, FailureCode::not_found, [&] { return comment_list_text(*state, params); });
+  });
   table.add(methods::comment_seen, comment_method<model::CommentSeenParams>(not_found, seen_answer));
   table.add(methods::comment_title, comment_method<model::CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::comment_title>(handle_comment_title(s, p.target, p.title));

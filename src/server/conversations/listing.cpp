@@ -10,6 +10,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/log.hpp"
+#include "core/record.hpp"
 #include "core/text.hpp"
 #include "model/event_comment.hpp"
 #include "server/attachments/attachments.hpp"
@@ -158,6 +159,26 @@ void refresh_agents_of_seen_threads(Store& store, ChangeList& changes, const std
 
 }  // namespace
 
+namespace {
+
+// The threads `comment.list` answers with, in the store's order, each given to `take`.
+// Under the state lock.
+template <class Take>
+void each_listed_thread(const Store& store, const model::CommentListParams& params,
+                        const std::optional<std::string>& session_id, const std::optional<std::string>& document_id,
+                        Take&& take) {
+  for (const auto& thread : store.comments) {
+    if (!status_listed(thread, params.include_resolved) || thread_is_archive_only(thread)) continue;
+    if (session_id && thread.session_id != session_id) continue;
+    if (document_id && thread.document_id != *document_id) continue;
+    if (params.page && !names_page(thread, *params.page)) continue;
+    if (params.for_agent && !thread_is_for_agent(params.for_agent, store.sessions, thread)) continue;
+    take(thread);
+  }
+}
+
+}  // namespace
+
 std::vector<model::Comment> handle_comment_list(ServerState& state, const model::CommentListParams& params) {
   std::optional<std::string> session_id;
   if (params.session) session_id = resolve_session_id(state, *params.session);
@@ -166,15 +187,30 @@ std::vector<model::Comment> handle_comment_list(ServerState& state, const model:
   std::vector<model::Comment> listed;
   auto store = state.lock_store();
   listed.reserve(store->comments.size());
-  for (const auto& thread : store->comments) {
-    if (!status_listed(thread, params.include_resolved) || thread_is_archive_only(thread)) continue;
-    if (session_id && thread.session_id != session_id) continue;
-    if (document_id && thread.document_id != *document_id) continue;
-    if (params.page && !names_page(thread, *params.page)) continue;
-    if (params.for_agent && !thread_is_for_agent(params.for_agent, store->sessions, thread)) continue;
-    listed.push_back(thread);
-  }
+  each_listed_thread(*store, params, session_id, document_id,
+                     [&](const model::Comment& thread) { listed.push_back(thread); });
   return listed;
+}
+
+std::string comment_list_text(ServerState& state, const model::CommentListParams& params) {
+  std::optional<std::string> session_id;
+  if (params.session) session_id = resolve_session_id(state, *params.session);
+  std::optional<std::string> document_id;
+  if (params.document) document_id = found_document_id(state, *params.document);
+  std::string text = "[";
+  bool first = true;
+  try {
+    auto store = state.lock_store();
+    each_listed_thread(*store, params, session_id, document_id, [&](const model::Comment& thread) {
+      if (!first) text += ',';
+      first = false;
+      record::write_compact(text, thread);
+    });
+  } catch (const Error& error) {
+    throw Error::from_body({"internal", error.message()});
+  }
+  text += ']';
+  return text;
 }
 
 std::vector<model::Seen> handle_comment_seen(ServerState& state, const model::CommentSeenParams& params) {

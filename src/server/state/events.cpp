@@ -73,32 +73,60 @@ std::size_t estimated_json_size(const model::Comment& thread) {
   return size;
 }
 
-EventsPage collect_events_page(const Store& store, std::uint64_t since, const EventFilter& filter,
-                               std::size_t budget) {
-  EventsPage page;
+EventsRead read_events(const Store& store, std::uint64_t since, const EventFilter& filter, std::size_t budget) {
+  EventsRead read;
   const auto first = first_after(store, since);
-  const ThreadsById threads = carried_threads(store, first, filter);
-  // A thread's estimate is reckoned once however many events carry it.
-  std::unordered_map<const model::Comment*, std::size_t> sizes;
+  const ThreadsById found = carried_threads(store, first, filter);
+  // Each thread's place among the copies, and its estimate, reckoned once.
+  std::unordered_map<const model::Comment*, std::pair<std::size_t, std::size_t>> taken;
   std::size_t carried = 0;
   for (auto it = first; it != store.events.end(); ++it) {
     if (!event_matches(filter, *it)) continue;
     const auto* comment = carried_thread(it->payload);
-    const model::Comment* thread = comment != nullptr ? threads.find(comment->id) : nullptr;
+    const model::Comment* thread = comment != nullptr ? found.find(comment->id) : nullptr;
+    std::size_t index = EventsRead::no_thread;
     if (thread != nullptr) {
-      auto [size, fresh] = sizes.try_emplace(thread, 0);
-      if (fresh) size->second = estimated_json_size(*thread);
-      if (!page.events.empty() && carried + size->second > budget) {
-        page.complete = false;
+      auto [entry, fresh] = taken.try_emplace(thread, 0, 0);
+      if (fresh) entry->second = {EventsRead::no_thread, estimated_json_size(*thread)};
+      if (!read.events.empty() && carried + entry->second.second > budget) {
+        read.complete = false;
         break;
       }
-      carried += size->second;
+      carried += entry->second.second;
+      if (entry->second.first == EventsRead::no_thread) {
+        entry->second.first = read.threads.size();
+        read.threads.push_back(*thread);
+      }
+      index = entry->second.first;
     }
-    model::Event copy = *it;
-    if (thread != nullptr) *carried_thread(copy.payload) = *thread;
-    page.events.push_back(std::move(copy));
+    read.events.push_back(*it);
+    read.thread_of.push_back(index);
   }
-  return page;
+  return read;
+}
+
+EventsPage whole_events(EventsRead read) {
+  // The last event of a thread takes the copy, the others copy it.
+  std::vector<std::size_t> last_use(read.threads.size(), 0);
+  for (std::size_t i = 0; i < read.events.size(); ++i) {
+    if (read.thread_of[i] != EventsRead::no_thread) last_use[read.thread_of[i]] = i;
+  }
+  for (std::size_t i = 0; i < read.events.size(); ++i) {
+    const std::size_t t = read.thread_of[i];
+    if (t == EventsRead::no_thread) continue;
+    model::Comment& carried = *carried_thread(read.events[i].payload);
+    if (last_use[t] == i) {
+      carried = std::move(read.threads[t]);
+    } else {
+      carried = read.threads[t];
+    }
+  }
+  return EventsPage{std::move(read.events), read.complete};
+}
+
+EventsPage collect_events_page(const Store& store, std::uint64_t since, const EventFilter& filter,
+                               std::size_t budget) {
+  return whole_events(read_events(store, since, filter, budget));
 }
 
 std::vector<model::Event> collect_events_since(const Store& store, std::uint64_t since, const EventFilter& filter) {
@@ -106,12 +134,17 @@ std::vector<model::Event> collect_events_since(const Store& store, std::uint64_t
 }
 
 std::vector<model::Event> events_since(ServerState& state, std::uint64_t since, const EventFilter& filter) {
-  return collect_events_since(*state.lock_store(), since, filter);
+  return events_page_since(state, since, filter, std::numeric_limits<std::size_t>::max()).events;
 }
 
 EventsPage events_page_since(ServerState& state, std::uint64_t since, const EventFilter& filter,
                              std::size_t budget) {
-  return collect_events_page(*state.lock_store(), since, filter, budget);
+  EventsRead read;
+  {
+    auto store = state.lock_store();
+    read = read_events(*store, since, filter, budget);
+  }
+  return whole_events(std::move(read));
 }
 
 ListenerGuard& ListenerGuard::operator=(ListenerGuard&& other) noexcept {

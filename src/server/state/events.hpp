@@ -52,12 +52,29 @@ struct EventsPage {
   bool complete = true;
 };
 
-// Like collect_events_since, stopping after the event with which the conversations
-// carried reach `budget` bytes (as estimated); the first event always comes, however
-// large. Under the state lock, which is held about as long as the copies take.
+// What a read of the log takes under the lock: the matching events as logged, each
+// distinct thread they carry copied once, and which thread each event gets. The
+// events are made whole after the lock is released, so that a thread carried by many
+// events (every reply of a long conversation) is copied under the lock only once.
+struct EventsRead {
+  static constexpr std::size_t no_thread = static_cast<std::size_t>(-1);
+  std::vector<model::Event> events;
+  std::vector<model::Comment> threads;
+  std::vector<std::size_t> thread_of;  // per event: its thread's index in `threads`, or no_thread
+  bool complete = true;
+};
+// The part under the state lock, bounded as collect_events_page is.
+EventsRead read_events(const Store& store, std::uint64_t since, const EventFilter& filter, std::size_t budget);
+// The part after it: each event with its thread as read.
+EventsPage whole_events(EventsRead read);
+
+// Like collect_events_since, stopping before the event with which the conversations
+// carried would pass `budget` bytes (as estimated); the first event always comes,
+// however large. Under the state lock.
 EventsPage collect_events_page(const Store& store, std::uint64_t since, const EventFilter& filter,
                                std::size_t budget);
-// The same, taking the state lock.
+// The same, taking the state lock only to copy the events as logged and each thread
+// they carry once; the events are made whole after it.
 EventsPage events_page_since(ServerState& state, std::uint64_t since, const EventFilter& filter,
                              std::size_t budget = events_answer_budget);
 

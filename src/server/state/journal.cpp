@@ -82,7 +82,6 @@ Journal::Journal(ServerState& state)
     state_.journal_marks.replies.clear();
     state_.journal_marks.all_threads = false;
   }
-  checkpoint_image_ = image_;
   durable_ = written_;
   const persist::Replay& replay = *state_.journal_replay;
   // The journal found goes on first: whatever cannot be written below, it holds what
@@ -112,10 +111,12 @@ Journal::Journal(ServerState& state)
     if (!continued) throw Error("the changes read back from " + path_.string() + " could not be saved");
     log::warn(journal_target, "{} goes on from where it was: no new journal could be written", path_.string());
   }
-  // Nothing was committed meanwhile: the checkpoint's copy is the writer's still.
+  // The checkpoint's copy is made by the first checkpoint, from the writer's: a second
+  // copy of the whole store here was a third of a start on a large store, and the
+  // server answers nobody before it has started.
   unapplied_.clear();
   unapplied_bytes_ = 0;
-  checkpoint_copy_stale_ = false;
+  checkpoint_copy_stale_ = true;
   writer_ = std::thread([this] { run(); });
 }
 

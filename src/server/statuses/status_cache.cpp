@@ -82,7 +82,11 @@ Shared<StatusSnapshot> StatusCache::document_statuses(const Store& store, const 
   StatusContext context = document_status_context(store, document, settings, now);
   const std::string text = session_text(context.session);
   if (made || context_differs(entry, context, document, text)) {
-    forget_document(document.id, entry);
+    // A document met for the first time has no kept thread statuses yet (they are
+    // made under its entry, and the two maps are only ever cleared together): going
+    // through every thread's entry for it made a first pass over all documents cost
+    // documents times threads.
+    if (!made) forget_document(document.id, entry);
     entry.session = text;
     entry.hand_back = context.hand_back;
     entry.session_id = document.session_id;
