@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "server/persist/journal_entry.hpp"
@@ -170,8 +171,7 @@ namespace {
 // header names the file, a mark's commit when a checkpoint's mark names it; none when
 // it follows another file (or none).
 std::optional<std::uint64_t> follows_from(const JournalHeader& header, const std::vector<Frame>& frames,
-                                          const std::optional<std::string>& state) {
-  const std::optional<std::uint64_t> hash = state ? std::optional(state_hash(*state)) : std::nullopt;
+                                          const std::optional<std::uint64_t>& hash) {
   if (header.follows == hash) return 0;
   if (!hash) return std::nullopt;
   std::optional<std::uint64_t> from;
@@ -213,11 +213,23 @@ void apply_frame(std::string_view payload, std::uint64_t from, Store& store, Rep
 }  // namespace
 
 Replay replay_journal(const std::filesystem::path& store_file, Store& store) {
+  std::optional<std::uint64_t> hash;
+  if (fs::exists(journal_path(store_file))) {
+    if (std::optional<std::string> state = fs::read_file_if_exists(store_file)) hash = state_hash(*state);
+  }
+  Replay replay = replay_journal(store_file, store, hash);
+  return replay;
+}
+
+Replay replay_journal(const std::filesystem::path& store_file, Store& store,
+                      const std::optional<std::uint64_t>& store_file_hash) {
   Replay replay;
+  replay.state_known = true;
+  replay.state_hash = store_file_hash;
+  const std::optional<std::uint64_t>& state = store_file_hash;
   const std::filesystem::path path = journal_path(store_file);
   std::optional<std::string> bytes = fs::read_file_if_exists(path);
   if (!bytes) return replay;
-  std::optional<std::string> state = fs::read_file_if_exists(store_file);
   const Frames frames = read_frames(*bytes);
 
   JournalHeader header;

@@ -78,6 +78,9 @@ struct Replay {
   // The journal holds the replayed store and no damage: appends may go on after its
   // last whole frame, at this offset (a cut tail is cut off first).
   std::optional<std::uint64_t> append_at;
+  // The hash of state.json as the start read it, when the start says (state_known).
+  bool state_known = false;
+  std::optional<std::uint64_t> state_hash;
 };
 
 // Replays the journal beside `store_file` onto `store` (as loaded from that file):
@@ -85,5 +88,9 @@ struct Replay {
 // entries before it left it. Logs what it dropped and what it kept aside; fails only
 // when a damaged journal cannot be kept aside (nothing is written then).
 Replay replay_journal(const std::filesystem::path& store_file, Store& store);
+// The same for a store loaded with the file's hash (load_store's `file_hash`): the file
+// is not read again, and the replay notes the hash for the journal.
+Replay replay_journal(const std::filesystem::path& store_file, Store& store,
+                      const std::optional<std::uint64_t>& store_file_hash);
 
 }  // namespace zenip::server::persist

@@ -1,5 +1,7 @@
 #include "server/persist/load.hpp"
 
+#include "server/persist/journal_file.hpp"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -105,9 +107,11 @@ Store read_around_newer_values(const std::filesystem::path& path, const std::str
 
 }  // namespace
 
-Store load_store(const std::filesystem::path& path) {
+Store load_store(const std::filesystem::path& path, std::optional<std::uint64_t>* file_hash) {
   std::optional<std::string> bytes = fs::read_file_if_exists(path);
+  if (file_hash != nullptr) file_hash->reset();
   if (!bytes) return Store{};
+  if (file_hash != nullptr) *file_hash = state_hash(*bytes);
 
   // The common case, a file this version wrote, is read without building its tree.
   if (std::optional<Store> current = read_current_layout(*bytes)) {
@@ -142,7 +146,9 @@ Store load_store(const std::filesystem::path& path) {
   }
   if (!needs_compaction && !migrated) return store;
   if (migrated) store.conversations = true;
-  write_file_atomically(path, write_store(store));
+  const std::string written = write_store(store);
+  write_file_atomically(path, written);
+  if (file_hash != nullptr) *file_hash = state_hash(written);
   return store;
 }
 

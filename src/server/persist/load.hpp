@@ -9,12 +9,17 @@
 // A missing file is a fresh start and writes nothing. Every other problem stops the
 // start with an error naming the file: "reading <path>", "parsing <path>" (with the
 // parser's line and column), "converting the threads of <path>", "writing <backup>".
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "server/persist/store.hpp"
 
 namespace zenip::server::persist {
 
-Store load_store(const std::filesystem::path& path);
+// `file_hash`, when given, gets the hash (state_hash) of the file's bytes as read, or as
+// written when the load wrote the file anew; none when there is no file. The journal
+// starts from it, so that a start reads the store's file once.
+Store load_store(const std::filesystem::path& path, std::optional<std::uint64_t>* file_hash = nullptr);
 
 }  // namespace zenip::server::persist

@@ -42,9 +42,11 @@ std::vector<model::Event> events_since(ServerState& state, std::uint64_t since, 
 // What one answer of `events.wait` may carry: every event of the log's replies to a long
 // conversation carries that whole conversation as it is now, so the log's answer would
 // grow as the square of its replies (a quarter of a gigabyte at 1,400). An answer stops
-// once the conversations it carries come to about this many bytes of JSON; its cursor is
-// its last event's, so asking again from it gets the rest, and nothing is lost.
-inline constexpr std::size_t events_answer_budget = std::size_t{4} << 20;
+// before the conversations it carries pass about this many bytes of JSON (as estimated:
+// about 0.6 MB written, for threads of a few short replies); its cursor is its last
+// event's, so asking again from it gets the rest, and nothing is lost. The bound also
+// bounds the copies made under the state lock: at 4 MiB a read held it for 12 ms.
+inline constexpr std::size_t events_answer_budget = std::size_t{1} << 20;
 
 // Events after a cursor, oldest first, and whether they are all of them.
 struct EventsPage {

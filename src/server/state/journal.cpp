@@ -101,7 +101,8 @@ Journal::Journal(ServerState& state)
     started = save_whole();
   } else {
     try {
-      start_file(hash_of_store_file(state_.state_path), {});
+      // The start's load gave the file's hash: it is not read a second time.
+      start_file(replay.state_known ? replay.state_hash : hash_of_store_file(state_.state_path), {});
       started = true;
     } catch (...) {
       log::error(journal_target, "could not start a new journal: {}", current_error().message());

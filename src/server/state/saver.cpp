@@ -16,6 +16,7 @@
 #include "core/fs.hpp"
 #include "core/log.hpp"
 #include "server/async/runtime.hpp"
+#include "server/persist/journal_file.hpp"
 #include "server/state/server_state.hpp"
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
@@ -73,6 +74,9 @@ bool save_store(ServerState& state) {
     // held for the copy alone and the bytes are built after. The copy goes into the
     // last save's, whose memory it reuses.
     state.save_copy = *state.lock_store();
+    // The file's hash noted at start is no longer the file's: a journal started later
+    // reads the file for it.
+    state.journal_replay->state_known = false;
     persist::write_file_atomically(state.state_path, persist::write_store(state.save_copy));
     return true;
   } catch (...) {

@@ -118,8 +118,9 @@ std::shared_ptr<ServerState> load_server_state(const std::filesystem::path& stat
   if (leftovers > 0) {
     log::info("zenip::server::store", "removed {} temporary save files that a stopped server left", leftovers);
   }
-  Store store = persist::load_store(state_path);
-  persist::Replay replay = persist::replay_journal(state_path, store);
+  std::optional<std::uint64_t> file_hash;
+  Store store = persist::load_store(state_path, &file_hash);
+  persist::Replay replay = persist::replay_journal(state_path, store, file_hash);
   if (replay.applied > 0) {
     log::info("zenip::server::store", "{} changes since the last save were read back from the journal", replay.applied);
   }

@@ -9,7 +9,11 @@
 #include "core/fs.hpp"
 #include "server/async/runtime.hpp"
 #include "server/async/signal.hpp"
+#include "server/state/journal.hpp"
 #include "server/state/saver.hpp"
+#include "server/persist/file.hpp"
+#include "server/persist/journal_file.hpp"
+#include "server/persist/layout.hpp"
 #include "server/persist/load.hpp"
 #include "server/state/state_driver.hpp"
 #include "support/eventually.hpp"
@@ -117,6 +121,33 @@ TEST(SaveStore, FailedSaveKeepsTheStoreDirtyAndTheNextSaveWritesIt) {
   EXPECT_TRUE(save_store(*state));
   EXPECT_FALSE(state->dirty);
   EXPECT_EQ(persist::load_store(home / "missing" / "state.json").counters.session, 3u);
+}
+
+// A start reads the store's file once and the journal follows the hash it read; a save
+// before the journal starts makes another file, which the journal must follow instead,
+// or the next start would set the journal and the changes in it aside.
+TEST(SaveStore, AJournalStartedAfterASaveFollowsTheFileAsSaved) {
+  for (bool saved_first : {false, true}) {
+    zenip::testing::TempDir home;
+    const auto path = home / "state.json";
+    Store first;
+    first.counters.session = 1;
+    persist::write_file_atomically(path, persist::write_store(first));
+    {
+      auto state = new_server_state(path);
+      if (saved_first) {
+        commit_state_events(*state, [](Store& store, ChangeList&) { store.counters.session = 2; });
+      }
+      state->start_journal();
+      state->saver_running = true;
+      commit_state_events(*state, [](Store& store, ChangeList&) { store.counters.document = 7; });
+      state->journal()->wait_durable_blocking(state->commits.load());
+    }
+    auto again = new_server_state(path);
+    EXPECT_FALSE(again->journal_replay->kept_aside) << "saved first: " << saved_first;
+    EXPECT_EQ(again->lock_store()->counters.document, 7u) << "saved first: " << saved_first;
+    EXPECT_EQ(again->lock_store()->counters.session, saved_first ? 2u : 1u);
+  }
 }
 
 TEST(SaveStore, CleanStoreWritesNothing) {
