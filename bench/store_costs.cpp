@@ -22,6 +22,8 @@
 //   BM_CommentList       `comment.list` of the 10,000 conversations as the method answers
 //                        it (the threads picked under the lock and written straight to
 //                        text) beside the compact writer writing the same records
+//   BM_CommentSeen       `comment.seen` of a document holding the 10,000 conversations,
+//                        beside `comment.list` of it (`seen_ratio`)
 //   BM_LongConversation  `events.wait` from cursor 0 on one conversation of 2,000 replies
 //                        whose every reply is in the log: the first answer's bytes and
 //                        time beside the conversation's own JSON written once
@@ -320,6 +322,25 @@ void BM_CommentList(benchmark::State& state) {
   state.counters["threads"] = static_cast<double>(threads.size());
 }
 BENCHMARK(BM_CommentList)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// `comment.seen` of a document holding all 10,000 conversations (the human read the
+// whole document: every thread marked, and the agents of their sessions looked at),
+// beside `comment.list` of the same document.
+void BM_CommentSeen(benchmark::State& state) {
+  Store store = bench::large_store();
+  for (auto& thread : store.comments) thread.document_id = "d1";
+  auto server = state_of(std::move(store), "seen");
+  server->saver_running = true;
+  model::CommentSeenParams seen;
+  seen.document = "d1";
+  model::CommentListParams list;
+  list.document = "d1";
+  std::size_t marked = 0;
+  bench::time_side_by_side(state, {{"seen", [&] { marked = handle_comment_seen(*server, seen).size(); }},
+                                   {"list", [&] { benchmark::DoNotOptimize(comment_list_text(*server, list)); }}});
+  state.counters["marked"] = static_cast<double>(marked);
+}
+BENCHMARK(BM_CommentSeen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One conversation of 2,000 replies of about 200 bytes, each reply in the log.
 Store long_conversation_store() {

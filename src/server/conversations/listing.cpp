@@ -20,6 +20,7 @@
 #include "server/state/lookups.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
+#include "server/state/threads_by_id.hpp"
 #include "server/sessions/sessions.hpp"
 #include "server/threads/thread_store.hpp"
 
@@ -146,9 +147,14 @@ std::string export_document(ServerState& state, const model::Document& document,
 // The human read threads: the agents of their sessions may be done now.
 void refresh_agents_of_seen_threads(Store& store, ChangeList& changes, const std::vector<model::Seen>& seen,
                                     time::Timestamp now) {
+  // Each marked thread found by id in one pass: a search per mark cost, for a whole
+  // document read at once, its threads times the store's.
+  ThreadsById marked;
+  for (const auto& mark : seen) marked.want(mark.comment);
+  marked.find_in(store.comments);
   std::vector<std::string> sessions;
   for (const auto& mark : seen) {
-    const model::Comment* thread = thread_in_store(store, mark.comment);
+    const model::Comment* thread = marked.find(mark.comment);
     if (thread == nullptr || !thread->session_id) continue;
     if (std::find(sessions.begin(), sessions.end(), *thread->session_id) == sessions.end()) {
       sessions.push_back(*thread->session_id);
@@ -226,6 +232,7 @@ std::vector<model::Seen> handle_comment_seen(ServerState& state, const model::Co
                       : std::find(params.comments.begin(), params.comments.end(), thread.id) != params.comments.end();
       if (!selected || (thread.seen_at && *thread.seen_at >= seen_time)) continue;
       thread.seen_at = seen_time;
+      changes.thread_changed(thread.id);
       seen.push_back({thread.id, seen_time});
     }
     // The read marks reach the pages at once, after the save, and never enter the log.
