@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the benchmark book: PAGES pages (1,000 unless told) and a glossary page.
 
-Usage: gen-book.py OUTDIR [PAGES]
+Usage: gen-book.py OUTDIR [PAGES] [--shape real]
 
 Each page page-NNNN.md has front matter (title, order, status), a title and six
 sections; a section holds three paragraphs of 40 words, each ending in a link to
@@ -9,9 +9,17 @@ another page, inline code and bold text, then a task list, a table and a Mermaid
 flowchart; one section of each page holds a code block. glossary.md defines terms
 that the pages use. The pages come from a generator of this script's own, seeded
 with one number: every run, on every machine and with every Python, writes the
-same book, so that figures of different runs are comparable."""
+same book, so that figures of different runs are comparable.
+
+With --shape real the pages are shaped as a real book's chapters are instead
+(chapter-NN.md, 24 unless told, and a pictures folder): long, each ten sections of
+prose with many outside links, code blocks in several languages, a wide table, a
+picture and, on one chapter in four (as in books that draw some), Mermaid flowcharts and
+sequence diagrams."""
 import os
+import struct
 import sys
+import zlib
 
 WORDS = "zenip book page agent diagram comment review render server state record event anchor".split()
 STATUSES = ("draft", "review", "done")
@@ -78,16 +86,123 @@ def page_text(i, pages, rng):
     return "\n".join(lines)
 
 
+# The real-shaped book: what documentation sites hold, in the proportions seen in
+# programming books (mostly prose, a code block every few paragraphs, a table and a
+# picture now and then, a diagram in some sections).
+REAL_WORDS = ("the a value type function call returns borrow owner thread reference memory "
+              "compiler error module crate trait lifetime closure iterator string vector "
+              "pattern match struct enum method field test build release signal worker "
+              "queue history version change request answer").split()
+REAL_SECTIONS = 10
+REAL_CODE = (
+    ("rust", ["fn main() {", "    let mut total = 0;", "    for (i, word) in text.split_whitespace().enumerate() {",
+              "        if word.len() > %d { total += i; }", "    }", "    println!(\"{total}\");", "}"]),
+    ("python", ["import json", "", "def load(path: str) -> dict:", "    with open(path, encoding=\"utf-8\") as f:",
+                "        data = json.load(f)", "    return {k: v for k, v in data.items() if v > %d}"]),
+    ("typescript", ["export async function pages(book: string): Promise<string[]> {",
+                    "  const answer = await fetch(`/api/${book}?limit=%d`);",
+                    "  if (!answer.ok) throw new Error(answer.statusText);", "  return (await answer.json()).pages;", "}"]),
+    ("bash", ["set -euo pipefail", "for file in docs/*.md; do", "  wc -w \"$file\" | awk '$1 > %d'", "done"]),
+    ("toml", ["[package]", "name = \"book\"", "version = \"0.%d.0\"", "edition = \"2021\"", "", "[dependencies]",
+              "serde = { version = \"1\", features = [\"derive\"] }"]),
+    ("cpp", ["#include <vector>", "", "int sum(const std::vector<int>& values) {", "  int total = %d;",
+             "  for (int value : values) total += value;", "  return total;", "}"]),
+    ("go", ["package main", "", "import \"fmt\"", "", "func main() {", "\tfor i := 0; i < %d; i++ {",
+            "\t\tfmt.Println(i)", "\t}", "}"]),
+    ("json", ["{", "  \"name\": \"book\",", "  \"pages\": %d,", "  \"tags\": [\"guide\", \"reference\"]", "}"]),
+)
+REAL_SITES = ("docs.example.org", "blog.example.com", "wiki.example.net", "specs.example.org", "forum.example.com")
+
+
+def real_words(rng, count):
+    return " ".join(REAL_WORDS[rng.below(len(REAL_WORDS))] for _ in range(count))
+
+
+def real_paragraph(rng, i, chapters):
+    sentences = []
+    for _ in range(4 + rng.below(3)):
+        sentence = real_words(rng, 10 + rng.below(10))
+        kind = rng.below(6)
+        if kind in (0, 5):
+            site = REAL_SITES[rng.below(len(REAL_SITES))]
+            sentence += " [%s](https://%s/%s/%d)" % (real_words(rng, 2), site, REAL_WORDS[rng.below(len(REAL_WORDS))], rng.below(1000))
+        elif kind == 1:
+            sentence += " `%s_%d()`" % (REAL_WORDS[rng.below(len(REAL_WORDS))], rng.below(100))
+        elif kind == 2:
+            sentence += " [the chapter on %s](chapter-%02d.md)" % (REAL_WORDS[rng.below(len(REAL_WORDS))], rng.below(chapters))
+        elif kind == 3:
+            sentence += " *%s*" % real_words(rng, 2)
+        sentences.append(sentence[0].upper() + sentence[1:] + ".")
+    return " ".join(sentences)
+
+
+def real_page_text(i, chapters, rng):
+    lines = ["---", "title: Chapter %d" % i, "order: %d" % i, "---", "", "# Chapter %d: %s" % (i, real_words(rng, 3)), ""]
+    lines += [real_paragraph(rng, i, chapters), ""]
+    for s in range(REAL_SECTIONS):
+        lines += ["## %d.%d %s" % (i, s, real_words(rng, 3).capitalize()), ""]
+        for p in range(3 + rng.below(3)):
+            lines += [real_paragraph(rng, i, chapters), ""]
+            if p == 1:
+                language, body = REAL_CODE[(i + s) % len(REAL_CODE)]
+                lines += ["```" + language] + [line.replace("%d", str(i * 10 + s)) for line in body] + ["```", ""]
+        if s % 3 == 1:
+            lines += ["| Name | Kind | Since | Default | Meaning |", "|---|---|---|---|---|"]
+            for r in range(6):
+                lines.append("| `%s_%d` | %s | 1.%d | `%d` | %s |" % (REAL_WORDS[rng.below(len(REAL_WORDS))], r, REAL_WORDS[rng.below(len(REAL_WORDS))], rng.below(80), rng.below(100), real_words(rng, 8)))
+            lines.append("")
+        if s % 4 == 2:
+            lines += ["![%s](pictures/figure-%d.png)" % (real_words(rng, 3), (i + s) % 4), ""]
+        if s % 5 == 0:
+            lines += ["- " + real_words(rng, 8) for _ in range(4)] + [""]
+        if i % 4 == 0 and s % 4 == 3:
+            if s % 8 == 3:
+                lines += ["```mermaid", "flowchart LR", "  A%d[%s] --> B%d{%s}" % (s, real_words(rng, 2), s, real_words(rng, 1)),
+                          "  B%d -->|yes| C%d[%s]" % (s, s, real_words(rng, 2)), "  B%d -->|no| D%d[%s]" % (s, s, real_words(rng, 2)),
+                          "  C%d --> E%d[%s]" % (s, s, real_words(rng, 2)), "  D%d --> E%d" % (s, s), "```", ""]
+            else:
+                lines += ["```mermaid", "sequenceDiagram", "  participant Reader", "  participant Server",
+                          "  Reader->>Server: %s" % real_words(rng, 3), "  Server-->>Reader: %s" % real_words(rng, 3),
+                          "  Reader->>Server: %s" % real_words(rng, 2), "```", ""]
+        lines += ["> " + real_paragraph(rng, i, chapters), ""] if s % 6 == 5 else []
+    return "\n".join(lines)
+
+
+def png(width, height, shade):
+    """A picture of bands in one hue: a small file of the size a figure of a book has."""
+    rows = b"".join(b"\x00" + bytes(((shade + (y // 20) * 12) % 256, 120, (200 - shade) % 256)) * width for y in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def write_real_book(out, chapters):
+    os.makedirs(os.path.join(out, "pictures"), exist_ok=True)
+    for n in range(4):
+        with open(os.path.join(out, "pictures", "figure-%d.png" % n), "wb") as f:
+            f.write(png(640 - n * 40, 280 + n * 30, n * 50))
+    rng = Seeded(2)
+    for i in range(chapters):
+        with open(os.path.join(out, "chapter-%02d.md" % i), "w", encoding="utf-8", newline="\n") as f:
+            f.write(real_page_text(i, chapters, rng))
+
+
 def main(argv):
     if len(argv) < 2 or argv[1].startswith("-"):
         print(__doc__)
         return 0 if len(argv) > 1 and argv[1] in ("-h", "--help") else 2
+    real = "--shape" in argv and argv[argv.index("--shape") + 1:argv.index("--shape") + 2] == ["real"]
+    argv = [arg for arg in argv if arg not in ("--shape", "real")]
     out = argv[1]
-    pages = int(argv[2]) if len(argv) > 2 else 1000
+    pages = int(argv[2]) if len(argv) > 2 else (24 if real else 1000)
     if pages < 1:
         print("gen-book.py: PAGES must be at least 1", file=sys.stderr)
         return 2
     os.makedirs(out, exist_ok=True)
+    if real:
+        write_real_book(out, pages)
+        return 0
     rng = Seeded(1)
     for i in range(pages):
         with open(os.path.join(out, "page-%04d.md" % i), "w", encoding="utf-8", newline="\n") as f:

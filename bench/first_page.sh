@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The first page of a real-shaped book beside a static documentation site of the same
+# Markdown, in the same run: the book of `tools/gen-book.py --shape real` (long
+# chapters with code in several languages, tables, pictures, Mermaid diagrams and many
+# outside links), read in zenip and as the site `bench/support/static_site.mjs` renders
+# ahead of time, served by a plain file server (python3 -m http.server). Each page is
+# read until it is still, as bench/support/first_page.mjs says: the first page in a
+# fresh tab and in a cold browser, a reload half way down, and the bytes and requests
+# of a cold first page. The zenip server, the file server and Chromium are pinned to
+# the same cores (taskset), the run repeated on each count of cores asked for; prints
+# each figure beside the static site's with the ratio and its goal (first page at most
+# 1.5 times, reload at most 2 times), the cores and the machine's load.
+#
+#   bench/first_page.sh [path/to/zenip]     (default: build/zenip)
+#   ZENIP_BENCH_CORES="2 8"   the counts of cores, each run pinned to that many
+#   ZENIP_BENCH_PAGES=12      how many of the book's 24 chapters are read
+#   ZENIP_BENCH_WIDTH=1400    the window's width
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+if [ -z "${ZENIP_BENCH_PINNED:-}" ]; then
+  cores=$(nproc)
+  for count in ${ZENIP_BENCH_CORES:-2 8}; do
+    if [ "$count" -gt "$cores" ]; then
+      echo "$count cores asked for, $cores here: skipped"
+      continue
+    fi
+    # The last cores: the first ones are where the system puts most of its own work.
+    list="$((cores - count))-$((cores - 1))"
+    echo "== pinned to $count cores ($list), load $(cut -d' ' -f1-3 /proc/loadavg)"
+    ZENIP_BENCH_PINNED="$list" taskset -c "$list" "$0" "$@"
+  done
+  exit 0
+fi
+
+source "$here/bench/support/server_home.sh" "${1:-}" 1
+export ZENIP_NO_DESKTOP=1  # the pages are driven in Chromium: no desktop app for them
+web="$here/web"
+book="$home/book"
+site="$home/site"
+python3 "$here/tools/gen-book.py" "$book" 24 --shape real >/dev/null
+keys=$(node "$here/bench/support/static_site.mjs" "$web" "$book" "$site")
+read -r -a keys <<<"$keys"
+keys=("${keys[@]:0:${ZENIP_BENCH_PAGES:-12}}")
+
+# The plain file server, on a port of its own choosing, named on its first line.
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$home/files.log" 2>&1 &
+files=$!
+stop_all() {
+  kill "$files" 2>/dev/null || true
+  cleanup
+}
+trap stop_all EXIT
+for _ in $(seq 100); do
+  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$home/files.log" | head -1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+static_url="http://127.0.0.1:$port"
+
+cd "$home"
+"$zenip" status >/dev/null  # starts the server in the background; not timed
+id=$("$zenip" --json open "$book" --session first-page --force --no-open |
+  node -p 'JSON.parse(require("fs").readFileSync(0, "utf8")).id')
+url=$(node -p 'JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).url' "$home/runtime.json")
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+figures=$(node "$here/bench/support/first_page.mjs" "$web" "$url" "$id" "$static_url" "${keys[@]}")
+
+node - "$ZENIP_BENCH_PINNED" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" "${#keys[@]}" "$figures" <<'EOF'
+const [cpus, loadBefore, loadAfter, count, text] = process.argv.slice(2);
+const seen = JSON.parse(text);
+console.log(`cores ${cpus}, load before ${loadBefore}, after ${loadAfter}; ${count} pages, medians`);
+for (const name of ["cold", "tabs", "zenip", "static"]) {
+  if (seen[name]?.failed !== undefined) console.log(`${name} failed: ${seen[name].failed}`);
+}
+const ours = seen.zenip ?? {};
+const theirs = seen.static ?? {};
+console.log(`${"".padEnd(28)} ${"zenip".padStart(9)} ${"static".padStart(9)} ${"ratio".padStart(6)}  goal`);
+const row = (name, key, unit, goal) => {
+  const mine = ours[`${key}_median`];
+  const reference = theirs[`${key}_median`];
+  const ratio = typeof mine === "number" && reference > 0 ? mine / reference : NaN;
+  const verdict = goal === undefined ? "" : ratio <= goal ? `≤ ${goal}× met` : `≤ ${goal}× NOT met`;
+  console.log(`${name.padEnd(28)} ${`${mine} ${unit}`.padStart(9)} ${`${reference} ${unit}`.padStart(9)} ${ratio.toFixed(2).padStart(6)}  ${verdict}`);
+};
+row("first page, fresh tab", "tab", "ms", 1.5);
+row("first page, cold browser", "cold", "ms", 1.5);
+row("reload mid-page", "reload", "ms", 2);
+const kib = (site) => (site.bytes_median / 1024).toFixed(0);
+console.log(`${"bytes of a cold first page".padEnd(28)} ${`${kib(ours)} KiB`.padStart(9)} ${`${kib(theirs)} KiB`.padStart(9)} ${(ours.bytes_median / theirs.bytes_median).toFixed(2).padStart(6)}`);
+console.log(`${"requests of it".padEnd(28)} ${String(ours.requests_median).padStart(9)} ${String(theirs.requests_median).padStart(9)}`);
+console.log(`every figure: ${JSON.stringify(seen)}`);
+EOF
