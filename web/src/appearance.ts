@@ -168,21 +168,32 @@ export function reloadReadingSettings(): void {
   loaded = load();
 }
 
-// The faces the pages' text is set in, loaded once: the first page is drawn in them,
-// not in a fallback face that its own face would wrap anew a moment later. A face
-// that cannot be loaded leaves the fallback.
-let faces: Promise<void> | undefined;
-export function facesLoaded(): Promise<void> {
-  faces ??= Promise.all(
-    ['1em "Plus Jakarta Sans Latin"', 'italic 1em "Plus Jakarta Sans Latin"', '1em "JetBrains Mono Latin"'].map((face) =>
-      document.fonts.load(face).catch(() => []),
-    ),
+// The faces the pages' text is set in, each loaded once: a page is drawn in them, not
+// in a fallback face that its own face would wrap anew a moment later. The italic face
+// only for a page that sets text in italics (the marks the server looks for when it
+// leaves that face out of a first page's head, first_page.cpp): loaded for a page
+// without any, it would come after the page has shown, for nothing on it. A face that
+// cannot be loaded leaves the fallback.
+const faceLoads = new Map<string, Promise<unknown>>();
+const slanted = /<(?:em|i|cite|dfn|var|address)[\s>]|hljs-comment|hljs-quote/;
+export function facesLoaded(page?: { readonly blocks: readonly { readonly html?: string | undefined }[] }): Promise<void> {
+  const italic = page === undefined || page.blocks.some((block) => slanted.test(block.html ?? ""));
+  const faces = ['1em "Plus Jakarta Sans Latin"', '1em "JetBrains Mono Latin"', ...(italic ? ['italic 1em "Plus Jakarta Sans Latin"'] : [])];
+  return Promise.all(
+    faces.map((face) => {
+      let loading = faceLoads.get(face);
+      if (loading === undefined) {
+        loading = document.fonts.load(face).catch(() => []);
+        faceLoads.set(face, loading);
+      }
+      return loading;
+    }),
   ).then(() => undefined);
-  return faces;
 }
 
 export function startAppearance(): void {
-  void facesLoaded();
+  // The upright faces at once; the italic one once a page shows italics.
+  void facesLoaded({ blocks: [] });
   apply();
   void readingLoaded();
 }

@@ -368,7 +368,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     // No page is drawn before the reader's settings are known (pictures of other hosts),
     // nor before the faces its text is set in are loaded (they would wrap it anew), nor
     // before the session's row above it.
-    await Promise.all([readingLoaded(), facesLoaded(), rowDrawn]);
+    await Promise.all([readingLoaded(), facesLoaded(page), rowDrawn]);
     if (!mine() || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
     const drawn = screen.showPage(page);

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <map>
 
+#include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "render/html_writer.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/lookups.hpp"
+#include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
 
@@ -343,7 +346,73 @@ void put_session_head(std::string& out, const model::Session& session) {
   out += "</div></div>";
 }
 
+// A page's id in an address, each part of its path as the pages' encodeURIComponent
+// writes it, so the pager's links are the very ones the pages draw.
+std::string page_address(std::string_view document, std::string_view page) {
+  const auto encode = [](std::string& out, std::string_view part) {
+    constexpr std::string_view kept = "-_.!~*'()";
+    for (const char c : part) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (std::isalnum(byte) != 0 && byte < 0x80) {
+        out += c;
+      } else if (kept.find(c) != std::string_view::npos) {
+        out += c;
+      } else {
+        out += '%';
+        out += "0123456789ABCDEF"[byte >> 4U];
+        out += "0123456789ABCDEF"[byte & 0x0FU];
+      }
+    }
+  };
+  std::string out = "/d/";
+  encode(out, document);
+  out += "/p/";
+  for (std::size_t from = 0;;) {
+    const auto slash = page.find('/', from);
+    encode(out, page.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from));
+    if (slash == std::string_view::npos) break;
+    out += '/';
+    from = slash + 1;
+  }
+  return out;
+}
+
+// The pager at the page's foot, as the pages draw it (web/src/views/book.ts): drawn
+// here, the page's end stands on the first frame where it will stay.
+void put_pager(std::string& out, std::string_view document, const PageNeighbours& neighbours) {
+  out += "<nav class=\"pager\" aria-label=\"Previous and next page\">";
+  const auto side = [&](const std::optional<Neighbour>& neighbour, std::string_view name, std::string_view rel, std::string_view label) {
+    if (!neighbour) {
+      out += "<span></span>";
+      return;
+    }
+    out += "<a";
+    put_attribute(out, "class", name);
+    put_attribute(out, "rel", rel);
+    put_attribute(out, "href", page_address(document, neighbour->id));
+    put_attribute(out, "data-page", neighbour->id);
+    out += "><small>";
+    put_text(out, label);
+    out += "</small><span>";
+    put_text(out, neighbour->title);
+    out += "</span></a>";
+  };
+  side(neighbours.previous, "pager-previous", "prev", "Previous");
+  side(neighbours.next, "pager-next", "next", "Next");
+  out += "</nav>";
+}
+
 }  // namespace
+
+PageNeighbours neighbours_of(const model::BookOutline& book, std::string_view page) {
+  const auto& pages = book.pages;
+  const auto found = std::find_if(pages.begin(), pages.end(), [&](const model::PageEntry& entry) { return entry.id == page; });
+  PageNeighbours neighbours;
+  if (found == pages.end()) return neighbours;
+  if (found != pages.begin()) neighbours.previous = Neighbour{std::prev(found)->id, std::prev(found)->title};
+  if (std::next(found) != pages.end()) neighbours.next = Neighbour{std::next(found)->id, std::next(found)->title};
+  return neighbours;
+}
 
 std::string diagram_height_key(std::string_view source) {
   std::uint32_t hash = 0x811c9dc5U;
@@ -390,7 +459,7 @@ std::string diagram_height_key(std::string_view source) {
 }
 
 std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
-                                             const model::PageView& page) {
+                                             const model::PageView& page, const std::optional<PageNeighbours>& neighbours) {
   if (document.format != "book" || drawn_by_the_pages(page)) return std::nullopt;
   std::map<std::string_view, const model::DiagramEntry*> diagrams;
   for (const auto& diagram : page.diagrams) diagrams.emplace(diagram.id, &diagram);
@@ -437,7 +506,9 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
     if (i == 0 && titled) put_properties(out, page);
   }
   if (!parts.later.empty()) out += "</div>";
-  out += "</div></article></main><div class=\"toc-slot\"></div><div class=\"nav-veil\" aria-hidden=\"true\"></div></div></div>";
+  out += "</div>";
+  if (neighbours) put_pager(out, document.id, *neighbours);
+  out += "</article></main><div class=\"toc-slot\"></div><div class=\"nav-veil\" aria-hidden=\"true\"></div></div></div>";
   return out;
 }
 
@@ -449,7 +520,9 @@ std::optional<std::string> first_page_of(ServerState& state, std::string_view do
   if (found->session_id) session = session_by_id(state, *found->session_id);
   try {
     const auto page = get_book_page(state, found->id, std::string(key));
-    return first_page_markup(*found, session, page);
+    // The book the page was just read from: a hit of the books' cache.
+    const auto book = book::load_book_cached(state.books, found->path, server_page_inputs(state, found->id, std::string(key)));
+    return first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id));
   } catch (const Error&) {
     return std::nullopt;  // the pages say what is wrong in their own words
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/book_outline.hpp"
 #include "model/document.hpp"
 #include "model/page.hpp"
 #include "model/session.hpp"
@@ -25,11 +26,27 @@ class ServerState;
 
 namespace zenip::server::http {
 
+// A page before or after another in the book's order, as the pager at a page's foot names it.
+struct Neighbour {
+  std::string id;
+  std::string title;
+};
+struct PageNeighbours {
+  std::optional<Neighbour> previous;
+  std::optional<Neighbour> next;
+};
+
+// The pages on either side of `page` in `book`'s order; none on a side at its ends, or
+// when the book does not list the page.
+PageNeighbours neighbours_of(const model::BookOutline& book, std::string_view page);
+
 // The markup of a page of `document` as it first stands on screen: the session's row
-// (when a session holds the document) and the book's screen with the page in it; none
-// when the page is not one drawn here.
+// (when a session holds the document) and the book's screen with the page in it, with
+// the pager to `neighbours` at its foot when they are given; none when the page is not
+// one drawn here.
 std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
-                                             const model::PageView& page);
+                                             const model::PageView& page,
+                                             const std::optional<PageNeighbours>& neighbours = std::nullopt);
 
 // The same for the page `key` of the open document `document` (an id), read from the
 // state: loads and renders the page, blocking work. None when there is no such page of

@@ -93,6 +93,50 @@ TEST(FirstPage, DrawsTheBookScreenWithThePageAsThePagesDrawIt) {
   }
 }
 
+// The pager at the page's foot, as the pages draw it: the page before and after in the
+// book's order, each address written as the pages write it, a side with none left empty.
+TEST(FirstPage, DrawsThePagerToTheNeighboursAtThePagesFoot) {
+  PageNeighbours neighbours;
+  neighbours.previous = Neighbour{"guide/a b", "Before <1>"};
+  const auto markup = first_page_markup(book_document(), std::nullopt, notes_page(), neighbours);
+  ASSERT_TRUE(markup);
+  const std::string pager =
+      "<nav class=\"pager\" aria-label=\"Previous and next page\"><a class=\"pager-previous\" rel=\"prev\" "
+      "href=\"/d/d1/p/guide/a%20b\" data-page=\"guide/a b\"><small>Previous</small><span>Before &lt;1&gt;</span></a>"
+      "<span></span></nav></article>";
+  EXPECT_NE(markup->find("</div>" + pager), std::string::npos) << *markup;
+  // Without the book's order known, no pager.
+  EXPECT_EQ(first_page_markup(book_document(), std::nullopt, notes_page())->find("pager"), std::string::npos);
+}
+
+TEST(FirstPage, NeighboursAreThePagesBesideInTheBooksOrder) {
+  model::BookOutline book;
+  std::vector<model::PageEntry> pages;
+  for (const char* id : {"index", "guide/notes", "zed"}) {
+    model::PageEntry entry;
+    entry.id = id;
+    entry.title = std::string("Title of ") + id;
+    pages.push_back(entry);
+  }
+  book.pages = model::PageList(std::move(pages));
+  struct Case {
+    const char* page;
+    std::optional<std::string> previous;
+    std::optional<std::string> next;
+  };
+  for (const Case& each : std::vector<Case>{{"index", std::nullopt, "guide/notes"},
+                                            {"guide/notes", "index", "zed"},
+                                            {"zed", "guide/notes", std::nullopt},
+                                            {"gone", std::nullopt, std::nullopt}}) {
+    const auto found = neighbours_of(book, each.page);
+    EXPECT_EQ(found.previous ? std::optional(found.previous->id) : std::nullopt, each.previous) << each.page;
+    EXPECT_EQ(found.next ? std::optional(found.next->id) : std::nullopt, each.next) << each.page;
+    if (found.next) {
+      EXPECT_EQ(found.next->title, "Title of " + *each.next) << each.page;
+    }
+  }
+}
+
 TEST(FirstPage, NoSessionRowWithoutAnOpenSession) {
   model::Session closed;
   closed.id = "s1";

@@ -17,6 +17,7 @@ import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { keepEmbedEdits } from "./live_blocks";
 import { viewBookShown } from "./view_book";
+import { keepServedPager } from "./served_page";
 import { questionsBookShown } from "../questions/waiting";
 import { editLabel, enablePageEditing, openDiagramEditor } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
@@ -390,6 +391,7 @@ export class BookScreen {
     hideGlossaryPopover();
     const before = this.pageSlot.querySelector<HTMLElement>("article.page");
     const refocus = before !== null && before.dataset["page"] === page.id ? keepEmbedEdits(before, drawn.node) : undefined;
+    if (before !== null && before.dataset["served"] !== undefined && before.dataset["page"] === page.id) keepServedPager(before, drawn.node);
     this.pageSlot.replaceChildren(drawn.node);
     refocus?.();
     this.markGlossary();

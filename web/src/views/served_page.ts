@@ -36,3 +36,11 @@ export function servedSessionHead(): HTMLElement | undefined {
   const head = window.document.getElementById("session-head");
   return head !== null && head.dataset["served"] !== undefined ? head : undefined;
 }
+
+// The pager the server drew at the served page's foot, kept at the foot of the pages'
+// own drawing of that page until the pages know the book's order (they draw their own
+// then, where it differs): the page's end stays as it first showed.
+export function keepServedPager(served: HTMLElement, drawn: HTMLElement): void {
+  const pager = served.querySelector(":scope > nav.pager");
+  if (pager !== null) drawn.append(pager);
+}

@@ -1,0 +1,70 @@
+// A long page the server drew into the HTML gives way to the pages' own drawing of it,
+// at 1400, 900 and 390 px, in a browser against a running zenip server: from the first
+// frame that shows the served page whole to the page at rest (the pages' drawing in
+// place, the book's order known), the article keeps its text, the pager at its foot
+// stands from the first frame, and the faces of the text loaded stay those it was shown
+// in (no italic face for a page without italics).
+// Usage: node served_takeover.mjs <web folder> <server url> <book id> <long page> <screenshots>
+import { join } from "node:path";
+import { Observations, launch, ready } from "./browser.mjs";
+
+const [webFolder, url, book, key, shots] = process.argv.slice(2);
+const seen = new Observations();
+
+const watch = () => {
+  window.zenipLooks = [];
+  const frame = () => {
+    const article = document.querySelector("#view article.page");
+    // From the first frame that shows the served page whole: the browser may draw a long
+    // document before it has read all of it.
+    if (document.readyState !== "loading" && article !== null && getComputedStyle(article).visibility !== "hidden") {
+      window.zenipLooks.push({
+        served: article.hasAttribute("data-served"),
+        text: article.textContent,
+        pager: article.querySelector(":scope > nav.pager")?.textContent ?? null,
+        // The faces of the text (the packages' faces for other scripts' characters aside).
+        faces: [...document.fonts]
+          .filter((face) => face.status === "loaded" && face.family.endsWith(" Latin"))
+          .map((face) => `${face.family} ${face.style}`)
+          .sort()
+          .join(", "),
+      });
+    }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+};
+
+const browser = await launch(webFolder);
+try {
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`as_served_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      await context.addInitScript(watch);
+      const page = await context.newPage();
+      await page.goto(`${url}/d/${book}/p/${key}`);
+      await ready(page, key);
+      // At rest: the pages know the book's order (their own pager drawn or kept, the
+      // page list drawn), and two frames more for whatever that moved.
+      await page.waitForSelector(".nav-slot a.nav-page", { state: "attached", timeout: 30000 });
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await page.screenshot({ path: join(shots, `served_takeover_${width}.png`) });
+      return page.evaluate(() => {
+        const looks = window.zenipLooks;
+        const first = looks[0];
+        const last = looks.at(-1);
+        const faces = [...new Set(looks.map((look) => look.faces))];
+        return {
+          served_first: first?.served === true,
+          drawn_last: last?.served === false,
+          text_kept: looks.every((look) => look.text === first.text) ? true : looks.find((look) => look.text !== first.text).text.slice(first.text.length - 40),
+          pager_from_first_frame: looks.every((look) => look.pager !== null && look.pager === last.pager) ? true : looks.map((look) => look.pager).filter((text, at, all) => all.indexOf(text) === at),
+          faces_kept: faces.length === 1 ? true : faces,
+        };
+      });
+    });
+  }
+} finally {
+  await browser.close();
+}
+seen.print();

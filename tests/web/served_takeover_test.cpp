@@ -1,0 +1,48 @@
+// A long page the server drew into the HTML, taken over by the pages' own drawing in a
+// real browser against a real `zenip server run`, at 1400, 900 and 390 px: the article
+// keeps its text, its pager stands from the first frame and the faces of the text
+// loaded stay the same, so nothing of it comes or changes once the text has shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePagesDrawIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("takeover");
+  std::filesystem::create_directories(book_folder);
+  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  // Long enough to be drawn in parts, of which the window shows the first.
+  std::string long_page = "---\norder: 2\n---\n# Long\n\n";
+  for (int section = 0; section < 16; ++section) {
+    long_page += "## Part " + std::to_string(section) + "\n\n";
+    for (int paragraph = 0; paragraph < 4; ++paragraph) {
+      long_page += "A paragraph of the long page, long enough to wrap over more than one line in a narrow window, "
+                   "with `code` and **bold** in it, number " + std::to_string(paragraph) + ".\n\n";
+    }
+    if (section % 3 == 1) long_page += "```python\ndef part():\n    return " + std::to_string(section) + "\n```\n\n";
+    if (section % 3 == 2) long_page += "| a | b |\n|---|---|\n| " + std::to_string(section) + " | two |\n\n";
+  }
+  zenip::testing::write_text(book_folder / "long.md", long_page);
+  zenip::testing::write_text(book_folder / "zed.md", "---\norder: 3\n---\n# Zed\n\nThe last page.\n");
+  const std::string book = server.open(book_folder, "takeover");
+
+  std::filesystem::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("served_takeover.mjs", {server.url, book, "long", (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"as_served_" + width,
+                     R"({"served_first":true,"drawn_last":true,"text_kept":true,"pager_from_first_frame":true,"faces_kept":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
