@@ -15,6 +15,7 @@
 
 #include "app_client/client.hpp"
 #include "client/socket_path.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
 #include "desktop/paths.hpp"
@@ -75,7 +76,7 @@ bool hand_over_to_running_app() {
       app_client::app_request(json::object{{"raise", true}});
       return true;
     } catch (const Error&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      zenip::clock::sleep_for(std::chrono::milliseconds(100));
     }
   }
   return true;

@@ -1,11 +1,13 @@
 #include "agent/animation_assets.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
+#include "core/fd_io.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/json.hpp"
@@ -22,10 +24,8 @@ std::uint32_t little_endian(const char* bytes) {
   return value;
 }
 
-bool read_exactly(std::ifstream& in, std::string& out, std::uint64_t size) {
-  out.resize(size);
-  in.read(out.data(), static_cast<std::streamsize>(size));
-  return in.gcount() == static_cast<std::streamsize>(size);
+bool read_exactly(const fs::OwnedFd& in, std::string& out, std::uint64_t size, std::uint64_t offset) {
+  return fs::read_at(in.get(), out, size, offset) == 0 && out.size() == size;
 }
 
 const json::object* folder_files(const json::value& entry) {
@@ -89,15 +89,15 @@ std::string asset_stem(std::string_view name) {
 
 std::optional<std::string> read_codex_animation(const stdfs::path& archive, std::string_view stem) {
   if (!codex_stem(stem)) return std::nullopt;
-  std::ifstream in(archive, std::ios::binary);
+  const fs::OwnedFd in = fs::open_file(archive, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (!in) return std::nullopt;
   std::string head;
-  if (!read_exactly(in, head, 16)) return std::nullopt;
+  if (!read_exactly(in, head, 16, 0)) return std::nullopt;
   const std::uint64_t header_size = little_endian(head.data() + 4);
   const std::uint64_t json_length = little_endian(head.data() + 12);
   if (json_length > archive_header_limit) return std::nullopt;
   std::string text;
-  if (!read_exactly(in, text, json_length)) return std::nullopt;
+  if (!read_exactly(in, text, json_length, 16)) return std::nullopt;
   json::value header = json::parse_or_null(text);
   const json::object* assets = codex_assets(header);
   if (assets == nullptr) return std::nullopt;
@@ -107,10 +107,8 @@ std::optional<std::string> read_codex_animation(const stdfs::path& archive, std:
     if (!name.starts_with(prefix) || !name.ends_with(".js")) continue;
     auto extent = archived_extent(entry.value());
     if (!extent) return std::nullopt;
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(8 + header_size + extent->first));
     std::string bytes;
-    if (!in || !read_exactly(in, bytes, extent->second)) return std::nullopt;
+    if (!read_exactly(in, bytes, extent->second, 8 + header_size + extent->first)) return std::nullopt;
     return bytes;
   }
   return std::nullopt;

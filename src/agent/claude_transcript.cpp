@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
@@ -81,25 +82,15 @@ std::optional<std::filesystem::path> find_claude_transcript(const std::string& s
 }
 
 std::optional<std::string> read_file_tail(const std::filesystem::path& path) {
-  int fd = fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK).release();
-  if (fd < 0) return std::nullopt;
-  const off_t length = ::lseek(fd, 0, SEEK_END);
+  fs::OwnedFd fd = fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (!fd) return std::nullopt;
+  const off_t length = os::lseek(fd.get(), 0, SEEK_END);
+  if (length < 0) return std::nullopt;
   const off_t start = length > static_cast<off_t>(transcript_tail_bytes) ? length - static_cast<off_t>(transcript_tail_bytes) : 0;
   std::string bytes;
-  bool failed = length < 0;
-  if (!failed) {
-    bytes.resize(static_cast<std::size_t>(length - start));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, start + static_cast<off_t>(got));
-      if (n < 0) failed = true;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+  if (fs::read_at(fd.get(), bytes, static_cast<std::size_t>(length - start), static_cast<std::uint64_t>(start)) != 0) {
+    return std::nullopt;
   }
-  ::close(fd);
-  if (failed) return std::nullopt;
   return text::from_utf8_lossy(bytes);
 }
 

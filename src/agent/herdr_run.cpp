@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "agent/herdr.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/process.hpp"
@@ -49,13 +50,13 @@ void send_keys_to_pane(const std::string& pane, const std::vector<std::string>& 
 void send_text_to_pane(const std::string& pane, const std::string& command, const std::string& answer) {
   using namespace std::chrono_literals;
   run_herdr({"pane", "send-text", pane, command});
-  std::this_thread::sleep_for(400ms);
+  clock::sleep_for(400ms);
   send_keys_to_pane(pane, {"enter"});
-  std::this_thread::sleep_for(800ms);  // the agent tool opens its picker
+  clock::sleep_for(800ms);  // the agent tool opens its picker
   run_herdr({"pane", "send-text", pane, answer});
-  std::this_thread::sleep_for(600ms);
+  clock::sleep_for(600ms);
   send_keys_to_pane(pane, {"enter"});
-  std::this_thread::sleep_for(600ms);
+  clock::sleep_for(600ms);
 }
 
 std::string read_pane_text_or_fail(const std::string& pane) {

@@ -10,7 +10,7 @@
 //
 //   auto held = state.features().pane_locks.lock(pane);
 //   send_keys_to_pane(pane, {"esc"});
-//   std::this_thread::sleep_for(800ms);
+//   clock::sleep_for(800ms);
 //   send_keys_to_pane(pane, {"ctrl+u"});
 #include <chrono>
 #include <map>

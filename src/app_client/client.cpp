@@ -166,7 +166,7 @@ LaunchOutcome launch_app() {
   std::filesystem::path self = fs::canonical("/proc/self/exe", error);
   if (error) return LaunchOutcome::failed;
   std::filesystem::path app = self.parent_path() / "zenip_app";
-  if (::access(app.c_str(), X_OK) != 0) return LaunchOutcome::failed;
+  if (os::access(app.c_str(), X_OK) != 0) return LaunchOutcome::failed;
   process::Command command;
   command.argv = {app.string()};
   // The app is a program of the human's session: its environment (the display) is
@@ -223,7 +223,7 @@ void open_in_app(std::string_view url) {
       app_open(url);
       return;
     } catch (const Error&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      clock::sleep_for(std::chrono::milliseconds(200));
     }
   }
 }

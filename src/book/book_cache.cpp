@@ -12,6 +12,7 @@
 #include "book/book_read.hpp"
 #include "book/known_changes.hpp"
 #include "book/work_pool.hpp"
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 #include "plugin/page_walk.hpp"
 
@@ -75,7 +76,7 @@ struct StampStatus {
 
 bool read_stamp_status(int dir_fd, const char* name, int flags, StampStatus& out) {
   struct statx sx {};
-  if (::statx(dir_fd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO, &sx) != 0)
+  if (os::statx(dir_fd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO, &sx) != 0)
     return false;
   out.size = sx.stx_size;
   out.modified.tv_sec = static_cast<time_t>(sx.stx_mtime.tv_sec);
@@ -120,15 +121,15 @@ constexpr std::size_t helped_stamp_entries = 128;
 
 // The tree stamp of the open folder `fd` whose path is `path`.
 void stamp_folder(StampSink& sink, int fd, std::string& path, plugin::FolderTrail& trail) {
-  DIR* dir = ::fdopendir(fd);
+  DIR* dir = os::fdopendir(fd);
   if (!dir) {
-    ::close(fd);
+    os::close(fd);
     return;
   }
   StampScratch& scratch = stamp_scratch;
   const std::size_t names_base = scratch.names.size();
   const std::size_t first = scratch.entries.size();
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = os::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name.starts_with('.') || plugin::is_never_walked_name(name)) continue;  // also "." and ".."
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) sink.saw_link();
@@ -161,7 +162,7 @@ void stamp_folder(StampSink& sink, int fd, std::string& path, plugin::FolderTrai
     path.append(name_of(e));
     if (e.known && e.status.folder && trail.enter(e.status.device, e.status.inode)) {
       sink.add(path);
-      int child = ::openat(dir_fd, scratch.names.c_str() + e.name_at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      int child = os::openat(dir_fd, scratch.names.c_str() + e.name_at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (child >= 0) stamp_folder(sink, child, path, trail);
     } else {
       add_status_stamp(sink, path, e.known ? &e.status : nullptr);
@@ -170,7 +171,7 @@ void stamp_folder(StampSink& sink, int fd, std::string& path, plugin::FolderTrai
   path.resize(base);
   scratch.entries.resize(first);
   scratch.names.resize(names_base);
-  ::closedir(dir);
+  os::closedir(dir);
 }
 
 void stamp_tree(StampSink& sink, const std::filesystem::path& folder) {
@@ -256,7 +257,7 @@ bool is_watched_below(std::string_view path, std::string_view folder) {
 
 bool is_link(const std::filesystem::path& file) {
   struct stat st {};
-  return ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return os::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "book/book_load.hpp"
 
 #include "book/book_loader.hpp"
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 
 #include <fcntl.h>
@@ -134,7 +135,7 @@ bool BookLoader::earlier_walk_holds() const {
     const std::string page = (root_ / relative).native();
     if (!earlier_->memo_of(page)) return false;
     struct stat st {};
-    if (::stat(page.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (os::stat(page.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   }
   return true;
 }
@@ -212,7 +213,7 @@ void BookLoader::read_own_text(std::size_t i) {
     bool seen_regular = false;  // by the stat of the mark: the read need not look again
     if (!own.marked) {
       struct stat st {};
-      if (::stat(file.c_str(), &st) == 0) {
+      if (os::stat(file.c_str(), &st) == 0) {
         own.mark = loading::mark_of(st);
         seen_regular = S_ISREG(st.st_mode);
       }

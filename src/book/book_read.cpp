@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "core/fs.hpp"
@@ -30,7 +31,7 @@ OpenedFile opened_file_of(const struct stat& st) {
 std::optional<std::string> read_open_regular_file(int fd, std::uint64_t limit,
                                                   std::optional<OpenedFile>* opened = nullptr) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::nullopt;
+  if (os::fstat(fd, &st) != 0) return std::nullopt;
   if (opened) *opened = opened_file_of(st);
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > limit) return std::nullopt;
   const auto expected = static_cast<std::size_t>(st.st_size);
@@ -74,7 +75,7 @@ std::optional<std::string> read_file_opened(const std::filesystem::path& path, s
 
 std::optional<std::string> read_file_opened_at(int folder_fd, const char* name, std::uint64_t limit,
                                                std::optional<OpenedFile>* opened) {
-  fs::OwnedFd fd(::openat(folder_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  fs::OwnedFd fd(os::openat(folder_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) return std::nullopt;
   return read_open_regular_file(fd.get(), limit, opened);
 }
@@ -88,14 +89,14 @@ std::optional<std::string> as_text(std::optional<std::string> bytes) {
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::uint64_t limit) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (os::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (static_cast<std::uint64_t>(st.st_size) > limit) return std::nullopt;
   return read_file_opened(path, limit);
 }
 
 std::optional<std::string> oversized_page_warning(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (os::stat(path.c_str(), &st) != 0) return std::nullopt;
   return oversized_page_warning(path, {S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size)});
 }
 
@@ -110,7 +111,7 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path, std::optional<OpenedFile>& opened) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (os::stat(path.c_str(), &st) != 0) return std::nullopt;
   opened = opened_file_of(st);  // until the open file tells
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > page_file_limit) return std::nullopt;
   return as_text(read_file_opened(path, page_file_limit, &opened));

@@ -22,6 +22,7 @@
 #include "book/book_walk.hpp"
 #include "book/branch_links.hpp"
 #include "book/filing.hpp"
+#include "core/env.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/glossary.hpp"
 #include "book/known_changes.hpp"
@@ -147,7 +148,7 @@ std::optional<BookLoader::WalkChanges> BookLoader::walk_changes(const Book& befo
     const std::filesystem::path page = root_ / relative;
     const bool known_page = earlier_->memo_of(page.native()) != nullptr;
     struct stat st {};
-    const bool present = ::stat(page.c_str(), &st) == 0;
+    const bool present = os::stat(page.c_str(), &st) == 0;
     if (present && S_ISREG(st.st_mode)) {
       if (known_page) {
         files.push_back(page.native());

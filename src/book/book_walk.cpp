@@ -10,6 +10,7 @@
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
 #include "book/work_pool.hpp"
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
@@ -32,7 +33,7 @@ bool walk_book_folder(const std::filesystem::path& folder, const std::filesystem
     std::filesystem::path entry = folder / name;
     if (std::find(excluded.begin(), excluded.end(), entry) != excluded.end()) continue;
     struct stat st {};
-    if (::stat(entry.c_str(), &st) != 0) {
+    if (os::stat(entry.c_str(), &st) != 0) {
       found = found || plugin::is_page_file_name(name);
       continue;
     }
@@ -91,14 +92,14 @@ struct TreeWalk {
 bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::filesystem::path& book_folder,
                       const ExcludedPaths& excluded, std::vector<WalkedFile>& pages,
                       std::vector<std::string>& folders, TreeWalk& walk) {
-  DIR* dir = ::fdopendir(fd);
+  DIR* dir = os::fdopendir(fd);
   if (!dir) {
-    ::close(fd);
+    os::close(fd);
     return false;
   }
   // Each name with its type as the listing gives it (DT_UNKNOWN where it does not).
   std::vector<std::pair<std::string, unsigned char>> names;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = os::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name, entry->d_type);
   }
@@ -128,7 +129,7 @@ bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::fi
   const int dir_fd = ::dirfd(dir);
   auto read_status = [&](std::size_t k) {
     Listed& item = listed[to_read[k]];
-    item.known = ::fstatat(dir_fd, item.name->c_str(), &item.st, 0) == 0;
+    item.known = os::fstatat(dir_fd, item.name->c_str(), &item.st, 0) == 0;
   };
   if (to_read.size() >= helped_walk_entries) {
     helped_for(to_read.size(), read_status);
@@ -146,7 +147,7 @@ bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::fi
       if (plugin::holds_plugin_manifest(entry) || plugin::is_never_walked_name(name)) continue;
       if (!walk.trail.enter(st.st_dev, st.st_ino)) continue;
       std::size_t mark = folders.size();
-      int child = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      int child = os::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       bool qualifies = child >= 0 && walk_tree_folder(child, entry, book_folder, excluded, pages, folders, walk);
       if (qualifies) {
         folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(mark),
@@ -162,7 +163,7 @@ bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::fi
       pages.push_back({std::move(entry), known ? std::optional<struct stat>(st) : std::nullopt});
     }
   }
-  ::closedir(dir);
+  os::closedir(dir);
   return found || hidden_only;
 }
 
@@ -221,7 +222,7 @@ bool collect_book_folders(const std::filesystem::path& folder, const std::filesy
                           const std::vector<std::filesystem::path>& excluded, std::vector<std::string>& folders) {
   plugin::FolderTrail trail;
   struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) trail.enter(st.st_dev, st.st_ino);
+  if (os::stat(folder.c_str(), &st) == 0) trail.enter(st.st_dev, st.st_ino);
   return walk_book_folder(folder, book_folder, excluded, folders, trail);
 }
 
@@ -232,7 +233,7 @@ WalkLimits walk_book_tree(const std::filesystem::path& book_folder, const std::v
   TreeWalk walk;
   walk.page_status = page_status;
   struct stat st {};
-  if (::fstat(fd, &st) == 0) walk.trail.enter(st.st_dev, st.st_ino);
+  if (os::fstat(fd, &st) == 0) walk.trail.enter(st.st_dev, st.st_ino);
   walk_tree_folder(fd, book_folder, book_folder, ExcludedPaths(excluded), pages, folders, walk);
   return {.pages_full = walk.pages_full, .folders_full = walk.trail.full()};
 }

@@ -8,6 +8,7 @@
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
 #include "book/book_walk.hpp"
+#include "core/env.hpp"
 #include "markdown/front_matter.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
@@ -19,7 +20,7 @@ namespace {
 
 bool path_exists(const std::filesystem::path& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return os::lstat(path.c_str(), &st) == 0;
 }
 
 std::string lossy(const std::filesystem::path& path) { return text::from_utf8_lossy(path.native()); }

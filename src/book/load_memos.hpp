@@ -19,6 +19,7 @@
 #include "book/book_read.hpp"
 #include "book/link_target_list.hpp"
 #include "book/page_order.hpp"
+#include "core/env.hpp"
 #include "core/text.hpp"
 #include "markdown/front_matter.hpp"
 #include "render/link_check.hpp"
@@ -56,7 +57,7 @@ inline FileMark mark_of(const OpenedFile& opened) {
 
 inline FileMark file_mark(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
+  if (os::stat(path.c_str(), &st) != 0) return {};
   return mark_of(st);
 }
 

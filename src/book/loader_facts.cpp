@@ -21,6 +21,7 @@
 #include "book/book_walk.hpp"
 #include "book/branch_links.hpp"
 #include "book/filing.hpp"
+#include "core/env.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/glossary.hpp"
 #include "book/known_changes.hpp"
@@ -117,7 +118,7 @@ std::vector<render::AskedPageId> each_id_once(std::vector<render::AskedPageId> a
 
 bool is_folder(const std::filesystem::path& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return os::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 
 namespace zenip::book {
@@ -21,12 +22,12 @@ bool is_markdown_name(const stdfs::path& path) {
 
 void collect_below(const stdfs::path& folder, std::vector<stdfs::path>& files, std::set<FolderIdentity>& entered) {
   struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0 || !entered.insert({status.st_dev, status.st_ino}).second) return;
+  if (os::stat(folder.c_str(), &status) != 0 || !entered.insert({status.st_dev, status.st_ino}).second) return;
   std::error_code error;
   for (const auto& listed : fs::folder_entries(folder, error)) {
     const auto& path = listed.path();
     struct stat entry {};
-    if (::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode)) {
+    if (os::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode)) {
       collect_below(path, files, entered);
     } else if (is_markdown_name(path)) {
       files.push_back(path);

@@ -14,6 +14,7 @@
 #include "book/book_paths.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/text_edit.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -250,7 +251,7 @@ std::filesystem::path free_page_file_name(const std::filesystem::path& folder, s
     std::filesystem::path candidate = candidate_name(folder, stem, number);
     if (current && same_path(candidate, *current)) return candidate;
     struct stat info {};
-    if (::lstat(candidate.c_str(), &info) == 0) continue;
+    if (os::lstat(candidate.c_str(), &info) == 0) continue;
     if (errno == ENOENT) return candidate;
     throw Error("looking at " + candidate.string(), Error::from_errno(errno));
   }

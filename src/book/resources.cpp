@@ -8,6 +8,7 @@
 
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
 
@@ -133,7 +134,7 @@ std::optional<std::filesystem::path> resolve_resource_file(const std::filesystem
   auto real = fs::canonical(joined, error);
   if (error) return std::nullopt;
   struct stat st {};
-  if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (os::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (is_private_env_name(real.filename().native())) return std::nullopt;
   return real;
 }

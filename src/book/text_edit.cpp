@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "core/env.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
 
@@ -51,7 +52,7 @@ std::string keep_final_newline(std::string_view original, std::string edited) {
 void write_edited_file(const std::filesystem::path& path, std::string_view text) {
   unsigned mode = 0644;
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) mode = static_cast<unsigned>(info.st_mode & 07777);
+  if (os::stat(path.c_str(), &info) == 0) mode = static_cast<unsigned>(info.st_mode & 07777);
   fs::write_file_atomic(path, text, mode);
 }
 

@@ -49,7 +49,7 @@ PipeEnds make_pipe() {
 
 std::filesystem::path make_profile_folder() {
   std::string pattern = (fs::temp_directory_path() / "zenip-browser-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  if (os::mkdtemp(pattern.data()) == nullptr) {
     throw Error("creating a browser profile in " + fs::temp_directory_path().string(), Error::from_errno(errno));
   }
   return pattern;
@@ -170,7 +170,7 @@ struct DevtoolsBrowser::State {
       for (int i = 0; i < 100 && !reaped; ++i) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) reaped = true;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        else clock::sleep_for(std::chrono::milliseconds(20));
       }
     }
     ::kill(-pid, SIGKILL);

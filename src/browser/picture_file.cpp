@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -33,15 +34,15 @@ std::filesystem::path render_output_path(const std::filesystem::path& diagram, b
 }
 
 void ensure_private_folder(const std::filesystem::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (os::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throw Error("creating " + folder.string(), Error::from_errno(errno));
   }
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) throw Error("reading " + folder.string(), Error::from_errno(errno));
+  if (os::lstat(folder.c_str(), &info) != 0) throw Error("reading " + folder.string(), Error::from_errno(errno));
   if (S_ISLNK(info.st_mode)) throw Error(folder.string() + " is a link, not a folder");
   if (!S_ISDIR(info.st_mode)) throw Error(folder.string() + " is not a folder");
   if (info.st_uid != ::geteuid()) throw Error(folder.string() + " belongs to another user");
-  if ((info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
+  if ((info.st_mode & 07777) != 0700 && os::chmod(folder.c_str(), 0700) != 0) {
     throw Error("changing the mode of " + folder.string(), Error::from_errno(errno));
   }
 }

@@ -120,7 +120,7 @@ class Reporter {
         if (failure.body() || clock::steady_now() - started >= retry_limit) throw;
       }
       while (true) {
-        std::this_thread::sleep_for(500ms);
+        clock::sleep_for(500ms);
         if (reconnect(loss)) break;
         if (clock::steady_now() - started >= retry_limit) throw Error("the zenip server did not come back");
       }

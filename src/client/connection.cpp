@@ -15,6 +15,7 @@
 #include "client/background.hpp"
 #include "client/socket_file.hpp"
 #include "client/socket_path.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
@@ -146,7 +147,7 @@ ServerConnection connect_or_start_server() {
       return std::nullopt;
     }
   };
-  return connect_with_retries(try_once, [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+  return connect_with_retries(try_once, [](std::chrono::milliseconds pause) { clock::sleep_for(pause); });
 }
 
 json::value read_reply(ServerConnection& connection, std::string_view id) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -56,7 +57,7 @@ std::optional<Error> distrust(const struct stat& info, const std::filesystem::pa
 // Checked on the open file itself, so the file cannot be swapped between check and read.
 void check_trusted(int fd, const std::filesystem::path& path) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throw Error::from_errno(errno);
+  if (os::fstat(fd, &info) != 0) throw Error::from_errno(errno);
   if (auto reason = distrust(info, path)) throw *reason;
 }
 
@@ -79,7 +80,7 @@ SocketAddress parse_socket_file(std::string_view text, const std::filesystem::pa
 
 std::optional<Error> untrusted_socket_file(const std::filesystem::path& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  if (os::lstat(path.c_str(), &info) != 0) return std::nullopt;
   return distrust(info, path);
 }
 

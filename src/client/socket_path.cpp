@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
@@ -20,7 +21,7 @@ void make_private_dirs(const std::filesystem::path& folder) {
   std::error_code error;
   if (fs::is_directory(folder, error)) return;
   if (folder.has_parent_path() && folder.parent_path() != folder) make_private_dirs(folder.parent_path());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (os::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throw Error("creating " + folder.string(), Error::from_errno(errno));
   }
 }
@@ -29,7 +30,7 @@ void make_private_dirs(const std::filesystem::path& folder) {
 // others may write, could hand us their socket file.
 void check_private_folder(const std::filesystem::path& folder) {
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) throw Error("reading " + folder.string(), Error::from_errno(errno));
+  if (os::lstat(folder.c_str(), &info) != 0) throw Error("reading " + folder.string(), Error::from_errno(errno));
   bool ours = S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
   if (!ours) throw Error(folder.string() + " is not a private folder of this user");
 }

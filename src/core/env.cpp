@@ -1,6 +1,9 @@
 #include "core/env.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -32,6 +35,41 @@ int Env::link_descriptor(int fd, const char* to) noexcept {
 }
 int Env::unlink(const char* path) noexcept { return ::unlink(path); }
 int Env::close(int fd) noexcept { return ::close(fd); }
+int Env::openat(int folder_fd, const char* name, int flags, unsigned mode) noexcept {
+  return ::openat(folder_fd, name, flags, mode);
+}
+ssize_t Env::read(int fd, void* buffer, std::size_t size) noexcept { return ::read(fd, buffer, size); }
+ssize_t Env::pread(int fd, void* buffer, std::size_t size, off_t offset) noexcept {
+  return ::pread(fd, buffer, size, offset);
+}
+off_t Env::lseek(int fd, off_t offset, int whence) noexcept { return ::lseek(fd, offset, whence); }
+
+int Env::stat(const char* path, struct stat* out) noexcept { return ::stat(path, out); }
+int Env::lstat(const char* path, struct stat* out) noexcept { return ::lstat(path, out); }
+int Env::fstat(int fd, struct stat* out) noexcept { return ::fstat(fd, out); }
+int Env::fstatat(int folder_fd, const char* name, struct stat* out, int flags) noexcept {
+  return ::fstatat(folder_fd, name, out, flags);
+}
+int Env::statx(int folder_fd, const char* name, int flags, unsigned mask, struct statx* out) noexcept {
+  return ::statx(folder_fd, name, flags, mask, out);
+}
+int Env::access(const char* path, int how) noexcept { return ::access(path, how); }
+ssize_t Env::readlink(const char* path, char* buffer, std::size_t size) noexcept {
+  return ::readlink(path, buffer, size);
+}
+char* Env::realpath(const char* path, char* resolved) noexcept { return ::realpath(path, resolved); }
+
+int Env::mkdir(const char* path, mode_t mode) noexcept { return ::mkdir(path, mode); }
+char* Env::mkdtemp(char* pattern) noexcept { return ::mkdtemp(pattern); }
+int Env::rmdir(const char* path) noexcept { return ::rmdir(path); }
+int Env::symlink(const char* target, const char* path) noexcept { return ::symlink(target, path); }
+int Env::chmod(const char* path, mode_t mode) noexcept { return ::chmod(path, mode); }
+int Env::fchmod(int fd, mode_t mode) noexcept { return ::fchmod(fd, mode); }
+
+DIR* Env::opendir(const char* path) noexcept { return ::opendir(path); }
+DIR* Env::fdopendir(int fd) noexcept { return ::fdopendir(fd); }
+dirent* Env::readdir(DIR* folder) noexcept { return ::readdir(folder); }
+int Env::closedir(DIR* folder) noexcept { return ::closedir(folder); }
 
 Env::SystemTime Env::system_now() noexcept { return std::chrono::system_clock::now(); }
 Env::SteadyTime Env::steady_now() noexcept { return std::chrono::steady_clock::now(); }

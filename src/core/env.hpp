@@ -1,13 +1,28 @@
 #pragma once
-// The seam to the operating system. Every raw call the file layer makes (open, write,
-// sync, rename, link, unlink, truncate), every reading of a clock and every timed wait
-// goes through the `Env` in use, so a test can put a disk that fails or loses what was
-// not synced, and a clock it moves itself, under the whole system without root and
-// without waiting out real time. The system runs on `real_env()`; nothing else sets one.
+// The seam to the operating system. Every call that reads or changes the disk goes
+// through the `Env` in use: opening files (to read or to write, by path or in an open
+// folder), reading, writing and seeking in them, syncing, truncating, every kind of
+// stat (stat, lstat, fstat, fstatat, statx, access), making and removing files,
+// folders and links (mkdir, mkdtemp, rmdir, unlink, symlink, link, rename), reading a
+// link, resolving a path, permissions (chmod, fchmod), and listing a folder (opendir,
+// fdopendir, readdir, closedir). So does every reading of a clock and every sleep
+// (`clock::sleep_for`); a wait for an event with a time limit (a condition variable,
+// a poll) keeps the system's clock for its limit. A test can thus put a disk that fails or loses what was not synced, and a
+// clock it moves itself, under the whole system without root and without waiting out
+// real time. The system runs on `real_env()`; nothing else sets one.
+//
+// Outside the Env, as they ask nothing of the disk's files: sockets, pipes and the
+// descriptors handed to child processes (their reads, writes and closes), the statfs
+// that tells which file system a path is on, the write-back hint (sync_file_range,
+// which promises nothing a cut keeps), the process's working folder, and the one raw
+// write of a signal handler (which may call nothing else).
 //
 // One Env serves the process, as one disk and one clock do: the file layer and the
 // clocks below are called from code that holds no server (the book loader, the command
 // line), and a server built in a test takes the Env in use when it starts.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -37,6 +52,36 @@ class Env {
   virtual int link_descriptor(int fd, const char* to) noexcept;
   virtual int unlink(const char* path) noexcept;
   virtual int close(int fd) noexcept;
+  // Opens `name` in the folder open as `folder_fd`, to read it (a file or a folder).
+  virtual int openat(int folder_fd, const char* name, int flags, unsigned mode) noexcept;
+  virtual ssize_t read(int fd, void* buffer, std::size_t size) noexcept;
+  virtual ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) noexcept;
+  virtual off_t lseek(int fd, off_t offset, int whence) noexcept;
+
+  // What a file is: the calls of the same names.
+  virtual int stat(const char* path, struct stat* out) noexcept;
+  virtual int lstat(const char* path, struct stat* out) noexcept;
+  virtual int fstat(int fd, struct stat* out) noexcept;
+  virtual int fstatat(int folder_fd, const char* name, struct stat* out, int flags) noexcept;
+  virtual int statx(int folder_fd, const char* name, int flags, unsigned mask, struct statx* out) noexcept;
+  virtual int access(const char* path, int how) noexcept;
+  virtual ssize_t readlink(const char* path, char* buffer, std::size_t size) noexcept;
+  // realpath into a buffer of PATH_MAX bytes.
+  virtual char* realpath(const char* path, char* resolved) noexcept;
+
+  // Folders, links and permissions.
+  virtual int mkdir(const char* path, mode_t mode) noexcept;
+  virtual char* mkdtemp(char* pattern) noexcept;
+  virtual int rmdir(const char* path) noexcept;
+  virtual int symlink(const char* target, const char* path) noexcept;
+  virtual int chmod(const char* path, mode_t mode) noexcept;
+  virtual int fchmod(int fd, mode_t mode) noexcept;
+
+  // Listing a folder: opendir, fdopendir (taking the descriptor), readdir, closedir.
+  virtual DIR* opendir(const char* path) noexcept;
+  virtual DIR* fdopendir(int fd) noexcept;
+  virtual dirent* readdir(DIR* folder) noexcept;
+  virtual int closedir(DIR* folder) noexcept;
 
   // Clocks.
   virtual SystemTime system_now() noexcept;
@@ -68,6 +113,41 @@ class UseEnv {
  private:
   Env* previous_;
 };
+
+// The system calls of the Env in use, under their own names, for code that needs the
+// call itself rather than the file layer's (core/fs.hpp, core/fs_ops.hpp) readers,
+// writers and questions: `os::stat(path, &st)` where `::stat` would be.
+namespace os {
+inline int open(const char* path, int flags, unsigned mode = 0) noexcept { return env().open(path, flags, mode); }
+inline int openat(int folder_fd, const char* name, int flags, unsigned mode = 0) noexcept {
+  return env().openat(folder_fd, name, flags, mode);
+}
+inline int close(int fd) noexcept { return env().close(fd); }
+inline ssize_t read(int fd, void* buffer, std::size_t size) noexcept { return env().read(fd, buffer, size); }
+inline ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) noexcept {
+  return env().pread(fd, buffer, size, offset);
+}
+inline off_t lseek(int fd, off_t offset, int whence) noexcept { return env().lseek(fd, offset, whence); }
+inline int stat(const char* path, struct stat* out) noexcept { return env().stat(path, out); }
+inline int lstat(const char* path, struct stat* out) noexcept { return env().lstat(path, out); }
+inline int fstat(int fd, struct stat* out) noexcept { return env().fstat(fd, out); }
+inline int fstatat(int folder_fd, const char* name, struct stat* out, int flags) noexcept {
+  return env().fstatat(folder_fd, name, out, flags);
+}
+inline int statx(int folder_fd, const char* name, int flags, unsigned mask, struct statx* out) noexcept {
+  return env().statx(folder_fd, name, flags, mask, out);
+}
+inline int access(const char* path, int how) noexcept { return env().access(path, how); }
+inline int mkdir(const char* path, mode_t mode) noexcept { return env().mkdir(path, mode); }
+inline char* mkdtemp(char* pattern) noexcept { return env().mkdtemp(pattern); }
+inline int rmdir(const char* path) noexcept { return env().rmdir(path); }
+inline int unlink(const char* path) noexcept { return env().unlink(path); }
+inline int chmod(const char* path, mode_t mode) noexcept { return env().chmod(path, mode); }
+inline DIR* opendir(const char* path) noexcept { return env().opendir(path); }
+inline DIR* fdopendir(int fd) noexcept { return env().fdopendir(fd); }
+inline dirent* readdir(DIR* folder) noexcept { return env().readdir(folder); }
+inline int closedir(DIR* folder) noexcept { return env().closedir(folder); }
+}  // namespace os
 
 namespace clock {
 // The clocks of the Env in use: what the system reads instead of

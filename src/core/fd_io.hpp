@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zenip::fs {
@@ -17,6 +18,11 @@ ssize_t write_some(int fd, std::string_view bytes) noexcept;
 
 // One read at `offset` (pread), retried while interrupted; as ::pread otherwise.
 ssize_t read_some_at(int fd, void* buffer, std::size_t size, std::uint64_t offset) noexcept;
+
+// Reads up to `size` bytes at `offset` into `out`, retrying short reads until the end
+// of the file: `out` holds what was there (fewer bytes at the end). The error number
+// of a failed read, or 0.
+int read_at(int fd, std::string& out, std::size_t size, std::uint64_t offset);
 
 // One send to a socket with MSG_NOSIGNAL (a peer gone fails with EPIPE, never raises
 // SIGPIPE), retried while interrupted; as ::send otherwise. Reading a socket is

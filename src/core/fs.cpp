@@ -1,5 +1,6 @@
 #include "core/fs.hpp"
 #include "core/fd_io.hpp"
+#include "core/fs_ops.hpp"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -27,7 +28,7 @@ namespace {
 }
 
 std::optional<std::string> read_optional(const std::filesystem::path& path, bool missing_ok) {
-  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  OwnedFd fd(env().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (!fd) {
     if (missing_ok && errno == ENOENT) return std::nullopt;
     fail("reading ", path, errno);
@@ -145,14 +146,31 @@ ssize_t write_some(int fd, std::string_view bytes) noexcept {
 
 ssize_t read_some(int fd, void* buffer, std::size_t size) noexcept {
   for (;;) {
-    ssize_t n = ::read(fd, buffer, size);
+    ssize_t n = env().read(fd, buffer, size);
     if (n >= 0 || errno != EINTR) return n;
   }
 }
 
+int read_at(int fd, std::string& out, std::size_t size, std::uint64_t offset) {
+  out.resize(size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read_some_at(fd, out.data() + got, size - got, offset + got);
+    if (n < 0) {
+      const int error_number = errno;
+      out.resize(got);
+      return error_number;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return 0;
+}
+
 ssize_t read_some_at(int fd, void* buffer, std::size_t size, std::uint64_t offset) noexcept {
   for (;;) {
-    ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    ssize_t n = env().pread(fd, buffer, size, static_cast<off_t>(offset));
     if (n >= 0 || errno != EINTR) return n;
   }
 }
@@ -192,25 +210,20 @@ std::optional<std::string> read_file_if_exists(const std::filesystem::path& path
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  OwnedFd fd(env().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+  if (!fd) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (env().fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::string bytes;
-  int error_number = read_all(fd, bytes);
-  ::close(fd);
-  if (error_number != 0) return std::nullopt;
+  if (read_all(fd.get(), bytes) != 0) return std::nullopt;
   return bytes;
 }
 
 std::optional<std::string> read_regular_file_prefix(const std::filesystem::path& path, std::size_t limit) {
-  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  OwnedFd fd(env().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
   if (!fd) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (env().fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::string bytes;
   bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), limit));
   char buffer[64 * 1024];
@@ -224,10 +237,10 @@ std::optional<std::string> read_regular_file_prefix(const std::filesystem::path&
 }
 
 std::optional<std::uint64_t> fnv1a64_of_regular_file(const std::filesystem::path& path) {
-  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  OwnedFd fd(env().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
   if (!fd) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (env().fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::uint64_t hash = text::fnv1a64_basis;
   char buffer[64 * 1024];
   for (;;) {
@@ -277,13 +290,12 @@ std::size_t remove_dead_temporaries(const std::filesystem::path& target) {
   const std::string prefix = "." + target.filename().string().substr(0, 200) + ".";
   std::size_t removed = 0;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string entry = it->path().filename().string();
+  for (const Entry& it : folder_entries(folder, error)) {
+    const std::string entry = it.path().filename().string();
     const std::optional<pid_t> owner = temporary_owner(entry, prefix);
     if (!owner || *owner == ::getpid() || process_runs(*owner)) continue;
-    struct stat info {};
-    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (env().unlink(it->path().c_str()) == 0) ++removed;
+    if (!it.is_regular_file() || it.is_symlink()) continue;
+    if (env().unlink(it.path().c_str()) == 0) ++removed;
   }
   return removed;
 }
@@ -302,7 +314,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& target, ReplaceOpt
     return;
   }
   // A umask may have narrowed the mode; the bytes follow only once the rights are set.
-  if (options.exact_mode && ::fchmod(fd_.get(), options.mode) != 0) {
+  if (options.exact_mode && env().fchmod(fd_.get(), options.mode) != 0) {
     failure.error_number = errno;
     failure_ = failure;
     remove_temporary();
@@ -391,8 +403,8 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 
 bool is_plain_regular_file(const std::filesystem::path& path) {
   std::error_code error;
-  const std::filesystem::path real = std::filesystem::canonical(path, error);
-  if (error || !std::filesystem::is_regular_file(real, error)) return false;
+  const std::filesystem::path real = fs::canonical(path, error);
+  if (error || !fs::is_regular_file(real, error)) return false;
   auto first = ++real.begin();  // after the root "/"
   if (first != real.end() && (*first == "proc" || *first == "sys" || *first == "dev")) return false;
   struct statfs where {};
@@ -435,7 +447,7 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
 
 void create_dirs(const std::filesystem::path& path) {
   std::error_code ec;
-  std::filesystem::create_directories(path, ec);
+  fs::create_directories(path, ec);
   if (ec) fail("creating ", path, ec.value());
 }
 

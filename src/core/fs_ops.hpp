@@ -1,9 +1,10 @@
 #pragma once
 // The file system's questions and plain operations for the rest of the system: the
-// std::filesystem calls of the same names and signatures (the throwing form and the
-// error_code form), kept here so that nothing outside src/core touches the disk but
-// through this layer and fs.hpp. Folder listings come whole, as entries with the
-// status the listing read.
+// std::filesystem calls of the same names and signatures (the throwing form, failing
+// with std::filesystem::filesystem_error, and the error_code form), made here on the
+// Env in use (core/env.hpp) so that nothing outside src/core touches the disk but
+// through it, and a test's disk refuses them as it refuses the rest. Folder listings
+// come whole, as entries with the status the listing read.
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -14,7 +15,50 @@
 namespace zenip::fs {
 
 using Path = std::filesystem::path;
-using Entry = std::filesystem::directory_entry;
+
+// One entry of a folder listing: its path and the status read while listing (the
+// entry's own, a link not followed, and what a link leads to), so asking about it
+// reaches the disk no more.
+class Entry {
+ public:
+  Entry() = default;
+  Entry(Path path, std::filesystem::file_status own, std::filesystem::file_status followed, std::uintmax_t size,
+        std::filesystem::file_time_type written)
+      : path_(std::move(path)), own_(own), followed_(followed), size_(size), written_(written) {}
+
+  const Path& path() const noexcept { return path_; }
+  operator const Path&() const noexcept { return path_; }
+  std::filesystem::file_status symlink_status() const noexcept { return own_; }
+  std::filesystem::file_status status() const noexcept { return followed_; }
+  bool exists() const noexcept { return std::filesystem::exists(followed_); }
+  bool is_directory() const noexcept { return std::filesystem::is_directory(followed_); }
+  bool is_regular_file() const noexcept { return std::filesystem::is_regular_file(followed_); }
+  bool is_symlink() const noexcept { return std::filesystem::is_symlink(own_); }
+  // Of what the entry leads to.
+  std::uintmax_t file_size() const noexcept { return size_; }
+  std::filesystem::file_time_type last_write_time() const noexcept { return written_; }
+  // The forms that take an error, as directory_entry has: never failing, as the
+  // status was read with the listing.
+  bool exists(std::error_code& error) const noexcept { return (error.clear(), exists()); }
+  bool is_directory(std::error_code& error) const noexcept { return (error.clear(), is_directory()); }
+  bool is_regular_file(std::error_code& error) const noexcept { return (error.clear(), is_regular_file()); }
+  bool is_symlink(std::error_code& error) const noexcept { return (error.clear(), is_symlink()); }
+  std::filesystem::file_status status(std::error_code& error) const noexcept { return (error.clear(), status()); }
+  std::filesystem::file_status symlink_status(std::error_code& error) const noexcept {
+    return (error.clear(), symlink_status());
+  }
+  std::uintmax_t file_size(std::error_code& error) const noexcept { return (error.clear(), file_size()); }
+  std::filesystem::file_time_type last_write_time(std::error_code& error) const noexcept {
+    return (error.clear(), last_write_time());
+  }
+
+ private:
+  Path path_;
+  std::filesystem::file_status own_;
+  std::filesystem::file_status followed_;
+  std::uintmax_t size_ = 0;
+  std::filesystem::file_time_type written_{};
+};
 
 bool exists(const Path& path);
 bool exists(const Path& path, std::error_code& error) noexcept;

@@ -11,6 +11,7 @@
 #include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::fs {
 namespace {
@@ -23,7 +24,7 @@ namespace {
 
 bool entry_exists(const std::filesystem::path& path) {
   struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+  return env().lstat(path.c_str(), &status) == 0;
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ bool entry_exists(const std::filesystem::path& path) {
 void move_file_by_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
   const std::string context = "cannot move " + from.string() + " to " + to.string();
   struct stat status {};
-  if (::stat(from.c_str(), &status) != 0) fail_move(context, errno);
+  if (env().stat(from.c_str(), &status) != 0) fail_move(context, errno);
   if (S_ISDIR(status.st_mode)) fail_move(context, EXDEV);
   const std::string bytes = with_context(context, [&] { return read_file(from); });
   const bool created =
@@ -44,7 +45,7 @@ void move_path(const std::filesystem::path& from, const std::filesystem::path& t
   if (entry_exists(to)) taken(to);
   if (to.has_parent_path()) {
     std::error_code error;
-    std::filesystem::create_directories(to.parent_path(), error);
+    fs::create_directories(to.parent_path(), error);
     if (error) fail_move("cannot make " + to.parent_path().string(), error.value());
   }
   const int error_number = rename_no_replace(from, to);

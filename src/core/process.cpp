@@ -74,7 +74,7 @@ void set_nonblocking(const Fd& fd) {
 
 bool is_executable_file(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  return env().stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && env().access(path.c_str(), X_OK) == 0;
 }
 
 std::optional<std::filesystem::path> search_path(const std::string& program, std::string_view path_value) {

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip::process {
 namespace {
@@ -25,13 +28,13 @@ struct ProcessEntry {
 std::map<int, ProcessEntry> process_table() {
   std::map<int, ProcessEntry> table;
   std::error_code error;
-  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
+  for (const fs::Entry& it : fs::folder_entries("/proc", error)) {
+    const std::string name = it.path().filename().string();
     int pid = 0;
     if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc{}) continue;
-    std::ifstream file(it->path() / "stat");
-    std::string stat;
-    if (!std::getline(file, stat)) continue;
+    const std::optional<std::string> text = fs::read_regular_file(it.path() / "stat");
+    if (!text) continue;
+    const std::string stat = text->substr(0, text->find('\n'));
     const auto close = stat.rfind(')');
     if (close == std::string::npos || close + 4 > stat.size()) continue;
     std::string_view rest = std::string_view(stat).substr(close + 2);  // "S ppid ..."
@@ -63,9 +66,9 @@ std::vector<int> below(const std::map<int, ProcessEntry>& table, int pid) {
 
 bool runs_this_program(int pid) {
   std::error_code error;
-  const auto own = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto own = fs::read_symlink("/proc/self/exe", error);
   if (error) return false;
-  const auto theirs = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+  const auto theirs = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
   return !error && theirs == own;
 }
 

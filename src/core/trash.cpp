@@ -12,6 +12,7 @@
 #include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 #include "core/move_path.hpp"
 #include "core/text.hpp"
 
@@ -28,14 +29,14 @@ std::filesystem::path trash_root() {
 
 void make_private_dirs(const std::filesystem::path& folder) {
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  fs::create_directories(folder, error);
   if (error) throw Error::from_errno(error.value());
   ::chmod(folder.c_str(), 0700);
 }
 
 bool entry_exists(const std::filesystem::path& path) {
   struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+  return env().lstat(path.c_str(), &status) == 0;
 }
 
 std::string local_deletion_date() {
@@ -116,7 +117,7 @@ std::filesystem::path trash_info_of(const std::filesystem::path& trashed) {
 std::filesystem::path move_to_trash(TrashNames& names, const std::filesystem::path& path) {
   const auto root = trash_folder();
   std::error_code error;
-  const bool folder = std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+  const bool folder = fs::is_directory(fs::symlink_status(path, error));
   const NameParts parts = name_parts(path, folder);
   const auto absolute = std::filesystem::absolute(path).lexically_normal();
   const std::string info =

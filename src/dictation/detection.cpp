@@ -47,7 +47,7 @@ std::optional<Clock::time_point> time_of_name(const std::string& name) {
 
 std::optional<Clock::time_point> modified_time(const stdfs::path& folder) {
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+  if (os::stat(folder.c_str(), &info) != 0) return std::nullopt;
   auto since = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
   return Clock::time_point(std::chrono::duration_cast<Clock::duration>(since));
 }

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -37,7 +38,7 @@ class RequestFile {
     created_ = true;
   }
   ~RequestFile() {
-    if (created_) ::unlink(path_.c_str());
+    if (created_) os::unlink(path_.c_str());
   }
   RequestFile(const RequestFile&) = delete;
   RequestFile& operator=(const RequestFile&) = delete;

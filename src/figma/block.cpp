@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/base64.hpp"
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
@@ -189,7 +190,7 @@ ModeChoices choose_modes(const FigmaFile& file, const book::BookSettings& book, 
 
 bool names_regular_file(const stdfs::path& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return os::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 json::value optional_text(const std::optional<std::string>& text) { return text ? json::value(*text) : json::value(); }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -15,7 +16,7 @@ namespace stdfs = std::filesystem;
 
 std::int64_t stamp_of(const stdfs::path& path) {
   struct stat info{};
-  if (::stat(path.c_str(), &info) != 0) return 0;
+  if (os::stat(path.c_str(), &info) != 0) return 0;
   return std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
 #include "git/repository_cache.hpp"
@@ -51,7 +52,7 @@ ConfigStamp stamp_of(const std::filesystem::path& config_file) {
 
 bool is_real_directory(const std::filesystem::path& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return os::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::filesystem::path without_trailing_slash(const char* text) {

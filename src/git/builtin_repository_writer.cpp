@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "git/builtin_open.hpp"
 #include "git/owned.hpp"
@@ -135,7 +136,7 @@ std::vector<const CommitFile*> branch_files(const FirstCommit& main, const Branc
 void fill_from_work_file(git_index_entry& entry, const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / entry.path;
   struct stat info {};
-  if (::lstat(file.c_str(), &info) != 0) throw Error::from_errno(errno);
+  if (os::lstat(file.c_str(), &info) != 0) throw Error::from_errno(errno);
   if (info.st_mtim.tv_sec < 0 || info.st_ctim.tv_sec < 0) throw Error(file.string() + " has a time before 1970");
   entry.ctime.seconds = static_cast<std::int32_t>(info.st_ctim.tv_sec);
   entry.ctime.nanoseconds = static_cast<std::uint32_t>(info.st_ctim.tv_nsec);

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "git/builtin_open.hpp"
 #include "git/owned.hpp"
@@ -146,9 +145,7 @@ std::string read_disk_side(git_repository* repository, const Side& side) {
     if (error) throw Error("reading " + path.string(), Error::from_errno(error.value()));
     return target.native();
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("reading " + path.string(), Error::from_errno(errno));
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return fs::read_file(path);
 }
 
 std::string read_side(git_repository* repository, const Side& side, bool from_disk) {

@@ -1,5 +1,6 @@
 #include "git/find.hpp"
 
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 
 #include <sys/stat.h>
@@ -13,8 +14,8 @@ namespace {
 
 bool is_executable_regular_file(const std::filesystem::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  return ::access(path.c_str(), X_OK) == 0;
+  if (os::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return os::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/env.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
 
@@ -34,7 +35,7 @@ std::optional<Repository> repository_of(const stdfs::path& file) {
   for (stdfs::path folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
     const stdfs::path dot_git = folder / ".git";
     struct stat info {};
-    if (::stat(dot_git.c_str(), &info) == 0) {
+    if (os::stat(dot_git.c_str(), &info) == 0) {
       Repository repository{folder, dot_git, dot_git};
       if (S_ISREG(info.st_mode)) {
         auto text = small_file(dot_git);
@@ -133,7 +134,7 @@ std::optional<Table> read_index(std::string_view bytes) {
 const WorkTreeStamps::Table* WorkTreeStamps::table_of(const std::filesystem::path& file,
                                                       std::optional<Table> (*read)(std::string_view), bool& missing) {
   struct stat info {};
-  missing = ::stat(file.c_str(), &info) != 0;
+  missing = os::stat(file.c_str(), &info) != 0;
   if (missing) return nullptr;
   const std::int64_t modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   KeptTable& kept = kept_[file];

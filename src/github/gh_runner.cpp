@@ -21,7 +21,7 @@ namespace stdfs = std::filesystem;
 
 bool is_executable_file(const stdfs::path& path) {
   std::error_code error;
-  return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+  return fs::is_regular_file(path, error) && os::access(path.c_str(), X_OK) == 0;
 }
 
 // GitHub's own error messages of an answer, joined by "; "; empty when there are none.

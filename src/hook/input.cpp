@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "agent/probe.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -42,7 +43,7 @@ void read_all_stdin(const std::shared_ptr<InputChannel>& channel) {
 // regular file. The reader then reaches the end without blocking, however late it runs.
 bool input_written_out() {
   struct stat status {};
-  if (::fstat(STDIN_FILENO, &status) != 0) return false;
+  if (os::fstat(STDIN_FILENO, &status) != 0) return false;
   if (S_ISREG(status.st_mode)) return true;
   pollfd wait{STDIN_FILENO, POLLIN | POLLRDHUP, 0};
   if (::poll(&wait, 1, 0) != 1) return false;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "settings/settings.hpp"
@@ -27,8 +28,8 @@ std::vector<std::string> split_colons(std::string_view text) {
 // A regular file (after links) that we may execute.
 bool is_program(const std::filesystem::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  return ::access(path.c_str(), X_OK) == 0;
+  if (os::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return os::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace

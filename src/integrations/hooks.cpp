@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -50,7 +51,7 @@ json::value uninstall_opencode(const Uninstall& uninstall) {
   (void)fs::status(path, error);
   if (error) return result(path, false);
   // A folder in the file's place is not ours to remove: remove_file then fails.
-  if (::unlink(path.c_str()) != 0) throw Error("removing " + path.string(), Error::from_errno(errno));
+  if (os::unlink(path.c_str()) != 0) throw Error("removing " + path.string(), Error::from_errno(errno));
   return result(path, true);
 }
 

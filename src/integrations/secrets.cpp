@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -53,7 +54,7 @@ void create_private_folders(const stdfs::path& folder) {
   stdfs::path partial;
   for (const auto& part : folder) {
     partial /= part;
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (os::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
       throw Error("creating " + partial.string(), Error::from_errno(errno));
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -49,7 +50,7 @@ std::filesystem::path write_target(const std::filesystem::path& path) {
 // `env`, so a file only its owner could read stays that way.
 unsigned kept_mode(const std::filesystem::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return 0644;
+  if (os::stat(path.c_str(), &info) != 0) return 0644;
   return info.st_mode & 07777;
 }
 

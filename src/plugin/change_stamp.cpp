@@ -1,5 +1,6 @@
 #include "plugin/change_stamp.hpp"
 
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 
 #include <dirent.h>
@@ -25,26 +26,26 @@ std::uint64_t millis_of(const struct stat& status) {
 
 // Takes ownership of `fd` (a folder opened for reading).
 void stamp_level(int fd, int level, std::uint64_t& newest) {
-  DIR* dir = ::fdopendir(fd);
+  DIR* dir = os::fdopendir(fd);
   if (!dir) {
-    ::close(fd);
+    os::close(fd);
     return;
   }
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = os::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (skipped_in_stamp(name)) continue;  // also "." and ".."
     struct stat status {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (os::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(status.st_mode)) {
       if (level >= deepest_level) continue;
-      int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int child = os::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (child >= 0) stamp_level(child, level + 1, newest);
       continue;
     }
     auto millis = millis_of(status);
     if (millis > newest) newest = millis;
   }
-  ::closedir(dir);
+  os::closedir(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/cancel.hpp"
+#include "core/env.hpp"
 
 namespace zenip::plugin {
 
@@ -21,7 +22,7 @@ void walk_page_folder(const std::filesystem::path& folder, const std::vector<std
     std::filesystem::path entry = folder / name;
     if (std::find(excluded.begin(), excluded.end(), entry) != excluded.end()) continue;
     struct stat st {};
-    if (::stat(entry.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (os::stat(entry.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       if (holds_plugin_manifest(entry) || is_never_walked_name(name)) continue;
       if (!trail.enter(st.st_dev, st.st_ino)) continue;
       walk_page_folder(entry, excluded, pages, trail);
@@ -47,18 +48,18 @@ bool is_page_file_name(std::string_view name) {
 
 bool holds_plugin_manifest(const std::filesystem::path& folder) {
   struct stat st {};
-  return ::stat((folder / plugin_manifest_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return os::stat((folder / plugin_manifest_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool sorted_entry_names(const std::filesystem::path& folder, std::vector<std::string>& names) {
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = os::opendir(folder.c_str());
   if (!dir) return false;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = os::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     names.emplace_back(name);
   }
-  ::closedir(dir);
+  os::closedir(dir);
   // std::string compares as unsigned bytes, which is the order the book shows.
   std::sort(names.begin(), names.end());
   return true;
@@ -79,7 +80,7 @@ void collect_page_files(const std::filesystem::path& folder, const std::vector<s
                         std::vector<std::filesystem::path>& pages) {
   FolderTrail trail;
   struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) trail.enter(st.st_dev, st.st_ino);
+  if (os::stat(folder.c_str(), &st) == 0) trail.enter(st.st_dev, st.st_ino);
   walk_page_folder(folder, excluded, pages, trail);
 }
 

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/env_setting.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 
 namespace zenip::progress {
@@ -20,9 +22,9 @@ std::int64_t millis_between(time::Timestamp from, time::Timestamp to) {
 
 // A process that ended but was not reaped still answers kill(pid, 0); /proc tells.
 bool is_zombie(std::uint64_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return false;
+  const std::optional<std::string> stat = fs::read_regular_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return false;
+  const std::string text = stat->substr(0, stat->find('\n'));
   std::size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
 }

@@ -1,10 +1,9 @@
 #include "project/project.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "settings/settings.hpp"
@@ -143,14 +142,7 @@ std::optional<stdfs::path> FolderChain::outermost_containing(std::string_view na
 const std::optional<std::string>& FolderChain::read_cached(const stdfs::path& file) const {
   auto found = cache_.find(file);
   if (found != cache_.end()) return found->second;
-  std::optional<std::string> bytes;
-  std::error_code error;
-  if (fs::is_regular_file(file, error)) {
-    std::ifstream in(file, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.bad()) bytes = std::move(content);
-  }
-  return cache_.emplace(file, std::move(bytes)).first->second;
+  return cache_.emplace(file, fs::read_regular_file(file)).first->second;
 }
 
 FolderChain folder_chain(const stdfs::path& path, const std::optional<stdfs::path>& stop) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <system_error>
 
+#include "core/env.hpp"
 #include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/fs.hpp"
@@ -40,14 +41,14 @@ struct ReadFailure {
 std::optional<ReadFailure> stream_regular_file(const std::filesystem::path& path, std::uint64_t limit,
                                                const std::function<void(std::string_view)>& sink) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return ReadFailure{false, system_error_text(errno)};
+  if (os::stat(path.c_str(), &st) != 0) return ReadFailure{false, system_error_text(errno)};
   auto too_large = [&] { return ReadFailure{true, "larger than " + std::to_string(limit) + " bytes"}; };
   if (!S_ISREG(st.st_mode)) return ReadFailure{true, "not a regular file"};
   if (static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
   fs::OwnedFd fd = fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (!fd) return ReadFailure{false, system_error_text(errno)};
   std::optional<ReadFailure> failure;
-  if (::fstat(fd.get(), &st) != 0) {
+  if (os::fstat(fd.get(), &st) != 0) {
     failure = ReadFailure{false, system_error_text(errno)};
   } else if (!S_ISREG(st.st_mode)) {
     failure = ReadFailure{true, "not a regular file"};
@@ -220,7 +221,7 @@ std::optional<model::PluginRender> request_block(std::span<const Event> events, 
 std::optional<std::string> picture_checksum(PictureChecksums& checksums, const std::filesystem::path& path,
                                             std::string* refusal) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (os::stat(path.c_str(), &st) != 0) return std::nullopt;
   auto length = static_cast<std::uint64_t>(st.st_size);
   std::int64_t modified = modification_ns(st);
   const std::string key = path.string();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -33,8 +34,8 @@ void make_private_dirs(const std::filesystem::path& folder) {
   std::error_code ec;
   if (!folder.has_parent_path() || folder.parent_path() == folder) return;
   if (!fs::exists(folder.parent_path(), ec)) make_private_dirs(folder.parent_path());
-  if (::mkdir(folder.c_str(), folder_mode) != 0 && errno != EEXIST) fail_errno("creating ", folder, errno);
-  ::chmod(folder.c_str(), folder_mode);
+  if (os::mkdir(folder.c_str(), folder_mode) != 0 && errno != EEXIST) fail_errno("creating ", folder, errno);
+  os::chmod(folder.c_str(), folder_mode);
 }
 
 std::optional<std::string> read_store_file(const std::filesystem::path& path) {
@@ -86,9 +87,9 @@ void drop_cut_body_files(const std::filesystem::path& bodies, const std::map<std
         const auto whole = whole_body_length(exchange);
         struct stat info {};
         const auto path = bodies / exchange.id;
-        if (!whole || ::stat(path.c_str(), &info) != 0 || static_cast<std::uint64_t>(info.st_size) >= *whole) continue;
+        if (!whole || os::stat(path.c_str(), &info) != 0 || static_cast<std::uint64_t>(info.st_size) >= *whole) continue;
         log::warn(log_target, "the body of {} is shorter than its answer, cut by a crash it seems: dropped", exchange.id);
-        ::unlink(path.c_str());
+        os::unlink(path.c_str());
       }
     }
   }
@@ -97,7 +98,7 @@ void drop_cut_body_files(const std::filesystem::path& bodies, const std::map<std
 // The name goes now; the file itself, held open, is freed by the closer's last close.
 void drop_body_file(const std::filesystem::path& path, LateCloser& closer) {
   const int fd = fs::open_file(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC).release();
-  ::unlink(path.c_str());
+  os::unlink(path.c_str());
   if (fd >= 0) closer.close(fd);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -283,7 +284,7 @@ std::string review_state_signature(const git::GitChoice& choice, const std::file
     struct stat info {};
     std::uint64_t size = 0;
     std::int64_t nanoseconds = 0;
-    if (::stat((top / path).c_str(), &info) == 0) {
+    if (os::stat((top / path).c_str(), &info) == 0) {
       size = static_cast<std::uint64_t>(info.st_size);
       nanoseconds = info.st_mtim.tv_sec < 0 ? 0 : info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
     }
@@ -305,7 +306,7 @@ SignatureOf state_signatures_by(std::shared_ptr<const git::GitChoice> choice) {
 
 std::optional<model::DiffFile> untracked_review_file(const std::filesystem::path& top, const std::string& path) {
   struct stat info {};
-  if (::stat((top / path).c_str(), &info) != 0) return std::nullopt;
+  if (os::stat((top / path).c_str(), &info) != 0) return std::nullopt;
   if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > untracked_size_limit) {
     auto file = git::new_file_review(path, std::string(), 0);
     file.large = true;

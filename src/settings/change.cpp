@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "config/config.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -117,7 +118,7 @@ bool accepts_key(std::string_view key) {
 unsigned file_mode(const std::filesystem::path& path, std::string_view new_text) {
   unsigned mode = 0644;
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) mode = status.st_mode & 0777;
+  if (os::stat(path.c_str(), &status) == 0) mode = status.st_mode & 0777;
   if (holds_secret(new_text)) mode &= 0600;
   return mode;
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/embedded.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -66,7 +67,7 @@ bool is_executable(std::string_view path) { return path.ends_with(".sh"); }
 // A real `.git` folder (a file or link of that name does not count).
 bool holds_repository(const stdfs::path& folder) {
   struct stat info {};
-  return ::lstat((folder / ".git").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return os::lstat((folder / ".git").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void remove_tree(const stdfs::path& folder) {
@@ -98,7 +99,7 @@ void write_files_and_repository(const stdfs::path& folder) {
   fs::create_dirs(folder);
   // A `.git` that is no folder would send the new repository elsewhere.
   struct stat info {};
-  if (::lstat((folder / ".git").c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) fs::remove_file(folder / ".git");
+  if (os::lstat((folder / ".git").c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) fs::remove_file(folder / ".git");
   git::FirstCommit main{{}, "The zenip tour"};
   for (std::string_view path : file_order) {
     const std::string_view contents = contents_of(path);

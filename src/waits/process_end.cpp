@@ -2,17 +2,19 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fstream>
+#include <optional>
 #include <string>
+
+#include "core/fs.hpp"
 
 namespace zenip::waits {
 namespace {
 
 // The state letter of /proc/<pid>/stat: after the last ")" of the command name.
 bool is_zombie(std::uint32_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
+  const std::optional<std::string> stat = fs::read_regular_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return false;
+  const std::string line = stat->substr(0, stat->find('\n'));
   const auto close = line.rfind(')');
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string_view>
 
 #include "core/fs.hpp"
@@ -26,9 +27,31 @@ ino_t inode_of(int fd) {
 
 std::string folder_of(const std::string& name) { return stdfs::path(name).parent_path().string(); }
 
+// The bytes of the regular file at `name`, read with raw calls: the model's own reads,
+// beside the Env (whose lock is held, and which the file layer's readers go through).
+std::optional<std::string> raw_bytes_of(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes.emplace();
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) bytes.reset();
+      if (n <= 0) break;
+      bytes->append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
 // The bytes of an open file as it is now, read through a descriptor of its own (the
 // writer's may be write-only).
-std::optional<std::string> bytes_of(int fd) { return fs::read_regular_file("/proc/self/fd/" + std::to_string(fd)); }
+std::optional<std::string> bytes_of(int fd) { return raw_bytes_of("/proc/self/fd/" + std::to_string(fd)); }
 
 // Puts `bytes` at `name` as a fresh file: a descriptor still open on the file there
 // before no longer reaches the name.
@@ -122,6 +145,19 @@ int FaultEnv::refuse(unsigned op, const std::string& name, const std::string& ot
   return 0;
 }
 
+int FaultEnv::refuse_read(const std::string& name) {
+  for (std::size_t i = 0; i < faults_.size(); ++i) {
+    const Fault& fault = faults_[i];
+    if ((fault.ops & reads) == 0) continue;
+    if (!fault.under.empty() && !fs::path_starts_with(name, fault.under)) continue;
+    const std::uint64_t count = ++fault_calls_[i];
+    if (count <= fault.pass_first) continue;
+    if (fault.times != 0 && count > fault.pass_first + fault.times) continue;
+    return fault.error_number;
+  }
+  return 0;
+}
+
 // The file at `name` as the model knows it, taking in what is there when the model
 // has not seen it yet or something outside this Env replaced it (then as synced).
 std::int64_t FaultEnv::adopt(const std::string& name) {
@@ -136,7 +172,7 @@ std::int64_t FaultEnv::adopt(const std::string& name) {
   }
   if (!exists) return names_[name] = absent;
   if (!S_ISREG(info.st_mode)) return names_[name] = unmodelled;
-  std::optional<std::string> bytes = fs::read_regular_file(name);
+  std::optional<std::string> bytes = raw_bytes_of(name);
   if (!bytes) return names_[name] = unmodelled;
   files_.push_back(File{std::move(*bytes), static_cast<unsigned>(info.st_mode & 07777), info.st_ino});
   return names_[name] = static_cast<std::int64_t>(files_.size() - 1);
@@ -202,6 +238,10 @@ int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
     const std::string name = absolute_name(path);
     std::lock_guard lock(mutex_);
     if (!writing) {
+      if (int error_number = refuse_read(name)) {
+        errno = error_number;
+        return -1;
+      }
       const int fd = base_.open(path, flags, mode);
       if (fd >= 0 && (flags & O_DIRECTORY) != 0) {
         opens_[fd] = Open{unmodelled, name, true, inode_of(fd)};
@@ -402,6 +442,42 @@ int FaultEnv::close(int fd) noexcept {
     opens_.erase(fd);
   }
   return base_.close(fd);
+}
+
+int FaultEnv::unmodelled_change(unsigned op, const char* path, bool frees, const std::function<int()>& call) noexcept {
+  try {
+    const std::string name = absolute_name(path);
+    std::lock_guard lock(mutex_);
+    if (int error_number = refuse(op, name, {}, frees)) {
+      errno = error_number;
+      return -1;
+    }
+    return call();
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
+
+int FaultEnv::mkdir(const char* path, mode_t mode) noexcept {
+  return unmodelled_change(creates | folders, path, false, [&] { return base_.mkdir(path, mode); });
+}
+
+char* FaultEnv::mkdtemp(char* pattern) noexcept {
+  char* made = nullptr;
+  const int result = unmodelled_change(creates | folders, pattern, false, [&] {
+    made = base_.mkdtemp(pattern);
+    return made == nullptr ? -1 : 0;
+  });
+  return result == 0 ? made : nullptr;
+}
+
+int FaultEnv::rmdir(const char* path) noexcept {
+  return unmodelled_change(unlinks | folders, path, true, [&] { return base_.rmdir(path); });
+}
+
+int FaultEnv::symlink(const char* target, const char* path) noexcept {
+  return unmodelled_change(creates, path, false, [&] { return base_.symlink(target, path); });
 }
 
 }  // namespace zenip::testing

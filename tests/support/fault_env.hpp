@@ -14,8 +14,10 @@
 //     with a torn file;
 //   - ENOSPC never refuses a truncate or an unlink: a full disk lets files shrink and go;
 //   - an open is a write only when it may create or write (O_CREAT, O_WRONLY, O_RDWR,
-//     O_TMPFILE); reading and opening a folder are never refused. A folder that cannot
-//     be changed (immutable) but whose files can is `creates | renames | unlinks`.
+//     O_TMPFILE); reading and opening a folder are refused only by a fault on `reads`,
+//     which `all_ops` leaves out. Making a folder, a temporary folder or a link is a
+//     create, removing a folder an unlink. A folder that cannot be changed (immutable)
+//     but whose files can is `creates | renames | unlinks`.
 //
 // Power cuts. The model is conservative: what the system's calls promise and no more
 // (ext4 and others often keep more, which is why a kill never shows a missing sync):
@@ -40,6 +42,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -60,8 +63,10 @@ class FaultEnv : public Env {
     syncs = 1u << 3,      // fsync, fdatasync (of files and folders)
     renames = 1u << 4,    // rename, rename_no_replace, link, link_descriptor
     truncates = 1u << 5,  // ftruncate
-    unlinks = 1u << 6,    // unlink
-    all_ops = (1u << 7) - 1,
+    unlinks = 1u << 6,    // unlink, rmdir
+    all_ops = (1u << 7) - 1,  // every call that changes the disk
+    reads = 1u << 7,          // an open of a file there to read it: a disk that cannot read it
+    folders = 1u << 8,        // mkdir, mkdtemp, rmdir alone (which `creates` and `unlinks` count too)
   };
   struct Fault {
     std::filesystem::path under;  // empty: every file
@@ -102,6 +107,10 @@ class FaultEnv : public Env {
   int link_descriptor(int fd, const char* to) noexcept override;
   int unlink(const char* path) noexcept override;
   int close(int fd) noexcept override;
+  int mkdir(const char* path, mode_t mode) noexcept override;
+  char* mkdtemp(char* pattern) noexcept override;
+  int rmdir(const char* path) noexcept override;
+  int symlink(const char* target, const char* path) noexcept override;
 
   SystemTime system_now() noexcept override { return base_.system_now(); }
   SteadyTime steady_now() noexcept override { return base_.steady_now(); }
@@ -133,6 +142,11 @@ class FaultEnv : public Env {
   // The checks every changing call makes, with the lock held: EIO when the power is
   // cut (or cut now), the error number of a matching fault, or 0.
   int refuse(unsigned op, const std::string& name, const std::string& other = {}, bool shrinking = false);
+  // The error number of a fault on `reads` matching `name`, or 0.
+  int refuse_read(const std::string& name);
+  // A change the model does not follow (a folder or a link made, a folder removed:
+  // folders survive a cut, as above): refused as `op` would be, then made.
+  int unmodelled_change(unsigned op, const char* path, bool frees, const std::function<int()>& call) noexcept;
   std::map<int, Open>::iterator find_open(int fd);
   std::int64_t adopt(const std::string& name);
   std::int64_t new_file(int fd, unsigned mode);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -35,7 +36,7 @@ std::u32string_view trim_name_ends(std::u32string_view chars) {
 bool create_attachment_file(const std::filesystem::path& path, std::string_view bytes) {
   // The same bytes under the same name are there already: not written again.
   struct stat there {};
-  if (::lstat(path.c_str(), &there) == 0) return false;
+  if (os::lstat(path.c_str(), &there) == 0) return false;
   auto failure = fs::replace_file(path, bytes, {.mode = 0644, .exact_mode = false, .flush = true, .keep_existing = true});
   if (!failure) return true;
   if (failure->step == fs::ReplaceFailure::Step::replacing && failure->error_number == EEXIST) return false;
@@ -50,13 +51,13 @@ std::string read_regular_file(const std::filesystem::path& path) {
   // Looked at before it is opened, so a device or a FIFO is never opened at all; the
   // open descriptor is checked again below.
   struct stat seen {};
-  if (::stat(path.c_str(), &seen) != 0) throw Error(context, Error::from_errno(errno));
+  if (os::stat(path.c_str(), &seen) != 0) throw Error(context, Error::from_errno(errno));
   if (S_ISDIR(seen.st_mode)) throw Error(context, Error::from_errno(EISDIR));
   if (!S_ISREG(seen.st_mode)) throw Error(context, Error("it is no regular file"));
   fs::OwnedFd fd(fs::open_file(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd) throw Error(context, Error::from_errno(errno));
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) throw Error(context, Error::from_errno(errno));
+  if (os::fstat(fd.get(), &info) != 0) throw Error(context, Error::from_errno(errno));
   if (S_ISDIR(info.st_mode)) throw Error(context, Error::from_errno(EISDIR));
   if (!S_ISREG(info.st_mode)) throw Error(context, Error("it is no regular file"));
   const auto size = static_cast<std::uint64_t>(info.st_size);

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "agent/herdr_run.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "model/setting_change.hpp"
 #include "server/agent_feature/agent_register.hpp"
@@ -40,11 +41,11 @@ model::ControlResult stop_agent(ServerState& state, const std::string& session_i
     agent::send_keys_to_pane(*pane, {"esc"});
     switch (agent_tool_of(agent)) {
       case AgentTool::claude:
-        std::this_thread::sleep_for(800ms);
+        clock::sleep_for(800ms);
         agent::send_keys_to_pane(*pane, {"ctrl+u"});  // clears what it had typed
         break;
       case AgentTool::opencode:
-        std::this_thread::sleep_for(300ms);
+        clock::sleep_for(300ms);
         agent::send_keys_to_pane(*pane, {"esc"});
         break;
       case AgentTool::other:

@@ -9,6 +9,7 @@
 
 #include "agent/herdr.hpp"
 #include "agent/herdr_run.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -50,7 +51,7 @@ std::vector<std::string> split_at_nul(const std::string& bytes) {
   return parts;
 }
 
-void pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+void pause(std::chrono::milliseconds time) { clock::sleep_for(time); }
 
 // A key press inside the menus; its failure is restartable.
 void press(const std::string& pane, const std::vector<std::string>& keys) {

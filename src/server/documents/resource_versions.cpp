@@ -50,7 +50,7 @@ bool settled(const FileState& state, std::chrono::system_clock::time_point now) 
 
 struct stat stat_of(int fd, const stdfs::path& file) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) fail_reading(file, errno);
+  if (os::fstat(fd, &info) != 0) fail_reading(file, errno);
   return info;
 }
 

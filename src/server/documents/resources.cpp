@@ -9,6 +9,7 @@
 #include "book/book_file_edit.hpp"
 #include "book/book_paths.hpp"
 #include "book/resources.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -76,7 +77,7 @@ void write_keeping_permissions(const stdfs::path& file, std::string_view text) {
   const stdfs::path real = fs::canonical(file, error);
   if (error) throw Error(fmt::format("cannot find {}", file.string()));
   struct stat info {};
-  if (::stat(real.c_str(), &info) != 0) throw Error(fmt::format("cannot find {}", file.string()));
+  if (os::stat(real.c_str(), &info) != 0) throw Error(fmt::format("cannot find {}", file.string()));
   fs::write_file_atomic(real, text, static_cast<unsigned>(info.st_mode & 07777));
 }
 

@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/log.hpp"
+#include "core/text.hpp"
 #include "plugin/page_walk.hpp"
 
 namespace zenip::server::file_watcher {
@@ -25,10 +26,9 @@ constexpr std::uint32_t watch_mask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR;
 
 std::string watch_limit() {
-  std::ifstream in("/proc/sys/fs/inotify/max_user_watches");
-  std::string limit;
-  if (!(in >> limit)) limit = "unknown";
-  return limit;
+  const std::optional<std::string> limit = fs::read_regular_file("/proc/sys/fs/inotify/max_user_watches");
+  const std::string_view number = limit ? text::trim_ascii(*limit) : std::string_view();
+  return number.empty() ? "unknown" : std::string(number);
 }
 
 bool is_hidden(const std::filesystem::path& name) {

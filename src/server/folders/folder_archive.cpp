@@ -13,6 +13,7 @@
 #include "book/book_walk.hpp"
 #include "book/link_move.hpp"
 #include "book/new_page.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/trash.hpp"
 #include "model/event.hpp"
@@ -191,7 +192,7 @@ model::FolderResult handle_folder_delete_archived(ServerState& state, const mode
   if (stamp) {
     const auto marker = *stamp / std::string(book::folder_marker_name);
     struct stat status {};
-    if (::lstat(marker.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    if (os::lstat(marker.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
       trashed.push_back({fs::move_to_trash(state.features().trash_names, marker), marker});
       book::prune_archive_folders(marker, root);
     }

@@ -9,6 +9,7 @@
 #include "book/book_paths.hpp"
 #include "book/book_walk.hpp"
 #include "config/toml.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -76,7 +77,7 @@ std::string title_from_name(std::string_view name) { return book::page_title_fro
 
 bool exists_at(const stdfs::path& path) {
   struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+  return os::lstat(path.c_str(), &status) == 0;
 }
 
 stdfs::path free_folder_path(const stdfs::path& root, const stdfs::path& parent, std::string_view name) {

@@ -9,6 +9,7 @@
 #include "book/book_walk.hpp"
 #include "book/markdown_files.hpp"
 #include "book/new_page.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -34,7 +35,7 @@ using pages::PageFileMove;
 
 bool is_folder_on_disk(const stdfs::path& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return os::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // Below `dir` (or `dir` itself), compared name by name.

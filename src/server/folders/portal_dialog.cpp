@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+
+#include "core/env.hpp"
 #endif
 
 namespace zenip::server::api {
@@ -127,7 +129,7 @@ std::optional<std::string> session_bus_address() {
   if (runtime == nullptr || *runtime == '\0') return std::nullopt;
   const std::string socket = std::string(runtime) + "/bus";
   struct stat info {};
-  if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return std::nullopt;
+  if (os::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return std::nullopt;
   return "unix:path=" + socket;
 }
 

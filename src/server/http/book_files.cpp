@@ -2,7 +2,6 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <charconv>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -50,10 +49,9 @@ std::optional<std::filesystem::path> book_resource_file(ServerState& state, std:
   auto book = open_book(state, document);
   std::error_code error;
   if (!book || !fs::is_directory(book->path, error)) return std::nullopt;
-  std::ifstream in(book->path / "zenip.toml", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto config = book::parse_book_config(text);
+  const std::optional<std::string> text = fs::read_regular_file(book->path / "zenip.toml");
+  if (!text) return std::nullopt;
+  auto config = book::parse_book_config(*text);
   if (!config || index >= config->resources.size()) return std::nullopt;
   const auto& entry = config->resources[index];
   if (!entry.path) return std::nullopt;

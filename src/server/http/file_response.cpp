@@ -1,11 +1,14 @@
 #include "server/http/file_response.hpp"
 
+#include <fcntl.h>
+
 #include <boost/asio/awaitable.hpp>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
 
+#include "core/fd_io.hpp"
+#include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "server/async/runtime.hpp"
@@ -34,18 +37,16 @@ std::function<void()> read_size(const std::filesystem::path& path, std::optional
 std::function<void()> read_bytes(const std::filesystem::path& path, const PartOfFile* part,
                                  std::optional<std::string>& bytes) {
   return [&path, part, &bytes] {
-    std::ifstream in(path, std::ios::binary);
+    const fs::OwnedFd in = fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (!in) return;
+    std::string content;
     if (part) {
-      std::string buffer(part->last - part->first + 1, '\0');
-      in.seekg(static_cast<std::streamoff>(part->first));
-      if (!in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) return;
-      bytes = std::move(buffer);
-    } else {
-      std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (in.bad()) return;
-      bytes = std::move(content);
+      const std::size_t size = part->last - part->first + 1;
+      if (fs::read_at(in.get(), content, size, part->first) != 0 || content.size() != size) return;
+    } else if (fs::read_all(in.get(), content) != 0) {
+      return;
     }
+    bytes = std::move(content);
   };
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <system_error>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -48,7 +49,7 @@ std::optional<time::Timestamp> extension_paired_at() {
     return std::nullopt;
   }
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (os::stat(path.c_str(), &info) != 0) return std::nullopt;
   return time::Timestamp::from_unix(info.st_mtim.tv_sec, std::uint32_t(info.st_mtim.tv_nsec));
 }
 

@@ -9,6 +9,7 @@
 #include "book/book_walk.hpp"
 #include "book/link_move.hpp"
 #include "book/page_shapes.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
@@ -36,7 +37,7 @@ stdfs::path below_root(const stdfs::path& file, const stdfs::path& root) {
 
 bool exists_on_disk(const stdfs::path& path) {
   struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+  return os::lstat(path.c_str(), &status) == 0;
 }
 
 // The restore target of one archived file: its former place, or stem-2.md, stem-3.md

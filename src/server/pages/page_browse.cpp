@@ -58,7 +58,7 @@ stdfs::path folder_to_list(const book::Book& book, const std::optional<std::stri
 }
 
 std::optional<model::BrowseEntry> browse_entry_of(const book::Book& book, const std::set<stdfs::path>& linked,
-                                                  const stdfs::directory_entry& entry) {
+                                                  const fs::Entry& entry) {
   const std::string name = text::from_utf8_lossy(entry.path().filename().string());
   if (left_out_of_listing(entry.path().filename().string())) return std::nullopt;
   std::error_code error;

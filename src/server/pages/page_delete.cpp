@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/trash.hpp"
 #include "server/pages/page_files.hpp"
@@ -102,7 +103,7 @@ model::PageResult handle_page_undelete(ServerState& state, const model::PageUndo
   try {
     for (const auto& move : record->moves) {
       struct stat status {};
-      if (::lstat(move.to.c_str(), &status) == 0) throw Error(fmt::format("{} exists already", move.to.string()));
+      if (os::lstat(move.to.c_str(), &status) == 0) throw Error(fmt::format("{} exists already", move.to.string()));
     }
     for (const auto& move : record->moves) fs::restore_from_trash(move.from, move.to);
   } catch (...) {

@@ -5,6 +5,7 @@
 
 #include "book/archive_folders.hpp"
 #include "book/book_walk.hpp"
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -93,7 +94,7 @@ MovedPages move_page_files(ServerState& state, const model::Document& document, 
   const auto& root = book.outline.root;
   for (const auto& move : moves) {
     struct stat status {};
-    if (::lstat(move.to.c_str(), &status) == 0) throw Error(fmt::format("{} exists already", move.to.string()));
+    if (os::lstat(move.to.c_str(), &status) == 0) throw Error(fmt::format("{} exists already", move.to.string()));
   }
   MovedPages moved;
   auto follow = [&] { moved.threads = apply_path_moves(state, document.id, moved.keys); };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/env.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/link_move.hpp"
@@ -43,7 +44,7 @@ book::MovedFiles moved_lookup(const MovedMap& moved) {
 void refuse_taken_targets(const std::vector<PageFileMove>& moves) {
   for (const auto& move : moves) {
     struct stat status {};
-    if (::stat(move.to.c_str(), &status) == 0) throw Error(fmt::format("{} exists already", move.to.string()));
+    if (os::stat(move.to.c_str(), &status) == 0) throw Error(fmt::format("{} exists already", move.to.string()));
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 
+#include "core/env.hpp"
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -190,7 +191,7 @@ LogPage read_after(int fd, const FileFront& front, std::uint32_t had, std::uint6
 LogPage read_log_window(const std::filesystem::path& path, const LogWindow& window, std::size_t limit) {
   fs::OwnedFd fd(fs::open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  if (!fd || os::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   const FileFront front = file_front(fd.get());
   switch (window.mode) {
     case LogWindow::Mode::around:

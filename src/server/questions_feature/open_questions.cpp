@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "book/book_cache.hpp"
+#include "core/env.hpp"
 #include "questions/questions_block.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/questions_feature/message_questions.hpp"
@@ -35,7 +36,7 @@ time::Timestamp from_nanos(std::int64_t nanos) {
 // it), never later than now; now when the time cannot be read.
 time::Timestamp first_seen_time(const std::filesystem::path& file, time::Timestamp now, std::int64_t shift) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return now;
+  if (os::stat(file.c_str(), &st) != 0) return now;
   auto modified = from_nanos(st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec + shift);
   return std::min(modified, now);
 }

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -156,7 +157,7 @@ std::string review_file_text(const git::GitChoice& choice, const ReviewPage& rev
   auto inside = real.lexically_relative(top);
   if (inside.empty() || *inside.begin() == "..") throw Error(std::string(path) + " lies outside the repository");
   struct stat info {};
-  if (::stat(real.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+  if (os::stat(real.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
     throw Error("reading " + real.string() + ": not a regular file");
   }
   return fs::read_file(real);

@@ -492,7 +492,7 @@ asio::awaitable<void> accept_socket_connections(tcp::acceptor acceptor, std::str
 void drain_replies(std::chrono::milliseconds limit) {
   auto deadline = clock::steady_now() + limit;
   while (replies_pending.load() > 0 && clock::steady_now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock::sleep_for(std::chrono::milliseconds(5));
   }
 }
 

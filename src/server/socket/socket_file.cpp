@@ -115,7 +115,7 @@ Claim claim_socket_file(const std::filesystem::path& socket_path, const std::fil
   auto refuse = [&] { return Error("another zenip server is already listening on " + socket_path.string()); };
   auto pause_or_refuse = [&] {
     if (clock::steady_now() >= deadline) throw refuse();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock::sleep_for(std::chrono::milliseconds(100));
   };
 
   Claim claim;
