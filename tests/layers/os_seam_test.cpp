@@ -1,10 +1,13 @@
 // Outside src/core nothing reaches the disk or a clock but through the seam there
 // (core/env.hpp, core/fs.hpp, core/fs_ops.hpp): no operation of std::filesystem under
-// any of its names (its `path` and the other types stay free), no raw open, read,
-// write or rename, and no reading of the system or steady clock, under any alias
-// either. So a test that puts a failing disk or a clock of its own under the system
-// reaches every caller. A line that must make the raw call says so in a comment that
-// starts with the marker "// seam:", on the line itself or the line above it.
+// any of its names (its `path` and the other types stay free), no system call on files
+// or folders (opening, reading, writing, stat of any kind, making and removing, links,
+// permissions, syncing, listing a folder) whether written `::open(` or `open(`, no C
+// or C++ file stream, no reading of a clock of std::chrono or of the C library, and no
+// sleep of a thread or of the C library, under any alias either. So a test that puts a
+// failing disk or a clock of its own under the system reaches every caller. A line
+// that must make the raw call says so in a comment that starts with the marker
+// "// seam:", on the line itself or the line above it.
 //
 // Read from the sources themselves, with comments and literals set aside, so a new
 // direct call fails here, naming its file and line.
@@ -30,6 +33,7 @@
 #include "app_client/client.hpp"
 #include "core/env.hpp"
 #include "core/error.hpp"
+#include "core/text.hpp"
 #include "dictation/rule_book.hpp"
 #include "progress/run_log.hpp"
 #include "support/home_fixture.hpp"
@@ -38,6 +42,7 @@
 namespace os_seam_test {
 
 namespace stdfs = std::filesystem;
+using zenip::text::trim_ascii;
 
 constexpr std::string_view seam_marker = "// seam:";
 
@@ -72,8 +77,42 @@ const std::set<std::string, std::less<>> distinct_disk_operations = {"canonical"
                                                                      "temp_directory_path",
                                                                      "weakly_canonical"};
 
-// The system calls that have a home in the file layer.
-const std::set<std::string, std::less<>> raw_calls = {"open", "read", "write", "rename"};
+// The system calls on files, folders, clocks and sleeps that have a home in the Env:
+// written `::name(`, each is past the seam.
+// clang-format off
+const std::set<std::string, std::less<>> raw_calls = {
+    "access", "chmod", "chown", "clock_gettime", "clock_nanosleep", "closedir", "creat", "faccessat", "fchmod",
+    "fchmodat", "fdatasync", "fdopendir", "fopen", "freopen", "fstat", "fstatat", "fsync", "ftruncate", "ftw",
+    "gettimeofday", "lchown", "link", "linkat", "lseek", "lstat", "mkdir", "mkdirat", "mkdtemp", "mkstemp",
+    "nanosleep", "nftw", "open", "openat", "opendir", "pread", "pwrite", "read", "readdir", "readlink", "readlinkat",
+    "realpath", "rename", "renameat", "renameat2", "rmdir", "scandir", "sleep", "stat", "statx", "symlink",
+    "symlinkat", "sync_file_range", "time", "truncate", "unlink", "unlinkat", "usleep", "utimensat", "write"};
+// clang-format on
+
+// Those no other function of the system is named after, or whose unqualified call is
+// the C library's all the same: called with no qualifier, not as a member and not
+// declared, one of these is past the seam too.
+// clang-format off
+const std::set<std::string, std::less<>> distinct_raw_calls = {
+    "clock_gettime", "clock_nanosleep", "closedir", "faccessat", "fdatasync", "fdopendir", "fopen", "freopen",
+    "fstat", "fstatat", "fsync", "ftruncate", "gettimeofday", "lstat", "mkdirat", "mkdtemp", "mkstemp", "nanosleep",
+    "nftw", "open", "openat", "opendir", "readdir", "readlinkat", "realpath", "renameat", "renameat2", "scandir",
+    "statx", "unlinkat", "usleep", "utimensat"};
+// clang-format on
+
+// The file streams of the C++ library: any use under std is past the seam.
+const std::set<std::string, std::less<>> file_streams = {"basic_filebuf", "basic_fstream", "basic_ifstream",
+                                                         "basic_ofstream", "filebuf", "fstream", "ifstream",
+                                                         "ofstream", "wfstream", "wifstream", "wofstream"};
+
+// What std (or the C library through std) offers for time and sleep.
+const std::set<std::string, std::less<>> std_time_calls = {"time", "clock", "fopen", "tmpfile", "freopen"};
+const std::set<std::string, std::less<>> thread_sleeps = {"sleep_for", "sleep_until"};
+
+// Words after which a name and its parenthesis are a call, not a declaration.
+const std::set<std::string, std::less<>> words_before_a_call = {"return", "co_return", "co_await", "co_yield",
+                                                                "else", "do", "case", "throw",
+                                                                "not", "and", "or"};
 
 struct Source {
   std::string file;                // relative to the root scanned
@@ -181,18 +220,11 @@ std::vector<Source> read_sources(const stdfs::path& root) {
 
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 // A declaration's text without its closing semicolon.
 std::string statement(std::string_view text) {
-  std::string out = trimmed(text);
+  std::string out(trim_ascii(text));
   while (out.ends_with(';')) out.pop_back();
-  return trimmed(out);
+  return std::string(trim_ascii(out));
 }
 
 // The qualified name `::` ends at `at` in `line` ("std::filesystem", "stdfs", "" for a
@@ -221,7 +253,8 @@ std::string last_part(const std::string& qualifier) {
 // every source (a .hpp, whose names its includers use).
 struct Aliases {
   std::set<std::string> filesystem{"std::filesystem"};
-  std::set<std::string> clocks{"system_clock", "steady_clock"};
+  std::set<std::string> clocks{"system_clock", "steady_clock", "high_resolution_clock", "file_clock", "utc_clock",
+                               "tai_clock", "gps_clock"};
 };
 
 void read_aliases(const Source& source, Aliases& aliases) {
@@ -230,14 +263,14 @@ void read_aliases(const Source& source, Aliases& aliases) {
     if (text.starts_with("namespace ")) {
       const auto equals = text.find('=');
       if (equals == std::string::npos) continue;
-      std::string target = trimmed(text.substr(equals + 1));
+      std::string target = std::string(trim_ascii(text.substr(equals + 1)));
       if (target.starts_with("::")) target.erase(0, 2);
-      if (aliases.filesystem.contains(target)) aliases.filesystem.insert(trimmed(text.substr(10, equals - 10)));
+      if (aliases.filesystem.contains(target)) aliases.filesystem.insert(std::string(trim_ascii(text.substr(10, equals - 10))));
     } else if (text.starts_with("using ") && text.find('=') != std::string::npos) {
       const auto equals = text.find('=');
-      const std::string target = trimmed(text.substr(equals + 1));
+      const std::string target = std::string(trim_ascii(text.substr(equals + 1)));
       if (aliases.clocks.contains(last_part(target)) && target.find("chrono") != std::string::npos) {
-        aliases.clocks.insert(trimmed(text.substr(6, equals - 6)));
+        aliases.clocks.insert(std::string(trim_ascii(text.substr(6, equals - 6))));
       }
     }
   }
@@ -248,7 +281,28 @@ bool marked_as_seam(const Source& source, std::size_t index) {
   return index > 0 && source.lines[index - 1].find(seam_marker) != std::string::npos;
 }
 
-// Whether `line` calls one of `names` with no qualifier and not as a member.
+// The word that ends at `end` (exclusive) in `line`, or "".
+std::string word_before(const std::string& line, std::size_t end) {
+  std::size_t start = end;
+  while (start > 0 && is_name_char(line[start - 1])) --start;
+  return line.substr(start, end - start);
+}
+
+// Whether the arguments from the parenthesis at `at` name a flag of the system's open
+// (O_RDONLY, O_CREAT, ...): what tells an unqualified `open(` that is the system's
+// from a class's own `open` called from inside it, or a member named `open` set up.
+bool opens_with_flags(const std::string& line, std::size_t at) {
+  for (auto flag = line.find("O_", at); flag != std::string::npos; flag = line.find("O_", flag + 2)) {
+    const bool starts_a_name = flag == 0 || !is_name_char(line[flag - 1]);
+    if (starts_a_name && flag + 2 < line.size() && std::isupper(static_cast<unsigned char>(line[flag + 2]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether `line` calls one of `names` with no qualifier, not as a member, and not in
+// a declaration of a function of that name (a type before it: `bool open(...)`).
 bool calls_unqualified(const std::string& line, const std::set<std::string, std::less<>>& names) {
   for (std::size_t at = 0; at < line.size();) {
     if (!is_name_char(line[at])) {
@@ -256,12 +310,19 @@ bool calls_unqualified(const std::string& line, const std::set<std::string, std:
       continue;
     }
     const std::string name = name_after(line, at);
-    const auto before = line.find_last_not_of(" \t", at == 0 ? 0 : at - 1);
+    const auto before = at == 0 ? std::string::npos : line.find_last_not_of(" \t", at - 1);
+    const char previous = before == std::string::npos ? '\0' : line[before];
     const bool qualified =
-        at > 0 && before != std::string::npos &&
-        (line[before] == '.' || line[before] == ':' || (line[before] == '>' && before > 0 && line[before - 1] == '-'));
+        previous == '.' || previous == ':' || (previous == '>' && before > 0 && line[before - 1] == '-');
+    const bool declared = (is_name_char(previous) && !words_before_a_call.contains(word_before(line, before + 1))) ||
+                          previous == '*' || previous == '~' ||
+                          (previous == '&' && (before == 0 || line[before - 1] != '&')) ||
+                          (previous == '>' && (before == 0 || line[before - 1] != '>'));
     const auto after = line.find_first_not_of(" \t", at + name.size());
-    if (!qualified && names.contains(name) && after != std::string::npos && line[after] == '(') return true;
+    if (!qualified && !declared && names.contains(name) && after != std::string::npos && line[after] == '(' &&
+        (name != "open" || opens_with_flags(line, after))) {
+      return true;
+    }
     at += name.size();
   }
   return false;
@@ -271,7 +332,7 @@ bool calls_unqualified(const std::string& line, const std::set<std::string, std:
 bool reaches_system(const std::string& line, const Aliases& aliases) {
   const std::string text = statement(line);
   if (text.starts_with("using namespace ")) {
-    std::string target = trimmed(text.substr(16));
+    std::string target = std::string(trim_ascii(text.substr(16)));
     if (target.starts_with("::")) target.erase(0, 2);
     if (aliases.filesystem.contains(target)) return true;
   }
@@ -280,12 +341,14 @@ bool reaches_system(const std::string& line, const Aliases& aliases) {
     const std::string name = name_after(line, at + 2);
     if (aliases.filesystem.contains(qualifier) && disk_operations.contains(name)) return true;
     if (name == "now" && !qualifier.empty() && aliases.clocks.contains(last_part(qualifier))) return true;
-    if (qualifier.empty() && raw_calls.contains(name)) {
-      const auto after = line.find_first_not_of(" \t", at + 2 + name.size());
-      if (after != std::string::npos && line[after] == '(') return true;
-    }
+    if (qualifier == "std" && file_streams.contains(name)) return true;
+    if (last_part(qualifier) == "this_thread" && thread_sleeps.contains(name)) return true;
+    const auto after = line.find_first_not_of(" \t", at + 2 + name.size());
+    const bool called = after != std::string::npos && line[after] == '(';
+    if (called && qualifier.empty() && raw_calls.contains(name)) return true;
+    if (called && qualifier == "std" && std_time_calls.contains(name)) return true;
   }
-  return calls_unqualified(line, distinct_disk_operations);
+  return calls_unqualified(line, distinct_disk_operations) || calls_unqualified(line, distinct_raw_calls);
 }
 
 // Each line under `root` (src/core aside) that reaches the system past the seam, as
@@ -302,7 +365,7 @@ std::vector<std::string> lines_past_the_seam(const stdfs::path& root) {
     read_aliases(source, aliases);
     for (std::size_t i = 0; i < source.code.size(); ++i) {
       if (!reaches_system(source.code[i], aliases) || marked_as_seam(source, i)) continue;
-      found.push_back(source.file + ":" + std::to_string(i + 1) + ": " + trimmed(source.lines[i]));
+      found.push_back(source.file + ":" + std::to_string(i + 1) + ": " + std::string(trim_ascii(source.lines[i])));
     }
   }
   return found;
@@ -376,6 +439,86 @@ TEST(OsSeam, FindsEachWayPastTheSeamInATree) {
       << joined(found);
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found.front(), "a/uses.cpp:2: bool here(const stdfs::path& p) { return stdfs::exists(p); }");
+  stdfs::remove_all(root);
+}
+
+// Each spelling of a way past the seam, once, one a line: every one is reported, on
+// its own line; and the spellings that look like them but keep to the seam (a
+// declaration, a member, a function of another namespace, a type) are not.
+TEST(OsSeam, FindsEverySpellingOfACallPastTheSeam) {
+  const std::vector<std::string> past_the_seam = {
+      "if (::stat(p, &st) != 0) {}",
+      "::lstat(p, &st);",
+      "::fstat(fd, &st);",
+      "::fstatat(dir, name, &st, 0);",
+      "::statx(dir, name, 0, STATX_SIZE, &sx);",
+      "bool runs = ::access(p, X_OK) == 0;",
+      "::unlink(p);",
+      "::rmdir(p);",
+      "::mkdir(p, 0700);",
+      "::mkdtemp(pattern);",
+      "::chmod(p, 0600);",
+      "::symlink(a, b);",
+      "::link(a, b);",
+      "::readlink(p, buffer, size);",
+      "::realpath(p, buffer);",
+      "::open(p, O_RDONLY);",
+      "int fd = open(p, O_RDONLY);",
+      "::openat(dir, name, O_RDONLY);",
+      "::read(fd, buffer, size);",
+      "::pread(fd, buffer, size, 0);",
+      "::lseek(fd, 0, SEEK_END);",
+      "::write(fd, bytes, size);",
+      "::rename(a, b);",
+      "::fsync(fd);",
+      "fdatasync(fd);",
+      "::ftruncate(fd, 0);",
+      "DIR* dir = ::opendir(p);",
+      "DIR* dir = ::fdopendir(fd);",
+      "while (dirent* entry = ::readdir(dir)) {}",
+      "while (dirent* entry = readdir(dir)) {}",
+      "closedir(dir);",
+      "FILE* file = fopen(p, \"r\");",
+      "FILE* file = std::fopen(p, \"r\");",
+      "std::ifstream in(p);",
+      "std::ofstream out(p);",
+      "std::fstream both(p);",
+      "std::this_thread::sleep_for(std::chrono::milliseconds(5));",
+      "std::this_thread::sleep_until(deadline);",
+      "::usleep(1000);",
+      "nanosleep(&pause, nullptr);",
+      "auto t = std::chrono::high_resolution_clock::now();",
+      "auto t = std::chrono::system_clock::now();",
+      "auto t = std::chrono::steady_clock::now();",
+      "std::time_t t = std::time(nullptr);",
+      "clock_gettime(CLOCK_MONOTONIC, &now);",
+      "return std::filesystem::exists(p);",
+      "for (auto& e : std::filesystem::directory_iterator(p)) {}",
+  };
+  const std::vector<std::string> within_the_seam = {
+      "bool open(const char* path);",
+      "std::optional<std::string> read(std::string_view name) const;",
+      "grow(); open(std::max(capacity, used), used);",
+      "Server::Server() : open(std::make_shared<OpenConnections>(cap)) {}",
+      "log_ = RunLog::open(p); file.open(p); in->read(b);",
+      "os::stat(p, &st); os::readdir(dir); fs::open_file(p, 0); fs::read_file(p);",
+      "clock::sleep_for(5ms); co_await async::sleep_for(limit);",
+      "struct stat st {}; time::Timestamp at; std::chrono::steady_clock::time_point deadline;",
+      "UpdateState Updates::read() const { return {}; }",
+  };
+  const stdfs::path root = stdfs::temp_directory_path() / ("os-seam-spellings-" + std::to_string(::getpid()));
+  stdfs::remove_all(root);
+  stdfs::create_directories(root);
+  std::string text;
+  for (const auto& line : past_the_seam) text += line + "\n";
+  for (const auto& line : within_the_seam) text += line + "\n";
+  std::ofstream(root / "spellings.cpp") << text;
+  const auto found = lines_past_the_seam(root);
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < past_the_seam.size(); ++i) {
+    expected.push_back("spellings.cpp:" + std::to_string(i + 1) + ": " + past_the_seam[i]);
+  }
+  EXPECT_EQ(found, expected) << joined(found);
   stdfs::remove_all(root);
 }
 
