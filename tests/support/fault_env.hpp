@@ -14,10 +14,12 @@
 //     with a torn file;
 //   - ENOSPC never refuses a truncate or an unlink: a full disk lets files shrink and go;
 //   - an open is a write only when it may create or write (O_CREAT, O_WRONLY, O_RDWR,
-//     O_TMPFILE); reading and opening a folder are refused only by a fault on `reads`,
-//     which `all_ops` leaves out. Making a folder, a temporary folder or a link is a
-//     create, removing a folder an unlink. A folder that cannot be changed (immutable)
-//     but whose files can is `creates | renames | unlinks`.
+//     O_TMPFILE); an open to read a file is refused only by a fault on `reads`, which
+//     `all_ops` leaves out (reads through a descriptor already open, stats, folder
+//     listings and opens in an open folder are never refused). Making a folder, a
+//     temporary folder or a link is a create, removing a folder an unlink; `folders`
+//     names the folder calls alone. A folder that cannot be changed (immutable) but
+//     whose files can is `creates | renames | unlinks`.
 //
 // Power cuts. The model is conservative: what the system's calls promise and no more
 // (ext4 and others often keep more, which is why a kill never shows a missing sync):
