@@ -2,6 +2,7 @@
 // side panel with the page's threads (open first, then resolved) and the book's, its
 // toggle, and the composer of a new conversation. What it draws stands in the model
 // (conversations_model.ts); the places on the page are conversations_page.ts's.
+import { keepClearOfStuckParts } from "./panel_insets";
 import { viewThreadsChanged } from "../views/view_facts";
 import { navThreadsChanged } from "../views/nav_live";
 import "./comments.css";
@@ -110,6 +111,7 @@ export class ConversationsView {
     this.toggle.addEventListener("click", () => this.movePanel(this.panel.hidden));
     this.panel.querySelector(".zc-panel-head")?.after(viewChoices(this.panel));
     setPanelView(this.panel, "sidebar");
+    keepClearOfStuckParts(this.panel);
     document.body.append(this.panel);
     this.onPage = new ConversationsOnPage({
       shown: () => this.shown,

@@ -5,6 +5,7 @@
 import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { Composer } from "./composer";
+import { measureReplyBox } from "./panel_insets";
 import type { PickedPlace } from "./composer";
 import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
@@ -302,6 +303,7 @@ export class ThreadView {
       agents: () => presentAgents(),
     });
     this.body.append(this.suggestions, this.composer.root);
+    measureReplyBox(this.composer.root);
     return this.composer;
   }
 

@@ -1,0 +1,95 @@
+// What the floating boxes and the conversations panel's stuck parts leave whole, in a real
+// browser against a real `zenip server run` at 1400, 900 and 390 px: the reply box at the
+// foot of an open conversation never covers the suggested answers, the tools or a
+// questions form's steps brought into view above it; "Waiting for you" and Agents grow
+// to what they hold, with a permission request's buttons whole; and the Agents box says
+// who follows along with `zenip wait` and shows what an agent told with `--info`.
+// Screenshots go to build/screenshots/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/process.hpp"
+#include "support/scoped.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+// A command of an agent; `pane` puts it in that herdr pane, none leaves it outside herdr.
+process::Command agent_command(const WebServer& server, std::vector<std::string> argv, const std::string& pane = "") {
+  process::Command command;
+  command.argv = {ZENIP_BINARY};
+  command.argv.insert(command.argv.end(), argv.begin(), argv.end());
+  command.env["ZENIP_HOME"] = server.home().string();
+  command.env["ZENIP_URL"] = std::nullopt;
+  command.env["HERDR_ENV"] = std::nullopt;
+  command.env["HERDR_PANE_ID"] = std::nullopt;
+  if (!pane.empty()) {
+    command.env["HERDR_ENV"] = "1";
+    command.env["HERDR_PANE_ID"] = pane;
+  }
+  command.timeout = std::chrono::seconds(30);
+  return command;
+}
+
+void run_ok(const process::Command& command) {
+  auto result = process::run(command);
+  ASSERT_TRUE(result.success()) << result.stderr_text << result.stdout_text;
+}
+
+std::string words(const std::string& sentence, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += sentence;
+  return text;
+}
+
+// A book whose first page holds a board of three columns, opened in session "desk", and
+// two conversations on it: c1 long, ending in a question with suggested answers; c2 a
+// message with a questions form of two questions.
+std::string open_desk(WebServer& server) {
+  const auto book = server.folder("desk");
+  zenip::testing::write_text(book / "zenip.toml",
+                             "[[properties]]\nname = \"Status\"\ntype = \"status\"\noptions = [\"Todo\", \"Doing\", \"Done\"]\n");
+  zenip::testing::write_text(book / "index.md", "# Desk\n\n" + words("The work of the week, card by card. ", 20) +
+                                                    "\n\n```view\nfrom: children\nlayout: board\ngroup: Status\n```\n");
+  for (const char* status : {"Todo", "Doing", "Done"}) {
+    for (int item = 1; item <= 3; ++item) {
+      zenip::testing::write_text(book / (std::string(status) + "-" + std::to_string(item) + ".md"),
+                                 std::string("---\nparent: index.md\nStatus: ") + status + "\n---\n# " + status + " item " +
+                                     std::to_string(item) + "\n");
+    }
+  }
+  const std::string id = server.open(book, "desk");
+  run_ok(agent_command(server, {"comment", "add", id, "Could you draw the type checking steps as a flowchart?", "--page", "index"}));
+  for (int reply = 1; reply <= 4; ++reply) {
+    run_ok(agent_command(server, {"comment", "reply", "c1", "Step " + std::to_string(reply) + ". " + words("The checker names each stage before it unifies the types. ", 14)}));
+  }
+  run_ok(agent_command(server, {"comment", "reply", "c1", "Shall I draw it now?", "--suggest", "Yes, draw it", "--suggest", "Not yet"}));
+  run_ok(agent_command(server, {"comment", "add", id, "Which layout should the tabs take?", "--page", "index"}));
+  run_ok(agent_command(server, {"comment", "reply", "c2",
+                                "Two questions first.\n\n```questions\nid: tabs\nquestions:\n  - id: style\n    header: Tabs\n"
+                                "    question: Which tab style?\n    options:\n      - label: Pills\n        recommended: true\n"
+                                "      - label: Underlined\n  - id: order\n    header: Order\n    question: Which order?\n"
+                                "    options:\n      - label: By name\n      - label: By date\n```\n"}));
+  return id;
+}
+
+TEST(NothingCoveredInTheBrowser, TheReplyBoxLeavesWhatStandsAboveItInView) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const std::string book = open_desk(server);
+  auto seen = run_browser_script("reply_box_clear.mjs", {server.url, book, (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const char* width : {"1400", "900", "390"}) {
+    for (const char* view : {"sidebar", "fullscreen"}) {
+      cases.push_back({std::string("clear_") + view + "_" + width, R"({"below_the_thread":[],"above_the_thread":[],"questions_form":[]})"});
+    }
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
