@@ -91,5 +91,31 @@ TEST(NothingCoveredInTheBrowser, TheReplyBoxLeavesWhatStandsAboveItInView) {
   expect_steps(seen, cases);
 }
 
+
+// The lead outside herdr, with its model, effort and what else it told; a delegate in
+// herdr pane w1:p7, whose permission request the browser script makes.
+void attach_agents(const WebServer& server) {
+  run_ok(agent_command(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code",
+                                "--model", "opus-5", "--effort", "high", "--info", "ticket=T-1", "--info", "env=staging"}));
+  run_ok(agent_command(server, {"attach", "--session", "desk", "--name", "coder", "--parent", "lead"}, "w1:p7"));
+}
+
+TEST(NothingCoveredInTheBrowser, TheFloatingBoxesHoldWhatTheyShowWhole) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const std::string book = open_desk(server);
+  attach_agents(server);
+  auto seen = run_browser_script("float_boxes.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
+                                                     (build_folder() / "screenshots").string()});
+  const std::string whole = R"({"open":["agents","waiting"],"cut":[],"covered_buttons":[],"cards_covered":[]})";
+  std::vector<StepSeen> cases = {{"margin_1400", whole}, {"panel_1400", whole}};
+  for (const char* width : {"900", "390"}) {
+    for (const char* box : {"waiting", "agents"}) {
+      cases.push_back({std::string(box) + "_" + width, std::string(R"({"open":[")") + box + R"("],"cut":[],"covered_buttons":[]})"});
+    }
+  }
+  expect_steps(seen, cases);
+}
+
 }  // namespace
 }  // namespace zenip::web::testing
