@@ -117,5 +117,24 @@ TEST(NothingCoveredInTheBrowser, TheFloatingBoxesHoldWhatTheyShowWhole) {
   expect_steps(seen, cases);
 }
 
+TEST(NothingCoveredInTheBrowser, TheAgentsBoxShowsWhoFollowsAlongAndWhatAnAgentTold) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const std::string book = open_desk(server);
+  attach_agents(server);
+  // A session no agent attached to, which an agent follows with `zenip wait`.
+  const auto quiet = server.folder("quiet");
+  zenip::testing::write_text(quiet / "index.md", "# Quiet\n\nNobody attached here.\n");
+  const std::string quiet_book = server.open(quiet, "quiet");
+  auto seen = run_browser_script("agents_box.mjs", {server.url, book, quiet_book, ZENIP_BINARY, server.home().string(),
+                                                    (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const char* width : {"1400", "900", "390"}) {
+    cases.push_back({std::string("identity_") + width, R"({"tool":"Claude Code","model":"opus-5, high effort","told":["env=staging","ticket=T-1"]})"});
+    cases.push_back({std::string("following_") + width, R"({"text":"An agent waiting with zenip wait follows along","seen":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

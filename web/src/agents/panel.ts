@@ -16,7 +16,8 @@ import { agentAnimation } from "./animation";
 import { drawControls } from "./controls";
 import { drawStartForm } from "./start_form";
 import type { ActivityMark } from "./activity_marks";
-import { followGraceMs, listeners } from "../comments/listeners";
+import { listeners, whenGraceEnds, whenListenersChange } from "../comments/listeners";
+import { followingText } from "../comments/statuses";
 import "./panel.css";
 import type { Activity, AgentIdentity as Identity, Collaborator, Notifier, SessionResult } from "../generated/records";
 
@@ -41,7 +42,9 @@ function paneOf(agent: Collaborator): string | undefined {
 
 const present = (part: string | null | undefined): part is string => part != null;
 
-// The identity shown when the human hovers over the agent.
+// The identity shown when the human hovers over the agent: what the tool, its model,
+// its terminal and its folder say, then the pairs the agent gave with `--info`, one a
+// line, in the order they are held.
 function identityText(agent: Identity | undefined): string {
   if (agent === undefined) return "";
   const tool = [agent.label ?? agent.kind, agent.version].filter(present).join(" ");
@@ -52,7 +55,8 @@ function identityText(agent: Identity | undefined): string {
   const work = [agent.cwd, agent.repo == null ? undefined : `${agent.repo}${agent.branch == null ? "" : ` (${agent.branch})`}`]
     .filter(present)
     .join(" · ");
-  return [tool, model, where, work].filter((line) => line !== "").join("\n");
+  const told = Object.entries(agent.extra ?? {}).map(([key, value]) => `${key}=${value}`);
+  return [tool, model, where, work, ...told].filter((line) => line !== "").join("\n");
 }
 
 // The session's notifier: how pushes reach its lead. The number in parentheses is the
@@ -120,6 +124,9 @@ export class AgentPanel {
   readonly root = el("aside", { class: "agent-panel", "aria-label": "Agents", hidden: "" });
   private readonly tree = el("ul", { class: "agent-tree" });
   private readonly notifier = el("p", { class: "agent-notifier", role: "status" });
+  // Someone following along with `zenip wait` whom no row of the tree stands for: an
+  // agent that never attached, or one in herdr whose own state its row shows.
+  private readonly follower = el("p", { class: "agent-follower", role: "status", hidden: "" }, followingText);
   // The states herdr reported live (`agent_status`), by pane; "" for the agent that
   // gets the session's pushes.
   private readonly live = new Map<string, string>();
@@ -144,8 +151,13 @@ export class AgentPanel {
     private readonly document: () => string | undefined,
     private readonly pageTitle: PageTitle = () => undefined,
   ) {
-    this.root.append(this.heading, this.notifier, this.tree, this.start.box, this.screen);
-    on(["session_updated", "listeners_changed", "agent_status"], (event) => this.onEvent(event));
+    this.root.append(this.heading, this.notifier, this.follower, this.tree, this.start.box, this.screen);
+    on(["session_updated", "agent_status"], (event) => this.onEvent(event));
+    // An agent outside herdr follows along while a wait is on, and so does one that
+    // never attached: its row, or the box's line, says so from the count the page
+    // first hears on, and no longer once the grace after the last wait has passed.
+    whenListenersChange(() => this.redrawTree());
+    whenGraceEnds(() => this.redrawTree());
   }
 
   // The pages' titles came: the activities name their pages by them.
@@ -168,18 +180,11 @@ export class AgentPanel {
     void this.draw();
   }
 
-  private onEvent(event: EventOf<"session_updated" | "listeners_changed" | "agent_status">): void {
+  private onEvent(event: EventOf<"session_updated" | "agent_status">): void {
     if (event.kind === "session_updated" && event.session_id != null && event.session_id === this.session) {
       // The stored states are as new as any heard live before.
       this.live.clear();
       void this.draw();
-    }
-    // An agent outside herdr follows along while a wait is on: its row says so.
-    if (event.kind === "listeners_changed") {
-      this.redrawTree();
-      // Once the grace after the last wait has passed, it no longer follows along.
-      if (event.count === 0) setTimeout(() => this.redrawTree(), followGraceMs + 100);
-      return;
     }
     if (event.kind === "agent_status" && event.session_id != null && event.session_id === this.session) {
       this.live.set(event.pane ?? "", event.status);
@@ -284,9 +289,10 @@ export class AgentPanel {
       return row;
     });
     this.tree.replaceChildren(...rows);
+    this.follower.hidden = listeners() === 0 || this.tree.querySelector('.agent-state[data-state="following"]') !== null;
     const badge = this.heading.querySelector("button");
     if (badge !== null) badge.textContent = `Agents (${attached})`;
-    this.root.hidden = list.length === 0 && !this.offered;
+    this.root.hidden = list.length === 0 && !this.offered && this.follower.hidden;
     this.marks.set(pageMarks(list, answer.activities ?? []));
   }
 

@@ -14,10 +14,13 @@ let lastLeft: number | undefined;
 let graceTimer: ReturnType<typeof setTimeout> | undefined;
 // Told once the grace after the last wait has passed with none begun.
 const graceWatchers: (() => void)[] = [];
+// Told whenever the count changes, by the greeting of a channel as by an announcement.
+const countWatchers: (() => void)[] = [];
 
 export function setListeners(count: unknown): void {
   if (typeof count !== "number" || count < 0) return;
   if (count === 0 && listening > 0) lastLeft = Date.now();
+  const changed = count !== listening;
   listening = count;
   if (graceTimer !== undefined) clearTimeout(graceTimer);
   graceTimer = undefined;
@@ -29,6 +32,12 @@ export function setListeners(count: unknown): void {
       Math.max(0, lastLeft + followGraceMs - Date.now()) + 50,
     );
   }
+  if (changed) for (const watcher of countWatchers) watcher();
+}
+
+// `watcher` runs each time the count of waiting agents changes.
+export function whenListenersChange(watcher: () => void): void {
+  countWatchers.push(watcher);
 }
 
 // `watcher` runs each time the grace after the last wait has passed with none begun.

@@ -46,7 +46,7 @@ export function countsSummary(counts: Partial<Record<string, number>>): string {
 
 // What a conversation no pushed agent takes says while an agent follows along with
 // `zenip wait`: it sees the message there.
-const followingText = "An agent waiting with zenip wait follows along";
+export const followingText = "An agent waiting with zenip wait follows along";
 
 // The line under a thread: its label as a badge, a warning mark when it needs the
 // human's attention, the sentence, the delegate being started, the next check due, the
