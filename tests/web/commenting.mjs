@@ -5,7 +5,7 @@
 import { spawnSync } from "node:child_process";
 import { appendFileSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, traceCalls, releaseHeld, screenshotBothThemes } from "./browser.mjs";
+import { Observations, launch, ready, rpc, traceCalls, releaseHeld, screenshotBothThemes, scrollIntoView } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home, picture, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -318,6 +318,8 @@ try {
     await ensureOpen("c2");
     const loads = () => page.evaluate(() => performance.getEntriesByName("zenip-threads-loaded").length);
     const before = await loads();
+    // Where the human sees it: brought into view in the panel, clear of the reply box.
+    await scrollIntoView(page, `${openThread("c2")} button.zc-resolve`);
     const box = await page.locator(`${openThread("c2")} button.zc-resolve`).boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();

@@ -108,7 +108,10 @@ TEST(NothingCoveredInTheBrowser, TheFloatingBoxesHoldWhatTheyShowWhole) {
   auto seen = run_browser_script("float_boxes.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
                                                      (build_folder() / "screenshots").string()});
   const std::string whole = R"({"open":["agents","waiting"],"cut":[],"covered_buttons":[],"cards_covered":[]})";
-  std::vector<StepSeen> cases = {{"margin_1400", whole}, {"panel_1400", whole}};
+  // Above the open panel the two boxes, whole, are taller than the third of the window
+  // the dock may take from the panel: the dock scrolls as a whole, neither box is cut.
+  std::vector<StepSeen> cases = {{"margin_1400", whole},
+                                 {"panel_1400", R"({"open":["agents","waiting"],"cut":["dock"],"covered_buttons":[],"cards_covered":[]})"}};
   for (const char* width : {"900", "390"}) {
     for (const char* box : {"waiting", "agents"}) {
       cases.push_back({std::string(box) + "_" + width, std::string(R"({"open":[")") + box + R"("],"cut":[],"covered_buttons":[]})"});

@@ -1,15 +1,18 @@
 // The conversations panel keeps its heading stuck at its top and the open
 // conversation's reply box at its foot (comments.css). Whatever the panel brings into
 // view (a message shown, a control reached with Tab, a questions form's "Send
-// answers", a suggested answer) stops clear of both: the panel's scroll padding is
-// their heights, measured here as they change. A reply box grows with its text, its
-// chips and the dictation bar, and a heading at 390 px is not the one at 1400 px, so
-// no fixed padding fits them.
+// answers", a suggested answer) stops clear of both: the panel's scroll padding and
+// the open conversation's scroll margin are their heights, measured here as they
+// change. A reply box grows with its text, its chips and the dictation bar, and a
+// heading at 390 px is not the one at 1400 px, so no fixed padding fits them.
 let panel: HTMLElement | undefined;
 const sizes = new ResizeObserver(() => measure());
 
 function measure(): void {
-  if (panel === undefined) return;
+  // A hidden panel measures nothing: the heights it last showed hold until it shows
+  // again, since a conversation opened with the panel is brought into view before the
+  // panel's new sizes are told here.
+  if (panel === undefined || panel.hidden) return;
   const head = panel.querySelector<HTMLElement>(".zc-panel-head");
   let foot = 0;
   for (const box of Array.from(panel.querySelectorAll<HTMLElement>(".zc-thread.zc-open .zc-composer"))) {
@@ -26,8 +29,25 @@ export function keepClearOfStuckParts(root: HTMLElement): void {
   if (head !== null) sizes.observe(head);
 }
 
+// Whether a reply box is stuck at the panel's foot, over the conversation's end, or
+// stands where it belongs, below what it follows: told by a mark right after it, which
+// lies below the panel's foot while the box sticks. Only a stuck box covers anything;
+// a margin kept above one that stands in its place had a button just above it, once
+// pressed (and so focused), pull the conversation up from under the pointer.
+const ends = new IntersectionObserver((entries) => {
+  for (const entry of entries) {
+    const below = !entry.isIntersecting && entry.boundingClientRect.top >= (entry.rootBounds?.bottom ?? Infinity);
+    entry.target.closest(".zc-thread")?.classList.toggle("zc-foot-stuck", below);
+  }
+});
+
 // A conversation's reply box, measured while its conversation is open (a closed one
 // takes no room).
 export function measureReplyBox(box: HTMLElement): void {
   sizes.observe(box);
+  const end = document.createElement("div");
+  end.className = "zc-foot-end";
+  end.setAttribute("aria-hidden", "true");
+  box.after(end);
+  ends.observe(end);
 }
