@@ -140,10 +140,20 @@ const boxesOverlap = (page) =>
       return style.visibility !== "hidden" && style.display !== "none";
     });
     const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    // What of a box is seen: a dock that scrolls its boxes clips what lies beyond its edge.
+    const seenPart = (node) => {
+      const rect = node.getBoundingClientRect().toJSON();
+      for (let up = node.parentElement; up !== null; up = up.parentElement) {
+        if (getComputedStyle(up).overflowY === "visible") continue;
+        const clip = up.getBoundingClientRect();
+        Object.assign(rect, { top: Math.max(rect.top, clip.top), bottom: Math.min(rect.bottom, clip.bottom) });
+      }
+      return rect;
+    };
     const overlapping = [];
     for (const box of shown) {
       for (const other of keep) {
-        if (meets(box.getBoundingClientRect(), other.getBoundingClientRect())) overlapping.push(`${box.className} over ${other.className}`);
+        if (meets(seenPart(box), other.getBoundingClientRect())) overlapping.push(`${box.className} over ${other.className}`);
       }
     }
     return { boxes: shown.length, overlapping, folded: shown.every((node) => node.dataset.folded !== undefined) };
