@@ -173,12 +173,14 @@ template <class Take>
 void each_listed_thread(const Store& store, const model::CommentListParams& params,
                         const std::optional<std::string>& session_id, const std::optional<std::string>& document_id,
                         Take&& take) {
+  std::optional<SessionsById> sessions;
+  if (params.for_agent) sessions.emplace(store.sessions);
   for (const auto& thread : store.comments) {
     if (!status_listed(thread, params.include_resolved) || thread_is_archive_only(thread)) continue;
     if (session_id && thread.session_id != session_id) continue;
     if (document_id && thread.document_id != *document_id) continue;
     if (params.page && !names_page(thread, *params.page)) continue;
-    if (params.for_agent && !thread_is_for_agent(params.for_agent, store.sessions, thread)) continue;
+    if (params.for_agent && !thread_is_for_agent(params.for_agent, *sessions, thread)) continue;
     take(thread);
   }
 }

@@ -143,10 +143,11 @@ std::optional<SessionResult> session_result(ServerState& state, std::string_view
     if (status_settings) {
       const record::Enum& group_names = describe(record::Tag<model::ConversationGroup>{});
       const time::Timestamp now = server_now();
+      const HandBacks hand_backs(*store);
       for (std::size_t i = 0; i < result.documents.size(); ++i) {
         if (threads[i].empty()) continue;
         for (const auto& [id, status] :
-             document_thread_statuses(*store, result.documents[i], threads[i], *status_settings, now)) {
+             document_thread_statuses(*store, result.documents[i], threads[i], *status_settings, now, hand_backs)) {
           ++result.status_groups[std::string(group_names.spellings[static_cast<std::size_t>(status.group)])];
         }
       }

@@ -89,6 +89,11 @@ bool thread_in_live_pages(std::string_view document_id, const model::Comment& th
 
 bool thread_is_for_agent(const std::optional<std::string>& agent, const std::vector<model::Session>& sessions,
                          const model::Comment& thread) {
+  return thread_is_for_agent(agent, SessionsById(sessions), thread);
+}
+
+bool thread_is_for_agent(const std::optional<std::string>& agent, const SessionsById& sessions,
+                         const model::Comment& thread) {
   if (!agent) return true;
   auto names_agent = [&](const std::vector<std::string>& to) {
     return std::find(to.begin(), to.end(), *agent) != to.end();
@@ -99,9 +104,7 @@ bool thread_is_for_agent(const std::optional<std::string>& agent, const std::vec
   }
   bool is_lead = false;
   if (thread.session_id) {
-    auto session = std::find_if(sessions.begin(), sessions.end(),
-                                [&](const model::Session& s) { return s.id == *thread.session_id; });
-    if (session != sessions.end()) {
+    if (const model::Session* session = sessions.find(*thread.session_id)) {
       for (const auto& collaborator : session->collaborators) {
         if (collaborator.name == *agent && collaborator.thread == thread.id) return true;
       }

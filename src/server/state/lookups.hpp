@@ -12,6 +12,7 @@
 #include "model/comment.hpp"
 #include "model/document.hpp"
 #include "model/session.hpp"
+#include "server/state/sessions_by_id.hpp"
 
 namespace zenip::server {
 
@@ -39,6 +40,9 @@ bool thread_is_archive_only(const model::Comment& thread);
 bool thread_in_live_pages(std::string_view document_id, const model::Comment& thread);
 // Whether a thread is one the agent should answer (no agent: every thread).
 bool thread_is_for_agent(const std::optional<std::string>& agent, const std::vector<model::Session>& sessions,
+                         const model::Comment& thread);
+// The same with the sessions found by id once for many threads.
+bool thread_is_for_agent(const std::optional<std::string>& agent, const SessionsById& sessions,
                          const model::Comment& thread);
 // Some activity of the session has an agent with that terminal key (no key: any key).
 bool session_has_agent_activity(const std::optional<std::string>& terminal_key, const model::Session& session);

@@ -428,17 +428,17 @@ std::map<std::string, ConversationStatus> document_thread_statuses(const Store& 
   for (const auto& thread : store.comments) {
     if (thread.document_id == document.id) threads.push_back(&thread);
   }
-  return document_thread_statuses(store, document, threads, settings, now);
+  return document_thread_statuses(store, document, threads, settings, now, HandBacks(store));
 }
 
 std::map<std::string, ConversationStatus> document_thread_statuses(const Store& store,
                                                                    const model::Document& document,
                                                                    const std::vector<const model::Comment*>& threads,
                                                                    const StatusSettings& settings,
-                                                                   time::Timestamp now) {
+                                                                   time::Timestamp now, const HandBacks& hand_backs) {
   std::map<std::string, ConversationStatus> statuses;
   if (threads.empty()) return statuses;
-  StatusContext context = document_status_context(store, document, settings, now);
+  StatusContext context = document_status_context(store, document, settings, now, hand_backs);
   for (const model::Comment* thread : threads) {
     if (!prepare_thread_context(context, *thread)) continue;
     if (auto status = conversation_status(context, *thread)) statuses.emplace(thread->id, std::move(*status));
@@ -447,7 +447,8 @@ std::map<std::string, ConversationStatus> document_thread_statuses(const Store& 
 }
 
 StatusContext document_status_context(const Store& store, const model::Document& document,
-                                      const StatusSettings& settings, time::Timestamp now) {
+                                      const StatusSettings& settings, time::Timestamp now,
+                                      const HandBacks& hand_backs) {
   StatusContext context;
   context.settings = settings;
   context.now = now;
@@ -457,7 +458,7 @@ StatusContext document_status_context(const Store& store, const model::Document&
       if (session.id == *document.session_id) context.session = &session;
     }
   }
-  context.hand_back = last_handed_back_at(store, document);
+  context.hand_back = hand_backs.of(document);
   return context;
 }
 

@@ -19,6 +19,7 @@
 #include "model/conversation_status.hpp"
 #include "model/document.hpp"
 #include "model/session.hpp"
+#include "server/statuses/hand_back.hpp"
 #include "server/statuses/unread_dot.hpp"
 
 namespace zenip::server {
@@ -55,9 +56,11 @@ struct StatusContext {
   mutable std::optional<time::Timestamp> changes_at;
 };
 
-// The context of the document's threads. Under the state lock.
+// The context of the document's threads, its hand-back read from `hand_backs` (made
+// from the same store). Under the state lock.
 StatusContext document_status_context(const Store& store, const model::Document& document,
-                                      const StatusSettings& settings, time::Timestamp now);
+                                      const StatusSettings& settings, time::Timestamp now,
+                                      const HandBacks& hand_backs);
 // The context's per-thread part set for this thread; false when the thread shows no
 // status at all (only on archived pages).
 bool prepare_thread_context(StatusContext& context, const model::Comment& thread);
@@ -73,10 +76,10 @@ std::map<std::string, model::ConversationStatus> document_thread_statuses(const 
                                                                           const StatusSettings& settings,
                                                                           time::Timestamp now);
 // The same for the document's threads found already (a pass over many documents sorts
-// the store's threads by document once).
+// the store's threads by document once, and gathers the hand-backs once).
 std::map<std::string, model::ConversationStatus> document_thread_statuses(
     const Store& store, const model::Document& document, const std::vector<const model::Comment*>& threads,
-    const StatusSettings& settings, time::Timestamp now);
+    const StatusSettings& settings, time::Timestamp now, const HandBacks& hand_backs);
 
 // The store's threads by document id, in store order.
 std::map<std::string, std::vector<const model::Comment*>> threads_by_document(const Store& store);

@@ -6,30 +6,40 @@
 #include "server/state/store.hpp"
 
 namespace zenip::server {
+namespace {
 
-std::optional<time::Timestamp> last_handed_back_at(const Store& store, const model::Document& document) {
-  std::optional<time::Timestamp> latest;
-  auto consider = [&](const std::optional<time::Timestamp>& moment) {
-    if (moment && (!latest || *latest < *moment)) latest = moment;
-  };
-  const model::Session* session = nullptr;
-  if (document.session_id) {
-    for (const auto& candidate : store.sessions) {
-      if (candidate.id == *document.session_id) {
-        session = &candidate;
-        break;
-      }
-    }
+void keep_latest(std::optional<time::Timestamp>& latest, const std::optional<time::Timestamp>& moment) {
+  if (moment && (!latest || *latest < *moment)) latest = moment;
+}
+
+}  // namespace
+
+HandBacks::HandBacks(const Store& store) : store_(store.handed_back_at) {
+  for (const auto& session : store.sessions) {
+    auto [found, made] = sessions_.try_emplace(session.id);
+    if (!made) continue;
+    keep_latest(found->second, session.handed_back_at);
+    if (session.auto_send && session.notifier) keep_latest(found->second, session.notifier->delivered_at);
   }
-  if (session) consider(session->handed_back_at);
-  consider(store.handed_back_at);
   for (const auto& event : store.events) {
     if (!std::holds_alternative<model::ReviewSubmitted>(event.payload)) continue;
-    if (event.session_id && event.session_id != document.session_id) continue;
-    consider(event.ts);
+    keep_latest(event.session_id ? reviews_[*event.session_id] : sessionless_review_, event.ts);
   }
-  if (session && session->auto_send && session->notifier) consider(session->notifier->delivered_at);
+}
+
+std::optional<time::Timestamp> HandBacks::of(const model::Document& document) const {
+  std::optional<time::Timestamp> latest = store_;
+  keep_latest(latest, sessionless_review_);
+  if (!document.session_id) return latest;
+  if (auto session = sessions_.find(*document.session_id); session != sessions_.end()) {
+    keep_latest(latest, session->second);
+  }
+  if (auto review = reviews_.find(*document.session_id); review != reviews_.end()) keep_latest(latest, review->second);
   return latest;
+}
+
+std::optional<time::Timestamp> last_handed_back_at(const Store& store, const model::Document& document) {
+  return HandBacks(store).of(document);
 }
 
 }  // namespace zenip::server

@@ -26,11 +26,12 @@ void StatusCache::clear() {
   threads_.clear();
   documents_.clear();
   session_texts_.clear();
+  hand_backs_.reset();
   followed_ = false;
 }
 
-void StatusCache::forget_document(const std::string& id, DocumentEntry& entry) {
-  std::erase_if(threads_, [&](const auto& item) { return item.second.document == id; });
+void StatusCache::forget_document(DocumentEntry& entry) {
+  entry.round = ++last_round_;
   entry.dirty = true;
 }
 
@@ -47,6 +48,7 @@ void StatusCache::follow(const Store& store, const StoreChanges& changes) {
   const ThreadsChanged changed = changes.threads_since(version_);
   version_ = changes.version();
   session_texts_.clear();
+  hand_backs_.reset();
   // Any commit may have changed a session or a hand-back: each document compares those
   // on its next look.
   for (auto& [id, entry] : documents_) entry.dirty = true;
@@ -79,14 +81,12 @@ Shared<StatusSnapshot> StatusCache::document_statuses(const Store& store, const 
       entry.local_offset == waits::local_offset_at(now)) {
     return entry.snapshot;
   }
-  StatusContext context = document_status_context(store, document, settings, now);
+  if (!hand_backs_) hand_backs_.emplace(store);
+  StatusContext context = document_status_context(store, document, settings, now, *hand_backs_);
   const std::string text = session_text(context.session);
   if (made || context_differs(entry, context, document, text)) {
-    // A document met for the first time has no kept thread statuses yet (they are
-    // made under its entry, and the two maps are only ever cleared together): going
-    // through every thread's entry for it made a first pass over all documents cost
-    // documents times threads.
-    if (!made) forget_document(document.id, entry);
+    // A document met for the first time starts its first round.
+    forget_document(entry);
     entry.session = text;
     entry.hand_back = context.hand_back;
     entry.session_id = document.session_id;
@@ -100,8 +100,9 @@ Shared<StatusSnapshot> StatusCache::document_statuses(const Store& store, const 
   for (const model::Comment* thread : threads) {
     auto [kept, fresh] = threads_.try_emplace(thread->id);
     ThreadEntry& status = kept->second;
-    if (fresh || status.document != document.id || due_by(status.changes_at, now)) {
+    if (fresh || status.document != document.id || status.made_in != entry.round || due_by(status.changes_at, now)) {
       status.document = document.id;
+      status.made_in = entry.round;
       status.status.reset();
       if (prepare_thread_context(context, *thread)) status.status = conversation_status(context, *thread);
       status.changes_at = context.changes_at;

@@ -23,6 +23,7 @@
 #include "model/conversation_status.hpp"
 #include "model/document.hpp"
 #include "server/statuses/conversation_status.hpp"
+#include "server/statuses/hand_back.hpp"
 
 namespace zenip::server {
 
@@ -46,6 +47,7 @@ class StatusCache {
     std::string document;
     std::optional<model::ConversationStatus> status;  // none: the thread shows none
     std::optional<time::Timestamp> changes_at;        // none: time alone never changes it
+    std::uint64_t made_in = 0;                        // its document's round it was made in
   };
   // What a document's statuses were made with, and the last snapshot.
   struct DocumentEntry {
@@ -59,15 +61,22 @@ class StatusCache {
     std::optional<time::Timestamp> changes_at;  // the first of its threads'
     Shared<StatusSnapshot> snapshot;
     bool has_snapshot = false;
+    // The round its thread statuses are kept for: forgetting them all starts a new one,
+    // so that a thread status made in an earlier round counts as not kept, without a
+    // walk over every thread's entry.
+    std::uint64_t round = 0;
   };
 
   void follow(const Store& store, const StoreChanges& changes);
-  void forget_document(const std::string& id, DocumentEntry& entry);
+  void forget_document(DocumentEntry& entry);
   bool context_differs(DocumentEntry& entry, const StatusContext& context, const model::Document& document,
                        const std::string& session_text) const;
 
   std::uint64_t version_ = 0;
   bool followed_ = false;
+  std::uint64_t last_round_ = 0;  // rounds are never reused, across documents too
+  // The hand-backs at the current version, gathered once for all documents.
+  std::optional<HandBacks> hand_backs_;
   std::unordered_map<std::string, ThreadEntry> threads_;
   std::unordered_map<std::string, DocumentEntry> documents_;
   // The sessions' records as text at the current version, made once for all their

@@ -207,6 +207,38 @@ TEST(Lookups, ThreadIsForTheLeadWhenTheHumanNamedNobody) {
   EXPECT_TRUE(thread_is_for_agent(std::nullopt, {session}, c));
 }
 
+TEST(Lookups, ThreadIsForTheLeadOfTheFirstSessionOfItsId) {
+  auto session_led_by = [](std::string id, std::string lead_name) {
+    model::Session session;
+    session.id = std::move(id);
+    model::Collaborator lead;
+    lead.name = std::move(lead_name);
+    lead.role = model::Role::lead;
+    session.collaborators = {lead};
+    return session;
+  };
+  auto c = thread("c1");
+  c.session_id = "s1";
+  c.author = model::Author::user;
+  struct Case {
+    const char* name;
+    std::vector<model::Session> sessions;
+    const char* agent;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"its session's lead", {session_led_by("s0", "codex"), session_led_by("s1", "claude")}, "claude", true},
+      {"another session's lead", {session_led_by("s0", "codex"), session_led_by("s1", "claude")}, "codex", false},
+      {"a second record of the id", {session_led_by("s1", "claude"), session_led_by("s1", "codex")}, "codex", false},
+      {"the first record of the id", {session_led_by("s1", "claude"), session_led_by("s1", "codex")}, "claude", true},
+      {"no session of its id", {session_led_by("s0", "claude")}, "claude", false},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    EXPECT_EQ(thread_is_for_agent(std::string(each.agent), SessionsById(each.sessions), c), each.expected);
+  }
+}
+
 TEST(DeliveredReplies, TrailingAgentRepliesHeldBackByAWithheldNotice) {
   auto c = thread("c1");
   auto reply = [](std::string id, model::Author author) {

@@ -15,11 +15,13 @@
 
 #include "core/fs.hpp"
 #include "model/event_comment.hpp"
+#include "model/event_review.hpp"
 #include "model/event_session.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
+#include "server/state/store.hpp"
 #include "server/statuses/conversation_status.hpp"
 #include "server/statuses/status_cache.hpp"
 
@@ -147,7 +149,8 @@ class KeptStatuses : public ::testing::Test {
       const auto& own = threads.at(document.id);
       const auto kept = state_->features().status_cache.document_statuses(*store, state_->store_changes, document, own,
                                                                 settings_, now);
-      const auto fresh = server::document_thread_statuses(*store, document, own, settings_, now);
+      const auto fresh =
+          server::document_thread_statuses(*store, document, own, settings_, now, server::HandBacks(*store));
       EXPECT_EQ(*kept, fresh) << after << ", document " << document.id;
     }
   }
@@ -193,6 +196,8 @@ TEST_F(KeptStatuses, EqualFreshStatusesAfterEveryKindOfChange) {
            condition.met_at = minutes_after(start, 6);
          });
        }},
+      {"a thread moved to the other document", 6,
+       [](KeptStatuses& t) { t.change_thread("c1-4", [](model::Comment& thread) { thread.document_id = "d2"; }); }},
       {"the lead started working", 7,
        [](KeptStatuses& t) {
          server::commit_state_events(*t.state_, [](server::Store& store, server::ChangeList&) {
@@ -223,6 +228,16 @@ TEST_F(KeptStatuses, EqualFreshStatusesAfterEveryKindOfChange) {
          server::commit_state_events(*t.state_, [](server::Store& store, server::ChangeList& changes) {
            std::erase_if(store.comments, [](const model::Comment& thread) { return thread.id == "c1-1"; });
            changes.thread_changed("c1-1");
+         });
+       }},
+      {"a review was submitted for the session", 10,
+       [](KeptStatuses& t) {
+         server::commit_state_events(*t.state_, [](server::Store& store, server::ChangeList&) {
+           model::Event review;
+           review.ts = minutes_after(start, 10);
+           review.session_id = "s1";
+           review.payload = model::ReviewSubmitted{};
+           server::push_event(store, review);
          });
        }},
       {"a wait past its limit", 12, [](KeptStatuses&) {}},

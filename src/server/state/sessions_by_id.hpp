@@ -1,0 +1,30 @@
+#pragma once
+// The store's sessions found by id inside one hold of the state lock, so that a loop
+// over threads that each name a session looks each one up instead of searching the
+// sessions again. Made from the sessions as they are and dropped with the hold: nothing
+// is kept past it, so nothing can go stale when sessions are added or removed.
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/session.hpp"
+
+namespace zenip::server {
+
+class SessionsById {
+ public:
+  explicit SessionsById(const std::vector<model::Session>& sessions) {
+    found_.reserve(sessions.size());
+    // The first session of each id, as a search from the front finds it.
+    for (const auto& session : sessions) found_.emplace(session.id, &session);
+  }
+  const model::Session* find(std::string_view id) const {
+    auto found = found_.find(id);
+    return found == found_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, const model::Session*> found_;
+};
+
+}  // namespace zenip::server
