@@ -84,6 +84,16 @@ class Child {
   int pid_ = -1;
 };
 
+// The process that holds display `number`: the X server writes its pid into the lock
+// file before it listens. -1 when there is none to read.
+inline int display_lock_holder(int number) {
+  try {
+    return std::stoi(zenip::testing::read_text("/tmp/.X" + std::to_string(number) + "-lock"));
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
 // One virtual display for the whole test binary.
 inline const std::string& display() {
   static std::string name;
@@ -100,7 +110,10 @@ inline const std::string& display() {
     const std::filesystem::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
     // An Xvfb that lost the number to another one ends; the next number is tried then.
     eventually([&] { return std::filesystem::exists(socket) || server.wait_exit(1ms).has_value(); });
-    if (server.pid() > 0 && std::filesystem::exists(socket)) {
+    // The socket may be the winner's while ours has yet to notice it lost: the display is
+    // ours only if the lock names our server (another test binary's Xvfb ends with it,
+    // taking the display from under this binary's windows).
+    if (server.pid() > 0 && std::filesystem::exists(socket) && display_lock_holder(number) == server.pid()) {
       name = ":" + std::to_string(number);
       break;
     }
