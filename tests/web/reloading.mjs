@@ -3,7 +3,7 @@
 // end comes back with the block at the top edge exactly where it stood, on a page the
 // server draws in parts and on one only the pages draw. Prints what each step saw. Usage:
 //   node reloading.mjs <web folder> <server url> <book id> <page>...
-import { Observations, launch, openAt, ready, untilInPage } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, ...keys] = process.argv.slice(2);
 const seen = new Observations();
@@ -30,21 +30,13 @@ const placeShown = (page) =>
   });
 
 // The server holds the place left at `scroll`, noted by this load of the page.
-const reported = (page, key, scroll) =>
-  untilInPage(
-    page,
-    async ([book, key, scroll]) => {
-      const response = await fetch("/api/rpc", {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({ method: "document.get", params: { target: book } }),
-      });
-      const reading = (await response.json()).result?.reading;
-      return reading?.page === key && reading.scroll === scroll && Date.parse(reading.at ?? "") >= Math.floor(performance.timeOrigin);
-    },
-    [book, key, scroll],
-    { what: `the place at ${scroll} on ${key} reported` },
-  );
+async function reported(page, key, scroll) {
+  const loaded = await page.evaluate(() => Math.floor(performance.timeOrigin));
+  await until(async () => {
+    const reading = (await rpc(page, "document.get", { target: book })).reading;
+    return reading?.page === key && reading.scroll === scroll && Date.parse(reading.at ?? "") >= loaded;
+  }, `the place at ${scroll} on ${key} reported`, { every: 100 });
+}
 
 const browser = await launch(webFolder);
 try {
