@@ -4,7 +4,7 @@
 // what each step saw. The question is pictured at 1400, 900 and 390 px, light and dark.
 // Usage: node dictation.mjs <web folder> <server url> <book id> <screenshot folder>
 import { join } from "node:path";
-import { Observations, launch, openAt, screenshotBothThemes } from "./browser.mjs";
+import { Observations, launch, openAt, rpc, screenshotBothThemes } from "./browser.mjs";
 
 const [webFolder, url, book, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -13,15 +13,8 @@ const transcript = "we use kuba and jason today";
 const browser = await launch(webFolder);
 try {
   const { page } = await openAt(browser, `${url}/d/${book}/p/index`, 1400, { height: 900 });
-  const added = await page.evaluate(async (document) => {
-    const reply = await fetch("/api/rpc", {
-      method: "POST",
-      headers: { "content-type": "application/json" },
-      body: JSON.stringify({ method: "comment.add", params: { document, page: "index", body: "Which tools?", author: "user" } }),
-    });
-    return reply.text();
-  }, book);
-  if (!added.includes('"result"')) throw new Error(`comment.add: ${added}`);
+  const added = await rpc(page, "comment.add", { document: book, page: "index", body: "Which tools?", author: "user" });
+  if (added === undefined) throw new Error("comment.add was refused");
   await page.goto(`${url}/d/${book}/c/c1`);
   const thread = '.zc-thread[data-thread="c1"]';
   await page.waitForSelector(`${thread}.zc-open`, { timeout: 30000 });

@@ -9,7 +9,7 @@
 // stood, the first blocks under the title left unlaid then.
 // Usage: node holding_still.mjs <web folder> <server url> <book id> <page> <screenshots> <long page>
 import { join } from "node:path";
-import { Observations, launch, placeReported, ready, untilInPage } from "./browser.mjs";
+import { Observations, launch, placeReported, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots, longKey] = process.argv.slice(2);
 const seen = new Observations();
@@ -294,19 +294,9 @@ try {
       await page.goto(`${url}/d/${book}/p/${key}`);
       await ready(page, key);
       await page.click('.theme-switch[data-next="dark"]');
-      await untilInPage(
-        page,
-        async () => {
-          const answer = await fetch("/api/rpc", {
-            method: "POST",
-            headers: { "content-type": "application/json" },
-            body: JSON.stringify({ method: "config.get", params: { key: "appearance.theme" } }),
-          });
-          return (await answer.json()).result?.value === "dark";
-        },
-        null,
-        { what: "the dark colours kept" },
-      );
+      await until(async () => (await rpc(page, "config.get", { key: "appearance.theme" }))?.value === "dark", "the dark colours kept", {
+        every: 100,
+      });
       await page.reload();
       await ready(page, key);
       const first = await page.evaluate(() => window.zenipFrames.find((frame) => frame.shown));

@@ -7,7 +7,7 @@
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, pathOf, ready, until } from "./browser.mjs";
+import { Observations, launch, pathOf, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -56,11 +56,7 @@ function openSession(name) {
     { env: { ...process.env, ZENIP_HOME: home } });
   return JSON.parse(opened.toString()).session_id;
 }
-const closeSession = (page, target) =>
-  page.evaluate(async (target) => fetch("/api/rpc", {
-    method: "POST", headers: { "content-type": "application/json" },
-    body: JSON.stringify({ method: "session.close", params: { target } }),
-  }), target);
+const closeSession = (page, target) => rpc(page, "session.close", { target });
 const viewClosed = (page, key) =>
   page.waitForFunction((key) => window.calls.some(([cmd, a]) => cmd === "tab_view_close" && a.tab === key), key,
     { timeout: 30000 });
@@ -114,18 +110,11 @@ try {
     const counts = () => page.evaluate(() => window.calls.filter(([cmd]) => cmd === "set_attention").map(([, a]) => a.count));
     await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "set_attention"), null, { timeout: 30000 });
     agent("attach", "--session", "fixture", "--name", "a");
-    await page.evaluate(async (document) => fetch("/api/rpc", {
-      method: "POST", headers: { "content-type": "application/json" },
-      body: JSON.stringify({ method: "comment.add",
-        params: { document, body: "Is this right?", author: "user", page: "index", open_page: true } }),
-    }), book);
+    await rpc(page, "comment.add", { document: book, body: "Is this right?", author: "user", page: "index", open_page: true });
     agent("comment", "reply", "c1", "It is.");
     await page.waitForFunction(() => window.calls.some(([cmd, a]) => cmd === "set_attention" && a.count === 1), null,
       { timeout: 30000 });
-    await page.evaluate(async () => fetch("/api/rpc", {
-      method: "POST", headers: { "content-type": "application/json" },
-      body: JSON.stringify({ method: "comment.seen", params: { comments: ["c1"] } }),
-    }));
+    await rpc(page, "comment.seen", { comments: ["c1"] });
     await page.waitForFunction(() => window.calls.filter(([cmd]) => cmd === "set_attention").length >= 3, null,
       { timeout: 30000 });
     return counts();
@@ -148,13 +137,7 @@ try {
     // The app's refusal is the hand-over's last word: its warning comes once the page
     // has gone back to what it shows.
     await until(() => warnings.length > 0, "the warning of the refused tab");
-    const session = await page.evaluate(async (target) => {
-      const answer = await fetch("/api/rpc", {
-        method: "POST", headers: { "content-type": "application/json" },
-        body: JSON.stringify({ method: "document.get", params: { target } }),
-      });
-      return (await answer.json()).result.session_id;
-    }, book);
+    const session = (await rpc(page, "document.get", { target: book })).session_id;
     const calls = (await callsOf(page, "tab_view_")).map(([cmd, args]) =>
       [cmd, JSON.parse(JSON.stringify(args ?? null).replaceAll(session, "<session>").replaceAll(url, "<url>"))]);
     return { calls, at: pathOf(page).replace(book, "<book>"), warnings };

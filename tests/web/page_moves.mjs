@@ -7,7 +7,7 @@
 //   node page_moves.mjs <web folder> <server url> <book id> <book folder>
 import { appendFileSync, existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, drawnAfterChange, eventCursor, launch, pathOf, ready, traceChannel, until } from "./browser.mjs";
+import { Observations, drawnAfterChange, eventCursor, launch, pathOf, ready, rpc, traceChannel, until } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
@@ -161,15 +161,7 @@ try {
     await page.click(navPage("guide/start"));
     await ready(page, "guide/start");
     const before = await page.evaluate(() => performance.getEntriesByType("navigation").length);
-    await page.evaluate(
-      (document) =>
-        fetch("/api/rpc", {
-          method: "POST",
-          headers: { "content-type": "application/json" },
-          body: JSON.stringify({ method: "page.move", params: { document, page: "guide/start", folder: "reference" } }),
-        }),
-      book,
-    );
+    await rpc(page, "page.move", { document: book, page: "guide/start", folder: "reference" });
     await ready(page, "reference/start");
     const after = await page.evaluate(() => performance.getEntriesByType("navigation").length);
     return { path: pathOf(page), reloaded: after !== before };

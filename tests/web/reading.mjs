@@ -5,7 +5,7 @@
 import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync, openSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, pathOf, ready, until } from "./browser.mjs";
+import { Observations, launch, pathOf, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, diagram, bookFolder, shots, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -240,14 +240,7 @@ try {
   await seen.step("shown_on_request", async () => {
     await page.goto(`${url}/d/${book}`);
     await ready(page, "index");
-    const answer = await page.evaluate(async (document) => {
-      const response = await fetch("/api/rpc", {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({ method: "ui.show", params: { document, launch: false } }),
-      });
-      return (await response.json()).result;
-    }, diagram);
+    const answer = await rpc(page, "ui.show", { document: diagram, launch: false });
     await page.waitForURL(`**/d/${diagram}`);
     const path = pathOf(page);
     await page.goto(`${url}/d/${book}`);

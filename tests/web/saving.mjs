@@ -7,7 +7,7 @@
 // Usage: node saving.mjs <web folder> <server url> <book id> <book folder>
 import { readFileSync, writeFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, openAt, ready, until } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
@@ -283,14 +283,7 @@ try {
     await page.fill(".diagram-rework-note", "tidy it");
     await page.click(".diagram-rework");
     await page.waitForFunction(() => document.querySelector(".diagram-editor-message").dataset.state === "asked");
-    const threads = await page.evaluate(async (id) => {
-      const response = await fetch("/api/rpc", {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({ method: "comment.list", params: { document: id } }),
-      });
-      return (await response.json()).result;
-    }, book);
+    const threads = await rpc(page, "comment.list", { document: book });
     const list = Array.isArray(threads) ? threads : threads.comments ?? threads.threads ?? [];
     return {
       saved: plan().includes("x --> y"),

@@ -4,7 +4,7 @@
 // the groups and following them live, and no lines once the flag is off.
 // Usage: node statuses.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync } from "node:child_process";
-import { Observations, launch, openAt, ready, rpc, untilInPage } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -31,18 +31,7 @@ const lineStartsWith = async (page, text) => {
 
 try {
   const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, 1400, { height: 900 });
-  await page.evaluate(
-    (document) =>
-      fetch("/api/rpc", {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({
-          method: "comment.add",
-          params: { document, body: "Please look", author: "user", page: "index" },
-        }),
-      }),
-    book,
-  );
+  await rpc(page, "comment.add", { document: book, body: "Please look", author: "user", page: "index" });
 
   await seen.step("sent", async () => {
     await lineStartsWith(page, "Sent to Claude");
@@ -69,20 +58,10 @@ try {
 
   await seen.step("quiet", async () => {
     // The push sets the agent to work until herdr next reports it idle (a tick later).
-    await untilInPage(
-      page,
-      async () => {
-        const response = await fetch("/api/rpc", {
-          method: "POST",
-          headers: { "content-type": "application/json" },
-          body: JSON.stringify({ method: "session.get", params: { target: "fixture" } }),
-        });
-        const session = (await response.json()).result;
-        return session?.collaborators?.some((agent) => agent.name === "claude" && agent.state === "idle") === true;
-      },
-      null,
-      { what: "claude idle" },
-    );
+    await until(async () => {
+      const session = await rpc(page, "session.get", { target: "fixture" });
+      return session?.collaborators?.some((agent) => agent.name === "claude" && agent.state === "idle") === true;
+    }, "claude idle", { every: 100 });
     cli("clock", "advance", "3m");
     await lineStartsWith(page, "Claude got your message");
     await page.waitForSelector(`${thread} .zc-asked`, { state: "attached", timeout: 30000 });

@@ -4,7 +4,7 @@
 // done in the queue.
 // Usage: node unread_dot.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync } from "node:child_process";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -25,18 +25,7 @@ try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
   await page.goto(`${url}/d/${book}`);
   await ready(page, "index");
-  await page.evaluate(
-    async (document) =>
-      fetch("/api/rpc", {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({
-          method: "comment.add",
-          params: { document, body: "Is this right?", author: "user", page: "index", open_page: true },
-        }),
-      }),
-    book,
-  );
+  await rpc(page, "comment.add", { document: book, body: "Is this right?", author: "user", page: "index", open_page: true });
 
   await seen.step("held_while_queued", async () => {
     agent("queue", "join", "merge", "--thread", "c1");
