@@ -8,6 +8,9 @@
 // sites take turns, each first by turns. Prints one JSON object: per site and way, the
 // median and every figure. Usage:
 //   node first_page.mjs <web folder> <zenip url> <book id> <static url> <page>...
+// ZENIP_BENCH_REQUESTS=1 also lists, on stderr, every request of each cold first page as
+// the browser's devtools saw it: when it was sent, its bytes as received, and whether it
+// left before or after the page was still.
 import { Observations, launch, placeReported } from "../../tests/web/browser.mjs";
 
 const [webFolder, zenipUrl, book, staticUrl, ...pages] = process.argv.slice(2);
@@ -15,6 +18,37 @@ const width = Number(process.env.ZENIP_BENCH_WIDTH ?? 1400);
 const viewport = { width, height: 900 };
 const stillFor = 800;
 const seen = new Observations();
+const listRequests = process.env.ZENIP_BENCH_REQUESTS === "1";
+
+// The requests of a page from the devtools' network events: each one's start (ms from
+// the first), its address and the bytes received for it.
+const watchRequests = async (context, page) => {
+  const session = await context.newCDPSession(page);
+  const requests = new Map();
+  let first;
+  session.on("Network.requestWillBeSent", ({ requestId, request, timestamp }) => {
+    first ??= timestamp;
+    requests.set(requestId, { at: Math.round((timestamp - first) * 1000), url: request.url, body: request.postData ?? "", bytes: 0 });
+  });
+  session.on("Network.loadingFinished", ({ requestId, encodedDataLength }) => {
+    const seen = requests.get(requestId);
+    if (seen !== undefined) seen.bytes = encodedDataLength;
+  });
+  await session.send("Network.enable");
+  return requests;
+};
+
+const printRequests = (site, key, still, requests) => {
+  const lines = [...requests.values()].map(({ at, url, body, bytes }) => {
+    const method = /"method":"([^"]+)"/.exec(body)?.[1];
+    const name = new URL(url).pathname + (method === undefined ? "" : ` ${method}`);
+    return `  ${String(at).padStart(6)} ms ${(bytes / 1024).toFixed(1).padStart(8)} KiB ${at <= still ? "before" : "after "} ${name}`;
+  });
+  const total = (after) => [...requests.values()].filter(({ at }) => (at > still) === after).reduce((sum, { bytes }) => sum + bytes, 0);
+  process.stderr.write(
+    `${site} ${key}: still at ${still} ms; before it ${(total(false) / 1024).toFixed(0)} KiB, after it ${(total(true) / 1024).toFixed(0)} KiB\n${lines.join("\n")}\n`,
+  );
+};
 
 // Notes, frame by frame from the start of a load, the last moment anything the reader
 // sees of the page changed.
@@ -98,8 +132,11 @@ await seen.step("cold", async () => {
         const context = await browser.newContext({ viewport });
         await context.addInitScript(watchStill);
         const page = await context.newPage();
+        const sent = listRequests ? await watchRequests(context, page) : undefined;
         await page.goto(addressOf(site, key));
-        figures[site].cold.push(await untilStill(page));
+        const still = await untilStill(page);
+        figures[site].cold.push(still);
+        if (sent !== undefined) printRequests(site, key, still, sent);
         const { bytes, requests } = await received(page);
         figures[site].bytes.push(bytes);
         figures[site].requests.push(requests);
