@@ -57,7 +57,7 @@ import { openWelcome } from "./tour/welcome";
 import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
 import { followTopBarHeight } from "./top_bar";
-import { afterPaint } from "./paint";
+import { afterPaint, whenIdle } from "./paint";
 import { servedReading, servedSessionHead, takeServedPage } from "./views/served_page";
 
 const view = byId("view");
@@ -77,6 +77,8 @@ interface OpenDocument {
   // The question numbers (api.ts) of the outline and the page drawn now: after changes
   // on disk an older answer may arrive after a newer one, and is then not drawn.
   drawn: { outline: number; page: number };
+  // Settles once the page drawn last is at rest (see prefetchNeighbours).
+  rest: Promise<void>;
   // Pages found gone (their fetch failed and the outline lists them nowhere): not asked
   // for again on every change of the book, until the outline lists them again.
   gone: Set<string>;
@@ -233,13 +235,30 @@ function pageOf(document: OpenDocument, key: string | undefined): Promise<PageVi
   return pending;
 }
 
+// The pages on either side of the one shown are fetched ahead once it is at rest (its
+// diagrams drawn, the browser idle), and only while it is still the one shown
+// with the book's order known: asked for while it is drawn, their answers take the
+// connections, the server and the browser from the page the reader waits for.
 function prefetchNeighbours(document: OpenDocument, key: string): void {
+  void document.rest.then(() => {
+    if (state.open === document && document.screen?.currentPage === key) fetchNeighbours(document, key);
+  });
+}
+
+function fetchNeighbours(document: OpenDocument, key: string): void {
   const book = document.view?.book;
   if (book == null) return;
   const { previous, next } = neighboursOf(book, key);
   for (const neighbour of [next, previous]) {
     if (neighbour !== undefined) void pageOf(document, neighbour.id).catch(() => undefined);
   }
+}
+
+// Settles once the page just drawn has its diagrams drawn (`drawn`, failed or not) and
+// the browser is idle. Its pictures are not waited for: one whose host never answers
+// would hold back for good what waits for the page at rest.
+function atRest(drawn: Promise<void>): Promise<void> {
+  return drawn.catch(() => undefined).then(whenIdle);
 }
 
 // The window's title (the app's tab shows it): the page and its document, or the
@@ -256,12 +275,15 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
 }
 
 // No preview is asked between a move and its page drawn (link_cards.ts).
+// Nor is a link of the page looked up before the page drawn is at rest.
 async function showDocument(id: string, given: string | undefined, mine: Current): Promise<void> {
   const release = holdPreviews();
+  let rest: Promise<void> | undefined;
   try {
-    await drawDocument(id, given, mine);
+    rest = (await drawDocument(id, given, mine))?.rest;
   } finally {
-    release();
+    if (rest === undefined) release();
+    else void rest.then(release);
   }
 }
 
@@ -283,14 +305,15 @@ function sessionRowOf(opened: OpenDocument, id: string): Promise<void> {
   );
 }
 
-async function drawDocument(id: string, given: string | undefined, mine: Current): Promise<void> {
+// Resolves once the page is drawn, with its rest (see atRest); with nothing when none is.
+async function drawDocument(id: string, given: string | undefined, mine: Current): Promise<{ rest: Promise<void> } | undefined> {
   let key = given;
   let known: DocumentView | undefined;
   let rowDrawn: Promise<void> = Promise.resolve();
   // A document a tab opens without a page opens where the human left it.
   if (state.open?.id !== id && key === undefined && firstOpenInTab(id)) {
     known = await getDocument(id).catch(() => undefined);
-    if (!mine()) return;
+    if (!mine()) return undefined;
     const left = known?.book == null ? undefined : pageToReopen(known.book, known.reading ?? undefined);
     if (left !== undefined && left !== known?.book?.home) {
       key = left;
@@ -299,7 +322,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     }
   }
   if (state.open?.id !== id) {
-    state.open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: new Latest() };
+    state.open = { id, pages: new Map(), rest: new Promise(() => undefined), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: new Latest() };
     showQuestionsOf(id);
     const screen = new BookScreen(id, (page) =>
       go(pathOf(page === undefined ? { kind: "document", document: id } : { kind: "document", document: id, page })),
@@ -362,16 +385,17 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
   }
   const current = state.open;
   const screen = current.screen;
-  if (screen === undefined) return;
+  if (screen === undefined) return undefined;
   try {
     const page = await pageOf(current, key);
     // No page is drawn before the reader's settings are known (pictures of other hosts),
     // nor before the faces its text is set in are loaded (they would wrap it anew), nor
     // before the session's row above it.
     await Promise.all([readingLoaded(), facesLoaded(page), rowDrawn]);
-    if (!mine() || current.screen !== screen) return;
+    if (!mine() || current.screen !== screen) return undefined;
     current.drawn.page = questionOf(page);
     const drawn = screen.showPage(page);
+    current.rest = atRest(drawn);
     focusViewsShown(id, focusViewsOn());
     // Back or Forward to the page: where it was left; else the place the document was
     // left at, the address's heading or the top.
@@ -381,14 +405,16 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     else if (!taken) scrollToHash();
     titleWith(page.title, current.view);
     prefetchNeighbours(current, page.id);
+    return { rest: current.rest };
   } catch (error) {
-    if (!mine() || current.screen !== screen) return;
+    if (!mine() || current.screen !== screen) return undefined;
     // A diagram document answers page.get with an error; its own view replaces this.
-    if (current.view !== undefined && current.view.book == null) return;
+    if (current.view !== undefined && current.view.book == null) return undefined;
     const book = current.view?.book;
     if (key !== undefined && book != null && !listsPage(book, key)) current.gone.add(key);
     screen.showFailure(failureText(error), key);
   }
+  return undefined;
 }
 
 // The book's outline alone fetched and drawn again (after a page step in its archive).

@@ -12,3 +12,13 @@ export function afterPaint(): Promise<void> {
     setTimeout(done, 1000);
   });
 }
+
+// Resolves once the browser has time to spare after the frames it has to draw; where it
+// never has (a page kept busy), after a few seconds all the same. Work the reader does not
+// wait for (pages fetched ahead) waits for it, so that it takes nothing from the page.
+export function whenIdle(): Promise<void> {
+  return new Promise((done) => {
+    if (typeof requestIdleCallback === "function") requestIdleCallback(() => done(), { timeout: 5000 });
+    else setTimeout(done, 0);
+  });
+}

@@ -25,13 +25,14 @@ const toneWords = new Set(["open", "merged", "closed", "draft", "done", "failed"
 const lookedUp = new Map<string, Promise<boolean>>();
 let batch: { urls: string[]; kinds: Promise<(string | null)[]> } | undefined;
 
-// The links asked in one turn of the page go to the server in one call.
+// The links asked in one turn of the page go to the server in one call, once no move
+// holds the previews (see holdPreviews): a page's links are looked up once it is at rest.
 function looksUp(url: string): Promise<boolean> {
   const known = lookedUp.get(url);
   if (known !== undefined) return known;
   if (batch === undefined) {
     const urls: string[] = [];
-    const kinds = new Promise<void>((turned) => queueMicrotask(turned)).then(async () => {
+    const kinds = new Promise<void>((turned) => queueMicrotask(turned)).then(untilReleased).then(async () => {
       batch = undefined;
       return (await call("link.kinds", { urls })).kinds;
     });
@@ -62,22 +63,34 @@ export function forgetLinkKinds(): void {
 const previewsAtOnce = 2;
 let previewsAsked = 0;
 const previewQueue: (() => void)[] = [];
-// While a move to a page is on its way no preview is asked: the page's own fetch goes
-// first, and the previews of the page left, no longer on it once the new one is drawn,
-// are dropped in their turn instead of asked.
+// While a move to a page is on its way, and until the page drawn is at rest, no link is
+// looked up nor preview asked: the page's own fetch and drawing go first, and the
+// previews of the page left, no longer on it once the new one is drawn, are dropped in
+// their turn instead of asked.
 let holds = 0;
+let released: (() => void)[] = [];
 
 // Holds the previews until the returned function is called (once the page moved to is
-// drawn, or the move was given up).
+// drawn and at rest, or the move was given up).
 export function holdPreviews(): () => void {
   holds += 1;
-  let released = false;
+  let done = false;
   return () => {
-    if (released) return;
-    released = true;
+    if (done) return;
+    done = true;
     holds -= 1;
+    if (holds === 0) {
+      const waiting = released;
+      released = [];
+      for (const go of waiting) go();
+    }
     nextTurn();
   };
+}
+
+// Resolves once no move holds the previews.
+function untilReleased(): Promise<void> {
+  return holds === 0 ? Promise.resolve() : new Promise((go) => released.push(go));
 }
 
 // Runs `ask` once a place among the calls is free; `wanted` says, when its turn comes,

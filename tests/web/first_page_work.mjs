@@ -1,0 +1,59 @@
+// What the pages ask for and load around the first page, at 1400, 900 and 390 px, in a
+// browser against a running zenip server, opened on the address of a page with a diagram
+// between two others: the pages beside it are fetched ahead, and its outside links
+// looked up, only once it stands at rest (its diagram drawn), and of the faces of the font packages only the Latin ones
+// are loaded for its Latin text, whatever else the pages draw around it (their signs).
+// Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots>
+import { join } from "node:path";
+import { Observations, launch, ready, untilInPage } from "./browser.mjs";
+
+const [webFolder, url, book, key, shots] = process.argv.slice(2);
+const seen = new Observations();
+
+// Every page.get of another page than the one opened and every look-up of links, with
+// what stood on screen when it was asked: whether the opened page was drawn and its
+// diagrams too.
+const watchAsks = (opened) => {
+  window.zenipAhead = [];
+  window.zenipLookups = [];
+  const fetchOf = window.fetch;
+  window.fetch = function (input, init) {
+    const body = typeof init?.body === "string" ? init.body : "";
+    try {
+      const { method, params } = JSON.parse(body);
+      const article = document.querySelector('#page[data-state="ready"] > article.page');
+      const diagrams = article === null ? [] : [...article.querySelectorAll(".diagram")];
+      const shown = { drawn: article !== null, diagrams_drawn: diagrams.length > 0 && diagrams.every((place) => place.querySelector("svg") !== null) };
+      if (method === "page.get" && params?.page !== opened) window.zenipAhead.push({ page: params.page, ...shown });
+      if (method === "link.kinds" || method === "link.unfurl") window.zenipLookups.push({ method, ...shown });
+    } catch {}
+    return fetchOf.apply(this, arguments);
+  };
+};
+
+const browser = await launch(webFolder);
+try {
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`first_page_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      await context.addInitScript(watchAsks, key);
+      const page = await context.newPage();
+      await page.goto(`${url}/d/${book}/p/${key}`);
+      await ready(page, key);
+      // Both neighbours and the links' kinds are asked for in the end; what stood drawn
+      // when each was asked for.
+      await untilInPage(page, () => window.zenipAhead.length >= 2 && window.zenipLookups.length >= 1, undefined, { what: "the neighbours fetched ahead and the links looked up" });
+      await page.screenshot({ path: join(shots, `first_page_work_${width}.png`) });
+      return page.evaluate(() => ({
+        ahead: window.zenipAhead.map((ask) => ask.page).sort(),
+        asked_once_at_rest: window.zenipAhead.every((ask) => ask.drawn && ask.diagrams_drawn) ? true : window.zenipAhead,
+        links_looked_up_at_rest: window.zenipLookups.every((ask) => ask.drawn && ask.diagrams_drawn) ? true : window.zenipLookups,
+        // The faces of the packages' families (theirs for other scripts than Latin).
+        other_faces: [...document.fonts].filter((face) => face.status !== "unloaded" && !face.family.endsWith(" Latin")).map((face) => `${face.family} ${face.style}`),
+      }));
+    });
+  }
+} finally {
+  await browser.close();
+}
+seen.print();

@@ -1,0 +1,40 @@
+// What the pages ask for and load around the first page of a tab, in a real browser
+// against a real `zenip server run`, at 1400, 900 and 390 px: the pages beside it are
+// fetched ahead, and its outside links looked up, only once it stands drawn with its
+// diagram, and no face of the font
+// packages but the Latin ones is loaded for a page of Latin text (the pages' own signs,
+// in the top bar, the page list and the floating boxes, come from the system's fonts).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(FirstPageWorkInTheBrowser, NeighboursAndLinksWaitForThePageAtRestAndOnlyLatinFacesLoad) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("work");
+  std::filesystem::create_directories(book_folder);
+  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  zenip::testing::write_text(book_folder / "middle.md",
+                             "---\norder: 2\n---\n# Middle\n\nThe page read first, with a diagram.\n\n"
+                             "```mermaid\nflowchart LR\n  read --> write\n```\n\nAnd text after it, with [an outside link](https://docs.example.org/guide).\n");
+  zenip::testing::write_text(book_folder / "zed.md", "---\norder: 3\n---\n# Zed\n\nThe last page.\n");
+  const std::string book = server.open(book_folder, "work");
+
+  std::filesystem::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("first_page_work.mjs", {server.url, book, "middle", (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"other_faces":[]})"});
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
