@@ -1,7 +1,8 @@
 // What the pages ask for and load around the first page, at 1400, 900 and 390 px, in a
 // browser against a running zenip server, opened on the address of a page with a diagram
 // between two others: the pages beside it are fetched ahead, and its outside links
-// looked up, only once it stands at rest (its diagram drawn), and of the faces of the font packages only the Latin ones
+// looked up, only once it stands at rest (its diagram drawn), the diagrams' library is
+// asked for beside the pages' script, and of the faces of the font packages only the Latin ones
 // are loaded for its Latin text, whatever else the pages draw around it (their signs).
 // Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
@@ -48,6 +49,15 @@ try {
         ahead: window.zenipAhead.map((ask) => ask.page).sort(),
         asked_once_at_rest: window.zenipAhead.every((ask) => ask.drawn && ask.diagrams_drawn) ? true : window.zenipAhead,
         links_looked_up_at_rest: window.zenipLookups.every((ask) => ask.drawn && ask.diagrams_drawn) ? true : window.zenipLookups,
+        // The diagrams' library was asked for beside the pages' script, before that had
+        // come (not once it had run and drawn the page).
+        library_beside_script: (() => {
+          const entries = performance.getEntriesByType("resource");
+          const script = entries.find((entry) => /\/assets\/index-[^/]*\.js$/.test(entry.name));
+          const library = entries.find((entry) => /\/assets\/mermaid\.core-[^/]*\.js$/.test(entry.name));
+          if (script === undefined || library === undefined) return { script: script?.name ?? null, library: library?.name ?? null };
+          return library.startTime <= script.responseEnd ? true : { asked: Math.round(library.startTime), script_came: Math.round(script.responseEnd) };
+        })(),
         // The faces of the packages' families (theirs for other scripts than Latin).
         other_faces: [...document.fonts].filter((face) => face.status !== "unloaded" && !face.family.endsWith(" Latin")).map((face) => `${face.family} ${face.style}`),
       }));

@@ -71,7 +71,10 @@ Handler document_address_route(WebAssetTable assets) {
     // fetch that lands here must fail, not receive a page of HTML.
     if (!known) co_return text_response(404, "No open document or page has this address.");
     const auto index = drawn ? find_web_asset(assets, "index.html") : std::nullopt;
-    if (index) co_return web_asset_response("index.html", with_first_page(*index, *drawn));
+    if (index) {
+      const auto library = stamped_web_asset(assets, "assets/mermaid.core", ".js");
+      co_return web_asset_response("index.html", with_first_page(*index, *drawn, library.value_or(std::string_view())));
+    }
     co_return serve_web_assets(assets, call.request);
   };
 }

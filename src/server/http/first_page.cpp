@@ -535,8 +535,8 @@ namespace {
 // text in the HTML the script may come a frame later: its tag and the preloads of its
 // parts leave the head, and a loader after the text asks for it once the first frame
 // stands (a hidden tab draws no frames: a timer asks for it then). HTML without the
-// tag is left as it is.
-std::string script_after_first_frame(std::string html) {
+// tag is left as it is. `library`: a module the page will import, asked for with it.
+std::string script_after_first_frame(std::string html, std::string_view library) {
   constexpr std::string_view open = "<script type=\"module\" crossorigin src=\"";
   constexpr std::string_view close = "\"></script>";
   const auto tag = html.find(open);
@@ -556,7 +556,14 @@ std::string script_after_first_frame(std::string html) {
   }
   out += rest;
   out += "<script>\n      (() => {\n        let asked = false;\n        const ask = () => {\n          if (asked) return;\n"
-         "          asked = true;\n          const script = document.createElement(\"script\");\n"
+         "          asked = true;\n";
+  if (!library.empty() && library.find_first_of("\"'<>\\") == std::string_view::npos) {
+    out += "          const library = document.createElement(\"link\");\n          library.rel = \"modulepreload\";\n"
+           "          library.crossOrigin = \"\";\n          library.href = \"/";
+    out += library;
+    out += "\";\n          document.head.append(library);\n";
+  }
+  out += "          const script = document.createElement(\"script\");\n"
          "          script.type = \"module\";\n          script.crossOrigin = \"\";\n          script.src = \"";
   out += source;
   out += "\";\n          document.head.append(script);\n        };\n"
@@ -591,7 +598,7 @@ std::string without_italic_face(std::string html) {
 
 }  // namespace
 
-std::string with_first_page(std::string_view index_html, std::string_view markup) {
+std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library) {
   constexpr std::string_view empty_view = "<div id=\"view\"></div>";
   const auto at = index_html.find(empty_view);
   if (at == std::string_view::npos) return std::string(index_html);
@@ -604,7 +611,10 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   const auto root = out.find("<html");
   if (root != std::string::npos) out.insert(root + 5, " data-served=\"\"");
   if (!shows_italics(markup)) out = without_italic_face(std::move(out));
-  return script_after_first_frame(std::move(out));
+  // A Mermaid diagram is drawn by the pages with their library, imported once the pages'
+  // script has drawn the page: asked for beside the script, it has come by then.
+  const bool mermaid = markup.find("data-format=\"mermaid\"") != std::string_view::npos;
+  return script_after_first_frame(std::move(out), mermaid ? diagrams_library : std::string_view());
 }
 
 }  // namespace zenip::server::http

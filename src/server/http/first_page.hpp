@@ -54,7 +54,10 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
 std::optional<std::string> first_page_of(ServerState& state, std::string_view document, std::string_view key);
 
 // index.html with `markup` in place of its empty view; the page unchanged when it has none.
-std::string with_first_page(std::string_view index_html, std::string_view markup);
+// `diagrams_library`: the path of the pages' Mermaid library (an asset), asked for beside
+// the pages' script when the page holds a Mermaid diagram, not only once the script has
+// run and drawn the page.
+std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library = {});
 
 // The key the pages keep a diagram's drawn height under, less the window's width:
 // the source's length and its FNV-1a hash in base 36, both over UTF-16 code units as

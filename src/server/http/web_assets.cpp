@@ -18,6 +18,18 @@ std::optional<std::string_view> find_web_asset(WebAssetTable table, std::string_
   return it->bytes;
 }
 
+std::optional<std::string_view> stamped_web_asset(WebAssetTable table, std::string_view stem, std::string_view extension) {
+  constexpr std::size_t stamp = 8;
+  for (const auto& file : table) {
+    const std::string_view name = file.name;
+    if (name.size() == stem.size() + 1 + stamp + extension.size() && name.starts_with(stem) && name[stem.size()] == '-' &&
+        name.ends_with(extension)) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
 HttpResponse web_asset_response(std::string_view path, std::string_view bytes) {
   HttpResponse response;
   response.add_header("content-type", std::string(content_type::guess_content_type(path)));

@@ -21,6 +21,10 @@ WebAssetTable web_asset_table();
 
 // The bytes of the asset at exactly that path (backslashes read as "/"), or none.
 std::optional<std::string_view> find_web_asset(WebAssetTable table, std::string_view path);
+// The path of the stamped asset named `stem`, a stamp of eight characters and
+// `extension` ("assets/mermaid.core-BGn_3Z72.js" for "assets/mermaid.core" and ".js"),
+// or none when the table has no such asset.
+std::optional<std::string_view> stamped_web_asset(WebAssetTable table, std::string_view stem, std::string_view extension);
 // 200 with the type of the path and its cache rule: "no-cache" for `.html`, a year
 // and immutable for every other (stamped) asset.
 HttpResponse web_asset_response(std::string_view path, std::string_view bytes);

@@ -8,6 +8,7 @@
 
 #include "model/plugin.hpp"
 #include "server/http/first_page.hpp"
+#include "server/http/web_assets.hpp"
 
 namespace zenip::server::http {
 namespace {
@@ -213,6 +214,46 @@ TEST(FirstPage, ThePagesScriptComesAfterTheFirstFrame) {
   ASSERT_NE(loader, std::string::npos);
   EXPECT_LT(text, loader);
   EXPECT_TRUE(html.ends_with("</body>"));
+}
+
+TEST(FirstPage, APageWithAMermaidDiagramAsksForTheLibraryWithThePagesScript) {
+  const std::string index =
+      "<head><script type=\"module\" crossorigin src=\"/assets/index-1.js\"></script></head>"
+      "<body><div id=\"view\"></div></body>";
+  const std::string preload = "library.href = \"/assets/mermaid.core-12345678.js\";";
+  struct Case {
+    std::string markup;
+    std::string library;
+    bool asked;
+  };
+  const std::vector<Case> cases = {
+      {"<div id=\"view\"><div class=\"diagram\" data-format=\"mermaid\"></div></div>", "assets/mermaid.core-12345678.js", true},
+      {"<div id=\"view\"><div class=\"diagram\" data-format=\"svg\"></div></div>", "assets/mermaid.core-12345678.js", false},
+      {"<div id=\"view\"><p>No diagram</p></div>", "assets/mermaid.core-12345678.js", false},
+      {"<div id=\"view\"><div class=\"diagram\" data-format=\"mermaid\"></div></div>", "", false},
+  };
+  for (const auto& [markup, library, asked] : cases) {
+    const std::string html = with_first_page(index, markup, library);
+    const auto link = html.find(preload);
+    EXPECT_EQ(link != std::string::npos, asked) << markup << " " << library;
+    // Asked for in the loader, before the pages' script.
+    if (asked) {
+      EXPECT_LT(link, html.find("script.src = \"/assets/index-1.js\";"));
+    }
+  }
+}
+
+TEST(WebAssets, StampedAssetsAreFoundByTheirNameLessTheStamp) {
+  const std::vector<data::EmbeddedFile> table = {
+      {"assets/index-AAAAAAAA.js", ""},
+      {"assets/mermaid.core-BGn_3Z72.js", ""},
+      {"assets/mermaid.core-long-name-CCCCCCCC.js", ""},
+      {"index.html", ""},
+  };
+  EXPECT_EQ(stamped_web_asset(table, "assets/mermaid.core", ".js"), std::optional<std::string_view>("assets/mermaid.core-BGn_3Z72.js"));
+  EXPECT_EQ(stamped_web_asset(table, "assets/index", ".js"), std::optional<std::string_view>("assets/index-AAAAAAAA.js"));
+  EXPECT_EQ(stamped_web_asset(table, "assets/mermaid", ".js"), std::nullopt);
+  EXPECT_EQ(stamped_web_asset(table, "assets/mermaid.core", ".css"), std::nullopt);
 }
 
 // A page of `count` blocks of the given kinds in turn, each some 300 bytes of HTML.
