@@ -2,7 +2,7 @@
 // browser against a running zenip server, opened on the address of a page with a diagram
 // between two others: the pages beside it are fetched ahead, and its outside links
 // looked up, only once it stands at rest (its diagram drawn), the diagrams' library is
-// asked for beside the pages' script, and of the faces of the font packages only the Latin ones
+// asked for beside the pages' script, no icon is asked for, and of the faces of the font packages only the Latin ones
 // are loaded for its Latin text, whatever else the pages draw around it (their signs).
 // Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
@@ -39,13 +39,18 @@ try {
       const context = await browser.newContext({ viewport: { width, height: 800 } });
       await context.addInitScript(watchAsks, key);
       const page = await context.newPage();
+      // As the browser's devtools see them: the page's events leave out the icon's.
+      const asked = [];
+      const devtools = await context.newCDPSession(page);
+      devtools.on("Network.requestWillBeSent", ({ request }) => asked.push(new URL(request.url).pathname));
+      await devtools.send("Network.enable");
       await page.goto(`${url}/d/${book}/p/${key}`);
       await ready(page, key);
       // Both neighbours and the links' kinds are asked for in the end; what stood drawn
       // when each was asked for.
       await untilInPage(page, () => window.zenipAhead.length >= 2 && window.zenipLookups.length >= 1, undefined, { what: "the neighbours fetched ahead and the links looked up" });
       await page.screenshot({ path: join(shots, `first_page_work_${width}.png`) });
-      return page.evaluate(() => ({
+      const seenInPage = await page.evaluate(() => ({
         ahead: window.zenipAhead.map((ask) => ask.page).sort(),
         asked_once_at_rest: window.zenipAhead.every((ask) => ask.drawn && ask.diagrams_drawn) ? true : window.zenipAhead,
         links_looked_up_at_rest: window.zenipLookups.every((ask) => ask.drawn && ask.diagrams_drawn) ? true : window.zenipLookups,
@@ -61,6 +66,8 @@ try {
         // The faces of the packages' families (theirs for other scripts than Latin).
         other_faces: [...document.fonts].filter((face) => face.status !== "unloaded" && !face.family.endsWith(" Latin")).map((face) => `${face.family} ${face.style}`),
       }));
+      // Nothing the page has no use for: no icon (answered with the application's HTML).
+      return { ...seenInPage, icon_asked: asked.includes("/favicon.ico") };
     });
   }
 } finally {

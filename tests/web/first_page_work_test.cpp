@@ -1,9 +1,10 @@
 // What the pages ask for and load around the first page of a tab, in a real browser
 // against a real `zenip server run`, at 1400, 900 and 390 px: the pages beside it are
 // fetched ahead, and its outside links looked up, only once it stands drawn with its
-// diagram, its diagram's library is asked for beside the pages' script, and no face of the font
-// packages but the Latin ones is loaded for a page of Latin text (the pages' own signs,
-// in the top bar, the page list and the floating boxes, come from the system's fonts).
+// diagram; its diagram's library is asked for beside the pages' script; no icon is
+// asked for; and no face of the font packages but the Latin ones is loaded for a page
+// of Latin text (the pages' own signs, in the top bar, the page list, the diagram's
+// tools and the floating boxes, come from the system's fonts).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,7 +32,7 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   auto seen = run_browser_script("first_page_work.mjs", {server.url, book, "middle", (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[]})"});
+    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"icon_asked":false})"});
   }
   expect_steps(seen, cases);
 }
