@@ -302,13 +302,22 @@ export const placeReported = (page, document, key, block) =>
   );
 
 // Calls a method of the server, from the page `target` (its own origin and cookies) or,
-// given the server's address as a text, from this script: the call's result.
-export const rpc = (target, method, params) =>
-  typeof target === "string" ? callMethod([target, method, params]) : target.evaluate(callMethod, ["", method, params]);
+// given the server's address as a text, from this script: the call's result (none when
+// the server answered with an error).
+export const rpc = (target, method, params) => call(target, method, params, false);
+
+// The same call for a script that cannot go on without its result: an answer with an
+// error throws "<method>: <the error's message>".
+export const rpcOrThrow = (target, method, params) => call(target, method, params, true);
+
+const call = (target, method, params, orThrow) =>
+  typeof target === "string"
+    ? callMethod([target, method, params, orThrow])
+    : target.evaluate(callMethod, ["", method, params, orThrow]);
 
 // Runs in the page too (then with no address: the page's own origin), so it names
 // nothing outside itself.
-async function callMethod([url, method, params]) {
+async function callMethod([url, method, params, orThrow]) {
   // A call the server never answers ends, naming the method (later than a wait the
   // server is asked for, up to 30 s).
   const response = await fetch(`${url}/api/rpc`, {
@@ -319,8 +328,38 @@ async function callMethod([url, method, params]) {
   }).catch((error) => {
     throw new Error(`${method} had no answer: ${error}`);
   });
-  return (await response.json()).result;
+  const answer = await response.json();
+  if (orThrow && answer.error !== undefined) throw new Error(`${method}: ${answer.error.message}`);
+  return answer.result;
 }
+
+// The page `key` drawn and at rest: its diagrams drawn, and two frames more for their
+// layout; with `restored`, also the reader's place taken back by this load.
+export async function settled(page, key, { restored = false } = {}) {
+  await ready(page, key);
+  await page.waitForFunction(
+    (restored) =>
+      (!restored || performance.getEntriesByName("zenip-reading-restored").length > 0) &&
+      document.querySelectorAll('#page .diagram[data-state="pending"]').length === 0,
+    restored,
+    { timeout: 30000 },
+  );
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
+// The block at the view's top edge, how far below the edge its top stands, and the
+// window's offset. Any block of the page counts; with `keptBy`, only the blocks a
+// reader's place is kept by (the page's own, and those inside a run of HTML).
+export const placeShown = (page, { keptBy = false } = {}) =>
+  page.evaluate((keptBy) => {
+    const edge = Math.max(0, document.querySelector(".top-bar").getBoundingClientRect().bottom);
+    const selector = keptBy
+      ? "#page .page-content > [data-block], #page .page-content > .block-html-run [data-block]"
+      : "#page .page-content [data-block]";
+    const blocks = [...document.querySelectorAll(selector)];
+    const block = blocks.find((node) => node.getBoundingClientRect().bottom > edge);
+    return { block: block?.dataset.block ?? null, below: block === undefined ? null : Math.round(block.getBoundingClientRect().top - edge), scroll: Math.round(window.scrollY) };
+  }, keptBy);
 
 // Stops the server of `home`, lets `edit` change its stored state (the parsed
 // `state.json`), and starts it again on the same port, answering once it does: how a

@@ -3,20 +3,11 @@
 // figures. The conversations are started over the server's own method endpoint.
 // Usage:
 //   node comment_budget.mjs <web folder> <server url> <book id>
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, rpcOrThrow } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
 const seen = new Observations();
-
-async function rpc(method, params) {
-  const answer = await (await fetch(`${url}/api/rpc`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ method, params }),
-  })).json();
-  if (answer.error !== undefined) throw new Error(`${method}: ${answer.error.message}`);
-  return answer.result;
-}
+const rpc = (method, params) => rpcOrThrow(url, method, params);
 
 const busyPage = "page-0500";
 const markedPages = 20;

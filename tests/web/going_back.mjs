@@ -6,26 +6,10 @@
 // Prints what each step saw. Usage:
 //   node going_back.mjs <web folder> <server url> <book id> <screenshots> <target> <other> <start>...
 import { join } from "node:path";
-import { Observations, launch, openAt, ready } from "./browser.mjs";
+import { Observations, launch, openAt, placeShown, settled } from "./browser.mjs";
 
 const [webFolder, url, book, shots, target, other, ...starts] = process.argv.slice(2);
 const seen = new Observations();
-
-// The page is drawn and at rest: its diagrams drawn, two frames more for their layout.
-async function settled(page, key) {
-  await ready(page, key);
-  await page.waitForFunction(() => document.querySelectorAll('#page .diagram[data-state="pending"]').length === 0, null, { timeout: 30000 });
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-}
-
-// The block at the view's top edge and how far below the edge its top stands.
-const placeShown = (page) =>
-  page.evaluate(() => {
-    const edge = Math.max(0, document.querySelector(".top-bar").getBoundingClientRect().bottom);
-    const blocks = [...document.querySelectorAll("#page .page-content [data-block]")];
-    const block = blocks.find((node) => node.getBoundingClientRect().bottom > edge);
-    return { block: block?.dataset.block ?? null, below: block === undefined ? null : Math.round(block.getBoundingClientRect().top - edge), scroll: Math.round(window.scrollY) };
-  });
 
 // Scrolled to `y` as a reader's wheel would leave it.
 async function scrollTo(page, y) {

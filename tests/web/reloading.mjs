@@ -3,31 +3,10 @@
 // end comes back with the block at the top edge exactly where it stood, on a page the
 // server draws in parts and on one only the pages draw. Prints what each step saw. Usage:
 //   node reloading.mjs <web folder> <server url> <book id> <page>...
-import { Observations, launch, openAt, ready, rpc, until } from "./browser.mjs";
+import { Observations, launch, openAt, placeShown, rpc, settled, until } from "./browser.mjs";
 
 const [webFolder, url, book, ...keys] = process.argv.slice(2);
 const seen = new Observations();
-
-// The page drawn, its place taken back and at rest: diagrams drawn, two frames more.
-async function settled(page, key) {
-  await ready(page, key);
-  await page.waitForFunction(
-    () => performance.getEntriesByName("zenip-reading-restored").length > 0 && document.querySelectorAll('#page .diagram[data-state="pending"]').length === 0,
-    null,
-    { timeout: 30000 },
-  );
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-}
-
-// The block at the view's top edge (the blocks a place is kept by) and how far below the
-// edge its top stands, with the window's offset.
-const placeShown = (page) =>
-  page.evaluate(() => {
-    const edge = Math.max(0, document.querySelector(".top-bar").getBoundingClientRect().bottom);
-    const blocks = [...document.querySelectorAll("#page .page-content > [data-block], #page .page-content > .block-html-run [data-block]")];
-    const block = blocks.find((node) => node.getBoundingClientRect().bottom > edge);
-    return { block: block?.dataset.block ?? null, below: block === undefined ? null : Math.round(block.getBoundingClientRect().top - edge), scroll: Math.round(window.scrollY) };
-  });
 
 // The server holds the place left at `scroll`, noted by this load of the page.
 async function reported(page, key, scroll) {
@@ -45,17 +24,17 @@ try {
       await seen.step(`reload_${key}_${width}`, async () => {
         const { context, page } = await openAt(browser, `${url}/d/${book}/p/${key}`, width);
         try {
-          await settled(page, key);
+          await settled(page, key, { restored: true });
           const end = await page.evaluate(() => document.documentElement.scrollHeight - window.innerHeight);
           const off = {};
           for (const [name, y] of [["top_85", 85], ["top_194", 194], ["middle", Math.round(end / 2)], ["end", end]]) {
             await page.evaluate((y) => window.scrollTo(0, y), y);
             await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-            const left = await placeShown(page);
+            const left = await placeShown(page, { keptBy: true });
             await reported(page, key, left.scroll);
             await page.reload();
-            await settled(page, key);
-            const now = await placeShown(page);
+            await settled(page, key, { restored: true });
+            const now = await placeShown(page, { keptBy: true });
             const exact = now.block === left.block && Math.abs(now.below - left.below) <= 1 && Math.abs(now.scroll - left.scroll) <= 1;
             if (!exact) off[name] = { left, now };
           }
