@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,129 @@ const std::vector<CutCase> cut_cases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Writes, FaultEnvCut, ::testing::ValuesIn(cut_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a folder holds, every entry below it: "a/" for a folder, "a/page=old" for a file.
+std::set<std::string> tree_of(const stdfs::path& folder) {
+  std::set<std::string> entries;
+  for (const auto& entry : stdfs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
+    entries.insert(entry.is_directory() ? name + "/" : name + "=" + bytes_at(entry.path()).value_or("?"));
+  }
+  return entries;
+}
+
+int renamed(const stdfs::path& from, const stdfs::path& to) { return env().rename_no_replace(from.c_str(), to.c_str()); }
+
+void make_file(const stdfs::path& path, const std::string& bytes) {
+  fs::OwnedFd fd(env().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  ASSERT_TRUE(fd);
+  write_through(fd.get(), bytes);
+  ASSERT_EQ(env().fsync(fd.get()), 0);
+}
+
+struct FolderCutCase {
+  const char* name;
+  // Run with the folder (holding "a/page" with "old" in it, and an empty "b", at rest).
+  std::function<void(const stdfs::path& folder)> before_cut;
+  std::set<std::string> after;  // the whole tree after the cut
+};
+
+class FaultEnvFolderCut : public ::testing::TestWithParam<FolderCutCase> {};
+
+TEST_P(FaultEnvFolderCut, KeepsTheEntriesWhoseFoldersWereSynced) {
+  TempDir folder;
+  write_text(folder / "a" / "page", "old");
+  stdfs::create_directories(folder / "b");
+  FaultEnv disk;
+  UseEnv in_use(disk);
+  GetParam().before_cut(folder.path());
+  disk.cut_power();
+  disk.restore_power();
+  EXPECT_EQ(tree_of(folder.path()), GetParam().after);
+}
+
+const std::set<std::string> at_rest = {"a/", "a/page=old", "b/"};
+
+const std::vector<FolderCutCase> folder_cut_cases = {
+    {"file_moved_without_sync", [](const stdfs::path& f) { ASSERT_EQ(renamed(f / "a/page", f / "b/page"), 0); },
+     at_rest},
+    // Never in both folders, never in neither: the move waits for both.
+    {"file_moved_and_only_its_new_folder_synced",
+     [](const stdfs::path& f) {
+       ASSERT_EQ(renamed(f / "a/page", f / "b/page"), 0);
+       sync_folder(f / "b");
+     },
+     at_rest},
+    {"file_moved_and_only_its_old_folder_synced",
+     [](const stdfs::path& f) {
+       ASSERT_EQ(renamed(f / "a/page", f / "b/page"), 0);
+       sync_folder(f / "a");
+     },
+     at_rest},
+    {"file_moved_and_both_folders_synced",
+     [](const stdfs::path& f) {
+       ASSERT_EQ(renamed(f / "a/page", f / "b/page"), 0);
+       sync_folder(f / "b");
+       sync_folder(f / "a");
+     },
+     {"a/", "b/", "b/page=old"}},
+    {"folder_renamed_without_sync", [](const stdfs::path& f) { ASSERT_EQ(renamed(f / "a", f / "c"), 0); }, at_rest},
+    {"folder_renamed_and_its_parent_synced",
+     [](const stdfs::path& f) {
+       ASSERT_EQ(renamed(f / "a", f / "c"), 0);
+       sync_folder(f);
+     },
+     {"b/", "c/", "c/page=old"}},
+    // A file made durable in a renamed folder goes back with the folder.
+    {"file_made_in_a_folder_renamed_without_sync",
+     [](const stdfs::path& f) {
+       ASSERT_EQ(renamed(f / "a", f / "c"), 0);
+       make_file(f / "c/new", "made");
+       sync_folder(f / "c");
+     },
+     {"a/", "a/new=made", "a/page=old", "b/"}},
+    // The file's move waited for its folders, synced under their new names.
+    {"file_moved_out_of_a_folder_renamed_without_sync",
+     [](const stdfs::path& f) {
+       ASSERT_EQ(renamed(f / "a", f / "c"), 0);
+       ASSERT_EQ(renamed(f / "c/page", f / "b/page"), 0);
+       sync_folder(f / "b");
+       sync_folder(f / "c");
+     },
+     {"a/", "b/", "b/page=old"}},
+    {"folder_renamed_back_and_forth_without_sync",
+     [](const stdfs::path& f) {
+       ASSERT_EQ(renamed(f / "a", f / "c"), 0);
+       ASSERT_EQ(renamed(f / "c", f / "b/a"), 0);
+     },
+     at_rest},
+    {"folders_made_without_sync", [](const stdfs::path& f) { fs::create_dirs(f / "d/e"); }, at_rest},
+    {"folder_made_and_its_parent_synced",
+     [](const stdfs::path& f) {
+       fs::create_dirs(f / "d");
+       sync_folder(f);
+     },
+     {"a/", "a/page=old", "b/", "d/"}},
+    // What was durable inside a folder that was not is lost with it.
+    {"file_made_in_a_new_folder_without_its_parent_synced",
+     [](const stdfs::path& f) {
+       fs::create_dirs(f / "d");
+       make_file(f / "d/new", "made");
+       sync_folder(f / "d");
+     },
+     at_rest},
+    {"folder_removed_without_sync", [](const stdfs::path& f) { ASSERT_EQ(env().rmdir((f / "b").c_str()), 0); },
+     at_rest},
+    {"folder_removed_and_its_parent_synced",
+     [](const stdfs::path& f) {
+       ASSERT_EQ(env().rmdir((f / "b").c_str()), 0);
+       sync_folder(f);
+     },
+     {"a/", "a/page=old"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, FaultEnvFolderCut, ::testing::ValuesIn(folder_cut_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaultEnv, DescriptorsOpenAtTheCutStayRefusedAndTheDiskWorksAgainAfter) {

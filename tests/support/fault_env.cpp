@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 
 #include "core/fs.hpp"
@@ -26,6 +28,15 @@ ino_t inode_of(int fd) {
 }
 
 std::string folder_of(const std::string& name) { return stdfs::path(name).parent_path().string(); }
+
+// `path` with its start `from` (a whole component or more) put as `to`; none when
+// `path` does not lie at or below `from`.
+std::optional<std::string> moved_path(const std::string& path, const std::string& from, const std::string& to) {
+  if (from.empty() || !path.starts_with(from)) return std::nullopt;
+  if (path.size() == from.size()) return to;
+  if (path[from.size()] != '/') return std::nullopt;
+  return to + path.substr(from.size());
+}
 
 // The bytes of the regular file at `name`, read with raw calls: the model's own reads,
 // beside the Env (whose lock is held, and which the file layer's readers go through).
@@ -98,11 +109,19 @@ void FaultEnv::cut_power() {
   power_cut_ = true;
   cut_at_.reset();
   drop_locked();
+  if (on_cut_) on_cut_();
 }
 
-void FaultEnv::cut_power_after(std::uint64_t calls) {
+void FaultEnv::on_power_cut(std::function<void()> look) {
   std::lock_guard lock(mutex_);
-  cut_at_ = calls_ + calls;
+  on_cut_ = std::move(look);
+}
+
+void FaultEnv::cut_power_after(std::uint64_t calls, Counting counting) {
+  std::lock_guard lock(mutex_);
+  cut_at_ = calls;
+  counted_ = 0;
+  counting_ = counting;
 }
 
 void FaultEnv::restore_power() {
@@ -110,6 +129,20 @@ void FaultEnv::restore_power() {
   power_cut_ = false;
   cut_at_.reset();
 }
+
+void FaultEnv::count_toward_cut(bool look) {
+  if (!cut_at_ || (look && counting_ != Counting::every_call)) return;
+  if (counted_ < *cut_at_) {
+    ++counted_;
+    return;
+  }
+  cut_at_.reset();
+  power_cut_ = true;
+  drop_locked();
+  if (on_cut_) on_cut_();
+}
+
+void FaultEnv::look() { count_toward_cut(true); }
 
 bool FaultEnv::power_is_cut() const {
   std::lock_guard lock(mutex_);
@@ -122,11 +155,7 @@ std::uint64_t FaultEnv::changing_calls() const {
 }
 
 int FaultEnv::refuse(unsigned op, const std::string& name, const std::string& other, bool frees) {
-  if (cut_at_ && calls_ >= *cut_at_) {
-    cut_at_.reset();
-    power_cut_ = true;
-    drop_locked();
-  }
+  count_toward_cut(false);
   ++calls_;
   if (power_cut_) return EIO;
   for (std::size_t i = 0; i < faults_.size(); ++i) {
@@ -189,8 +218,47 @@ std::map<int, FaultEnv::Open>::iterator FaultEnv::find_open(int fd) {
   return known;
 }
 
-void FaultEnv::note_change(const std::string& name) {
-  if (!durable_.contains(name)) durable_[name] = names_[name];
+void FaultEnv::note_change(std::initializer_list<std::string> names) {
+  Change change;
+  for (const auto& name : names) {
+    change.before.emplace_back(name, names_[name]);
+    const std::string folder = folder_of(name);
+    if (std::find(change.waits_for.begin(), change.waits_for.end(), folder) == change.waits_for.end()) {
+      change.waits_for.push_back(folder);
+    }
+  }
+  changes_.push_back(std::move(change));
+}
+
+void FaultEnv::note_folder_change(Change::Kind kind, const std::string& to, const std::string& from) {
+  Change change;
+  change.kind = kind;
+  change.from = from;
+  change.to = to;
+  change.waits_for.push_back(folder_of(to));
+  if (!from.empty() && folder_of(from) != folder_of(to)) change.waits_for.push_back(folder_of(from));
+  changes_.push_back(std::move(change));
+}
+
+void FaultEnv::rename_paths(const std::string& from, const std::string& to, std::size_t changes) {
+  auto follow = [&](std::string& path) {
+    if (auto moved = moved_path(path, from, to)) path = std::move(*moved);
+  };
+  std::map<std::string, std::int64_t> names;
+  for (auto& [name, now] : names_) {
+    std::string renamed = name;
+    follow(renamed);
+    names[renamed] = now;
+  }
+  names_ = std::move(names);
+  for (auto& [fd, open] : opens_) follow(open.name);
+  for (std::size_t n = 0; n < changes && n < changes_.size(); ++n) {
+    Change& change = changes_[n];
+    for (auto& [name, before] : change.before) follow(name);
+    follow(change.from);
+    follow(change.to);
+    for (auto& folder : change.waits_for) follow(folder);
+  }
 }
 
 std::int64_t FaultEnv::new_file(int fd, unsigned mode) {
@@ -207,15 +275,40 @@ void FaultEnv::sync_file(int fd, std::int64_t file) {
 }
 
 void FaultEnv::sync_folder(const std::string& folder) {
-  for (auto it = durable_.begin(); it != durable_.end();) {
-    it = folder_of(it->first) == folder ? durable_.erase(it) : std::next(it);
-  }
+  for (auto& change : changes_) std::erase(change.waits_for, folder);
+  std::erase_if(changes_, [](const Change& change) { return change.waits_for.empty(); });
 }
 
 void FaultEnv::drop_locked() {
-  for (const auto& [name, now] : names_) {
-    auto changed = durable_.find(name);
-    const std::int64_t after = changed == durable_.end() ? now : changed->second;
+  // The changes not made durable, last first: the names they changed take back what
+  // they held; folders go back where they were, made ones go, removed ones return.
+  for (std::size_t n = changes_.size(); n-- > 0;) {
+    const Change change = changes_[n];
+    switch (change.kind) {
+      case Change::Kind::names:
+        for (const auto& [name, before] : change.before) names_[name] = before;
+        break;
+      case Change::Kind::folder_moved: {
+        struct stat info {};
+        if (::lstat(change.to.c_str(), &info) == 0 && ::lstat(change.from.c_str(), &info) != 0) {
+          ::rename(change.to.c_str(), change.from.c_str());
+        }
+        rename_paths(change.to, change.from, n);
+        if (change.replaced_folder) ::mkdir(change.to.c_str(), 0755);
+        break;
+      }
+      case Change::Kind::folder_made: {
+        std::error_code ignored;
+        stdfs::remove_all(change.to, ignored);
+        std::erase_if(names_, [&](const auto& entry) { return moved_path(entry.first, change.to, change.to).has_value(); });
+        break;
+      }
+      case Change::Kind::folder_removed:
+        ::mkdir(change.to.c_str(), 0755);
+        break;
+    }
+  }
+  for (const auto& [name, after] : names_) {
     if (after == unmodelled) continue;
     if (after == absent) {
       struct stat info {};
@@ -226,7 +319,7 @@ void FaultEnv::drop_locked() {
     put_fresh(name, file.synced, file.mode);
   }
   names_.clear();
-  durable_.clear();
+  changes_.clear();
   files_.clear();
   for (auto& [fd, open] : opens_) open.dead = true;
 }
@@ -238,6 +331,7 @@ int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
     const std::string name = absolute_name(path);
     std::lock_guard lock(mutex_);
     if (!writing) {
+      look();
       if (int error_number = refuse_read(name)) {
         errno = error_number;
         return -1;
@@ -269,7 +363,7 @@ int FaultEnv::open(const char* path, int flags, unsigned mode) noexcept {
     ::fstat(fd, &info);
     if (before == absent || (before >= 0 && files_[static_cast<std::size_t>(before)].inode != info.st_ino)) {
       file = new_file(fd, mode);
-      note_change(name);
+      note_change({name});
       names_[name] = file;
     }
     opens_[fd] = Open{file, name, false, info.st_ino};
@@ -369,18 +463,35 @@ int FaultEnv::name_file(const char* from, const char* to, Naming naming) noexcep
       errno = error_number;
       return -1;
     }
-    adopt(source);
-    adopt(target);
-    if (naming != Naming::link) note_change(source);
-    note_change(target);
+    struct stat info {};
+    const bool folder = naming != Naming::link && ::lstat(source.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const bool over_folder = folder && ::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (!folder) {
+      adopt(source);
+      adopt(target);
+    }
     const int result = naming == Naming::rename             ? base_.rename(from, to)
                        : naming == Naming::rename_no_replace ? base_.rename_no_replace(from, to)
                                                              : base_.link(from, to);
-    if (result == 0) {
+    if (result != 0) return result;
+    const int saved = errno;
+    if (folder) {
+      // Everything the model knows below the folder is below its new name now, the
+      // changes not yet durable too: they were made in the same folders.
+      rename_paths(source, target, changes_.size());
+      note_folder_change(Change::Kind::folder_moved, target, source);
+      changes_.back().replaced_folder = over_folder;
+    } else if (naming == Naming::link) {
+      note_change({target});
       names_[target] = names_[source];
-      if (naming != Naming::link) names_[source] = absent;
+    } else {
+      // One change of both names: a cut keeps the rename whole or undoes it whole.
+      note_change({source, target});
+      names_[target] = names_[source];
+      names_[source] = absent;
     }
-    return result;
+    errno = saved;
+    return 0;
   } catch (...) {
     errno = ENOMEM;
     return -1;
@@ -407,9 +518,11 @@ int FaultEnv::link_descriptor(int fd, const char* to) noexcept {
       return -1;
     }
     adopt(target);
-    note_change(target);
     const int result = base_.link_descriptor(fd, to);
-    if (result == 0) names_[target] = known == opens_.end() ? unmodelled : known->second.file;
+    if (result == 0) {
+      note_change({target});
+      names_[target] = known == opens_.end() ? unmodelled : known->second.file;
+    }
     return result;
   } catch (...) {
     errno = ENOMEM;
@@ -426,9 +539,11 @@ int FaultEnv::unlink(const char* path) noexcept {
       return -1;
     }
     adopt(name);
-    note_change(name);
     const int result = base_.unlink(path);
-    if (result == 0) names_[name] = absent;
+    if (result == 0) {
+      note_change({name});
+      names_[name] = absent;
+    }
     return result;
   } catch (...) {
     errno = ENOMEM;
@@ -444,7 +559,8 @@ int FaultEnv::close(int fd) noexcept {
   return base_.close(fd);
 }
 
-int FaultEnv::unmodelled_change(unsigned op, const char* path, bool frees, const std::function<int()>& call) noexcept {
+int FaultEnv::unmodelled_change(unsigned op, const char* path, bool frees, const std::function<int()>& call,
+                                std::optional<Change::Kind> kind) noexcept {
   try {
     const std::string name = absolute_name(path);
     std::lock_guard lock(mutex_);
@@ -452,7 +568,10 @@ int FaultEnv::unmodelled_change(unsigned op, const char* path, bool frees, const
       errno = error_number;
       return -1;
     }
-    return call();
+    const int result = call();
+    // A temporary folder's name is known once it is made.
+    if (result == 0 && kind) note_folder_change(*kind, absolute_name(path));
+    return result;
   } catch (...) {
     errno = ENOMEM;
     return -1;
@@ -460,24 +579,45 @@ int FaultEnv::unmodelled_change(unsigned op, const char* path, bool frees, const
 }
 
 int FaultEnv::mkdir(const char* path, mode_t mode) noexcept {
-  return unmodelled_change(creates | folders, path, false, [&] { return base_.mkdir(path, mode); });
+  return unmodelled_change(creates | folders, path, false, [&] { return base_.mkdir(path, mode); },
+                           Change::Kind::folder_made);
 }
 
 char* FaultEnv::mkdtemp(char* pattern) noexcept {
   char* made = nullptr;
-  const int result = unmodelled_change(creates | folders, pattern, false, [&] {
-    made = base_.mkdtemp(pattern);
-    return made == nullptr ? -1 : 0;
-  });
+  const int result = unmodelled_change(
+      creates | folders, pattern, false,
+      [&] {
+        made = base_.mkdtemp(pattern);
+        return made == nullptr ? -1 : 0;
+      },
+      Change::Kind::folder_made);
   return result == 0 ? made : nullptr;
 }
 
 int FaultEnv::rmdir(const char* path) noexcept {
-  return unmodelled_change(unlinks | folders, path, true, [&] { return base_.rmdir(path); });
+  return unmodelled_change(unlinks | folders, path, true, [&] { return base_.rmdir(path); },
+                           Change::Kind::folder_removed);
 }
 
 int FaultEnv::symlink(const char* target, const char* path) noexcept {
   return unmodelled_change(creates, path, false, [&] { return base_.symlink(target, path); });
+}
+
+int FaultEnv::stat(const char* path, struct stat* out) noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    look();
+  }
+  return base_.stat(path, out);
+}
+
+int FaultEnv::lstat(const char* path, struct stat* out) noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    look();
+  }
+  return base_.lstat(path, out);
 }
 
 }  // namespace zenip::testing

@@ -29,10 +29,17 @@
 //     folder survives only once that folder was fsynced after it; until then a cut
 //     puts the name back as it was: a created file disappears, a rename is undone (the
 //     old file at the target returns with its synced data, the source name too);
+//   - a rename is one change, kept or undone whole: it survives once both its folders
+//     (the source's and the target's) were fsynced after it, never as two copies nor
+//     as none;
+//   - folders are entries as files are: a folder made (mkdir, mkdtemp) disappears with
+//     all it holds, a folder removed comes back empty, a folder renamed goes back to its
+//     old name with all it holds (the files below it as the model leaves them), each
+//     until its parent folder (both, for a rename) was fsynced after it;
 //   - a file this Env never saw changed, and the state of each file when first seen
-//     (its bytes at that moment), count as synced: the model starts from a disk at rest.
-//   - folders themselves (made through std::filesystem) are not modelled: they survive.
-//   - two names of one file (a hard link) come back as two files.
+//     (its bytes at that moment), count as synced: the model starts from a disk at rest;
+//     so do folders made and removed outside this Env (through the system directly);
+//   - two names of one file (a hard link) come back as two files; symbolic links survive.
 // `drop_unsynced()` puts every file it saw back as a machine that lost power would show
 // it, each as a fresh file; descriptors opened before are refused (EIO) from then on,
 // as the processes that held them are gone. `cut_power()` and `cut_power_after(n)` also
@@ -45,6 +52,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -91,10 +99,19 @@ class FaultEnv : public Env {
   // restore_power.
   void cut_power();
   // The power fails at the `calls`-th call from now that would change a file (0: the
-  // next), before that call acts; the call fails with EIO.
-  void cut_power_after(std::uint64_t calls);
+  // next), before that call acts; the call fails with EIO. Counting `every_call`, the
+  // looks count too (an open to read, a stat, an lstat): a power cut falls between any
+  // two calls. Looks still answer after it, with what the cut left: the code under
+  // test goes on to the changes it meant to make, which the dead disk refuses.
+  enum class Counting { changes, every_call };
+  void cut_power_after(std::uint64_t calls, Counting counting = Counting::changes);
   void restore_power();
   bool power_is_cut() const;
+  // Called at each cut, once the disk shows what the cut left and before the call it
+  // fell on goes on: what a test reads there is all the machine may keep, as nothing
+  // reaches a disk without power. It runs with the disk's lock held, on the thread of
+  // that call: it reads with the system's own calls, never through an Env.
+  void on_power_cut(std::function<void()> look);
   // How many calls that change a file came through so far.
   std::uint64_t changing_calls() const;
 
@@ -113,6 +130,8 @@ class FaultEnv : public Env {
   char* mkdtemp(char* pattern) noexcept override;
   int rmdir(const char* path) noexcept override;
   int symlink(const char* target, const char* path) noexcept override;
+  int stat(const char* path, struct stat* out) noexcept override;
+  int lstat(const char* path, struct stat* out) noexcept override;
 
   SystemTime system_now() noexcept override { return base_.system_now(); }
   SteadyTime steady_now() noexcept override { return base_.steady_now(); }
@@ -141,18 +160,41 @@ class FaultEnv : public Env {
     bool full = false;  // a short write was given for ENOSPC; the next write is refused
   };
 
+  // One change of folder entries a cut undoes until the folders it was made in are
+  // synced: names of files changed (each with what it held before), a folder moved
+  // (from, to), made or removed (to). Paths are kept as they are now: a folder moved
+  // later carries those below it along.
+  struct Change {
+    enum class Kind { names, folder_moved, folder_made, folder_removed } kind = Kind::names;
+    std::vector<std::pair<std::string, std::int64_t>> before;
+    std::string from;
+    std::string to;
+    bool replaced_folder = false;         // a folder moved over an empty one at `to`
+    std::vector<std::string> waits_for;   // the folders whose sync makes it durable
+  };
+
   // The checks every changing call makes, with the lock held: EIO when the power is
   // cut (or cut now), the error number of a matching fault, or 0.
   int refuse(unsigned op, const std::string& name, const std::string& other = {}, bool shrinking = false);
   // The error number of a fault on `reads` matching `name`, or 0.
   int refuse_read(const std::string& name);
-  // A change the model does not follow (a folder or a link made, a folder removed:
-  // folders survive a cut, as above): refused as `op` would be, then made.
-  int unmodelled_change(unsigned op, const char* path, bool frees, const std::function<int()>& call) noexcept;
+  // Counts a call toward a cut to come (a look only when looks count), and cuts the
+  // power when the cut falls on it.
+  void count_toward_cut(bool look);
+  // A look (an open to read, a stat): counted toward a cut when looks count.
+  void look();
+  // A change of something other than a file (a folder or a link made, a folder
+  // removed): refused as `op` would be, then made; noted as `kind` when given (a link
+  // is not followed: it survives a cut).
+  int unmodelled_change(unsigned op, const char* path, bool frees, const std::function<int()>& call,
+                        std::optional<Change::Kind> kind = std::nullopt) noexcept;
   std::map<int, Open>::iterator find_open(int fd);
   std::int64_t adopt(const std::string& name);
   std::int64_t new_file(int fd, unsigned mode);
-  void note_change(const std::string& name);
+  void note_change(std::initializer_list<std::string> names);
+  void note_folder_change(Change::Kind kind, const std::string& to, const std::string& from = {});
+  // Every path the model holds at or below `from` (in the first `changes` changes) put below `to`.
+  void rename_paths(const std::string& from, const std::string& to, std::size_t changes);
   void sync_file(int fd, std::int64_t file);
   void sync_folder(const std::string& folder);
   void drop_locked();
@@ -166,10 +208,13 @@ class FaultEnv : public Env {
   std::vector<std::uint64_t> fault_calls_;
   std::vector<File> files_;
   std::map<std::string, std::int64_t> names_;    // the names seen, as they are now
-  std::map<std::string, std::int64_t> durable_;  // names changed since their folder's sync: as a cut leaves them
+  std::vector<Change> changes_;  // not yet durable, in the order made
   std::map<int, Open> opens_;
   std::uint64_t calls_ = 0;
-  std::optional<std::uint64_t> cut_at_;
+  std::optional<std::uint64_t> cut_at_;  // counted from the cut's setting
+  std::uint64_t counted_ = 0;
+  Counting counting_ = Counting::changes;
+  std::function<void()> on_cut_;
   bool power_cut_ = false;
 };
 
