@@ -83,15 +83,6 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
   return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
-// The rename reaches the disk only with its folder. A folder that cannot be opened
-// or flushed (some file systems refuse) leaves the rename as the system keeps it.
-// Through the Env, as the rename is: a disk that loses what was not synced must see
-// which renames their folder's flush made durable.
-void flush_folder_of(const std::filesystem::path& file) {
-  OwnedFd fd(env().open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (fd) env().fsync(fd.get());
-}
-
 // Renames the temporary file over the target, or, keeping what is there, only where
 // the target's name is free. False with errno set.
 bool rename_into_place(const std::filesystem::path& temporary, const std::filesystem::path& target,
@@ -103,6 +94,13 @@ bool rename_into_place(const std::filesystem::path& temporary, const std::filesy
 }
 
 }  // namespace
+
+// Through the Env, as the rename is: a disk that loses what was not synced must see
+// which renames their folder's flush made durable.
+void flush_folder_of(const std::filesystem::path& entry) {
+  OwnedFd fd(env().open(folder_of(entry).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd) env().fsync(fd.get());
+}
 
 OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
   if (this != &other) reset(other.release());

@@ -162,6 +162,11 @@ bool create_new_file(const std::filesystem::path& path, std::string_view bytes, 
 // of `from` instead, which refuses a taken name just the same.
 int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
 
+// Flushes the folder that holds `entry`: a name made, renamed or removed there reaches
+// the disk only with its folder. A folder that cannot be opened or flushed (some file
+// systems refuse) leaves the name as the system keeps it.
+void flush_folder_of(const std::filesystem::path& entry);
+
 // The temporary sibling of `target` that a writer takes as its `number`-th: hidden,
 // named after the target, the process id and the number, ending in ".tmp"
 // (.state.json.4242-7.tmp). Numbers come from one counter of the process, so no two

@@ -22,6 +22,10 @@ namespace {
 
 [[noreturn]] void taken(const std::filesystem::path& to) { throw Error(to.string() + " exists already"); }
 
+std::filesystem::path folder_of_entry(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path().lexically_normal() : std::filesystem::path(".");
+}
+
 bool entry_exists(const std::filesystem::path& path) {
   struct stat status {};
   return env().lstat(path.c_str(), &status) == 0;
@@ -49,10 +53,15 @@ void move_path(const std::filesystem::path& from, const std::filesystem::path& t
     if (error) fail_move("cannot make " + to.parent_path().string(), error.value());
   }
   const int error_number = rename_no_replace(from, to);
-  if (error_number == 0) return;
   if (error_number == EEXIST) taken(to);
-  if (error_number != EXDEV) fail_move("cannot move " + from.string() + " to " + to.string(), error_number);
-  move_file_by_copy(from, to);
+  if (error_number != 0 && error_number != EXDEV) {
+    fail_move("cannot move " + from.string() + " to " + to.string(), error_number);
+  }
+  if (error_number == EXDEV) move_file_by_copy(from, to);
+  // Done only once both folders keep it: a move told as done that a power cut undid
+  // would leave the state naming the new place of a page that lies in the old one.
+  flush_folder_of(to);
+  if (folder_of_entry(from) != folder_of_entry(to)) flush_folder_of(from);
 }
 
 }  // namespace zenip::fs

@@ -13,7 +13,8 @@ namespace zenip::fs {
 // "cannot move <from> to <to>" or "cannot remove <from>", each over the system's
 // text. When renaming is impossible (another file system) a file is copied and its
 // source removed; when the source cannot be removed the copy stays and the failure
-// is reported. A folder that cannot be renamed fails with "cannot move ...".
+// is reported. A folder that cannot be renamed fails with "cannot move ...". A move
+// that returns is on the disk: the folders of `from` and `to` are flushed.
 void move_path(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The fallback of move_path for one file: copies its bytes into a new file at `to`

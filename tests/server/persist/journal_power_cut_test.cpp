@@ -6,14 +6,21 @@
 // saved, in this round and all the rounds before. A kill (journal_crash_test) keeps the
 // page cache; this is where a missing sync shows.
 //
-// And the book's own moves: power cuts at random calls of a page moved to another
-// folder or a folder renamed, by a real server in this process; after each, every page
-// is still in the book, in its old place or its new one, never in neither.
+// And the book's own moves: a power cut at each call of a page moved to another folder
+// and of a folder renamed, in random order, by a real server in this process, on a disk
+// that loses every entry of a folder not yet synced. After each, nothing changed on the
+// disk once its power was off, every page is in its old place or its new one (never in
+// neither, never in both), a move answered as done is there, and the store names each
+// page where it is.
 //
 // The seed is random and printed with any failure; ZENIP_POWER_CUT_SEED repeats a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -88,13 +95,56 @@ TEST(JournalPowerCut, NothingAnsweredAsSavedIsLostAtTwoHundredRandomCuts) {
   EXPECT_GT(checkpoints, 100u);
 }
 
-// How many times each page's text is found in a .md file below `book`.
-std::map<std::string, int> pages_found(const std::filesystem::path& book) {
-  std::map<std::string, int> found;
+// The book as the disk holds it: each folder ("left/") and each file ("left/page-0.md")
+// with its text. Read with the system's own calls: it is also what the cut's look reads,
+// under the disk's lock.
+using Tree = std::map<std::string, std::string>;
+Tree book_tree(const std::filesystem::path& book) {
+  Tree tree;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(book)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".md") ++found[zenip::testing::read_text(entry.path())];
+    const std::string name = entry.path().lexically_relative(book).string();
+    if (entry.is_directory()) {
+      tree[name + "/"] = "";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      tree[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
   }
-  return found;
+  return tree;
+}
+
+// Where each page is, by its title line ("# Page 0"), as the page's key ("left/page-0");
+// a page found twice is answered in `twice`.
+std::map<std::string, std::string> places_of(const Tree& tree, std::vector<std::string>& twice) {
+  std::map<std::string, std::string> places;
+  for (const auto& [name, text] : tree) {
+    if (!name.ends_with(".md")) continue;
+    const std::string title = text.substr(0, text.find('\n'));
+    const std::string key = name.substr(0, name.size() - 3);
+    if (!places.emplace(title, key).second) twice.push_back(title + " at " + places[title] + " and " + key);
+  }
+  return places;
+}
+
+std::string folder_of_key(const std::string& key) { return key.substr(0, key.find('/')); }
+
+// The text of the conversation a round starts on a page.
+std::string conversation_text(const std::string& title, std::size_t round) {
+  return "About " + title + " in round " + std::to_string(round);
+}
+
+// The page of each conversation, by its text, as the server's store holds it.
+std::map<std::string, std::string> conversation_pages(zenip::testing::LineClient& client, const std::string& document) {
+  std::map<std::string, std::string> pages;
+  const auto listed = client.call("comment.list", json::object{{"document", document}});
+  for (const auto& thread : listed.at("result").as_array()) {
+    std::string page;
+    for (const auto& entry : thread.at("context").as_array()) {
+      if (entry.as_object().contains("page")) page = std::string(entry.at("page").as_string());
+    }
+    pages[std::string(thread.at("body").as_string())] = page;
+  }
+  return pages;
 }
 
 TEST(BookPowerCut, EveryPageIsInItsOldPlaceOrItsNewOneAfterACutDuringAMove) {
@@ -106,72 +156,129 @@ TEST(BookPowerCut, EveryPageIsInItsOldPlaceOrItsNewOneAfterACutDuringAMove) {
   const std::filesystem::path home = dir.path() / "zenip";
   const std::filesystem::path book = dir.path() / "book";
   std::filesystem::create_directories(home);
-  std::vector<std::string> pages;
+  std::vector<std::string> titles;
   for (int k = 0; k < 4; ++k) {
-    pages.push_back("# Page " + std::to_string(k) + "\n\nIts own text.\n");
-    zenip::testing::write_text(book / "left" / ("page-" + std::to_string(k) + ".md"), pages.back());
+    titles.push_back("# Page " + std::to_string(k));
+    zenip::testing::write_text(book / "left" / ("page-" + std::to_string(k) + ".md"), titles.back() + "\n\nIts own text.\n");
   }
+  titles.push_back("# Stays");
   zenip::testing::write_text(book / "right/stays.md", "# Stays\n");
-  pages.push_back("# Stays\n");
   zenip::testing::FaultEnv disk;
   UseEnv in_use(disk);
   zenip::testing::ScopedEnv home_variable("ZENIP_HOME", home.string());
   zenip::testing::ScopedEnv user_home("HOME", (dir.path() / "home").string());
   zenip::testing::ScopedEnv no_browser("ZENIP_NO_BROWSER", "1");
+  // What the disk showed when its power went off: all it may hold after the machine
+  // is down, whatever the server still tried.
+  std::optional<Tree> at_cut;
+  disk.on_power_cut([&] { at_cut = book_tree(book); });
 
-  int moves = 0;
-  int renames = 0;
+  // Every call to the disk of a page move and of a folder rename gets its cut, looks
+  // too (a cut falls between any two calls): the cuts of each kind go from the first
+  // call on until one comes after the move was answered as done; the kinds take turns
+  // as the seed has it.
+  std::uint64_t next_cut[2] = {0, 0};
+  bool finished[2] = {false, false};
+  constexpr std::size_t most_rounds = 1000;
+
+  std::vector<std::string> twice;
+  std::map<std::string, std::string> places = places_of(book_tree(book), twice);
+  // Each page's place before the last round's move, and whether it was answered as
+  // done: a move answered as failed does not roll back the files it moved, and the
+  // state follows no move it could not save, so a conversation may still name that
+  // place then; after a move answered as done, never.
+  std::map<std::string, std::string> before_last = places;
+  bool last_done = true;
+  std::string document;
   int answered = 0;
-  for (int cut = 0; cut < 24; ++cut) {
-    const auto found = pages_found(book);
-    for (const auto& page : pages) {
-      ASSERT_GE(found.count(page) ? found.at(page) : 0, 1) << "lost after cut " << cut << ": " << page;
-    }
+  for (std::size_t round = 0;; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     testing::InProcessServer server(home);
     zenip::testing::LineClient client = zenip::testing::LineClient::to(home);
     const auto opened = client.call("document.open", json::object{{"path", book.string()}});
-    const std::string document(opened.at_pointer("/result/id").as_string());
-    // Where each page of the left and right folders is now, as the server lists the book.
-    std::vector<std::string> keys;
-    std::vector<std::string> folders;
-    for (const auto& entry : std::filesystem::directory_iterator(book)) {
-      if (!entry.is_directory() || entry.path().filename().string().starts_with('.')) continue;
-      folders.push_back(entry.path().filename().string());
-      for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
-        if (file.path().extension() == ".md") {
-          keys.push_back(entry.path().filename().string() + "/" + file.path().stem().string());
-        }
+    document = std::string(opened.at_pointer("/result/id").as_string());
+    // The store names each page where it is, after the cut as before it.
+    if (round > 0) {
+      const auto conversations = conversation_pages(client, document);
+      for (const auto& title : titles) {
+        const auto found = conversations.find(conversation_text(title, round - 1));
+        ASSERT_NE(found, conversations.end()) << "the conversation on " << title << " is gone";
+        EXPECT_TRUE(found->second == places.at(title) || (!last_done && found->second == before_last.at(title)))
+            << "the store names " << title << " at " << found->second << ", the page is at " << places.at(title);
       }
     }
-    ASSERT_FALSE(keys.empty());
-    ASSERT_EQ(folders.size(), 2u);
-    disk.cut_power_after(std::uniform_int_distribution<std::uint64_t>(0, 12)(random));
-    json::value answer;
-    if (std::uniform_int_distribution<int>(0, 2)(random) != 0) {
-      const std::string& key = keys[std::uniform_int_distribution<std::size_t>(0, keys.size() - 1)(random)];
-      const std::string from = key.substr(0, key.find('/'));
-      const std::string& to = from == folders[0] ? folders[1] : folders[0];
-      answer = client.call("page.move", json::object{{"document", document}, {"page", key}, {"folder", to}});
-      ++moves;
-    } else {
-      const std::string& folder = folders[std::uniform_int_distribution<std::size_t>(0, 1)(random)];
-      answer = client.call("folder.rename_dir", json::object{{"document", document},
-                                                             {"folder", folder},
-                                                             {"name", folder + "-" + std::to_string(cut)}});
-      ++renames;
+    if (finished[0] && finished[1]) break;
+    for (const auto& title : titles) {
+      client.call("comment.add", json::object{{"document", document}, {"body", conversation_text(title, round)},
+                                              {"author", "user"}, {"page", places.at(title)}});
     }
-    answered += answer.as_object().contains("result");
+    ASSERT_LT(round, most_rounds) << "a move that never ends before its cut";
+    const bool page_move = finished[1] || (!finished[0] && std::uniform_int_distribution<int>(0, 1)(random) == 0);
+    const std::uint64_t cut = next_cut[page_move ? 0 : 1]++;
+    std::set<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(book)) {
+      if (entry.is_directory() && !entry.path().filename().string().starts_with('.')) {
+        folders.insert(entry.path().filename().string());
+      }
+    }
+    ASSERT_EQ(folders.size(), 2u);
+    // Where each page goes when the move is done.
+    std::map<std::string, std::string> moved = places;
+    json::value answer;
+    disk.cut_power_after(cut, zenip::testing::FaultEnv::Counting::every_call);
+    if (page_move) {
+      const std::string& title = titles[std::uniform_int_distribution<std::size_t>(0, titles.size() - 1)(random)];
+      const std::string from = folder_of_key(places.at(title));
+      const std::string to = from == *folders.begin() ? *folders.rbegin() : *folders.begin();
+      moved[title] = to + places.at(title).substr(from.size());
+      answer = client.call("page.move", json::object{{"document", document}, {"page", places.at(title)}, {"folder", to}});
+    } else {
+      const std::string from = std::uniform_int_distribution<int>(0, 1)(random) == 0 ? *folders.begin() : *folders.rbegin();
+      const std::string to = "f" + std::to_string(round);
+      for (auto& [title, key] : moved) {
+        if (folder_of_key(key) == from) key = to + key.substr(from.size());
+      }
+      answer = client.call("folder.rename_dir", json::object{{"document", document}, {"folder", from}, {"name", to}});
+    }
+    const bool done = answer.as_object().contains("result");
+    answered += done;
+    if (done && !disk.power_is_cut()) finished[page_move ? 0 : 1] = true;
     // The machine goes down now if the cut did not come yet.
     if (!disk.power_is_cut()) disk.cut_power();
     server.stop();
+    ASSERT_TRUE(at_cut.has_value());
+    EXPECT_EQ(book_tree(book), *at_cut) << "the disk changed after its power went off ("
+                                        << (page_move ? "page move" : "folder rename") << ", cut at call " << cut << ")";
+    at_cut.reset();
     disk.restore_power();
+
+    const auto now = places_of(book_tree(book), twice);
+    ASSERT_TRUE(twice.empty()) << "found twice: " << twice.front();
+    ASSERT_EQ(now.size(), titles.size()) << "pages lost at a cut during a " << (page_move ? "page move" : "folder rename");
+    bool all_moved = true;
+    bool none_moved = true;
+    for (const auto& title : titles) {
+      const std::string& at = now.at(title);
+      EXPECT_TRUE(at == places.at(title) || at == moved.at(title))
+          << title << " is at " << at << ", neither its old place " << places.at(title) << " nor its new one "
+          << moved.at(title);
+      all_moved = all_moved && at == moved.at(title);
+      none_moved = none_moved && at == places.at(title);
+    }
+    // A move is whole or not at all; one answered as done is on the disk.
+    EXPECT_TRUE(all_moved || none_moved) << (page_move ? "page move" : "folder rename") << " cut at call " << cut;
+    if (done) {
+      EXPECT_TRUE(all_moved) << (page_move ? "a page move" : "a folder rename") << " answered as done is undone by a cut at call "
+                             << cut;
+    }
+    before_last = places;
+    last_done = done;
+    places = now;
   }
-  const auto found = pages_found(book);
-  for (const auto& page : pages) EXPECT_GE(found.count(page) ? found.at(page) : 0, 1) << "lost: " << page;
-  // The cuts fell on moves of both kinds, some of them done before the cut.
-  EXPECT_GT(moves, 0);
-  EXPECT_GT(renames, 0);
-  EXPECT_GT(answered, 0);
+  // Moves of both kinds went through calls the cuts fell on, some answered as done.
+  EXPECT_GT(next_cut[0], 1u);
+  EXPECT_GT(next_cut[1], 1u);
+  EXPECT_GE(answered, 2);
 }
 
 }  // namespace
