@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "core/env.hpp"
 #include "core/error.hpp"
@@ -48,9 +49,17 @@ void move_file_by_copy(const std::filesystem::path& from, const std::filesystem:
 void move_path(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (entry_exists(to)) taken(to);
   if (to.has_parent_path()) {
+    // The folders to make, the innermost first: each is kept only once its parent is
+    // flushed, and the move's own flush reaches only the innermost.
+    std::vector<std::filesystem::path> missing;
+    for (auto folder = to.parent_path(); folder.has_relative_path() && !entry_exists(folder);
+         folder = folder.parent_path()) {
+      missing.push_back(folder);
+    }
     std::error_code error;
     fs::create_directories(to.parent_path(), error);
     if (error) fail_move("cannot make " + to.parent_path().string(), error.value());
+    for (const auto& made : missing) flush_folder_of(made);
   }
   const int error_number = rename_no_replace(from, to);
   if (error_number == EEXIST) taken(to);
