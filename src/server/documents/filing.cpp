@@ -9,6 +9,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/move_path.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
@@ -152,20 +153,14 @@ void rewrite_moved_links(ServerState& state, const stdfs::path& file, const stdf
 
 // Moves the page files, then rewrites the links to them in every page of the book and
 // the links of the moved pages themselves. Fails "<file> exists already" before moving
-// onto a taken name, or with the file system's error.
+// onto a taken name, or as a move of a file fails. Each move is on the disk before the
+// next: the filing is announced as done only then.
 void move_pages_with_links(ServerState& state, const book::Book& book, const std::vector<FilingMove>& moves) {
   std::map<stdfs::path, stdfs::path> moved_to;
   for (const auto& move : moves) {
-    std::error_code error;
-    if (fs::exists(move.to, error)) throw Error(fmt::format("{} exists already", move.to.string()));
-    fs::create_dirs(move.to.parent_path());
     const auto old_key = own_file_key(move.from);
-    with_context("moving " + move.from.string() + " to " + move.to.string(), [&] {
-      // Never over a file that came meanwhile.
-      const int failed = fs::rename_no_replace(move.from, move.to);
-      if (failed == EEXIST) throw Error(fmt::format("{} exists already", move.to.string()));
-      if (failed != 0) throw Error::from_errno(failed);
-    });
+    // Never over a file that came meanwhile.
+    fs::move_path(move.from, move.to);
     record_own_file_change(state.features().own_writes, old_key, move.to);
     moved_to.emplace(move.from.lexically_normal(), move.to);
   }

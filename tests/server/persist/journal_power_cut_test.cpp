@@ -281,5 +281,34 @@ TEST(BookPowerCut, EveryPageIsInItsOldPlaceOrItsNewOneAfterACutDuringAMove) {
   EXPECT_GE(answered, 2);
 }
 
+// A page that goes into a folder that fills by a property is moved by the book's
+// filing: answered as done, it is in that folder after a power cut.
+TEST(BookPowerCut, APageFiledIntoItsFolderIsThereAfterACut) {
+  zenip::testing::TempDir dir;
+  const std::filesystem::path home = dir.path() / "zenip";
+  const std::filesystem::path book = dir.path() / "book";
+  std::filesystem::create_directories(home);
+  zenip::testing::write_text(book / "zenip.toml", "[[properties]]\nname = \"Status\"\nfile_into = { Done = \"done\" }\n");
+  zenip::testing::write_text(book / "plan.md", "# Plan\n");
+  zenip::testing::write_text(book / "done" / "old.md", "---\nStatus: Done\n---\n# Old\n");
+  zenip::testing::FaultEnv disk;
+  UseEnv in_use(disk);
+  zenip::testing::ScopedEnv home_variable("ZENIP_HOME", home.string());
+  zenip::testing::ScopedEnv user_home("HOME", (dir.path() / "home").string());
+  zenip::testing::ScopedEnv no_browser("ZENIP_NO_BROWSER", "1");
+  testing::InProcessServer server(home);
+  zenip::testing::LineClient client = zenip::testing::LineClient::to(home);
+  const auto opened = client.call("document.open", json::object{{"path", book.string()}});
+  const std::string document(opened.at_pointer("/result/id").as_string());
+  const auto moved = client.call("page.move", json::object{{"document", document}, {"page", "plan"}, {"folder", "done"}});
+  ASSERT_EQ(moved.at_pointer("/result/page").as_string(), "done/plan") << json::to_compact(moved);
+  disk.cut_power();
+  server.stop();
+  disk.restore_power();
+  const Tree tree = book_tree(book);
+  EXPECT_TRUE(tree.contains("done/plan.md"));
+  EXPECT_FALSE(tree.contains("plan.md"));
+}
+
 }  // namespace
 }  // namespace zenip::server::persist
