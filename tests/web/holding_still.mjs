@@ -228,6 +228,10 @@ try {
     await fresh.addInitScript((block) => window.sessionStorage.setItem("zenip-test-place", block), place);
     await fresh.addInitScript(frames);
     const second = await fresh.newPage();
+    // As on a loaded machine, where the parser yields part way through the long page's
+    // HTML and the browser may draw what it has parsed before the place is taken.
+    const slowed = await fresh.newCDPSession(second);
+    await slowed.send("Emulation.setCPUThrottlingRate", { rate: 8 });
     await seen.step(`fresh_place_${width}`, async () => {
       await openDrawn(second);
       const shown = await second.evaluate(() => window.zenipFrames.filter((frame) => frame.shown && frame.below !== null));
