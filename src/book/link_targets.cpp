@@ -73,7 +73,68 @@ class TargetList final : public MoveTargetSink {
   std::vector<std::string> paths_;
 };
 
+// Whether the walk over the lines of `text` finds no link target but those after its
+// "](" marks (and the front matter's parent), and `inline_links` is how many "](" it
+// holds: no "]:" (a reference definition or a footnote), no src=" or href=", no embed
+// fence. Each test a search for a byte that prose seldom holds (a search for the word
+// "embed" took a quarter of the time a load saves by not walking the lines).
+bool walk_finds_only_inline_targets(std::string_view text, std::size_t inline_links) {
+  std::size_t openers = 0;
+  for (const char* at = text.data(); const char* end = text.data() + text.size();) {
+    at = static_cast<const char*>(std::memchr(at, ']', static_cast<std::size_t>(end - at)));
+    if (at == nullptr || ++at == end) break;
+    if (*at == ':') return false;
+    if (*at == '(' && ++openers > inline_links) return false;
+  }
+  if (openers != inline_links) return false;
+  for (const char* at = text.data(); const char* end = text.data() + text.size();) {
+    at = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    const std::string_view before(text.data(), static_cast<std::size_t>(at - text.data()));
+    if (before.ends_with("src=") || before.ends_with("href=")) return false;
+    ++at;
+  }
+  // An embed fence opens with three backticks or tildes, then its first word "embed".
+  for (const char mark : {'`', '~'}) {
+    for (const char* at = text.data(); const char* end = text.data() + text.size();) {
+      at = static_cast<const char*>(std::memchr(at, mark, static_cast<std::size_t>(end - at)));
+      if (at == nullptr) break;
+      std::string_view rest(at, static_cast<std::size_t>(end - at));
+      if (!rest.starts_with(mark == '`' ? "```" : "~~~")) {
+        ++at;
+        continue;
+      }
+      rest.remove_prefix(3);
+      while (!rest.empty() && std::string_view(" \t\r\n\f\v").find(rest.front()) != std::string_view::npos)
+        rest.remove_prefix(1);
+      if (rest.starts_with("embed")) return false;
+      at += 3;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool parse_holds_link_targets(std::string_view text, const render::WrittenLinks& written) {
+  return written.read && written.all_inline && walk_finds_only_inline_targets(text, written.targets.size());
+}
+
+std::vector<std::string> link_targets_of_parsed_text(std::string_view text, const std::filesystem::path& folder,
+                                                     const render::WrittenLinks& written,
+                                                     std::vector<std::string_view>* message_targets) {
+  if (!parse_holds_link_targets(text, written)) return link_targets_of_text(text, folder, message_targets);
+  std::vector<std::string_view> targets;
+  targets.reserve(written.targets.size());
+  for (const auto& span : written.targets) targets.push_back(written.target(text, span));
+  TargetList found;
+  scan_written_targets(text, folder, targets, found);
+  if (message_targets) {
+    std::erase_if(targets, [](std::string_view target) { return !render::is_local_link_target(target); });
+    *message_targets = std::move(targets);
+  }
+  return std::move(found).sorted();
+}
 
 std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
                                               std::vector<std::string_view>* message_targets) {
