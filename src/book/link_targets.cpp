@@ -1,7 +1,12 @@
 #include "book/link_targets.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "book/book_paths.hpp"
 #include "book/link_move.hpp"
@@ -73,45 +78,58 @@ class TargetList final : public MoveTargetSink {
   std::vector<std::string> paths_;
 };
 
+// Whether an embed fence may open at `rest`: three backticks or tildes, then the word
+// "embed" (as the walk reads a fence's first word).
+bool may_open_embed_fence(std::string_view rest) {
+  if (!rest.starts_with("```") && !rest.starts_with("~~~")) return false;
+  rest.remove_prefix(3);
+  while (!rest.empty() && std::string_view(" \t\r\n\f\v").find(rest.front()) != std::string_view::npos)
+    rest.remove_prefix(1);
+  return rest.starts_with("embed");
+}
+
 // Whether the walk over the lines of `text` finds no link target but those after its
 // "](" marks (and the front matter's parent), and `inline_links` is how many "](" it
 // holds: no "]:" (a reference definition or a footnote), no src=" or href=", no embed
-// fence. Each test a search for a byte that prose seldom holds (a search for the word
-// "embed" took a quarter of the time a load saves by not walking the lines).
+// fence. One pass over the bytes, sixteen at a time where the processor has SSE2, that
+// stops only at the four bytes those start with: separate searches for each, and for
+// the word "embed", took most of the time the walk they stand for took.
 bool walk_finds_only_inline_targets(std::string_view text, std::size_t inline_links) {
   std::size_t openers = 0;
-  for (const char* at = text.data(); const char* end = text.data() + text.size();) {
-    at = static_cast<const char*>(std::memchr(at, ']', static_cast<std::size_t>(end - at)));
-    if (at == nullptr || ++at == end) break;
-    if (*at == ':') return false;
-    if (*at == '(' && ++openers > inline_links) return false;
-  }
-  if (openers != inline_links) return false;
-  for (const char* at = text.data(); const char* end = text.data() + text.size();) {
-    at = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
-    if (at == nullptr) break;
-    const std::string_view before(text.data(), static_cast<std::size_t>(at - text.data()));
-    if (before.ends_with("src=") || before.ends_with("href=")) return false;
-    ++at;
-  }
-  // An embed fence opens with three backticks or tildes, then its first word "embed".
-  for (const char mark : {'`', '~'}) {
-    for (const char* at = text.data(); const char* end = text.data() + text.size();) {
-      at = static_cast<const char*>(std::memchr(at, mark, static_cast<std::size_t>(end - at)));
-      if (at == nullptr) break;
-      std::string_view rest(at, static_cast<std::size_t>(end - at));
-      if (!rest.starts_with(mark == '`' ? "```" : "~~~")) {
-        ++at;
-        continue;
+  // Whether the mark at `at` leaves the walk's targets to the inline links.
+  auto holds = [&](std::size_t at) {
+    switch (text[at]) {
+      case ']':
+        if (at + 1 < text.size() && text[at + 1] == ':') return false;
+        if (at + 1 < text.size() && text[at + 1] == '(') ++openers;
+        return true;
+      case '"': {
+        const std::string_view before = text.substr(0, at);
+        return !before.ends_with("src=") && !before.ends_with("href=");
       }
-      rest.remove_prefix(3);
-      while (!rest.empty() && std::string_view(" \t\r\n\f\v").find(rest.front()) != std::string_view::npos)
-        rest.remove_prefix(1);
-      if (rest.starts_with("embed")) return false;
-      at += 3;
+      default: return !may_open_embed_fence(text.substr(at));
+    }
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i close = _mm_set1_epi8(']');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i tick = _mm_set1_epi8('`');
+  const __m128i tilde = _mm_set1_epi8('~');
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, quote)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, tick), _mm_cmpeq_epi8(bytes, tilde)));
+    for (auto found = static_cast<unsigned>(_mm_movemask_epi8(marks)); found != 0; found &= found - 1) {
+      if (!holds(at + static_cast<std::size_t>(std::countr_zero(found)))) return false;
     }
   }
-  return true;
+#endif
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if ((c == ']' || c == '"' || c == '`' || c == '~') && !holds(at)) return false;
+  }
+  return openers == inline_links;
 }
 
 }  // namespace

@@ -76,6 +76,30 @@ TEST(ParsedLinkTargets, EqualTheWalksOverTheLines) {
   }
 }
 
+// The marks that leave a text to the walk count wherever they stand: at every place
+// within two of the sixteen-byte steps the test of a text takes.
+TEST(ParsedLinkTargets, MarksCountAtEveryPlace) {
+  const std::vector<Row> tails = {
+      {"links", "[a](a.md) ![p](p.png)", true},
+      {"src", "<img src=\"p.png\"> [a](a.md)", false},
+      {"href", "<a href=\"f.pdf\">f</a>", false},
+      {"a definition", "[a][r]\n\n[r]: r.md", false},
+      {"an embed fence", "```embed\nsrc: e.md\n```", false},
+      {"an embed fence of tildes", "~~~ embed\nsrc: e.md\n~~~", false},
+      {"a code fence", "```\ncode\n```\n\n[a](a.md)", true},
+      {"a link in code", "`[c](c.md)`", false},
+  };
+  for (std::size_t at = 0; at < 34; ++at) {
+    for (const auto& tail : tails) {
+      const std::string text = std::string(at, 'w') + "\n\n" + tail.text + "\n";
+      const Read read = read_from_parse(text, "/book");
+      EXPECT_EQ(read.from_parse, tail.from_parse) << tail.name << " after " << at;
+      EXPECT_EQ(read.targets, link_targets_of_text(text, "/book")) << tail.name << " after " << at;
+      EXPECT_EQ(read.messages, render::message_link_target_views(text)) << tail.name << " after " << at;
+    }
+  }
+}
+
 // Where the parse and the line scan of message links part, the page's links are the ones
 // its rendering shows: a picture inside a link, brackets inside a label, a label over
 // two lines, parentheses inside a target, titles in single quotes or parentheses. The
