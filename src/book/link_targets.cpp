@@ -49,12 +49,17 @@ class TargetList final : public MoveTargetSink {
     }
   }
 
+  // Every target once, in byte order, as the book keeps them for the page whose folder
+  // is `page_folder`.
+  LinkTargetList kept(std::string_view page_folder) && {
+    if (names_.empty()) return LinkTargetList(std::move(*this).sorted(), page_folder);
+    settle();
+    return LinkTargetList(folder_, names_, paths_);
+  }
+
   // Every target once, in byte order.
   std::vector<std::string> sorted() && {
-    text::sort_by_text(names_, [](std::string_view name) { return name; });
-    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
-    std::sort(paths_.begin(), paths_.end());
-    paths_.erase(std::unique(paths_.begin(), paths_.end()), paths_.end());
+    settle();
     std::vector<std::string> out;
     out.reserve(names_.size() + paths_.size());  // kept with the book, one list per page
     std::size_t next = 0;  // the paths merged in between, one equal to a name's left out
@@ -73,6 +78,13 @@ class TargetList final : public MoveTargetSink {
   }
 
  private:
+  void settle() {
+    text::sort_by_text(names_, [](std::string_view name) { return name; });
+    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+    std::sort(paths_.begin(), paths_.end());
+    paths_.erase(std::unique(paths_.begin(), paths_.end()), paths_.end());
+  }
+
   std::string folder_;
   std::vector<std::string_view> names_;
   std::vector<std::string> paths_;
@@ -138,10 +150,12 @@ bool parse_holds_link_targets(std::string_view text, const render::WrittenLinks&
   return written.read && written.all_inline && walk_finds_only_inline_targets(text, written.targets.size());
 }
 
-std::vector<std::string> link_targets_of_parsed_text(std::string_view text, const std::filesystem::path& folder,
-                                                     const render::WrittenLinks& written,
-                                                     std::vector<std::string_view>* message_targets) {
-  if (!parse_holds_link_targets(text, written)) return link_targets_of_text(text, folder, message_targets);
+namespace {
+
+// The targets of a text whose parse stands for the walk (parse_holds_link_targets).
+TargetList targets_of_written_links(std::string_view text, const std::filesystem::path& folder,
+                                    const render::WrittenLinks& written,
+                                    std::vector<std::string_view>* message_targets) {
   std::vector<std::string_view> targets;
   targets.reserve(written.targets.size());
   for (const auto& span : written.targets) targets.push_back(written.target(text, span));
@@ -151,7 +165,24 @@ std::vector<std::string> link_targets_of_parsed_text(std::string_view text, cons
     std::erase_if(targets, [](std::string_view target) { return !render::is_local_link_target(target); });
     *message_targets = std::move(targets);
   }
-  return std::move(found).sorted();
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> link_targets_of_parsed_text(std::string_view text, const std::filesystem::path& folder,
+                                                     const render::WrittenLinks& written,
+                                                     std::vector<std::string_view>* message_targets) {
+  if (!parse_holds_link_targets(text, written)) return link_targets_of_text(text, folder, message_targets);
+  return targets_of_written_links(text, folder, written, message_targets).sorted();
+}
+
+LinkTargetList kept_link_targets_of_parsed_text(std::string_view text, const std::filesystem::path& folder,
+                                                const render::WrittenLinks& written,
+                                                std::vector<std::string_view>* message_targets) {
+  if (!parse_holds_link_targets(text, written))
+    return LinkTargetList(link_targets_of_text(text, folder, message_targets), folder.native());
+  return targets_of_written_links(text, folder, written, message_targets).kept(folder.native());
 }
 
 std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,

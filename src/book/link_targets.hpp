@@ -34,6 +34,11 @@ std::vector<std::string> link_targets_of_parsed_text(std::string_view text, cons
                                                      const render::WrittenLinks& written,
                                                      std::vector<std::string_view>* message_targets = nullptr);
 
+// The same, as the book keeps them for the page (Book::link_targets).
+LinkTargetList kept_link_targets_of_parsed_text(std::string_view text, const std::filesystem::path& folder,
+                                                const render::WrittenLinks& written,
+                                                std::vector<std::string_view>* message_targets = nullptr);
+
 // Whether the page at `index` of the book's pages has a link that leads to one of
 // `places` or into it (places spelled as `std::filesystem::path::lexically_normal`
 // gives them, with no "/" at the end); true when the book does not know the page's

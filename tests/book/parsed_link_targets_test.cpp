@@ -33,6 +33,12 @@ Read read_from_parse(const std::string& text, const char* folder) {
   Read read;
   read.from_parse = parse_holds_link_targets(text, written);
   read.targets = link_targets_of_parsed_text(text, folder, written, &read.messages);
+  // As the book keeps them: the same paths, whether made from names below the folder or not.
+  std::vector<std::string_view> messages;
+  const LinkTargetList kept = kept_link_targets_of_parsed_text(text, folder, written, &messages);
+  EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.end()), read.targets) << text;
+  EXPECT_EQ(kept, LinkTargetList(read.targets, folder)) << text;
+  EXPECT_EQ(messages, read.messages) << text;
   return read;
 }
 
