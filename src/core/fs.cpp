@@ -191,12 +191,26 @@ int send_all(int fd, std::string_view bytes) noexcept {
 }
 
 int read_all(int fd, std::string& out) {
-  char buffer[65536];
+  // Straight into the string, sized once from what the file holds: a large file read in
+  // small pieces was copied again at every growth, into memory touched afresh each time.
+  constexpr std::size_t piece = 65536;
+  std::size_t expected = piece;
+  struct stat info {};
+  if (env().fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // One byte more, so the read that finds the end needs no growth.
+    expected = static_cast<std::size_t>(info.st_size) + 1;
+  }
+  std::size_t used = out.size();
+  out.resize(used + expected);
   for (;;) {
-    ssize_t n = read_some(fd, buffer, sizeof buffer);
-    if (n == 0) return 0;
-    if (n < 0) return errno;
-    out.append(buffer, static_cast<std::size_t>(n));
+    if (used == out.size()) out.resize(out.size() + std::max(piece, out.size() / 2));
+    const ssize_t n = read_some(fd, out.data() + used, out.size() - used);
+    if (n <= 0) {
+      const int error_number = n < 0 ? errno : 0;
+      out.resize(used);
+      return error_number;
+    }
+    used += static_cast<std::size_t>(n);
   }
 }
 

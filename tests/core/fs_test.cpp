@@ -16,6 +16,7 @@
 #include "core/fnv.hpp"
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
+#include "core/mapped_file.hpp"
 #include "core/random.hpp"
 #include "core/text.hpp"
 
@@ -214,6 +215,48 @@ TEST_F(FsTest, WholeWritesAndReadsThroughAPipe) {
   EXPECT_EQ(read_all(reader.get(), got), 0);
   EXPECT_EQ(got, sent);
   EXPECT_EQ(write_all(-1, "x"), EBADF);
+}
+
+// A regular file is read whole after what the string held, whatever its size against
+// the read's pieces; an empty one adds nothing.
+TEST_F(FsTest, AFileIsReadWholeAfterWhatTheStringHeld) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{65537}, std::size_t{300001}}) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('a' + i % 23));
+    const auto file = root_ / ("file-" + std::to_string(size));
+    write_file_atomic(file, bytes);
+    OwnedFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd);
+    std::string got = "held:";
+    EXPECT_EQ(read_all(fd.get(), got), 0) << size;
+    EXPECT_EQ(got, "held:" + bytes) << size;
+  }
+}
+
+TEST_F(FsTest, AMappedFileShowsTheFileAsWrittenAndItsFailuresNameThePath) {
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes.push_back(static_cast<char>(i * 7));
+  write_file_atomic(root_ / "big", bytes);
+  auto mapped = MappedFile::open_if_exists(root_ / "big");
+  ASSERT_TRUE(mapped);
+  EXPECT_EQ(mapped->bytes(), bytes);
+  // A file replaced meanwhile leaves the mapping as it was read.
+  write_file_atomic(root_ / "big", "short now");
+  EXPECT_EQ(mapped->bytes(), bytes);
+  MappedFile moved = std::move(*mapped);
+  EXPECT_EQ(moved.bytes(), bytes);
+
+  write_file_atomic(root_ / "empty", "");
+  auto empty = MappedFile::open_if_exists(root_ / "empty");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->bytes().empty());
+  EXPECT_FALSE(MappedFile::open_if_exists(root_ / "missing"));
+  try {
+    MappedFile::open_if_exists(root_);
+    ADD_FAILURE() << "a folder was mapped";
+  } catch (const Error& error) {
+    EXPECT_NE(error.message().find("reading " + root_.string()), std::string::npos) << error.message();
+  }
 }
 
 // More than a socket buffer holds goes whole while the peer reads; once the peer is

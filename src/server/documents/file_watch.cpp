@@ -29,7 +29,7 @@ bool is_folder(const std::filesystem::path& path) {
 
 std::vector<model::Document> open_book_documents(ServerState& state, bool books_only) {
   std::vector<model::Document> open;
-  auto store = state.lock_store();
+  auto store = state.read_store();
   for (const auto& document : store->documents) {
     if (document.closed || (books_only && document.format != "book")) continue;
     open.push_back(document);

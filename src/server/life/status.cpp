@@ -76,7 +76,7 @@ StatusResult handle_status(ServerState& state) {
   status.local_url = addresses.local_url;
   status.socket = addresses.socket;
   {
-    auto store = state.lock_store();
+    auto store = state.read_store();
     for (const auto& session : store->sessions) {
       if (session.closed) continue;
       ++status.sessions;
@@ -100,7 +100,7 @@ StatusResult handle_status(ServerState& state) {
 model::StatusAnswer status_answer(ServerState& state) {
   model::StatusAnswer answer{handle_status(state), state.features().unmatched_hooks.last(), {}, {}, {}, {}};
   {
-    auto store = state.lock_store();
+    auto store = state.read_store();
     for (const auto& session : store->sessions) {
       if (session.closed) continue;
       for (const auto& c : session.collaborators) {

@@ -5,10 +5,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/mapped_file.hpp"
 #include "core/fs_ops.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
@@ -92,7 +95,7 @@ void convert_old_layout(json::value& root) {
   }
 }
 
-Store read_around_newer_values(const std::filesystem::path& path, const std::string& bytes, json::value& root) {
+Store read_around_newer_values(const std::filesystem::path& path, std::string_view bytes, json::value& root) {
   std::vector<Dropped> dropped;
   auto store = read_store_tolerantly(root, dropped);
   if (!store) throw Error("parsing " + path.string() + ": " + store.error());
@@ -108,24 +111,31 @@ Store read_around_newer_values(const std::filesystem::path& path, const std::str
 }  // namespace
 
 Store load_store(const std::filesystem::path& path, std::optional<std::uint64_t>* file_hash) {
-  std::optional<std::string> bytes = fs::read_file_if_exists(path);
+  std::optional<fs::MappedFile> file = fs::MappedFile::open_if_exists(path);
   if (file_hash != nullptr) file_hash->reset();
-  if (!bytes) return Store{};
-  if (file_hash != nullptr) *file_hash = state_hash(*bytes);
+  if (!file) return Store{};
+  const std::string_view bytes = file->bytes();
 
-  // The common case, a file this version wrote, is read without building its tree.
-  if (std::optional<Store> current = read_current_layout(*bytes)) {
+  // The common case, a file this version wrote, is read without building its tree;
+  // its hash is taken beside the reading, on a thread of its own.
+  std::optional<Store> current;
+  {
+    std::jthread hashing;
+    if (file_hash != nullptr) hashing = std::jthread([&] { *file_hash = state_hash(bytes); });
+    current = read_current_layout(bytes);
+  }
+  if (current) {
     apply_load_upgrades(*current);
     return std::move(*current);
   }
 
-  json::value root = with_context("parsing " + path.string(), [&] { return json::parse(*bytes); });
+  json::value root = with_context("parsing " + path.string(), [&] { return json::parse(bytes); });
   const bool in_conversations = mark_set(root, "conversations");
   const bool needs_compaction = !mark_set(root, "compact_log");
 
   bool migrated = false;
   if (!in_conversations) {
-    write_backup(backup_path(path, ".pre-m16"), *bytes);
+    write_backup(backup_path(path, ".pre-m16"), bytes);
     with_context("converting the threads of " + path.string(), [&] { convert_old_layout(root); });
     migrated = true;
   }
@@ -134,14 +144,14 @@ Store load_store(const std::filesystem::path& path, std::optional<std::uint64_t>
   try {
     store = read_store(root);
   } catch (const Error&) {
-    store = read_around_newer_values(path, *bytes, root);
+    store = read_around_newer_values(path, bytes, root);
   }
 
   apply_load_upgrades(store);
 
   if (needs_compaction) {
     std::filesystem::path pre_compact = backup_path(path, ".pre-compact");
-    if (!migrated && !fs::exists(pre_compact)) write_backup(pre_compact, *bytes);
+    if (!migrated && !fs::exists(pre_compact)) write_backup(pre_compact, bytes);
     compact_store(store);
   }
   if (!needs_compaction && !migrated) return store;

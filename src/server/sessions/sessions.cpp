@@ -1,6 +1,8 @@
 #include "server/sessions/sessions.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <fmt/format.h>
 
 #include "core/error.hpp"
@@ -129,13 +131,16 @@ std::optional<SessionResult> session_result(ServerState& state, std::string_view
     for (const auto& document : store->documents) {
       if (document.session_id == session->id && !document.closed) result.documents.push_back(document);
     }
-    // The threads of each listed document, for its statuses.
+    // The threads of each listed document, for its statuses: each thread's document
+    // looked up by id (the first listed of an id, as a search from the front finds it).
     std::vector<std::vector<const model::Comment*>> threads(result.documents.size());
+    std::unordered_map<std::string_view, std::size_t> listed;
+    listed.reserve(result.documents.size());
+    for (std::size_t i = 0; i < result.documents.size(); ++i) listed.emplace(result.documents[i].id, i);
     for (const auto& thread : store->comments) {
-      auto listed = std::find_if(result.documents.begin(), result.documents.end(),
-                                 [&](const model::Document& d) { return d.id == thread.document_id; });
-      if (listed == result.documents.end()) continue;
-      threads[static_cast<std::size_t>(listed - result.documents.begin())].push_back(&thread);
+      auto found = listed.find(thread.document_id);
+      if (found == listed.end()) continue;
+      threads[found->second].push_back(&thread);
       if (thread_is_archive_only(thread)) continue;
       if (thread.status == model::CommentStatus::open) ++result.open_comments;
       if (shows_unread_dot(thread, session, mode)) ++result.unread_comments;
@@ -144,10 +149,11 @@ std::optional<SessionResult> session_result(ServerState& state, std::string_view
       const record::Enum& group_names = describe(record::Tag<model::ConversationGroup>{});
       const time::Timestamp now = server_now();
       const HandBacks hand_backs(*store);
+      const SessionsById sessions = status_sessions(*store);
       for (std::size_t i = 0; i < result.documents.size(); ++i) {
         if (threads[i].empty()) continue;
-        for (const auto& [id, status] :
-             document_thread_statuses(*store, result.documents[i], threads[i], *status_settings, now, hand_backs)) {
+        for (const auto& [id, status] : document_thread_statuses(result.documents[i], threads[i],
+                                                                 *status_settings, now, hand_backs, sessions)) {
           ++result.status_groups[std::string(group_names.spellings[static_cast<std::size_t>(status.group)])];
         }
       }

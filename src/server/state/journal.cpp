@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <latch>
 #include <string>
 #include <string_view>
 
@@ -73,17 +74,32 @@ Journal::Journal(ServerState& state)
       limit_(journal_size_limit()),
       check_(check_requested()) {
   std::lock_guard file(file_mutex_);
-  {
-    auto store = state_.lock_store();
+  const persist::Replay& replay = *state_.journal_replay;
+  if (replay.applied > 0) {
+    // The store as replayed is written whole below, from the copy: it is taken now.
+    auto store = state_.read_store();
+    start_tracking();
     image_ = *store;
-    written_ = state_.journal_marks.commit;
-    state_.journal_marks.tracking = true;
-    state_.journal_marks.threads.clear();
-    state_.journal_marks.replies.clear();
-    state_.journal_marks.all_threads = false;
+    image_ready_ = true;
+  } else {
+    // The copy of a large store is a good part of a start: it is made on a thread of
+    // its own, holding the store for reading, so that reads (a `status`, the start's
+    // own) go on beside it while commits wait for it. Once that thread holds the store
+    // no commit can come before the copy, and the journal goes on.
+    std::latch holding(1);
+    copier_ = std::jthread([this, &holding] {
+      auto store = state_.read_store();
+      start_tracking();
+      holding.count_down();
+      Store image = *store;
+      std::lock_guard ready(image_mutex_);
+      image_ = std::move(image);
+      image_ready_ = true;
+      image_cv_.notify_all();
+    });
+    holding.wait();
   }
   durable_ = written_;
-  const persist::Replay& replay = *state_.journal_replay;
   // The journal found goes on first: whatever cannot be written below, it holds what
   // the replay read and takes the appends. What the replay added is in no file but
   // that journal: a state.json that holds it comes next, then a journal that follows it.
@@ -119,6 +135,21 @@ Journal::Journal(ServerState& state)
   unapplied_bytes_ = 0;
   checkpoint_copy_stale_ = true;
   writer_ = std::thread([this] { run(); });
+}
+
+// The commits from now on are numbered for the journal, which holds every one before.
+// The state lock is held, shared by the copy alone or whole.
+void Journal::start_tracking() {
+  written_ = state_.journal_marks.commit;
+  state_.journal_marks.tracking = true;
+  state_.journal_marks.threads.clear();
+  state_.journal_marks.replies.clear();
+  state_.journal_marks.all_threads = false;
+}
+
+void Journal::wait_for_image() {
+  std::unique_lock ready(image_mutex_);
+  image_cv_.wait(ready, [&] { return image_ready_; });
 }
 
 Journal::~Journal() {
@@ -219,6 +250,8 @@ void Journal::start_limit_checkpoint() {
 // One pass: what the commits since the last one changed, appended and made durable.
 // True when the journal holds every commit so far.
 bool Journal::write_pending() {
+  // The copy the entries are made against, first.
+  wait_for_image();
   std::uint64_t commit = 0;
   persist::JournalEntry entry;
   std::string bytes;

@@ -69,6 +69,8 @@ class Journal {
   // Starts the writer for `state`, whose store was loaded from state_path (and the
   // journal beside it replayed): a new journal follows state.json, written first when
   // the replay added to it. Where neither can be written, the replayed journal goes on.
+  // Its copy of the store is made on a thread of its own holding the store for reading:
+  // reads go on meanwhile, commits wait for the copy, the writer's first pass too.
   explicit Journal(ServerState& state);
   ~Journal();
   Journal(const Journal&) = delete;
@@ -108,6 +110,8 @@ class Journal {
   void note_checkpoint(std::optional<std::string> failure);
   void start_limit_checkpoint();
   bool holding_failure() const;
+  void start_tracking();
+  void wait_for_image();
 
   ServerState& state_;
   const std::filesystem::path path_;
@@ -118,7 +122,12 @@ class Journal {
   Store checkpoint_image_;       // the store as the entries handed to it leave it
 
   std::mutex file_mutex_;  // the copy, the file and the numbers below
-  Store image_;            // the store as the journal's entries leave it
+  Store image_;            // the store as the journal's entries leave it; read once ready
+  // The first copy of the store is made on a thread of its own (copier_): image_ is
+  // read only once image_ready_ is set, under image_mutex_.
+  std::mutex image_mutex_;
+  std::condition_variable image_cv_;
+  bool image_ready_ = false;
   fs::OwnedFd fd_;
   std::uint64_t written_ = 0;    // the last commit in the copy
   std::uint64_t file_size_ = 0;  // the file's whole frames
@@ -151,6 +160,8 @@ class Journal {
   std::optional<WriteTrouble> checkpoint_trouble_;  // under waiters_mutex_
 
   std::thread writer_;
+  // Last: joined first when the journal goes, also when its start failed.
+  std::jthread copier_;
 };
 
 // The journal's size limit: ZENIP_JOURNAL_LIMIT_MIB mebibytes, 64 unless set.

@@ -5,7 +5,8 @@
 // What guards what:
 //   the Store          the state lock (lock_store); held only to find, copy and
 //                      change records, never for file, network, process or engine
-//                      work, and never across a co_await
+//                      work, and never across a co_await; held shared (read_store)
+//                      by reads that change nothing under it
 //   events             the broadcast channel of change events (capacity 1024); its own
 //   dirty              set after a change; cleared by the save that takes it
 //   saver_running      set once by start_store_saver; until then commits save at once
@@ -19,7 +20,8 @@
 //   plugins            the plugin registry's own two locks (plugin/registry.hpp)
 //   plugin_host        its slots and cache mutexes and one lock per plugin (plugin/host.hpp);
 //                      never held with the state lock
-//   journal_marks      the state lock
+//   journal_marks      the state lock held whole, or shared by the journal's first copy
+//                      of the store (no other reader of them holds it shared)
 //   journal            its own locks (state/journal.hpp); its file lock before the state lock
 // Lock order: save_lock before the journal's file lock before the state lock; the state lock before the URL lock;
 // the features' locks as server/features.hpp says (the permission watches and the held
@@ -104,13 +106,26 @@ struct JournalMarks {
 // The Store, held locked for as long as this lives.
 class LockedStore {
  public:
-  LockedStore(std::mutex& mutex, Store& store) : lock_(mutex), store_(&store) {}
+  LockedStore(std::shared_mutex& mutex, Store& store) : lock_(mutex), store_(&store) {}
   Store& operator*() const { return *store_; }
   Store* operator->() const { return store_; }
 
  private:
-  std::unique_lock<std::mutex> lock_;
+  std::unique_lock<std::shared_mutex> lock_;
   Store* store_;
+};
+
+// The Store held for reading for as long as this lives: other readers read beside it,
+// changes wait for it to go.
+class ReadStore {
+ public:
+  ReadStore(std::shared_mutex& mutex, const Store& store) : lock_(mutex), store_(&store) {}
+  const Store& operator*() const { return *store_; }
+  const Store* operator->() const { return store_; }
+
+ private:
+  std::shared_lock<std::shared_mutex> lock_;
+  const Store* store_;
 };
 
 class ServerState {
@@ -119,6 +134,10 @@ class ServerState {
   ServerState(std::filesystem::path state_path, Store store, FeaturesMaker make_features);
 
   LockedStore lock_store() { return LockedStore(store_mutex_, store_); }
+  // For a read that changes nothing kept under the state lock (neither the store nor
+  // what the lock guards beside it): it may run beside other such reads and beside the
+  // journal's first copy of the store.
+  ReadStore read_store() { return ReadStore(store_mutex_, store_); }
 
   Env& env;                                     // the Env in use when the state was made
   const std::filesystem::path state_path;       // state.json in the home folder
@@ -190,7 +209,7 @@ class ServerState {
   ~ServerState();
 
  private:
-  std::mutex store_mutex_;
+  std::shared_mutex store_mutex_;
   Store store_;
   mutable std::shared_mutex url_mutex_;
   std::string server_url_;

@@ -13,10 +13,18 @@ namespace zenip::server {
 
 class SessionsById {
  public:
-  explicit SessionsById(const std::vector<model::Session>& sessions) {
+  // Which session of an id stands for it: the first, as a search from the front finds
+  // it, or the last, as a search that goes on to the end does.
+  enum class Keep { first, last };
+  explicit SessionsById(const std::vector<model::Session>& sessions, Keep keep = Keep::first) {
     found_.reserve(sessions.size());
-    // The first session of each id, as a search from the front finds it.
-    for (const auto& session : sessions) found_.emplace(session.id, &session);
+    for (const auto& session : sessions) {
+      if (keep == Keep::first) {
+        found_.emplace(session.id, &session);
+      } else {
+        found_.insert_or_assign(session.id, &session);
+      }
+    }
   }
   const model::Session* find(std::string_view id) const {
     auto found = found_.find(id);

@@ -428,17 +428,17 @@ std::map<std::string, ConversationStatus> document_thread_statuses(const Store& 
   for (const auto& thread : store.comments) {
     if (thread.document_id == document.id) threads.push_back(&thread);
   }
-  return document_thread_statuses(store, document, threads, settings, now, HandBacks(store));
+  return document_thread_statuses(document, threads, settings, now, HandBacks(store), status_sessions(store));
 }
 
-std::map<std::string, ConversationStatus> document_thread_statuses(const Store& store,
-                                                                   const model::Document& document,
+std::map<std::string, ConversationStatus> document_thread_statuses(const model::Document& document,
                                                                    const std::vector<const model::Comment*>& threads,
                                                                    const StatusSettings& settings,
-                                                                   time::Timestamp now, const HandBacks& hand_backs) {
+                                                                   time::Timestamp now, const HandBacks& hand_backs,
+                                                                   const SessionsById& sessions) {
   std::map<std::string, ConversationStatus> statuses;
   if (threads.empty()) return statuses;
-  StatusContext context = document_status_context(store, document, settings, now, hand_backs);
+  StatusContext context = document_status_context(document, settings, now, hand_backs, sessions);
   for (const model::Comment* thread : threads) {
     if (!prepare_thread_context(context, *thread)) continue;
     if (auto status = conversation_status(context, *thread)) statuses.emplace(thread->id, std::move(*status));
@@ -446,21 +446,19 @@ std::map<std::string, ConversationStatus> document_thread_statuses(const Store& 
   return statuses;
 }
 
-StatusContext document_status_context(const Store& store, const model::Document& document,
+StatusContext document_status_context(const model::Document& document,
                                       const StatusSettings& settings, time::Timestamp now,
-                                      const HandBacks& hand_backs) {
+                                      const HandBacks& hand_backs, const SessionsById& sessions) {
   StatusContext context;
   context.settings = settings;
   context.now = now;
   context.local_offset = waits::local_offset_at(now);
-  if (document.session_id) {
-    for (const auto& session : store.sessions) {
-      if (session.id == *document.session_id) context.session = &session;
-    }
-  }
+  if (document.session_id) context.session = sessions.find(*document.session_id);
   context.hand_back = hand_backs.of(document);
   return context;
 }
+
+SessionsById status_sessions(const Store& store) { return SessionsById(store.sessions, SessionsById::Keep::last); }
 
 bool prepare_thread_context(StatusContext& context, const model::Comment& thread) {
   if (only_on_archived_pages(thread)) return false;

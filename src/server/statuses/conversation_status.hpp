@@ -19,6 +19,7 @@
 #include "model/conversation_status.hpp"
 #include "model/document.hpp"
 #include "model/session.hpp"
+#include "server/state/sessions_by_id.hpp"
 #include "server/statuses/hand_back.hpp"
 #include "server/statuses/unread_dot.hpp"
 
@@ -56,11 +57,14 @@ struct StatusContext {
   mutable std::optional<time::Timestamp> changes_at;
 };
 
-// The context of the document's threads, its hand-back read from `hand_backs` (made
-// from the same store). Under the state lock.
-StatusContext document_status_context(const Store& store, const model::Document& document,
+// The context of the document's threads, its hand-back read from `hand_backs` and its
+// session from `sessions` (both made from the same store). Under the state lock.
+StatusContext document_status_context(const model::Document& document,
                                       const StatusSettings& settings, time::Timestamp now,
-                                      const HandBacks& hand_backs);
+                                      const HandBacks& hand_backs, const SessionsById& sessions);
+// The sessions a document's statuses read, by id: the last session of each id stands for
+// it. Made from the same store, under the same hold.
+SessionsById status_sessions(const Store& store);
 // The context's per-thread part set for this thread; false when the thread shows no
 // status at all (only on archived pages).
 bool prepare_thread_context(StatusContext& context, const model::Comment& thread);
@@ -76,10 +80,10 @@ std::map<std::string, model::ConversationStatus> document_thread_statuses(const 
                                                                           const StatusSettings& settings,
                                                                           time::Timestamp now);
 // The same for the document's threads found already (a pass over many documents sorts
-// the store's threads by document once, and gathers the hand-backs once).
+// the store's threads by document once, and gathers the hand-backs and the sessions once).
 std::map<std::string, model::ConversationStatus> document_thread_statuses(
-    const Store& store, const model::Document& document, const std::vector<const model::Comment*>& threads,
-    const StatusSettings& settings, time::Timestamp now, const HandBacks& hand_backs);
+    const model::Document& document, const std::vector<const model::Comment*>& threads,
+    const StatusSettings& settings, time::Timestamp now, const HandBacks& hand_backs, const SessionsById& sessions);
 
 // The store's threads by document id, in store order.
 std::map<std::string, std::vector<const model::Comment*>> threads_by_document(const Store& store);

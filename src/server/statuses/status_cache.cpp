@@ -27,6 +27,7 @@ void StatusCache::clear() {
   documents_.clear();
   session_texts_.clear();
   hand_backs_.reset();
+  sessions_.reset();
   followed_ = false;
 }
 
@@ -49,6 +50,7 @@ void StatusCache::follow(const Store& store, const StoreChanges& changes) {
   version_ = changes.version();
   session_texts_.clear();
   hand_backs_.reset();
+  sessions_.reset();
   // Any commit may have changed a session or a hand-back: each document compares those
   // on its next look.
   for (auto& [id, entry] : documents_) entry.dirty = true;
@@ -82,7 +84,11 @@ Shared<StatusSnapshot> StatusCache::document_statuses(const Store& store, const 
     return entry.snapshot;
   }
   if (!hand_backs_) hand_backs_.emplace(store);
-  StatusContext context = document_status_context(store, document, settings, now, *hand_backs_);
+  if (!sessions_ || sessions_of_ != &store.sessions) {
+    sessions_.emplace(status_sessions(store));
+    sessions_of_ = &store.sessions;
+  }
+  StatusContext context = document_status_context(document, settings, now, *hand_backs_, *sessions_);
   const std::string text = session_text(context.session);
   if (made || context_differs(entry, context, document, text)) {
     // A document met for the first time starts its first round.

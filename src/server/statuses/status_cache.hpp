@@ -77,6 +77,10 @@ class StatusCache {
   std::uint64_t last_round_ = 0;  // rounds are never reused, across documents too
   // The hand-backs at the current version, gathered once for all documents.
   std::optional<HandBacks> hand_backs_;
+  // The sessions by id at the current version, found once for all documents: they point
+  // into the store's sessions (sessions_of_), so every commit drops them.
+  std::optional<SessionsById> sessions_;
+  const std::vector<model::Session>* sessions_of_ = nullptr;
   std::unordered_map<std::string, ThreadEntry> threads_;
   std::unordered_map<std::string, DocumentEntry> documents_;
   // The sessions' records as text at the current version, made once for all their

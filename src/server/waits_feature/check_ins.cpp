@@ -1,6 +1,10 @@
 #include "server/waits_feature/check_ins.hpp"
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 
 #include "model/event_comment.hpp"
 #include "model/event_session.hpp"
@@ -120,18 +124,40 @@ void check_in_on_quiet_threads(ServerState& state) {
 }
 
 std::vector<LastStatuses::Candidate> open_document_statuses(ServerState& state, const StatusSettings& settings,
-                                                            time::Timestamp now) {
+                                                            time::Timestamp now, const StatusesPass& pass) {
   std::vector<LastStatuses::Candidate> documents;
-  auto store = state.lock_store();
-  const auto threads = threads_by_document(*store);
   static const std::vector<const model::Comment*> none;
-  for (const auto& document : store->documents) {
-    if (document.closed) continue;
-    auto found = threads.find(document.id);
-    const auto& own = found == threads.end() ? none : found->second;
-    documents.push_back({document.id, document.session_id,
-                         state.features().status_cache.document_statuses(*store, state.store_changes, document, own, settings,
-                                                               now)});
+  // The documents done in earlier holds, by id; those of this hold are added after it,
+  // so that documents sharing an id are each met as one hold over all would meet them.
+  std::unordered_set<std::string> done;
+  std::map<std::string, std::vector<const model::Comment*>> threads;
+  std::optional<std::uint64_t> threads_at;  // the store's version the threads were found at
+  for (bool first_hold = true;; first_hold = false) {
+    if (!first_hold && pass.between) pass.between();
+    auto store = state.lock_store();
+    // No commit since: the threads found in the hold before still stand where they were.
+    if (threads_at != state.store_changes.version()) {
+      threads = threads_by_document(*store);
+      threads_at = state.store_changes.version();
+    }
+    const auto until = std::chrono::steady_clock::now() + pass.hold;
+    std::vector<std::string> met;
+    bool rest = false;
+    for (const auto& document : store->documents) {
+      if (document.closed || done.contains(document.id)) continue;
+      if (!met.empty() && std::chrono::steady_clock::now() >= until) {
+        rest = true;
+        break;
+      }
+      auto found = threads.find(document.id);
+      const auto& own = found == threads.end() ? none : found->second;
+      documents.push_back({document.id, document.session_id,
+                           state.features().status_cache.document_statuses(*store, state.store_changes, document, own,
+                                                                           settings, now)});
+      met.push_back(document.id);
+    }
+    if (!rest) break;
+    done.insert(met.begin(), met.end());
   }
   return documents;
 }

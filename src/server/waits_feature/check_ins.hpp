@@ -1,10 +1,12 @@
 #pragma once
 // The notifier's check-in pass, on every tick while the flag `wait_conditions` is
-// on: every open document's statuses taken under the state lock (kept per thread and
-// made again only where they may have changed, status_cache.hpp); each check
-// they say is due recorded in its thread (`asked`) and sent as one `asked` event per
+// on: every open document's statuses taken under the state lock, in holds of a few
+// milliseconds (kept per thread and made again only where they may have changed,
+// status_cache.hpp); each check they say is due recorded in its thread (`asked`) and sent as one `asked` event per
 // agent and session; documents whose statuses changed since the last pass announced
 // with the transient `statuses_changed`.
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,8 +53,19 @@ LastStatuses& last_statuses_of(ServerState& state);
 
 void check_in_on_quiet_threads(ServerState& state);
 
-// The part of the pass under the state lock: every open document's statuses.
+// How the pass holds the state lock: a first pass over a large store works out every
+// thread's status, and whoever else needs the lock (a request, the start's own reads)
+// would wait for all of it. So it holds the lock for about `hold` at a time, each
+// document's statuses made within one hold (as that document stood then), and lets go
+// between holds (`between` runs there, for tests).
+struct StatusesPass {
+  std::chrono::steady_clock::duration hold = std::chrono::milliseconds(2);
+  std::function<void()> between;
+};
+
+// The part of the pass under the state lock: every open document's statuses, in store
+// order.
 std::vector<LastStatuses::Candidate> open_document_statuses(ServerState& state, const StatusSettings& settings,
-                                                            time::Timestamp now);
+                                                            time::Timestamp now, const StatusesPass& pass = {});
 
 }  // namespace zenip::server

@@ -150,7 +150,8 @@ class KeptStatuses : public ::testing::Test {
       const auto kept = state_->features().status_cache.document_statuses(*store, state_->store_changes, document, own,
                                                                 settings_, now);
       const auto fresh =
-          server::document_thread_statuses(*store, document, own, settings_, now, server::HandBacks(*store));
+          server::document_thread_statuses(document, own, settings_, now, server::HandBacks(*store),
+                                           server::status_sessions(*store));
       EXPECT_EQ(*kept, fresh) << after << ", document " << document.id;
     }
   }
@@ -238,6 +239,23 @@ TEST_F(KeptStatuses, EqualFreshStatusesAfterEveryKindOfChange) {
            review.session_id = "s1";
            review.payload = model::ReviewSubmitted{};
            server::push_event(store, review);
+         });
+       }},
+      {"a later session of the same id stands for it", 11,
+       [](KeptStatuses& t) {
+         server::commit_state_events(*t.state_, [](server::Store& store, server::ChangeList&) {
+           model::Session later = store.sessions.front();
+           later.name = "later";
+           auto& lead = later.collaborators.front();
+           lead.state = model::AgentState::working;
+           lead.state_since = minutes_after(start, 11);
+           store.sessions.push_back(later);
+           // More sessions after it, so that the sessions are stored anew elsewhere.
+           for (int n = 0; n < 40; ++n) {
+             model::Session other;
+             other.id = fmt::format("s-other-{}", n);
+             store.sessions.push_back(other);
+           }
          });
        }},
       {"a wait past its limit", 12, [](KeptStatuses&) {}},

@@ -1,0 +1,82 @@
+// The journal's start on a loaded store: its copy of the store is made while the store
+// is being read, and every commit from the start on is saved, also those that come
+// while the copy is made.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "server/persist/journal_sessions.hpp"
+
+namespace zenip::server::persist {
+namespace {
+
+using testing::add_session;
+using testing::sessions_after_restart;
+
+// One commit adding a session named `name`, not waiting for the journal (before the
+// journal runs, the commit itself saves the store).
+void add_session_unjournaled(ServerState& state, const std::string& name) {
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Session session;
+    session.id = mint_id(store.counters, IdKind::session);
+    session.name = name;
+    store.sessions.push_back(session);
+    changes.push(session.id, std::nullopt, model::SessionClosed{});
+  });
+}
+
+// A state loaded from a home holding a few sessions, its saver not running yet, as a
+// start finds it.
+std::shared_ptr<ServerState> loaded_state(const std::filesystem::path& home, int sessions) {
+  {
+    auto before = new_server_state(home / "state.json");
+    for (int i = 0; i < sessions; ++i) add_session_unjournaled(*before, "before-" + std::to_string(i));
+  }
+  return new_server_state(home / "state.json");
+}
+
+TEST(JournalStart, StartsWhileTheStoreIsBeingRead) {
+  zenip::testing::TempDir home;
+  auto state = loaded_state(home.path(), 3);
+  std::optional<ReadStore> reading(state->read_store());
+  auto started = std::async(std::launch::async, [&] { state->start_journal(); });
+  // Bounded only so that a journal that waits for the reader fails here instead of
+  // hanging the suite.
+  const bool beside_the_read = started.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  reading.reset();
+  started.get();
+  EXPECT_TRUE(beside_the_read) << "the journal's start waited for a read of the store";
+  state->saver_running = true;
+  ASSERT_TRUE(add_session(*state, "after"));
+  EXPECT_EQ(sessions_after_restart(home.path()),
+            (std::set<std::string>{"before-0", "before-1", "before-2", "after"}));
+}
+
+TEST(JournalStart, CommitsThatRaceItsStartAreEachSaved) {
+  zenip::testing::TempDir home;
+  auto state = loaded_state(home.path(), 1);
+  std::atomic<bool> go{false};
+  std::set<std::string> wanted{"before-0"};
+  constexpr int racing = 40;
+  for (int i = 0; i < racing; ++i) wanted.insert("racing-" + std::to_string(i));
+  std::thread committer([&] {
+    while (!go) std::this_thread::yield();
+    for (int i = 0; i < racing; ++i) add_session_unjournaled(*state, "racing-" + std::to_string(i));
+  });
+  go = true;
+  state->start_journal();
+  committer.join();
+  state->saver_running = true;
+  ASSERT_TRUE(add_session(*state, "last"));
+  wanted.insert("last");
+  EXPECT_EQ(sessions_after_restart(home.path()), wanted);
+}
+
+}  // namespace
+}  // namespace zenip::server::persist
