@@ -23,6 +23,7 @@
 
 #include "core/json.hpp"
 #include "core/process.hpp"
+#include "support/browser_check.hpp"
 #include "support/scoped.hpp"
 #include "support/test_time_limit.hpp"
 #include "support/tied_spawn.hpp"
@@ -30,29 +31,14 @@
 
 namespace zenip::web::testing {
 
-inline std::filesystem::path web_folder() {
-  return std::filesystem::path(ZENIP_FIXTURES_DIR).parent_path().parent_path() / "web";
-}
+using zenip::testing::web_folder;
 
 inline std::filesystem::path script_folder() { return std::filesystem::path(__FILE__).parent_path(); }
 
 // The build folder, beside this test binary: screenshots go to its `screenshots/`.
 inline std::filesystem::path build_folder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
-// Why the browser tests cannot run here, or nothing when they can.
-inline std::optional<std::string> browser_missing() {
-  if (!std::filesystem::exists("/usr/bin/chromium")) return "/usr/bin/chromium is absent: scripts/deps.sh installs it";
-  auto node = process::find_program("node");
-  if (!node) return "node is absent: scripts/deps.sh installs it";
-  process::Command version;
-  version.argv = {node->string(), "-p", "process.versions.node.split('.')[0]"};
-  auto major = process::run(version).stdout_text;
-  if (std::atoi(major.c_str()) < 18) return "playwright-core needs Node 18 or later, this is Node " + major;
-  if (!std::filesystem::exists(web_folder() / "node_modules" / "playwright-core")) {
-    return "web/node_modules lacks playwright-core: run scripts/deps.sh (npm ci in web/)";
-  }
-  return std::nullopt;
-}
+using zenip::testing::browser_missing;
 
 class WebServer {
  public:

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/beast_client.hpp"
+#include "support/browser_check.hpp"
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "support/zenip_process.hpp"
@@ -38,30 +39,16 @@ TEST(ZenipServer, ServesThePagesAndTheMethods) {
   EXPECT_EQ(json::parse(channel.read()).at("type").as_string(), "hello");
 }
 
-std::filesystem::path web_folder() {
-  return std::filesystem::path(ZENIP_FIXTURES_DIR).parent_path().parent_path() / "web";
-}
-
 TEST(ZenipServer, TheShellGreetsInABrowser) {
-  if (!std::filesystem::exists("/usr/bin/chromium")) {
-    GTEST_SKIP() << "/usr/bin/chromium is absent: scripts/deps.sh installs it";
-  }
-  auto node = process::find_program("node");
-  if (!node) GTEST_SKIP() << "node is absent: scripts/deps.sh installs it";
-  process::Command version;
-  version.argv = {node->string(), "-p", "process.versions.node.split('.')[0]"};
-  auto major = process::run(version).stdout_text;
-  if (std::atoi(major.c_str()) < 20) GTEST_SKIP() << "playwright-core needs Node 20 or later, this is Node " << major;
-  if (!std::filesystem::exists(web_folder() / "node_modules" / "playwright-core")) {
-    GTEST_SKIP() << "web/node_modules lacks playwright-core: run scripts/deps.sh (npm ci in web/)";
-  }
+  if (auto missing = zenip::testing::browser_missing()) GTEST_SKIP() << *missing;
+  const auto node = process::find_program("node");
   ZenipProcess server;
   auto shell = send_request(server.port, "GET", "/");
   if (shell.body == "web assets are missing from this build") GTEST_SKIP() << "this build has no web front end";
 
   process::Command command;
   command.argv = {node->string(), (std::filesystem::path(__FILE__).parent_path() / "browser_shell.mjs").string(),
-                  web_folder().string(), server.url + "/"};
+                  zenip::testing::web_folder().string(), server.url + "/"};
   command.timeout = std::chrono::seconds(90);
   auto result = process::run(command);
   ASSERT_EQ(result.exit_code, 0) << result.stdout_text << result.stderr_text;
