@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "core/env.hpp"
 #include "model/event_comment.hpp"
 #include "model/event_session.hpp"
 #include "server/threads/thread_store.hpp"
@@ -140,12 +141,12 @@ std::vector<LastStatuses::Candidate> open_document_statuses(ServerState& state, 
       threads = threads_by_document(*store);
       threads_at = state.store_changes.version();
     }
-    const auto until = std::chrono::steady_clock::now() + pass.hold;
+    const auto until = clock::steady_now() + pass.hold;
     std::vector<std::string> met;
     bool rest = false;
     for (const auto& document : store->documents) {
       if (document.closed || done.contains(document.id)) continue;
-      if (!met.empty() && std::chrono::steady_clock::now() >= until) {
+      if (!met.empty() && clock::steady_now() >= until) {
         rest = true;
         break;
       }
