@@ -11,6 +11,7 @@
 // ZENIP_BENCH_REQUESTS=1 also lists, on stderr, every request of each cold first page as
 // the browser's devtools saw it: when it was sent, its bytes as received, and whether it
 // left before or after the page was still.
+// ZENIP_BENCH_LAST=1 also lists, on stderr, what changed last on each page read and when.
 import { Observations, launch, placeReported } from "../../tests/web/browser.mjs";
 
 const [webFolder, zenipUrl, book, staticUrl, ...pages] = process.argv.slice(2);
@@ -51,11 +52,14 @@ const printRequests = (site, key, still, requests) => {
 };
 
 // Notes, frame by frame from the start of a load, the last moment anything the reader
-// sees of the page changed.
+// sees of the page changed, and what changed then (each look that changed, as it was and
+// as it became).
 const watchStill = () => {
-  const still = { last: 0, shown: false, frames: 0 };
+  const still = { last: 0, shown: false, frames: 0, what: "" };
   window.zenipStill = still;
+  const names = ["shown", "text length", "text", "top", "left", "height", "scroll x", "scroll y", "faces", "fonts", "address"];
   let before = "";
+  let was = [];
   const frame = (now) => {
     const article = document.querySelector("#view article.page, article.static-page");
     const shown = article !== null && getComputedStyle(article).visibility !== "hidden";
@@ -66,11 +70,20 @@ const watchStill = () => {
       for (let at = 0; at < text.length; at += 1) hash = Math.imul(hash ^ text.charCodeAt(at), 16777619);
       const box = article.getBoundingClientRect();
       const faces = [...document.fonts].filter((face) => face.status === "loaded").length;
-      looks = [shown, text.length, hash, box.top, box.left, box.height, scrollX, scrollY, faces, document.fonts.status, location.href].join("|");
+      const each = [shown, text.length, hash, box.top, box.left, box.height, scrollX, scrollY, faces, document.fonts.status, location.href].map(String);
+      looks = each.join("|");
+      if (looks !== before) {
+        still.what = each
+          .map((value, at) => (value === was[at] ? "" : `${names[at]} ${at === 2 || at === 10 ? "" : `${was[at] ?? "-"}→${value}`}`.trim()))
+          .filter((change) => change !== "")
+          .join(", ");
+      }
+      was = each;
     }
     if (looks !== before) {
       before = looks;
       still.last = now;
+      if (article === null) still.what = "no article";
     }
     still.shown = shown;
     still.frames += 1;
@@ -81,13 +94,17 @@ const watchStill = () => {
 
 // Waits until the page has shown its article and stood still for `stillFor` ms; the
 // moment of its last change, from the start of the navigation.
-const untilStill = async (page) => {
+// What changed last on each page read, in the order read (printed with ZENIP_BENCH_LAST=1).
+const lastChanges = [];
+const untilStill = async (page, way) => {
   await page.waitForFunction(
     (quiet) => window.zenipStill?.shown === true && performance.now() - window.zenipStill.last >= quiet,
     stillFor,
     { timeout: 30000, polling: 50 },
   );
-  return page.evaluate(() => Math.round(window.zenipStill.last));
+  const { last, what } = await page.evaluate(() => window.zenipStill);
+  lastChanges.push(`${way} ${page.url()}: ${Math.round(last)} ms: ${what}`);
+  return Math.round(last);
 };
 
 // The bytes the page received (as sent, compressed where the server compressed them)
@@ -103,8 +120,11 @@ const addressOf = (site, key) => (site === "zenip" ? `${zenipUrl}/d/${book}/p/${
 // Scrolls half way down, waits until zenip holds the place (it notes it a moment after
 // the scroll stops; a static page's browser keeps it itself), reloads: the reload's time.
 const reloadMidPage = async (site, page, key) => {
+  await page.evaluate(() => scrollTo(0, Math.round((document.documentElement.scrollHeight - innerHeight) / 2)));
+  // Two frames: the parts of a long page that came near are laid out, and the block at the
+  // top edge is the one that stays there.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const block = await page.evaluate(() => {
-    scrollTo(0, Math.round((document.documentElement.scrollHeight - innerHeight) / 2));
     const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
     const blocks = [...document.querySelectorAll("#view article.page [data-block]")];
     return blocks.find((node) => node.getBoundingClientRect().bottom > edge)?.dataset.block ?? null;
@@ -112,7 +132,7 @@ const reloadMidPage = async (site, page, key) => {
   if (site === "zenip" && block !== null) await placeReported(page, book, key, block);
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   await page.reload();
-  return untilStill(page);
+  return untilStill(page, "reload");
 };
 
 const median = (values) => {
@@ -134,7 +154,7 @@ await seen.step("cold", async () => {
         const page = await context.newPage();
         const sent = listRequests ? await watchRequests(context, page) : undefined;
         await page.goto(addressOf(site, key));
-        const still = await untilStill(page);
+        const still = await untilStill(page, "cold");
         figures[site].cold.push(still);
         if (sent !== undefined) printRequests(site, key, still, sent);
         const { bytes, requests } = await received(page);
@@ -158,7 +178,7 @@ await seen.step("tabs", async () => {
       // The browser has read the site before: a page other than those measured.
       const warm = await context.newPage();
       await warm.goto(addressOf(site, pages.at(-1) === pages[0] ? pages[0] : pages.at(-1)));
-      await untilStill(warm);
+      await untilStill(warm, "warming");
       await warm.close();
       contexts[site] = context;
     }
@@ -166,7 +186,7 @@ await seen.step("tabs", async () => {
       for (const site of order(at)) {
         const page = await contexts[site].newPage();
         await page.goto(addressOf(site, key));
-        figures[site].tab.push(await untilStill(page));
+        figures[site].tab.push(await untilStill(page, "tab"));
         figures[site].reload.push(await reloadMidPage(site, page, key));
         await page.close();
       }
@@ -182,4 +202,5 @@ for (const site of ["zenip", "static"]) {
     Object.fromEntries(Object.entries(figures[site]).flatMap(([name, values]) => [[`${name}_median`, median(values)], [name, values]])),
   );
 }
+if (process.env.ZENIP_BENCH_LAST === "1") process.stderr.write(`what changed last:\n${lastChanges.map((line) => `  ${line}`).join("\n")}\n`);
 seen.print();

@@ -100,8 +100,9 @@ try {
   }
 
   // The server's drawing of the long page lays out only its first blocks at first; the
-  // rest, once laid out, stand where the pages draw them, at every width (before any
-  // place on the page is kept: a place there has the rest laid out at once).
+  // rest, once laid out, stand where the pages draw them (in the same parts, each laid
+  // out as it comes near), at every width (before any place on the page is kept: a place
+  // there has the rest laid out at once).
   for (const width of [1400, 900, 390]) {
     await seen.step(`served_where_drawn_${width}`, async () => {
       const tops = [];
@@ -119,9 +120,17 @@ try {
         } else {
           await ready(page, longKey);
         }
-        // Each later part brought into view in turn, where the browser lays it out of itself.
-        const parts = await page.evaluate(() => document.querySelectorAll("#view article.page[data-served] .served-rest").length);
-        for (let at = 0; at < parts; at += 1) {
+        // Each later part of the served drawing brought into view in turn, where the
+        // browser lays it out of itself; the pages' drawing keeps the same parts, laid out
+        // here all at once (scrolled through, it would keep a place half way down, and
+        // the next width's served drawing would open there).
+        const parts = await page.evaluate(() => document.querySelectorAll("#view article.page .served-rest").length);
+        if (!served) {
+          await page.evaluate(() => {
+            for (const part of document.querySelectorAll("#view article.page .served-rest")) part.style.contentVisibility = "visible";
+          });
+        }
+        for (let at = 0; served && at < parts; at += 1) {
           await page.evaluate((at) => {
             const part = document.querySelectorAll("#view article.page[data-served] .served-rest")[at];
             window.scrollTo(0, part.getBoundingClientRect().top + window.scrollY - 100);
@@ -194,8 +203,16 @@ try {
   // whether it shows the block left at the top where it stood.
   const reloadPlace = async (page, width) => {
     await openDrawn(page);
+    // Half way down by the page's blocks, at a paragraph: the page's height counts the
+    // parts not laid out yet in the room reckoned for them, and half of it lies within
+    // the browser's reach of the first blocks.
+    await page.evaluate(() => {
+      const blocks = [...document.querySelectorAll("#page .page-content > [data-block]")];
+      const block = blocks.slice(Math.floor(blocks.length / 2)).find((each) => each.querySelector(":scope > p") !== null);
+      window.scrollTo(0, Math.round(block.getBoundingClientRect().top + window.scrollY));
+    });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const left = await page.evaluate(() => {
-      window.scrollTo(0, Math.round((document.documentElement.scrollHeight - window.innerHeight) / 2));
       const edge = Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
       const block = [...document.querySelectorAll("#page .page-content > [data-block]")].find((node) => node.getBoundingClientRect().bottom > edge);
       window.sessionStorage.setItem("zenip-test-place", block.dataset.block);

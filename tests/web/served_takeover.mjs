@@ -1,7 +1,8 @@
 // A long page the server drew into the HTML gives way to the pages' own drawing of it,
 // at 1400, 900 and 390 px, in a browser against a running zenip server: from the first
 // frame that shows the served page whole to the page at rest (the pages' drawing in
-// place, the book's order known), the article keeps its text, the pager at its foot
+// place, the book's order known), the article keeps its text and its height (the parts
+// not near the view stay unlaid, in the room they first took), the pager at its foot
 // stands from the first frame, and the faces of the text loaded stay those it was shown
 // in (no italic face for a page without italics).
 // Usage: node served_takeover.mjs <web folder> <server url> <book id> <long page> <screenshots>
@@ -13,7 +14,10 @@ const seen = new Observations();
 
 const watch = () => {
   window.zenipLooks = [];
-  const frame = () => {
+  // Each frame as it was drawn: read once the frame's rendering is done (a task after
+  // its animation frame), which is where the browser lays out the parts of a long page
+  // it finds near the view.
+  const look = () => {
     const article = document.querySelector("#view article.page");
     // From the first frame that shows the served page whole: the browser may draw a long
     // document before it has read all of it.
@@ -21,6 +25,7 @@ const watch = () => {
       window.zenipLooks.push({
         served: article.hasAttribute("data-served"),
         text: article.textContent,
+        height: Math.round(article.getBoundingClientRect().height),
         pager: article.querySelector(":scope > nav.pager")?.textContent ?? null,
         // The faces of the text (the packages' faces for other scripts' characters aside).
         faces: [...document.fonts]
@@ -30,6 +35,9 @@ const watch = () => {
           .join(", "),
       });
     }
+  };
+  const frame = () => {
+    setTimeout(look);
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -49,7 +57,7 @@ try {
       await page.waitForSelector(".nav-slot a.nav-page", { state: "attached", timeout: 30000 });
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       await page.screenshot({ path: join(shots, `served_takeover_${width}.png`) });
-      return page.evaluate(() => {
+      const looked = await page.evaluate(() => {
         const looks = window.zenipLooks;
         const first = looks[0];
         const last = looks.at(-1);
@@ -58,10 +66,36 @@ try {
           served_first: first?.served === true,
           drawn_last: last?.served === false,
           text_kept: looks.every((look) => look.text === first.text) ? true : looks.find((look) => look.text !== first.text).text.slice(first.text.length - 40),
+          height_kept: looks.every((look) => look.height === first.height) ? true : [...new Set(looks.map((look) => look.height))],
           pager_from_first_frame: looks.every((look) => look.pager !== null && look.pager === last.pager) ? true : looks.map((look) => look.pager).filter((text, at, all) => all.indexOf(text) === at),
           faces_kept: faces.length === 1 ? true : faces,
         };
       });
+      // A block of a later part, pointed at: its comment button stands beside it in the
+      // margin, to be seen and pressed, the part's edge cutting none of it.
+      const block = await page.evaluate(() => {
+        const part = document.querySelectorAll("#page .page-content > .served-rest")[1];
+        const target = part?.querySelector(":scope > [data-block] > p")?.parentElement;
+        if (target === undefined || target === null) return null;
+        window.scrollTo(0, target.getBoundingClientRect().top + window.scrollY - 200);
+        return target.dataset.block;
+      });
+      if (block === null) return { ...looked, comment_button: "no later part" };
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const text = await page.evaluate((key) => {
+        const box = document.querySelector(`#page [data-block="${CSS.escape(key)}"] > p`).getBoundingClientRect();
+        return { x: box.left + 10, y: box.top + 5 };
+      }, block);
+      await page.mouse.move(text.x, text.y);
+      await page.waitForFunction((key) => getComputedStyle(document.querySelector(`#page [data-block="${CSS.escape(key)}"] > .zc-margin`)).opacity === "1", block, { timeout: 30000 });
+      const button = await page.evaluate((key) => {
+        const button = document.querySelector(`#page [data-block="${CSS.escape(key)}"] > .zc-margin`);
+        const box = button.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return hit === button ? true : { hit: hit?.className ?? null, left: Math.round(box.left) };
+      }, block);
+      await page.screenshot({ path: join(shots, `served_takeover_comment_${width}.png`) });
+      return { ...looked, comment_button: button };
     });
   }
 } finally {

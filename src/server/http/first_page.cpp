@@ -10,8 +10,10 @@
 
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
+#include "core/fnv.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
+#include "core/text.hpp"
 #include "render/html_writer.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/lookups.hpp"
@@ -402,6 +404,25 @@ void put_pager(std::string& out, std::string_view document, const PageNeighbours
   out += "</nav>";
 }
 
+// What names a part's blocks as they stand (a diagram by its source), for the height
+// the browser last laid the part out at (kept by the pages, part_heights.ts): a part
+// whose text changed is reckoned anew.
+std::string part_height_key(const std::vector<model::PageBlock>& blocks, std::size_t from, std::size_t to,
+                            const std::map<std::string_view, const model::DiagramEntry*>& diagrams) {
+  constexpr std::string_view apart("\0", 1);
+  std::uint64_t hash = text::fnv1a64_basis;
+  for (std::size_t i = from; i < to && i < blocks.size(); ++i) {
+    const auto& block = blocks[i];
+    for (std::string_view piece : {std::string_view(block.key), std::string_view(block.html)}) {
+      hash = text::fnv1a64_continue(hash, piece);
+      hash = text::fnv1a64_continue(hash, apart);
+    }
+    const auto diagram = block.diagram ? diagrams.find(*block.diagram) : diagrams.end();
+    if (diagram != diagrams.end()) hash = text::fnv1a64_continue(hash, diagram->second->source);
+  }
+  return text::hex16(hash);
+}
+
 }  // namespace
 
 PageNeighbours neighbours_of(const model::BookOutline& book, std::string_view page) {
@@ -487,19 +508,22 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   const std::size_t lead_from = titled ? 1 : 0;
   const PageParts parts = page_parts(page.blocks, lead_from);
   const bool lead_apart = !parts.later.empty() && lead_from < parts.later.front().first;
-  const auto open_part = [&out](const char* name, std::size_t room) {
+  const auto open_part = [&](const char* name, std::size_t room, std::size_t from, std::size_t to) {
     out += "<div class=\"page-content ";
     out += name;
-    out += "\" style=\"contain-intrinsic-size: auto ";
+    out += '"';
+    put_attribute(out, "data-height-key", part_height_key(page.blocks, from, to, diagrams));
+    out += " style=\"contain-intrinsic-size: auto ";
     out += std::to_string(room);
     out += "px\">";
   };
   auto next_part = parts.later.begin();
   for (std::size_t i = 0; i < page.blocks.size(); ++i) {
-    if (lead_apart && i == lead_from) open_part("served-first", parts.lead_room);
+    if (lead_apart && i == lead_from) open_part("served-first", parts.lead_room, lead_from, parts.later.front().first);
     if (next_part != parts.later.end() && i == next_part->first) {
       if (next_part != parts.later.begin() || lead_apart) out += "</div>";
-      open_part("served-rest", next_part->room);
+      const auto after = std::next(next_part);
+      open_part("served-rest", next_part->room, i, after == parts.later.end() ? page.blocks.size() : after->first);
       ++next_part;
     }
     put_block(out, page.blocks[i], diagrams);

@@ -273,6 +273,56 @@ model::PageView page_of_blocks(std::size_t count, const std::vector<model::Block
   return page;
 }
 
+// The page's markup without its parts' height keys (each part's own, shown apart).
+std::optional<std::string> unkeyed(std::optional<std::string> markup) {
+  if (!markup) return markup;
+  const std::string name = " data-height-key=\"";
+  for (auto at = markup->find(name); at != std::string::npos; at = markup->find(name, at)) {
+    markup->erase(at, markup->find('"', at + name.size()) + 1 - at);
+  }
+  return markup;
+}
+
+// The height key of each part of the page's markup, in order.
+std::vector<std::string> part_keys(const std::string& markup) {
+  std::vector<std::string> keys;
+  const std::string name = "served-rest\" data-height-key=\"";
+  const std::string lead = "served-first\" data-height-key=\"";
+  for (const auto& opening : {lead, name}) {
+    for (auto at = markup.find(opening); at != std::string::npos; at = markup.find(opening, at + 1)) {
+      const auto from = at + opening.size();
+      keys.push_back(markup.substr(from, markup.find('"', from) - from));
+    }
+  }
+  return keys;
+}
+
+TEST(FirstPage, EachPartIsNamedByItsOwnBlocksAsTheyStand) {
+  using Kind = model::BlockKind;
+  const auto page = page_of_blocks(60, {Kind::paragraph});
+  const auto markup = first_page_markup(book_document(), std::nullopt, page);
+  ASSERT_TRUE(markup);
+  const auto keys = part_keys(*markup);
+  // The first blocks' part and five later ones, each named apart.
+  ASSERT_EQ(keys.size(), 6U) << *markup;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].size(), 16U) << keys[i];
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(keys[i], keys[j]) << i << " " << j;
+  }
+  // Drawn again as it stands, the same names; a paragraph of one part written anew (at
+  // its length, the cuts as they were) renames that part alone.
+  EXPECT_EQ(part_keys(*first_page_markup(book_document(), std::nullopt, page)), keys);
+  auto edited = page;
+  edited.blocks[30].html = "<p>" + std::string(280, 'x') + "</p>";
+  const auto renamed = part_keys(*first_page_markup(book_document(), std::nullopt, edited));
+  ASSERT_EQ(renamed.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    // b30 stands in the second later part (b27 to b35).
+    if (i == 2) EXPECT_NE(renamed[i], keys[i]);
+    else EXPECT_EQ(renamed[i], keys[i]) << i;
+  }
+}
+
 TEST(FirstPage, ALongPagesLaterBlocksStandInPartsCutBetweenTwoParagraphs) {
   using Kind = model::BlockKind;
   struct Case {
@@ -291,7 +341,7 @@ TEST(FirstPage, ALongPagesLaterBlocksStandInPartsCutBetweenTwoParagraphs) {
   };
   const std::string opening = "<div class=\"page-content served-rest\" style=\"contain-intrinsic-size: auto ";
   for (const auto& each : cases) {
-    const auto markup = first_page_markup(book_document(), std::nullopt, page_of_blocks(each.count, each.kinds));
+    const auto markup = unkeyed(first_page_markup(book_document(), std::nullopt, page_of_blocks(each.count, each.kinds)));
     ASSERT_TRUE(markup) << each.name;
     std::vector<std::string> opened;
     for (auto at = markup->find(opening); at != std::string::npos; at = markup->find(opening, at + 1)) {
@@ -308,7 +358,7 @@ TEST(FirstPage, ALongPagesLaterBlocksStandInPartsCutBetweenTwoParagraphs) {
     EXPECT_NE(markup->find("</div></div>" + opening), std::string::npos) << each.name;
   }
   // A part's room is reckoned from its own blocks: nine paragraphs of some 690 each.
-  const auto markup = first_page_markup(book_document(), std::nullopt, page_of_blocks(60, {Kind::paragraph}));
+  const auto markup = unkeyed(first_page_markup(book_document(), std::nullopt, page_of_blocks(60, {Kind::paragraph})));
   ASSERT_TRUE(markup);
   EXPECT_NE(markup->find(opening + "618px\"><div class=\"block block-paragraph\" data-block=\"b18\">"), std::string::npos);
   EXPECT_NE(markup->find(opening + "412px\"><div class=\"block block-paragraph\" data-block=\"b54\">"), std::string::npos);
@@ -322,7 +372,7 @@ TEST(FirstPage, ALongPagesLaterBlocksStandInPartsCutBetweenTwoParagraphs) {
   auto titled = page_of_blocks(60, {Kind::paragraph});
   titled.blocks.front().kind = Kind::heading;
   titled.blocks.front().html = "<h1>Title</h1>";
-  const auto with_title = first_page_markup(book_document(), std::nullopt, titled);
+  const auto with_title = unkeyed(first_page_markup(book_document(), std::nullopt, titled));
   ASSERT_TRUE(with_title);
   const auto part = with_title->find(lead + "1167px\"><div class=\"block block-paragraph\" data-block=\"b1\">");
   ASSERT_NE(part, std::string::npos) << *with_title;

@@ -17,7 +17,8 @@ import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { keepEmbedEdits } from "./live_blocks";
 import { viewBookShown } from "./view_book";
-import { keepServedPager } from "./served_page";
+import { keepServedPager, keepServedParts } from "./served_page";
+import { watchPartHeights } from "./part_heights";
 import { questionsBookShown } from "../questions/waiting";
 import { editLabel, enablePageEditing, openDiagramEditor } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
@@ -391,8 +392,12 @@ export class BookScreen {
     hideGlossaryPopover();
     const before = this.pageSlot.querySelector<HTMLElement>("article.page");
     const refocus = before !== null && before.dataset["page"] === page.id ? keepEmbedEdits(before, drawn.node) : undefined;
-    if (before !== null && before.dataset["served"] !== undefined && before.dataset["page"] === page.id) keepServedPager(before, drawn.node);
+    if (before !== null && before.dataset["served"] !== undefined && before.dataset["page"] === page.id) {
+      keepServedParts(before, drawn.node);
+      keepServedPager(before, drawn.node);
+    }
     this.pageSlot.replaceChildren(drawn.node);
+    watchPartHeights(drawn.node);
     refocus?.();
     this.markGlossary();
     drawLigatures(drawn.node);

@@ -109,6 +109,10 @@ export function scrollToReading(article: HTMLElement, reading: Pick<Reading, "pl
   const place = reading.place;
   const block = place == null ? undefined : blocksOf(article).find((node) => node.dataset["block"] === place.block);
   if (place != null && block !== undefined) {
+    // A block in a part of a long page laid out only near the view (served_page.ts)
+    // is measured in its part laid out: until then its part stands in a reckoned room.
+    const part = block.closest<HTMLElement>(".served-rest");
+    if (part !== null) part.style.contentVisibility = "visible";
     scrollWindowTo(scrollForShare(window.scrollY, block.getBoundingClientRect(), place.share, topEdge()));
     return;
   }

@@ -44,3 +44,47 @@ export function keepServedPager(served: HTMLElement, drawn: HTMLElement): void {
   const pager = served.querySelector(":scope > nav.pager");
   if (pager !== null) drawn.append(pager);
 }
+
+// The parts the server drew a long page's blocks in (first_page.cpp), each laid out only
+// near the view, kept in the pages' own drawing of that page: the same blocks stand in
+// the same parts, each part not laid out yet in the room the served one took (its real
+// height where it was laid out, else the room it was given: the height it was last laid
+// out at here, part_heights.ts, or the server's reckoning), so the page keeps the height
+// it first showed with, and the browser lays out no more of it than before. A cut the
+// pages cannot make (its first block drawn inside a run of the page's own HTML) leaves
+// those blocks to the part above.
+export function keepServedParts(served: HTMLElement, drawn: HTMLElement): void {
+  const content = drawn.querySelector<HTMLElement>(":scope > .page-content");
+  const parts = Array.from(served.querySelectorAll<HTMLElement>(":scope > .page-content > .served-first, :scope > .page-content > .served-rest"));
+  if (content === null || parts.length === 0) return;
+  const children = Array.from(content.children);
+  const indexOf = new Map<string, number>();
+  children.forEach((child, at) => {
+    const key = child instanceof HTMLElement ? child.dataset["block"] : undefined;
+    if (key !== undefined) indexOf.set(key, at);
+  });
+  const cuts: { at: number; part: HTMLElement }[] = [];
+  for (const part of parts) {
+    const key = part.querySelector<HTMLElement>(":scope > [data-block]")?.dataset["block"];
+    const at = key === undefined ? undefined : indexOf.get(key);
+    if (at === undefined || (cuts.length > 0 && at <= (cuts.at(-1)?.at ?? 0))) continue;
+    cuts.push({ at, part });
+  }
+  const wrappers = cuts.map(({ part }) => {
+    const wrapper = window.document.createElement("div");
+    wrapper.className = part.className;
+    wrapper.style.cssText = part.style.cssText;
+    const key = part.dataset["heightKey"];
+    if (key !== undefined) wrapper.dataset["heightKey"] = key;
+    wrapper.style.containIntrinsicSize = `auto ${part.getBoundingClientRect().height}px`;
+    return wrapper;
+  });
+  cuts.forEach(({ at }, i) => {
+    const end = cuts[i + 1]?.at ?? children.length;
+    const wrapper = wrappers[i];
+    const first = children[at];
+    if (wrapper === undefined || first === undefined) return;
+    first.before(wrapper);
+    wrapper.append(...children.slice(at, end));
+  });
+}
