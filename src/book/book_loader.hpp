@@ -61,10 +61,6 @@ struct OwnText {
   // Once the facts are finished the text goes (let_text_go): the load keeps the bytes of
   // its link targets alone, here, which `link_views` then point into.
   std::string link_view_bytes;
-  // Where the inline links of `text` write their targets, as this load's rendering of it
-  // found them: finish_facts reads the link targets from there rather than from a
-  // second walk over the text (unread when the rendering was not of `text`).
-  render::WrittenLinks written_links;
 };
 
 // The texts of a page that may hold links: the shown text (`shown_text`, empty when it
@@ -86,11 +82,9 @@ OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::str
                   std::uint64_t text_hash);
 // The facts of a text only the book's lists need: where its links lead and its `order`;
 // with `message_targets`, the text's render::message_link_target_views too, read in the
-// same walk; with `written` (the links the text's rendering found), both as
-// link_targets_of_parsed_text reads them.
+// same walk.
 void finish_facts(OwnFacts& facts, const std::string& text, const std::filesystem::path& folder,
-                  std::vector<std::string_view>* message_targets = nullptr,
-                  const render::WrittenLinks* written = nullptr);
+                  std::vector<std::string_view>* message_targets = nullptr);
 // All the facts of a text at once, for a page an update reads.
 std::shared_ptr<const OwnFacts> whole_facts_of(const std::optional<std::string>& text,
                                                const std::filesystem::path& folder);
@@ -243,7 +237,7 @@ class BookLoader {
   void finish_own_facts(std::size_t i, bool shown_with_links);
   // Renders the page's shown text (`shows_own_text`: its own file's); a large text's own
   // facts are finished beside it.
-  render::RenderedPage render_text(std::size_t index, render::PageSource& source, bool shows_own_text);
+  render::RenderedPage render_text(std::size_t index, const render::PageSource& source, bool shows_own_text);
   // Frees page file `i`'s text once its rendering and facts are made: of it, only the
   // targets its links are resolved for are read later, and those are kept.
   void let_text_go(std::size_t i, const PageRendering& rendering);

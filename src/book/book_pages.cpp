@@ -409,9 +409,7 @@ void BookLoader::finish_own_facts(std::size_t i, const PageRendering& rendering)
 void BookLoader::finish_own_facts(std::size_t i, bool shown_with_links) {
   auto& own = own_[i];
   if (!own.unfinished) return;
-  finish_facts(*own.unfinished, *own.text, page_files_[i].parent_path(), shown_with_links ? &own.link_views : nullptr,
-               own.written_links.read ? &own.written_links : nullptr);
-  own.written_links = render::WrittenLinks();
+  finish_facts(*own.unfinished, *own.text, page_files_[i].parent_path(), shown_with_links ? &own.link_views : nullptr);
   own.unfinished = nullptr;
   if (shown_with_links) own.link_views_read = true;
 }

@@ -237,19 +237,11 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
 // the pages of a book of one large page leave all but one core.
 constexpr std::size_t facts_beside_min_bytes = 256 * 1024;
 
-render::RenderedPage BookLoader::render_text(std::size_t index, render::PageSource& source, bool shows_own_text) {
-  OwnText& own = own_[index];
-  const bool beside =
-      own.unfinished && own.text && own.text->size() >= facts_beside_min_bytes && inputs_.threads != 1;
-  if (!beside) {
-    // The facts still to be read of the page's own text take its links from this parse.
-    const bool facts_follow = shows_own_text && own.unfinished && own.text && source.text.data() == own.text->data() &&
-                              source.text.size() == own.text->size();
-    source.written_links = facts_follow ? &own.written_links : nullptr;
-    auto rendered = render::read_columns(source);
-    source.written_links = nullptr;
-    return rendered;
-  }
+render::RenderedPage BookLoader::render_text(std::size_t index, const render::PageSource& source,
+                                             bool shows_own_text) {
+  const bool beside = own_[index].unfinished && own_[index].text &&
+                      own_[index].text->size() >= facts_beside_min_bytes && inputs_.threads != 1;
+  if (!beside) return render::read_columns(source);
   // Read as the rendering reads it (PageRendering::link_in_text).
   const bool shown_with_links = shows_own_text && source.text.find("](") != std::string_view::npos;
   render::RenderedPage rendered;

@@ -442,22 +442,16 @@ void scan_body_line(std::string_view line, const MoveContext& context, const Lin
   }
 }
 
-MoveContext move_context(const std::filesystem::path& old_dir, const std::filesystem::path& new_dir,
-                         const MovedFiles& moved, MoveTargetSink* seen) {
-  MoveContext context{normalize_lexically(old_dir), {}, moved, seen};
-  // A scan reads from one folder: it is normalized once.
-  context.new_dir = &new_dir == &old_dir ? context.old_dir : normalize_lexically(new_dir);
-  const std::string& folder = context.old_dir.native();
-  context.old_dir_plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder);
-  return context;
-}
-
 // The rewritten text, or with `seen` the targets only handed to it (see
 // scan_move_targets) and no text made.
 RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
                              const std::filesystem::path& new_dir, const MovedFiles& moved, MoveTargetSink* seen,
                              render::MessageLinkLines* message_lines = nullptr) {
-  MoveContext context = move_context(old_dir, new_dir, moved, seen);
+  MoveContext context{normalize_lexically(old_dir), {}, moved, seen};
+  // A scan reads from one folder: it is normalized once.
+  context.new_dir = &new_dir == &old_dir ? context.old_dir : normalize_lexically(new_dir);
+  const std::string& folder = context.old_dir.native();
+  context.old_dir_plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder);
   RewrittenLinks result;
   if (seen != nullptr) {
     for_each_move_line(text, [&](MoveLine kind, std::string_view line, const LineMarks& marks) {
@@ -503,22 +497,6 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
 void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen,
                        render::MessageLinkLines* message_lines) {
   rewrite_lines(text, folder, folder, {}, &seen, message_lines);
-}
-
-void scan_written_targets(std::string_view text, const std::filesystem::path& folder,
-                          std::span<const std::string_view> targets, MoveTargetSink& seen) {
-  const MoveContext context = move_context(folder, folder, {}, &seen);
-  // The front matter's lines, as for_each_move_line gives them: the ones between its
-  // first line and the one closing it.
-  if (const std::optional<std::size_t> closing = front_matter_closing_line(text)) {
-    std::size_t start = text.find('\n') + 1;
-    for (std::size_t index = 1; index < *closing; ++index) {
-      const std::size_t feed = text.find('\n', start);
-      rewrite_parent_line(text.substr(start, feed - start), context);  // a scan rewrites nothing
-      start = feed + 1;
-    }
-  }
-  for (std::string_view target : targets) rewrite_link_target(context, target);
 }
 
 RewrittenLinks unlink_links_to(std::string_view text, const std::filesystem::path& folder,

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -83,13 +82,6 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
 // the text's lines gives it each line too, for the message link scan (link_check.hpp).
 void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen,
                        render::MessageLinkLines* message_lines = nullptr);
-
-// Hands `seen` what scan_move_targets would for a text whose only link targets after
-// "](" are `targets` (views into `text` or not), which has no reference definition, no
-// double-quoted src or href and no embed fence: those targets, and the front matter's
-// `parent` read from `text`. The text's other lines are not walked.
-void scan_written_targets(std::string_view text, const std::filesystem::path& folder,
-                          std::span<const std::string_view> targets, MoveTargetSink& seen);
 
 // Replaces each inline link "[label](target)" whose target (its part before "#", as
 // written, joined onto `folder`) is `file` by its label; images stay. Web addresses

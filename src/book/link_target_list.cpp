@@ -45,34 +45,6 @@ LinkTargetList::LinkTargetList(const std::vector<std::string>& paths, std::strin
   }
 }
 
-LinkTargetList::LinkTargetList(std::string_view folder, const std::vector<std::string_view>& names,
-                               const std::vector<std::string>& paths) {
-  folder_.reserve(folder.size() + 1);
-  folder_.append(folder).append(1, '/');
-  std::size_t bytes = 0;
-  for (std::string_view name : names) bytes += name.size();
-  for (const auto& path : paths) bytes += path.size();  // at most: those in the folder are kept without it
-  if (bytes >= in_folder_bit) throw std::length_error("link targets of 2 GiB or more");
-  texts_.reserve(bytes);
-  ends_.reserve(names.size() + paths.size());
-  auto add_path = [&](std::string_view path) {
-    const bool inside = path.starts_with(folder_);
-    texts_.append(path.substr(inside ? folder_.size() : 0));
-    ends_.push_back(static_cast<std::uint32_t>(texts_.size()) | (inside ? in_folder_bit : 0));
-  };
-  std::size_t next = 0;
-  for (std::string_view name : names) {
-    for (; next < paths.size(); ++next) {
-      const int order = compare_joined(folder_, name, paths[next]);
-      if (order < 0) break;
-      if (order > 0) add_path(paths[next]);  // one equal to the name's path is the name's
-    }
-    texts_.append(name);
-    ends_.push_back(static_cast<std::uint32_t>(texts_.size()) | in_folder_bit);
-  }
-  for (; next < paths.size(); ++next) add_path(paths[next]);
-}
-
 LinkTargetList::Parts LinkTargetList::parts(std::size_t index) const {
   const std::size_t from = index == 0 ? 0 : ends_[index - 1] & ~in_folder_bit;
   const std::size_t to = ends_[index] & ~in_folder_bit;

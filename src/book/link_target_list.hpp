@@ -26,12 +26,6 @@ class LinkTargetList {
   // those in `folder` (the page's, where its links are read from; without it, the first
   // path's) are kept without it.
   LinkTargetList(const std::vector<std::string>& paths, std::string_view folder = {});
-  // The list of `names` (sorted, each once, each a path below `folder`, which has no "/"
-  // at its end: the folder, "/" and the name) and `paths` (sorted, each once), merged in
-  // byte order, a path equal to a name's once: the same list, without making a path of
-  // each name only to take the folder off it again.
-  LinkTargetList(std::string_view folder, const std::vector<std::string_view>& names,
-                 const std::vector<std::string>& paths);
 
   bool empty() const { return ends_.empty(); }
   std::size_t size() const { return ends_.size(); }

@@ -1,12 +1,7 @@
 #include "book/link_targets.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "book/book_paths.hpp"
 #include "book/link_move.hpp"
@@ -49,17 +44,12 @@ class TargetList final : public MoveTargetSink {
     }
   }
 
-  // Every target once, in byte order, as the book keeps them for the page whose folder
-  // is `page_folder`.
-  LinkTargetList kept(std::string_view page_folder) && {
-    if (names_.empty()) return LinkTargetList(std::move(*this).sorted(), page_folder);
-    settle();
-    return LinkTargetList(folder_, names_, paths_);
-  }
-
   // Every target once, in byte order.
   std::vector<std::string> sorted() && {
-    settle();
+    text::sort_by_text(names_, [](std::string_view name) { return name; });
+    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+    std::sort(paths_.begin(), paths_.end());
+    paths_.erase(std::unique(paths_.begin(), paths_.end()), paths_.end());
     std::vector<std::string> out;
     out.reserve(names_.size() + paths_.size());  // kept with the book, one list per page
     std::size_t next = 0;  // the paths merged in between, one equal to a name's left out
@@ -78,112 +68,12 @@ class TargetList final : public MoveTargetSink {
   }
 
  private:
-  void settle() {
-    text::sort_by_text(names_, [](std::string_view name) { return name; });
-    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
-    std::sort(paths_.begin(), paths_.end());
-    paths_.erase(std::unique(paths_.begin(), paths_.end()), paths_.end());
-  }
-
   std::string folder_;
   std::vector<std::string_view> names_;
   std::vector<std::string> paths_;
 };
 
-// Whether an embed fence may open at `rest`: three backticks or tildes, then the word
-// "embed" (as the walk reads a fence's first word).
-bool may_open_embed_fence(std::string_view rest) {
-  if (!rest.starts_with("```") && !rest.starts_with("~~~")) return false;
-  rest.remove_prefix(3);
-  while (!rest.empty() && std::string_view(" \t\r\n\f\v").find(rest.front()) != std::string_view::npos)
-    rest.remove_prefix(1);
-  return rest.starts_with("embed");
-}
-
-// Whether the walk over the lines of `text` finds no link target but those after its
-// "](" marks (and the front matter's parent), and `inline_links` is how many "](" it
-// holds: no "]:" (a reference definition or a footnote), no src=" or href=", no embed
-// fence. One pass over the bytes, sixteen at a time where the processor has SSE2, that
-// stops only at the four bytes those start with: separate searches for each, and for
-// the word "embed", took most of the time the walk they stand for took.
-bool walk_finds_only_inline_targets(std::string_view text, std::size_t inline_links) {
-  std::size_t openers = 0;
-  // Whether the mark at `at` leaves the walk's targets to the inline links.
-  auto holds = [&](std::size_t at) {
-    switch (text[at]) {
-      case ']':
-        if (at + 1 < text.size() && text[at + 1] == ':') return false;
-        if (at + 1 < text.size() && text[at + 1] == '(') ++openers;
-        return true;
-      case '"': {
-        const std::string_view before = text.substr(0, at);
-        return !before.ends_with("src=") && !before.ends_with("href=");
-      }
-      default: return !may_open_embed_fence(text.substr(at));
-    }
-  };
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  const __m128i close = _mm_set1_epi8(']');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i tick = _mm_set1_epi8('`');
-  const __m128i tilde = _mm_set1_epi8('~');
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, quote)),
-                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, tick), _mm_cmpeq_epi8(bytes, tilde)));
-    for (auto found = static_cast<unsigned>(_mm_movemask_epi8(marks)); found != 0; found &= found - 1) {
-      if (!holds(at + static_cast<std::size_t>(std::countr_zero(found)))) return false;
-    }
-  }
-#endif
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if ((c == ']' || c == '"' || c == '`' || c == '~') && !holds(at)) return false;
-  }
-  return openers == inline_links;
-}
-
 }  // namespace
-
-bool parse_holds_link_targets(std::string_view text, const render::WrittenLinks& written) {
-  return written.read && written.all_inline && walk_finds_only_inline_targets(text, written.targets.size());
-}
-
-namespace {
-
-// The targets of a text whose parse stands for the walk (parse_holds_link_targets).
-TargetList targets_of_written_links(std::string_view text, const std::filesystem::path& folder,
-                                    const render::WrittenLinks& written,
-                                    std::vector<std::string_view>* message_targets) {
-  std::vector<std::string_view> targets;
-  targets.reserve(written.targets.size());
-  for (const auto& span : written.targets) targets.push_back(written.target(text, span));
-  TargetList found;
-  scan_written_targets(text, folder, targets, found);
-  if (message_targets) {
-    std::erase_if(targets, [](std::string_view target) { return !render::is_local_link_target(target); });
-    *message_targets = std::move(targets);
-  }
-  return found;
-}
-
-}  // namespace
-
-std::vector<std::string> link_targets_of_parsed_text(std::string_view text, const std::filesystem::path& folder,
-                                                     const render::WrittenLinks& written,
-                                                     std::vector<std::string_view>* message_targets) {
-  if (!parse_holds_link_targets(text, written)) return link_targets_of_text(text, folder, message_targets);
-  return targets_of_written_links(text, folder, written, message_targets).sorted();
-}
-
-LinkTargetList kept_link_targets_of_parsed_text(std::string_view text, const std::filesystem::path& folder,
-                                                const render::WrittenLinks& written,
-                                                std::vector<std::string_view>* message_targets) {
-  if (!parse_holds_link_targets(text, written))
-    return LinkTargetList(link_targets_of_text(text, folder, message_targets), folder.native());
-  return targets_of_written_links(text, folder, written, message_targets).kept(folder.native());
-}
 
 std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
                                               std::vector<std::string_view>* message_targets) {

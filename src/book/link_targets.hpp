@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "book/book.hpp"
-#include "render/written_links.hpp"
 
 namespace zenip::book {
 
@@ -19,25 +18,6 @@ namespace zenip::book {
 // render::message_link_target_views of the text, read in the same walk over its lines.
 std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
                                               std::vector<std::string_view>* message_targets = nullptr);
-
-// The same as link_targets_of_text (`message_targets` then the local ones of the
-// text's inline link and picture targets, in text order), read from what the text's
-// parse found (`written`, render::written_links_of of the text) where that holds every
-// target the walk over the text's lines would find: when the text has no reference
-// definition or footnote, no double-quoted src or href, no embed fence, and each "](" in
-// it is one of the parse's inline links (none in code, a fence, the front matter, or
-// escaped). Other texts are walked as link_targets_of_text walks them.
-// Whether `written` stands for every target the walk over `text` would find (see above).
-bool parse_holds_link_targets(std::string_view text, const render::WrittenLinks& written);
-
-std::vector<std::string> link_targets_of_parsed_text(std::string_view text, const std::filesystem::path& folder,
-                                                     const render::WrittenLinks& written,
-                                                     std::vector<std::string_view>* message_targets = nullptr);
-
-// The same, as the book keeps them for the page (Book::link_targets).
-LinkTargetList kept_link_targets_of_parsed_text(std::string_view text, const std::filesystem::path& folder,
-                                                const render::WrittenLinks& written,
-                                                std::vector<std::string_view>* message_targets = nullptr);
 
 // Whether the page at `index` of the book's pages has a link that leads to one of
 // `places` or into it (places spelled as `std::filesystem::path::lexically_normal`

@@ -336,7 +336,6 @@ RenderedPage read_columns(const PageSource& source) {
       parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter}, source.keep_parse);
   const ParsedMarkdown& parsed = kept->parsed;
   const std::span<const Event> events = parsed.events();
-  if (source.written_links) *source.written_links = written_links_of(events, source.text);
   // Known before the first block: a link may come before the figure it leads to.
   const std::unordered_set<std::string> shown_diagrams = shown_diagram_files(events, context);
   context.shown_diagrams = &shown_diagrams;

@@ -17,7 +17,6 @@
 #include "render/fence_block.hpp"
 #include "render/page_paths.hpp"
 #include "render/page_render.hpp"
-#include "render/written_links.hpp"
 
 namespace zenip::render {
 
@@ -49,9 +48,6 @@ struct PageSource {
   // Whether a large text's parse is kept for the next rendering of it (parse_memo.hpp):
   // off where the whole rendering is kept instead (rendering_memo.hpp).
   bool keep_parse = true;
-  // When given, filled with where the page's inline links write their targets
-  // (written_links.hpp), read from the pass's own parse.
-  WrittenLinks* written_links = nullptr;
   // Runs `work(i)` for every i below `count`, on several threads where it may, and
   // returns when all are done. Given, a large page's paragraphs are written on them
   // after the walk (the link check and the diagram test must then take calls from

@@ -207,8 +207,6 @@ std::vector<std::string_view> MessageLinkLines::take() && {
   return std::move(found_);
 }
 
-bool is_local_link_target(std::string_view target) { return is_local_target(target); }
-
 std::vector<std::string_view> message_link_target_views(std::string_view text) {
   MessageLinkLines lines;
   std::size_t start = 0;

@@ -50,9 +50,6 @@ std::vector<std::string> message_link_targets(std::string_view text);
 // The same targets as views into `text`, a target written twice given each time: for a
 // reader that keeps its own table of the targets it has seen.
 std::vector<std::string_view> message_link_target_views(std::string_view text);
-// Whether a target is one those scans keep: not a web or mail address, not a bare
-// fragment, not starting with "/" or "<".
-bool is_local_link_target(std::string_view target);
 
 // The same scan given a text one line at a time (its "\n"-separated lines, in order,
 // the empty one after a final "\n" included), for a walk over the lines that serves

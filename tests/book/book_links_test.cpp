@@ -8,7 +8,6 @@
 
 #include "book/book_cache.hpp"
 #include "book/book_load.hpp"
-#include "book/link_targets.hpp"
 #include "core/record.hpp"
 #include "format/format.hpp"
 #include "support/scoped.hpp"
@@ -60,35 +59,6 @@ TEST(BookLinks, PagesCarryTheirLinks) {
   ASSERT_EQ(three.links->size(), 1u);  // from its questions block; code is no link
   EXPECT_EQ(three.links->at("one.md").page, "tasks/one");
   EXPECT_TRUE(page_of(book, "board").links->empty());
-}
-
-// The links a page's rendering shows are the page's links, also where a line scan sees
-// none (around a picture, a label with brackets); the targets the load keeps for moves
-// are those of the walk over the page's lines, whether read from the parse or walked.
-TEST(BookLinks, APagesLinksAreTheOnesItsRenderingShows) {
-  TempDir dir;
-  write_text(dir / "zenip.toml", "title = \"Links\"\n");
-  write_text(dir / "one.md", "# One\n\n[![p](pics/p.png)](gone.md) and [a [b] c](two.md).\n");
-  write_text(dir / "two.md", "# Two\n\n`[not](code.md)` [one](one.md) [x](sub/../x.md)\n");
-  write_text(dir / "pics/p.png", "png");
-  for (std::size_t threads : {std::size_t{1}, std::size_t{0}}) {
-    auto book = load_book(dir.path(), link_inputs(threads));
-    const auto& one = page_of(book, "one");
-    ASSERT_EQ(one.links->size(), 3u) << threads;
-    EXPECT_EQ(one.links->at("gone.md").broken, "there is no page `gone.md` in the book");
-    EXPECT_EQ(one.links->at("two.md").page, "two");
-    EXPECT_TRUE(one.links->at("pics/p.png").file.has_value());
-    const auto& two = page_of(book, "two");
-    EXPECT_EQ(two.links->size(), 2u);  // code is no link
-    ASSERT_EQ(book.link_targets.size(), book.outline.pages.size());
-    for (std::size_t i = 0; i < book.outline.pages.size(); ++i) {
-      const auto& path = book.outline.pages[i].path;
-      const auto text = zenip::testing::read_text(path);
-      const auto& kept = book.link_targets[i];
-      EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.end()), link_targets_of_text(text, path.parent_path()))
-          << path;
-    }
-  }
 }
 
 TEST(BookLinks, CatalogueAndViewFingerprints) {

@@ -49,35 +49,6 @@ TEST(LinkTargetList, GivesBackItsPathsAndFindsLikeTheStrings) {
 
 // A page may link into a place when one of its targets is the place or lies below it;
 // a page the book has no targets for may link anywhere.
-// Made from names below a folder and other paths, a list is the one made from all of
-// them as paths: the paths merged before, between and after the names, one equal to a
-// name's path once, those in the folder and those outside it.
-TEST(LinkTargetList, NamesBelowAFolderAndPathsMergeAsPaths) {
-  struct Case {
-    std::vector<std::string_view> names;
-    Paths paths;
-  };
-  const std::vector<Case> cases = {
-      {{}, {}},
-      {{"a.md"}, {}},
-      {{}, {"/book/guide/a b.md", "/book/x.md"}},
-      {{"b.md", "d.md", "sub/e.md"},
-       {"/book/a.md", "/book/guide/a b.md", "/book/guide/b.md", "/book/guide/c d.md", "/book/guide/sub",
-        "/book/guide0/x.md", "/book/z.md"}},
-      {{"a.md"}, {"/book/guide/a.md"}},
-  };
-  for (const auto& c : cases) {
-    Paths all(c.paths);
-    for (std::string_view name : c.names) all.push_back("/book/guide/" + std::string(name));
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    const LinkTargetList merged("/book/guide", c.names, c.paths);
-    EXPECT_EQ(Paths(merged.begin(), merged.end()), all);
-    EXPECT_EQ(merged, LinkTargetList(all, "/book/guide"));
-    for (const auto& path : all) EXPECT_TRUE(merged.any_at_or_below(path)) << path;
-  }
-}
-
 TEST(LinkTargetList, PageMayLinkIntoPlacesItsTargetsReach) {
   for (const char* folder : {"", "/book", "/book/spec", "/book/spe", "/other"}) {
     SCOPED_TRACE(std::string("folder ") + folder);
