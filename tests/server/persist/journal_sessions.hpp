@@ -27,9 +27,9 @@ inline std::shared_ptr<ServerState> running_state(const std::filesystem::path& h
   return state;
 }
 
-// One commit adding a session named `name`; whether it was answered as saved, and
-// the error it was answered with otherwise.
-inline bool add_session(ServerState& state, const std::string& name, std::string* error = nullptr) {
+// One commit adding a session named `name`, not waiting for the journal (before the
+// journal runs, the commit itself saves the store).
+inline void commit_session(ServerState& state, const std::string& name) {
   commit_state_events(state, [&](Store& store, ChangeList& changes) {
     model::Session session;
     session.id = mint_id(store.counters, IdKind::session);
@@ -37,6 +37,12 @@ inline bool add_session(ServerState& state, const std::string& name, std::string
     store.sessions.push_back(session);
     changes.push(session.id, std::nullopt, model::SessionClosed{});
   });
+}
+
+// One commit adding a session named `name`; whether it was answered as saved, and
+// the error it was answered with otherwise.
+inline bool add_session(ServerState& state, const std::string& name, std::string* error = nullptr) {
+  commit_session(state, name);
   try {
     state.journal()->wait_durable_blocking(state.commits.load());
     return true;

@@ -19,24 +19,12 @@ namespace {
 using testing::add_session;
 using testing::sessions_after_restart;
 
-// One commit adding a session named `name`, not waiting for the journal (before the
-// journal runs, the commit itself saves the store).
-void add_session_unjournaled(ServerState& state, const std::string& name) {
-  commit_state_events(state, [&](Store& store, ChangeList& changes) {
-    model::Session session;
-    session.id = mint_id(store.counters, IdKind::session);
-    session.name = name;
-    store.sessions.push_back(session);
-    changes.push(session.id, std::nullopt, model::SessionClosed{});
-  });
-}
-
 // A state loaded from a home holding a few sessions, its saver not running yet, as a
 // start finds it.
 std::shared_ptr<ServerState> loaded_state(const std::filesystem::path& home, int sessions) {
   {
     auto before = new_server_state(home / "state.json");
-    for (int i = 0; i < sessions; ++i) add_session_unjournaled(*before, "before-" + std::to_string(i));
+    for (int i = 0; i < sessions; ++i) testing::commit_session(*before, "before-" + std::to_string(i));
   }
   return new_server_state(home / "state.json");
 }
@@ -67,7 +55,7 @@ TEST(JournalStart, CommitsThatRaceItsStartAreEachSaved) {
   for (int i = 0; i < racing; ++i) wanted.insert("racing-" + std::to_string(i));
   std::thread committer([&] {
     while (!go) std::this_thread::yield();
-    for (int i = 0; i < racing; ++i) add_session_unjournaled(*state, "racing-" + std::to_string(i));
+    for (int i = 0; i < racing; ++i) testing::commit_session(*state, "racing-" + std::to_string(i));
   });
   go = true;
   state->start_journal();
