@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "server/state/clock.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/threads_by_id.hpp"
@@ -38,15 +40,32 @@ std::deque<model::Event>::const_iterator first_after(const Store& store, std::ui
                           [](std::uint64_t seq, const model::Event& e) { return seq < e.seq; });
 }
 
-// The threads of the store that the matching events from `first` carry, by id.
+// The keys of a conversation alone, without any text: no estimate is smaller.
+constexpr std::size_t thread_keys_estimate = 520;
+
+// The threads of the store that the matching events from `first` carry, by id: as many
+// as an answer bounded by `budget` can reach. Each thread the answer carries adds at
+// least thread_keys_estimate to its estimate, so a bounded answer stops at its
+// `enough`th distinct thread at the latest (never at its first): the ids after that
+// thread's are not asked for. Ids no longer in the store carry nothing, so when too few
+// of those asked were found, the rest of the log's ids are asked for too.
 ThreadsById carried_threads(const Store& store, std::deque<model::Event>::const_iterator first,
-                            const EventFilter& filter) {
+                            const EventFilter& filter, std::size_t budget) {
+  const std::size_t enough = std::max<std::size_t>(2, budget / thread_keys_estimate + 1);
   ThreadsById threads;
-  for (auto it = first; it != store.events.end(); ++it) {
-    if (!event_matches(filter, *it)) continue;
-    if (const auto* comment = carried_thread(it->payload)) threads.want(comment->id);
+  auto it = first;
+  auto want_until = [&](std::size_t count) {
+    for (; it != store.events.end() && threads.size() < count; ++it) {
+      if (!event_matches(filter, *it)) continue;
+      if (const auto* comment = carried_thread(it->payload)) threads.want(comment->id);
+    }
+  };
+  want_until(enough);
+  if (threads.empty()) return threads;
+  if (threads.find_in(store.comments) < enough && it != store.events.end()) {
+    want_until(std::numeric_limits<std::size_t>::max());
+    threads.find_in(store.comments);
   }
-  if (!threads.empty()) threads.find_in(store.comments);
   return threads;
 }
 
@@ -55,7 +74,7 @@ ThreadsById carried_threads(const Store& store, std::deque<model::Event>::const_
 std::size_t estimated_json_size(const model::Comment& thread) {
   // The keys and the short values of a record with every key written, measured on the
   // compact writer's output of typical records, rounded up.
-  constexpr std::size_t thread_keys = 520;
+  constexpr std::size_t thread_keys = thread_keys_estimate;
   constexpr std::size_t reply_keys = 260;
   constexpr std::size_t reference_keys = 160;
   constexpr std::size_t notice_keys = 140;
@@ -76,9 +95,9 @@ std::size_t estimated_json_size(const model::Comment& thread) {
 EventsRead read_events(const Store& store, std::uint64_t since, const EventFilter& filter, std::size_t budget) {
   EventsRead read;
   const auto first = first_after(store, since);
-  const ThreadsById found = carried_threads(store, first, filter);
+  const ThreadsById found = carried_threads(store, first, filter, budget);
   // Each thread's place among the copies, and its estimate, reckoned once.
-  std::unordered_map<const model::Comment*, std::pair<std::size_t, std::size_t>> taken;
+  boost::unordered_flat_map<const model::Comment*, std::pair<std::size_t, std::size_t>> taken;
   std::size_t carried = 0;
   for (auto it = first; it != store.events.end(); ++it) {
     if (!event_matches(filter, *it)) continue;
@@ -99,7 +118,8 @@ EventsRead read_events(const Store& store, std::uint64_t since, const EventFilte
       }
       index = entry->second.first;
     }
-    read.events.push_back(*it);
+    // The logged copy of the thread is replaced by the store's in whole_events.
+    read.events.push_back(thread != nullptr ? copy_without_thread(*it) : *it);
     read.thread_of.push_back(index);
   }
   return read;

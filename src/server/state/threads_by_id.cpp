@@ -22,9 +22,40 @@ auto carried(Payload& payload) {
       payload);
 }
 
+// The payload with its conversation left empty and every other member copied. Each kind
+// that carries one is listed, with what else it holds: a member added to one of them
+// must be copied here too, which its size tells.
+model::EventPayload without_thread(const model::CommentReplied& p) {
+  static_assert(sizeof(model::CommentReplied) == sizeof(Held<model::Comment>) + sizeof(Held<model::Reply>));
+  model::CommentReplied out;
+  out.reply = p.reply;
+  return out;
+}
+template <class Payload>
+  requires(std::is_same_v<Payload, model::CommentAdded> || std::is_same_v<Payload, model::CommentResolved> ||
+           std::is_same_v<Payload, model::CommentUpdated> || std::is_same_v<Payload, model::CommentDiscarded>)
+model::EventPayload without_thread(const Payload&) {
+  static_assert(sizeof(Payload) == sizeof(Held<model::Comment>));
+  return Payload{};
+}
+
 }  // namespace
 
-void ThreadsById::find_in(const std::vector<model::Comment>& threads) {
+model::Event copy_without_thread(const model::Event& event) {
+  if (carried_thread(event.payload) == nullptr) return event;
+  return model::Event{event.seq, event.ts, event.session_id, event.document_id,
+                      std::visit(
+                          [](const auto& p) -> model::EventPayload {
+                            if constexpr (requires { without_thread(p); }) {
+                              return without_thread(p);
+                            } else {
+                              return p;  // not reached: carried_thread named no conversation
+                            }
+                          },
+                          event.payload)};
+}
+
+std::size_t ThreadsById::find_in(const std::vector<model::Comment>& threads) {
   std::size_t left = 0;
   for (const auto& [id, thread] : found_) {
     if (thread == nullptr) ++left;
@@ -36,6 +67,7 @@ void ThreadsById::find_in(const std::vector<model::Comment>& threads) {
     found->second = &thread;
     --left;
   }
+  return found_.size() - left;
 }
 
 const model::Comment* ThreadsById::find(std::string_view id) const {

@@ -35,7 +35,12 @@ model::Comment thread(int n, std::string document = "d1") {
 model::EventPayload payload_about(int k, const model::Comment& logged) {
   switch (k % 6) {
     case 0: return model::CommentAdded{logged};
-    case 1: return model::CommentReplied{logged, model::Reply{}};
+    case 1: {
+      model::Reply reply;  // what the event says beside the thread, which the answer keeps
+      reply.id = "r" + std::to_string(k);
+      reply.body = "reply of event " + std::to_string(k);
+      return model::CommentReplied{logged, reply};
+    }
     case 2: return model::CommentUpdated{logged};
     case 3: return model::CommentResolved{logged};
     case 4: return model::CommentDiscarded{logged};
