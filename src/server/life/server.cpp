@@ -25,6 +25,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/log.hpp"
+#include "core/large_pages.hpp"
 #include "core/memory_trim.hpp"
 #include "core/text.hpp"
 #include "links/page_fetch.hpp"
@@ -147,6 +148,15 @@ void raise_descriptor_limit() {
   }
 }
 
+// The store is built in memory the process touches for the first time; it takes about
+// two and a half times the file's size.
+std::shared_ptr<ServerState> load_in_large_pages(const std::filesystem::path& state_path) {
+  std::error_code unknown;
+  const std::uintmax_t size = fs::file_size(state_path, unknown);
+  HeapInLargePages heap(unknown ? 0 : static_cast<std::size_t>(size * 5 / 2));
+  return new_server_state(state_path);
+}
+
 void remove_quietly(const std::filesystem::path& path) {
   std::error_code ignored;
   fs::remove(path, ignored);
@@ -228,7 +238,7 @@ void run_server(const RunOptions& options) {
   } catch (const Error& error) {
     log::warn(life_target, "settings: {}", error.message());
   }
-  std::shared_ptr<ServerState> state = new_server_state(state_path);
+  std::shared_ptr<ServerState> state = load_in_large_pages(state_path);
   state->set_server_url(server_url);
   state->set_local_url(local_url);
 
