@@ -148,6 +148,11 @@ const Struct& describe(Tag<JournalMark>) {
 
 std::uint64_t state_hash(std::string_view bytes) { return text::fnv1a64(bytes); }
 
+std::optional<std::uint64_t> StateFile::taken_hash() const {
+  if (bytes) return state_hash(bytes->bytes());
+  return hash;
+}
+
 std::string frame(std::string_view payload) {
   std::string out;
   out.reserve(frame_head + payload.size());
@@ -217,19 +222,22 @@ Replay replay_journal(const std::filesystem::path& store_file, Store& store) {
   if (fs::exists(journal_path(store_file))) {
     if (std::optional<std::string> state = fs::read_file_if_exists(store_file)) hash = state_hash(*state);
   }
-  Replay replay = replay_journal(store_file, store, hash);
+  Replay replay = replay_journal(store_file, store, StateFile{hash, nullptr});
   return replay;
 }
 
-Replay replay_journal(const std::filesystem::path& store_file, Store& store,
-                      const std::optional<std::uint64_t>& store_file_hash) {
+Replay replay_journal(const std::filesystem::path& store_file, Store& store, StateFile file) {
   Replay replay;
   replay.state_known = true;
-  replay.state_hash = store_file_hash;
-  const std::optional<std::uint64_t>& state = store_file_hash;
   const std::filesystem::path path = journal_path(store_file);
   std::optional<std::string> bytes = fs::read_file_if_exists(path);
-  if (!bytes) return replay;
+  if (!bytes) {
+    replay.state_file = std::move(file);
+    return replay;
+  }
+  // A journal to follow the file or not: its hash is needed now.
+  replay.state_file.hash = file.taken_hash();
+  const std::optional<std::uint64_t>& state = replay.state_file.hash;
   const Frames frames = read_frames(*bytes);
 
   JournalHeader header;

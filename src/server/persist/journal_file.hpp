@@ -22,10 +22,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/mapped_file.hpp"
 #include "core/record.hpp"
 #include "server/persist/store.hpp"
 
@@ -49,6 +51,17 @@ const record::Struct& describe(record::Tag<JournalHeader>);
 
 // The hash the header keeps of a state.json's bytes.
 std::uint64_t state_hash(std::string_view bytes);
+
+// A state.json as the start read it, for the journal that follows it: the hash of its
+// bytes, taken beside the reading, or left to be taken later from the bytes kept as
+// read (a start with no journal to replay needs it only once a journal follows the file,
+// which can wait until the server answers).
+struct StateFile {
+  std::optional<std::uint64_t> hash;            // taken; none when there is no file
+  std::shared_ptr<const fs::MappedFile> bytes;  // kept while the hash is left for later
+  // The hash, taken now from the kept bytes when it was left for later.
+  std::optional<std::uint64_t> taken_hash() const;
+};
 
 // `payload` framed, ready to append.
 std::string frame(std::string_view payload);
@@ -78,9 +91,9 @@ struct Replay {
   // The journal holds the replayed store and no damage: appends may go on after its
   // last whole frame, at this offset (a cut tail is cut off first).
   std::optional<std::uint64_t> append_at;
-  // The hash of state.json as the start read it, when the start says (state_known).
+  // state.json as the start read it, when the start says (state_known).
   bool state_known = false;
-  std::optional<std::uint64_t> state_hash;
+  StateFile state_file;
 };
 
 // Replays the journal beside `store_file` onto `store` (as loaded from that file):
@@ -88,9 +101,9 @@ struct Replay {
 // entries before it left it. Logs what it dropped and what it kept aside; fails only
 // when a damaged journal cannot be kept aside (nothing is written then).
 Replay replay_journal(const std::filesystem::path& store_file, Store& store);
-// The same for a store loaded with the file's hash (load_store's `file_hash`): the file
-// is not read again, and the replay notes the hash for the journal.
-Replay replay_journal(const std::filesystem::path& store_file, Store& store,
-                      const std::optional<std::uint64_t>& store_file_hash);
+// The same for a store loaded with its file kept (load_store's `file`): the file is not
+// read again, its hash is taken only when a journal is there to be replayed, and the
+// replay hands the file on to the journal.
+Replay replay_journal(const std::filesystem::path& store_file, Store& store, StateFile file);
 
 }  // namespace zenip::server::persist

@@ -3,6 +3,7 @@
 #include "server/persist/journal_file.hpp"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,22 +111,30 @@ Store read_around_newer_values(const std::filesystem::path& path, std::string_vi
 
 }  // namespace
 
-Store load_store(const std::filesystem::path& path, std::optional<std::uint64_t>* file_hash) {
-  std::optional<fs::MappedFile> file = fs::MappedFile::open_if_exists(path);
-  if (file_hash != nullptr) file_hash->reset();
-  if (!file) return Store{};
-  const std::string_view bytes = file->bytes();
+Store load_store(const std::filesystem::path& path, StateFile* file, HashTaken when) {
+  std::optional<fs::MappedFile> opened = fs::MappedFile::open_if_exists(path);
+  if (file != nullptr) *file = {};
+  if (!opened) return Store{};
+  const auto mapped = std::make_shared<const fs::MappedFile>(std::move(*opened));
+  const std::string_view bytes = mapped->bytes();
+  // The bytes as read stay mapped for as long as a hash may be taken from them.
+  auto keep_bytes = [&] {
+    if (file != nullptr && when == HashTaken::later) file->bytes = mapped;
+  };
 
   // The common case, a file this version wrote, is read without building its tree;
-  // its hash is taken beside the reading, on a thread of its own.
+  // its hash, when taken now, is taken beside the reading, on a thread of its own.
   std::optional<Store> current;
   {
     std::jthread hashing;
-    if (file_hash != nullptr) hashing = std::jthread([&] { *file_hash = state_hash(bytes); });
+    if (file != nullptr && when == HashTaken::beside_the_reading) {
+      hashing = std::jthread([&] { file->hash = state_hash(bytes); });
+    }
     current = read_current_layout(bytes);
   }
   if (current) {
     apply_load_upgrades(*current);
+    keep_bytes();
     return std::move(*current);
   }
 
@@ -154,11 +163,14 @@ Store load_store(const std::filesystem::path& path, std::optional<std::uint64_t>
     if (!migrated && !fs::exists(pre_compact)) write_backup(pre_compact, bytes);
     compact_store(store);
   }
-  if (!needs_compaction && !migrated) return store;
+  if (!needs_compaction && !migrated) {
+    keep_bytes();
+    return store;
+  }
   if (migrated) store.conversations = true;
   const std::string written = write_store(store);
   write_file_atomically(path, written);
-  if (file_hash != nullptr) *file_hash = state_hash(written);
+  if (file != nullptr) *file = StateFile{state_hash(written), nullptr};
   return store;
 }
 

@@ -13,13 +13,22 @@
 #include <filesystem>
 #include <optional>
 
+#include "server/persist/journal_file.hpp"
 #include "server/persist/store.hpp"
 
 namespace zenip::server::persist {
 
-// `file_hash`, when given, gets the hash (state_hash) of the file's bytes as read, or as
-// written when the load wrote the file anew; none when there is no file. The journal
-// starts from it, so that a start reads the store's file once.
-Store load_store(const std::filesystem::path& path, std::optional<std::uint64_t>* file_hash = nullptr);
+// When the file's hash is taken, for the journal that follows the file.
+enum class HashTaken {
+  beside_the_reading,  // on a thread of its own while the file is read
+  later,               // by whoever needs it, from the bytes kept as read
+};
+
+// `file`, when given, gets the file as the load leaves it (StateFile): the hash
+// (state_hash) of its bytes as read, or of the bytes written when the load wrote the
+// file anew; nothing when there is no file. The journal starts from it, so that a start
+// reads the store's file once.
+Store load_store(const std::filesystem::path& path, StateFile* file = nullptr,
+                 HashTaken when = HashTaken::beside_the_reading);
 
 }  // namespace zenip::server::persist

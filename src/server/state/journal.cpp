@@ -8,6 +8,7 @@
 #include <latch>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/env.hpp"
 #include "core/error.hpp"
@@ -85,17 +86,33 @@ Journal::Journal(ServerState& state)
     // The copy of a large store is a good part of a start: it is made on a thread of
     // its own, holding the store for reading, so that reads (a `status`, the start's
     // own) go on beside it while commits wait for it. Once that thread holds the store
-    // no commit can come before the copy, and the journal goes on.
+    // no commit can come before the copy, and the journal goes on. A start that had no
+    // journal to replay left the hash of state.json's bytes to be taken: that thread
+    // takes it after the copy, and the writer's first pass then writes the new journal.
+    if (replay.state_known && replay.state_file.bytes && !replay.append_at) {
+      later_bytes_ = std::exchange(state_.journal_replay->state_file.bytes, nullptr);
+      file_later_ = true;
+    }
     std::latch holding(1);
-    copier_ = std::jthread([this, &holding] {
-      auto store = state_.read_store();
-      start_tracking();
-      holding.count_down();
-      Store image = *store;
-      std::lock_guard ready(image_mutex_);
-      image_ = std::move(image);
-      image_ready_ = true;
-      image_cv_.notify_all();
+    copier_ = std::jthread([this, &holding, wake_writer = file_later_] {
+      Store image;
+      {
+        auto store = state_.read_store();
+        start_tracking();
+        holding.count_down();
+        image = *store;
+      }
+      std::optional<std::uint64_t> follows;
+      if (later_bytes_) follows = persist::state_hash(later_bytes_->bytes());
+      later_bytes_.reset();
+      {
+        std::lock_guard ready(image_mutex_);
+        image_ = std::move(image);
+        later_follows_ = follows;
+        image_ready_ = true;
+        image_cv_.notify_all();
+      }
+      if (wake_writer) wake();
     });
     holding.wait();
   }
@@ -115,10 +132,13 @@ Journal::Journal(ServerState& state)
   bool started = false;
   if (replay.applied > 0) {
     started = save_whole();
+  } else if (file_later_) {
+    // Written by the writer's first pass, with the hash the copy's thread takes.
+    started = true;
   } else {
     try {
       // The start's load gave the file's hash: it is not read a second time.
-      start_file(replay.state_known ? replay.state_hash : hash_of_store_file(state_.state_path), {});
+      start_file(replay.state_known ? replay.state_file.taken_hash() : hash_of_store_file(state_.state_path), {});
       started = true;
     } catch (...) {
       log::error(journal_target, "could not start a new journal: {}", current_error().message());
@@ -307,8 +327,23 @@ bool Journal::write_pending() {
   return flush_pending();
 }
 
+// The journal that follows a state.json whose hash the copy's thread took, written
+// before anything is appended. False while it cannot be: the commits so far are
+// answered as not saved, and the writer tries again as it does for appends.
+bool Journal::start_later_file() {
+  try {
+    start_file(later_follows_, {});
+  } catch (...) {
+    fail(written_, current_error().message());
+    return false;
+  }
+  file_later_ = false;
+  return true;
+}
+
 // What is pending goes to the disk: true when nothing is left pending.
 bool Journal::flush_pending() {
+  if (file_later_ && !start_later_file()) return false;
   if (folded_) {
     if (!save_whole()) {
       fail(written_, append_trouble().value_or(WriteTrouble{"the whole store could not be written", {}}).cause);

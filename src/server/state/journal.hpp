@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "core/mapped_file.hpp"
 #include "core/time.hpp"
 #include "server/persist/journal_entry.hpp"
 #include "server/async/task.hpp"
@@ -70,7 +71,10 @@ class Journal {
   // journal beside it replayed): a new journal follows state.json, written first when
   // the replay added to it. Where neither can be written, the replayed journal goes on.
   // Its copy of the store is made on a thread of its own holding the store for reading:
-  // reads go on meanwhile, commits wait for the copy, the writer's first pass too.
+  // reads go on meanwhile, commits wait for the copy, the writer's first pass too. After
+  // a start that had no journal to replay, that thread also takes the hash of state.json
+  // the new journal names, which the writer's first pass then writes; a journal the disk
+  // refuses then is tried again as an append is, the commits meanwhile not saved.
   explicit Journal(ServerState& state);
   ~Journal();
   Journal(const Journal&) = delete;
@@ -112,6 +116,7 @@ class Journal {
   bool holding_failure() const;
   void start_tracking();
   void wait_for_image();
+  bool start_later_file();
 
   ServerState& state_;
   const std::filesystem::path path_;
@@ -128,6 +133,11 @@ class Journal {
   std::mutex image_mutex_;
   std::condition_variable image_cv_;
   bool image_ready_ = false;
+  // A new journal left for the writer's first pass (file_later_): state.json's bytes
+  // as the start read them until the copy's thread has taken their hash, then the hash.
+  std::shared_ptr<const fs::MappedFile> later_bytes_;
+  std::optional<std::uint64_t> later_follows_;
+  bool file_later_ = false;
   fs::OwnedFd fd_;
   std::uint64_t written_ = 0;    // the last commit in the copy
   std::uint64_t file_size_ = 0;  // the file's whole frames

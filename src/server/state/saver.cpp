@@ -77,6 +77,7 @@ bool save_store(ServerState& state) {
     // The file's hash noted at start is no longer the file's: a journal started later
     // reads the file for it.
     state.journal_replay->state_known = false;
+    state.journal_replay->state_file = {};
     persist::write_file_atomically(state.state_path, persist::write_store(state.save_copy));
     return true;
   } catch (...) {

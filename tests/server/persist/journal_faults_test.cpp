@@ -1,7 +1,8 @@
 // The journal when the disk does not cooperate, on a FaultEnv under the file layer: a
 // commit is answered as saved only once a restart would find it; one the disk refused
 // is answered with the error, kept, and written once the disk takes it again, with no
-// commit needed to start it; a full save that fails leaves the journal going.
+// commit needed to start it, also when the disk refused the journal's first file; a
+// full save that fails leaves the journal going.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -66,6 +67,30 @@ TEST_P(JournalFaults, ARefusedAppendIsAnsweredAsNotSavedAndWrittenOnceTheDiskTak
 
 INSTANTIATE_TEST_SUITE_P(DiskFullAndReadOnly, JournalFaults, ::testing::Values(ENOSPC, EROFS),
                          [](const auto& info) { return info.param == ENOSPC ? "disk_full" : "read_only"; });
+
+TEST(JournalFaults, AJournalTheDiskRefusesAtAStartWithoutOneHoldsTheCommitsUntilItTakesIt) {
+  FaultyDisk disk;
+  zenip::testing::TempDir home;
+  {
+    auto before = new_server_state(home / "state.json");
+    testing::commit_session(*before, "before");
+  }
+  ASSERT_FALSE(stdfs::exists(home / "state.journal"));
+  disk.fail(home.path(), EROFS);
+  auto state = running_state(home.path());
+  std::string error;
+  EXPECT_FALSE(add_session(*state, "while failing", &error));
+  EXPECT_EQ(error.rfind("the change could not be saved: ", 0), 0u) << error;
+  EXPECT_NE(error.find(Error::from_errno(EROFS).message()), std::string::npos) << error;
+  EXPECT_TRUE(state->journal()->append_trouble());
+  EXPECT_EQ(sessions_after_restart(home.path()), (std::set<std::string>{"before"}));
+
+  disk.mend();
+  EXPECT_TRUE(zenip::testing::eventually([&] { return !state->journal()->append_trouble(); }));
+  EXPECT_EQ(sessions_after_restart(home.path()), (std::set<std::string>{"before", "while failing"}));
+  EXPECT_TRUE(add_session(*state, "after"));
+  EXPECT_EQ(sessions_after_restart(home.path()).count("after"), 1u);
+}
 
 TEST(JournalFaults, AFailedFullSaveLeavesTheJournalGoing) {
   FaultyDisk disk;

@@ -1,6 +1,7 @@
 // The journal's start on a loaded store: its copy of the store is made while the store
 // is being read, and every commit from the start on is saved, also those that come
-// while the copy is made.
+// while the copy is made. A start with no journal to replay leaves the hash of
+// state.json to the journal, whose file then still follows state.json.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "core/fs.hpp"
 #include "server/persist/journal_sessions.hpp"
 
 namespace zenip::server::persist {
@@ -64,6 +66,43 @@ TEST(JournalStart, CommitsThatRaceItsStartAreEachSaved) {
   ASSERT_TRUE(add_session(*state, "last"));
   wanted.insert("last");
   EXPECT_EQ(sessions_after_restart(home.path()), wanted);
+}
+
+TEST(JournalStart, AStartWithNoJournalToReplayLeavesTheFilesHashForTheJournalToTake) {
+  for (const bool journal_found : {false, true}) {
+    SCOPED_TRACE(journal_found ? "a journal beside state.json" : "state.json alone");
+    zenip::testing::TempDir home;
+    std::set<std::string> wanted{"before", "after"};
+    {
+      auto before = new_server_state(home / "state.json");
+      testing::commit_session(*before, "before");
+      if (journal_found) {
+        before->start_journal();
+        before->saver_running = true;
+        // Gone without a full save, as after a kill: the change is in the journal alone.
+        ASSERT_TRUE(add_session(*before, "in the journal"));
+        wanted.insert("in the journal");
+      }
+    }
+    ASSERT_EQ(std::filesystem::exists(home / "state.journal"), journal_found);
+    const std::string file = fs::read_file(home / "state.json");
+    auto state = new_server_state(home / "state.json");
+    const StateFile& left = state->journal_replay->state_file;
+    if (journal_found) {
+      // The replay needed it to know whether the journal follows the file.
+      EXPECT_EQ(left.hash, state_hash(file));
+      EXPECT_FALSE(left.bytes);
+    } else {
+      EXPECT_FALSE(left.hash) << "the load took the hash nothing needed before the server answers";
+      ASSERT_TRUE(left.bytes);
+      EXPECT_EQ(left.bytes->bytes(), file);
+    }
+    state->start_journal();
+    state->saver_running = true;
+    ASSERT_TRUE(add_session(*state, "after"));
+    // The replay finds the journal following the file beside it, with nothing set aside.
+    EXPECT_EQ(sessions_after_restart(home.path()), wanted);
+  }
 }
 
 }  // namespace
