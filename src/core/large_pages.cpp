@@ -19,13 +19,16 @@ constexpr int default_top_pad = 128 * 1024;
 constexpr int default_trim_threshold = 128 * 1024;
 constexpr std::uintptr_t page = 4096;
 constexpr std::size_t most = std::size_t{1} << 29;  // twice it still an int
+// Less is not worth it: its faults cost a few milliseconds at most, and the large pages
+// at its ends would hold more memory than the work uses.
+constexpr std::size_t least = std::size_t{16} << 20;
 
 std::uintptr_t heap_end() { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); }
 
 }  // namespace
 
 HeapInLargePages::HeapInLargePages(std::size_t bytes) {
-  if (bytes == 0 || bytes > most) return;
+  if (bytes < least || bytes > most) return;
   const auto pad = static_cast<int>(bytes);
   // Kept whole meanwhile: a free that reaches the heap's top would otherwise give the
   // stretch back before the work used it.

@@ -7,7 +7,8 @@
 // A HeapInLargePages, while it lives, has grown the heap the calling thread allocates
 // from when it is the process's main heap by about `bytes` and asked the system for that
 // stretch in 2 MiB pages (transparent huge pages, taken where the system allows them
-// on request); nothing of it is given back to the system meanwhile. Once it goes, the
+// on request); nothing of it is given back to the system meanwhile. Less than 16 MiB,
+// or more than 512, is left to the allocator as it is. Once it goes, the
 // allocator's settings are as before and what the work left unused goes back to the
 // system as the heap's top is freed. Only a hint: where the system gives no large pages, or the heap cannot grow in
 // place, memory comes as it would have.

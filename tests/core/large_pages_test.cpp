@@ -82,5 +82,12 @@ TEST(HeapInLargePages, WhatTheWorkLeftUnusedGoesBackOnceItIsOver) {
   EXPECT_LT(heap_end(), start + 32 * mib);
 }
 
+TEST(HeapInLargePages, ASmallPieceOfWorkLeavesTheHeapAsItIs) {
+  give_large_blocks_back_when_freed();
+  const std::uintptr_t start = heap_end();
+  HeapInLargePages heap(4 * mib);
+  EXPECT_EQ(heap_end(), start);
+}
+
 }  // namespace
 }  // namespace zenip
