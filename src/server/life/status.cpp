@@ -112,6 +112,10 @@ model::StatusAnswer status_answer(ServerState& state) {
   }
   if (Journal* journal = state.journal()) {
     if (auto trouble = journal->append_trouble()) answer.not_saving = model::StorageTrouble{trouble->cause, trouble->since};
+    if (auto kept = journal->kept_aside()) {
+      answer.journal_kept_aside =
+          model::KeptJournal{persist::journal_path(state.state_path), kept->kept_as, kept->damaged_at, kept->damage};
+    }
     if (auto trouble = journal->checkpoint_trouble()) {
       answer.state_file_not_replaced = model::StorageTrouble{trouble->cause, trouble->since};
     }

@@ -215,7 +215,55 @@ void apply_frame(std::string_view payload, std::uint64_t from, Store& store, Rep
   ++replay.applied;
 }
 
+// The journal as found, when nothing in it is to be applied whatever file it follows:
+// a readable header of a known format and marks alone, without damage.
+std::optional<FoundJournal> with_nothing_to_apply(const Frames& frames, Replay& replay) {
+  if (frames.whole.empty() || frames.damage) return std::nullopt;
+  FoundJournal found;
+  std::uint64_t last_commit = 0;
+  try {
+    const auto header = from_text<JournalHeader>(frames.whole.front().payload);
+    if (header.journal < 1 || header.journal > journal_format) return std::nullopt;
+    found.follows = header.follows;
+    for (std::size_t i = 1; i < frames.whole.size(); ++i) {
+      if (!is_mark(frames.whole[i].payload)) return std::nullopt;
+      const auto mark = from_text<JournalMark>(frames.whole[i].payload);
+      found.checkpoints.push_back(mark.checkpoint);
+      last_commit = std::max(last_commit, mark.commit);
+    }
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  found.end = frames.end;
+  replay.commit = last_commit;
+  return found;
+}
+
 }  // namespace
+
+bool journal_may_hold_entries(const std::filesystem::path& store_file) {
+  // Far more than a header and a few marks; an entry makes a journal longer.
+  constexpr std::uintmax_t short_journal = 4096;
+  const std::filesystem::path path = journal_path(store_file);
+  std::error_code unknown;
+  const std::uintmax_t size = fs::file_size(path, unknown);
+  if (unknown) return unknown != std::errc::no_such_file_or_directory;
+  if (size > short_journal) return true;
+  std::optional<std::string> bytes = fs::read_file_if_exists(path);
+  if (!bytes) return false;
+  Replay unused;
+  return !with_nothing_to_apply(read_frames(*bytes), unused);
+}
+
+std::optional<KeptAside> keep_aside_unless_followed(const std::filesystem::path& store_file, const FoundJournal& found,
+                                                    const std::optional<std::uint64_t>& hash) {
+  if (found.follows == hash) return std::nullopt;
+  if (hash && std::ranges::find(found.checkpoints, *hash) != found.checkpoints.end()) return std::nullopt;
+  Replay replay;
+  set_aside(journal_path(store_file), replay, 0,
+            hash ? "it follows another state.json than the one beside it" : "it follows a state.json that is not there");
+  return KeptAside{*replay.kept_aside, replay.damaged_at, replay.damage};
+}
 
 Replay replay_journal(const std::filesystem::path& store_file, Store& store) {
   std::optional<std::uint64_t> hash;
@@ -235,10 +283,22 @@ Replay replay_journal(const std::filesystem::path& store_file, Store& store, Sta
     replay.state_file = std::move(file);
     return replay;
   }
+  const Frames frames = read_frames(*bytes);
+  if (file.bytes) {
+    // Nothing to apply: the hash can wait for the journal, which checks then.
+    if (std::optional<FoundJournal> found = with_nothing_to_apply(frames, replay)) {
+      if (frames.tail > 0) {
+        log::info(journal_log_target, "{}: the last {} bytes are an append cut short; they are dropped", path.string(),
+                  frames.tail);
+      }
+      replay.unchecked = std::move(found);
+      replay.state_file = std::move(file);
+      return replay;
+    }
+  }
   // A journal to follow the file or not: its hash is needed now.
   replay.state_file.hash = file.taken_hash();
   const std::optional<std::uint64_t>& state = replay.state_file.hash;
-  const Frames frames = read_frames(*bytes);
 
   JournalHeader header;
   std::optional<std::uint64_t> from;

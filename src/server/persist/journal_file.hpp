@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/mapped_file.hpp"
 #include "core/record.hpp"
@@ -81,6 +82,23 @@ const record::Struct& describe(record::Tag<JournalMark>);
 // The mark's frame, ready to append.
 std::string mark_frame(std::uint64_t state_hash, std::uint64_t commit);
 
+// A journal found with nothing to apply (its header, perhaps marks), beside a state.json
+// whose hash was left for later: whatever file it follows, the store is the file's.
+// Whether it follows this one is checked once the hash is taken, before a new journal
+// replaces it (keep_aside_unless_followed).
+struct FoundJournal {
+  std::optional<std::uint64_t> follows;    // its header's
+  std::vector<std::uint64_t> checkpoints;  // its marks'
+  std::uint64_t end = 0;                   // after its last whole frame
+};
+
+// A journal kept aside: where, where its damage starts and what it is.
+struct KeptAside {
+  std::filesystem::path kept_as;
+  std::uint64_t damaged_at = 0;
+  std::string damage;
+};
+
 struct Replay {
   std::size_t applied = 0;   // entries applied to the store
   std::uint64_t commit = 0;  // the last applied entry's commit number
@@ -94,7 +112,20 @@ struct Replay {
   // state.json as the start read it, when the start says (state_known).
   bool state_known = false;
   StateFile state_file;
+  // The journal found, when it held nothing to apply and the file's hash was left for later.
+  std::optional<FoundJournal> unchecked;
 };
+
+// Whether the journal beside `store_file` may hold entries to apply, for which the
+// replay needs the file's hash: not when there is none, nor for a short one holding its
+// header and marks alone (as a clean stop leaves it). Reads a few KiB at most.
+bool journal_may_hold_entries(const std::filesystem::path& store_file);
+
+// A found journal that turns out to follow another state.json than the one of `hash`:
+// kept aside as the replay keeps one, and logged. Nothing when it follows that file.
+// Fails when it cannot be kept aside.
+std::optional<KeptAside> keep_aside_unless_followed(const std::filesystem::path& store_file, const FoundJournal& found,
+                                                    const std::optional<std::uint64_t>& hash);
 
 // Replays the journal beside `store_file` onto `store` (as loaded from that file):
 // nothing when there is none. An entry that cannot be applied leaves `store` as the

@@ -91,6 +91,7 @@ Journal::Journal(ServerState& state)
     // takes it after the copy, and the writer's first pass then writes the new journal.
     if (replay.state_known && replay.state_file.bytes && !replay.append_at) {
       later_bytes_ = std::exchange(state_.journal_replay->state_file.bytes, nullptr);
+      unchecked_ = replay.unchecked;
       file_later_ = true;
     }
     std::latch holding(1);
@@ -330,15 +331,44 @@ bool Journal::write_pending() {
 // The journal that follows a state.json whose hash the copy's thread took, written
 // before anything is appended. False while it cannot be: the commits so far are
 // answered as not saved, and the writer tries again as it does for appends.
+// A journal found with nothing to apply is checked first: kept aside when it follows
+// another state.json, as the replay keeps one; otherwise it takes the appends when no
+// new journal can be written, as at any start.
 bool Journal::start_later_file() {
   try {
+    if (unchecked_) {
+      std::optional<persist::KeptAside> kept = persist::keep_aside_unless_followed(state_.state_path, *unchecked_, later_follows_);
+      if (kept) {
+        std::lock_guard lock(waiters_mutex_);
+        kept_aside_ = std::move(kept);
+      } else {
+        found_end_ = unchecked_->end;
+      }
+      unchecked_.reset();
+    }
     start_file(later_follows_, {});
   } catch (...) {
-    fail(written_, current_error().message());
-    return false;
+    const std::string failure = current_error().message();
+    if (!found_end_) {
+      fail(written_, failure);
+      return false;
+    }
+    try {
+      continue_file(*found_end_);
+    } catch (...) {
+      fail(written_, failure);
+      return false;
+    }
+    log::warn(journal_target, "{} goes on from where it was: no new journal could be written ({})", path_.string(), failure);
   }
+  found_end_.reset();
   file_later_ = false;
   return true;
+}
+
+std::optional<persist::KeptAside> Journal::kept_aside() const {
+  std::lock_guard lock(waiters_mutex_);
+  return kept_aside_;
 }
 
 // What is pending goes to the disk: true when nothing is left pending.

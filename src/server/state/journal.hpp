@@ -49,6 +49,7 @@
 #include "core/mapped_file.hpp"
 #include "core/time.hpp"
 #include "server/persist/journal_entry.hpp"
+#include "server/persist/journal_file.hpp"
 #include "server/async/task.hpp"
 #include "server/state/store.hpp"
 
@@ -99,6 +100,9 @@ class Journal {
   std::optional<WriteTrouble> append_trouble() const;
   // While full saves fail: why and since when (the journal holds the changes).
   std::optional<WriteTrouble> checkpoint_trouble() const;
+  // A journal found with nothing to apply that followed another state.json, kept aside
+  // by the writer's first pass (the replay keeps aside any other it cannot follow).
+  std::optional<persist::KeptAside> kept_aside() const;
 
  private:
   void run();
@@ -138,6 +142,8 @@ class Journal {
   std::shared_ptr<const fs::MappedFile> later_bytes_;
   std::optional<std::uint64_t> later_follows_;
   bool file_later_ = false;
+  std::optional<persist::FoundJournal> unchecked_;  // the journal found, to check first
+  std::optional<std::uint64_t> found_end_;          // it follows the file: appends may go on there
   fs::OwnedFd fd_;
   std::uint64_t written_ = 0;    // the last commit in the copy
   std::uint64_t file_size_ = 0;  // the file's whole frames
@@ -168,6 +174,7 @@ class Journal {
   std::vector<std::shared_ptr<async::detail::Waiter>> take_waiters_up_to(std::uint64_t commit);
   std::optional<WriteTrouble> append_trouble_;      // under waiters_mutex_
   std::optional<WriteTrouble> checkpoint_trouble_;  // under waiters_mutex_
+  std::optional<persist::KeptAside> kept_aside_;    // under waiters_mutex_
 
   std::thread writer_;
   // Last: joined first when the journal goes, also when its start failed.

@@ -118,13 +118,12 @@ std::shared_ptr<ServerState> load_server_state(const std::filesystem::path& stat
   if (leftovers > 0) {
     log::info("zenip::server::store", "removed {} temporary save files that a stopped server left", leftovers);
   }
-  // With no journal to replay, nothing needs the file's hash before the server answers:
-  // it is left to the journal, which takes it beside the server's first answers.
-  std::error_code unknown;
-  const bool journal_found = fs::exists(persist::journal_path(state_path), unknown) || unknown;
+  // With no journal entries to replay, nothing needs the file's hash before the server
+  // answers: it is left to the journal, which takes it beside the server's first answers.
   persist::StateFile file;
   Store store = persist::load_store(state_path, &file,
-                                    journal_found ? persist::HashTaken::beside_the_reading : persist::HashTaken::later);
+                                    persist::journal_may_hold_entries(state_path) ? persist::HashTaken::beside_the_reading
+                                                                                  : persist::HashTaken::later);
   persist::Replay replay = persist::replay_journal(state_path, store, std::move(file));
   if (replay.applied > 0) {
     log::info("zenip::server::store", "{} changes since the last save were read back from the journal", replay.applied);

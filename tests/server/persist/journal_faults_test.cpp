@@ -92,6 +92,25 @@ TEST(JournalFaults, AJournalTheDiskRefusesAtAStartWithoutOneHoldsTheCommitsUntil
   EXPECT_EQ(sessions_after_restart(home.path()).count("after"), 1u);
 }
 
+TEST(JournalFaults, AJournalFoundAfterACleanStopTakesTheAppendsWhenTheHomeTakesNoNewFile) {
+  FaultyDisk disk;
+  zenip::testing::TempDir home;
+  {
+    auto before = running_state(home.path());
+    ASSERT_TRUE(add_session(*before, "before"));
+    // A clean stop: state.json holds every change, the journal its header alone.
+    ASSERT_TRUE(before->journal()->checkpoint());
+  }
+  disk.disk.fail({.under = home.path(),
+                  .ops = zenip::testing::FaultEnv::creates | zenip::testing::FaultEnv::renames |
+                         zenip::testing::FaultEnv::unlinks,
+                  .error_number = EROFS});
+  auto state = running_state(home.path());
+  EXPECT_TRUE(add_session(*state, "while locked"));
+  EXPECT_FALSE(state->journal()->append_trouble());
+  EXPECT_EQ(sessions_after_restart(home.path()), (std::set<std::string>{"before", "while locked"}));
+}
+
 TEST(JournalFaults, AFailedFullSaveLeavesTheJournalGoing) {
   FaultyDisk disk;
   zenip::testing::TempDir home;

@@ -1,7 +1,8 @@
 // The journal's start on a loaded store: its copy of the store is made while the store
 // is being read, and every commit from the start on is saved, also those that come
-// while the copy is made. A start with no journal to replay leaves the hash of
-// state.json to the journal, whose file then still follows state.json.
+// while the copy is made. A start with no journal to replay, or one holding nothing to
+// apply, leaves the hash of state.json to the journal, whose file then still follows
+// state.json; a found journal that follows another file is kept aside then.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "core/fs.hpp"
+#include "server/life/status.hpp"
 #include "server/persist/journal_sessions.hpp"
 
 namespace zenip::server::persist {
@@ -102,6 +104,49 @@ TEST(JournalStart, AStartWithNoJournalToReplayLeavesTheFilesHashForTheJournalToT
     ASSERT_TRUE(add_session(*state, "after"));
     // The replay finds the journal following the file beside it, with nothing set aside.
     EXPECT_EQ(sessions_after_restart(home.path()), wanted);
+  }
+}
+
+TEST(JournalStart, AJournalFoundWithNothingToApplyIsCheckedOnceTheHashIsTaken) {
+  struct Case {
+    const char* name;
+    // The journal found beside `file`, state.json's bytes.
+    std::string (*journal)(const std::string& file);
+    bool kept_aside;
+  };
+  const Case cases[] = {
+      {"its header names the file", [](const std::string& file) { return journal_start(state_hash(file)); }, false},
+      {"a mark names the file",
+       [](const std::string& file) { return journal_start(12345) + mark_frame(state_hash(file), 0); }, false},
+      {"it follows another file", [](const std::string&) { return journal_start(12345) + mark_frame(678, 0); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zenip::testing::TempDir home;
+    {
+      auto before = new_server_state(home / "state.json");
+      testing::commit_session(*before, "before");
+    }
+    const std::string found = c.journal(fs::read_file(home / "state.json"));
+    fs::write_file_atomic(home / "state.journal", found, 0600);
+    auto state = new_server_state(home / "state.json");
+    EXPECT_FALSE(state->journal_replay->state_file.hash) << "the load took the hash nothing needed before the server answers";
+    EXPECT_FALSE(state->journal_replay->kept_aside);
+    state->start_journal();
+    state->saver_running = true;
+    ASSERT_TRUE(add_session(*state, "after"));
+    const std::filesystem::path aside = home / "state.journal.bad-1";
+    const auto kept = status_answer(*state).journal_kept_aside;
+    if (c.kept_aside) {
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(kept->kept_as, aside);
+      EXPECT_EQ(kept->damage, "it follows another state.json than the one beside it");
+      EXPECT_EQ(fs::read_file(aside), found);
+    } else {
+      EXPECT_FALSE(kept);
+      EXPECT_FALSE(std::filesystem::exists(aside));
+    }
+    EXPECT_EQ(sessions_after_restart(home.path()), (std::set<std::string>{"before", "after"}));
   }
 }
 
