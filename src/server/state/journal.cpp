@@ -87,8 +87,9 @@ Journal::Journal(ServerState& state)
     // its own, holding the store for reading, so that reads (a `status`, the start's
     // own) go on beside it while commits wait for it. Once that thread holds the store
     // no commit can come before the copy, and the journal goes on. A start that had no
-    // journal to replay left the hash of state.json's bytes to be taken: that thread
-    // takes it after the copy, and the writer's first pass then writes the new journal.
+    // journal entries to replay left the hash of state.json's bytes to be taken: that
+    // thread takes it after the copy, and the writer's first pass then writes the new
+    // journal.
     if (replay.state_known && replay.state_file.bytes && !replay.append_at) {
       later_bytes_ = std::exchange(state_.journal_replay->state_file.bytes, nullptr);
       unchecked_ = replay.unchecked;

@@ -73,9 +73,11 @@ class Journal {
   // the replay added to it. Where neither can be written, the replayed journal goes on.
   // Its copy of the store is made on a thread of its own holding the store for reading:
   // reads go on meanwhile, commits wait for the copy, the writer's first pass too. After
-  // a start that had no journal to replay, that thread also takes the hash of state.json
-  // the new journal names, which the writer's first pass then writes; a journal the disk
-  // refuses then is tried again as an append is, the commits meanwhile not saved.
+  // a start that had no journal entries to replay, that thread also takes the hash of
+  // state.json the new journal names, which the writer's first pass then writes, once it
+  // has checked the journal found, if any (kept aside when it follows another file); a
+  // journal the disk refuses then is tried again as an append is, the commits meanwhile
+  // not saved.
   explicit Journal(ServerState& state);
   ~Journal();
   Journal(const Journal&) = delete;
