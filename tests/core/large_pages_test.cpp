@@ -2,6 +2,7 @@
 // pages where the system gives them on request, and what the work left unused goes back
 // to the system once it is over.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -41,6 +42,26 @@ bool large_pages_on_request() {
   return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
 }
 
+// Whether the system gives a large page now to a mapping that asks for one: it may not,
+// though it could, when its memory is fragmented, its defragmenting is off or a container
+// turned large pages off for the process. Then the heap cannot have them either.
+bool a_large_page_is_given() {
+  if (!large_pages_on_request()) return false;
+  constexpr std::size_t two_mib = 2 * mib;
+  void* mapped = ::mmap(nullptr, 3 * two_mib, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+  char* aligned = reinterpret_cast<char*>((at + two_mib - 1) & ~(two_mib - 1));
+  const std::size_t before = large_page_bytes();
+  bool given = false;
+  if (::madvise(aligned, two_mib, MADV_HUGEPAGE) == 0) {
+    std::fill_n(aligned, two_mib, 'x');
+    given = large_page_bytes() >= before + two_mib;
+  }
+  ::munmap(mapped, 3 * two_mib);
+  return given;
+}
+
 std::uintptr_t heap_end() { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); }
 
 // Many small blocks, each written, as a store's load makes them.
@@ -56,7 +77,7 @@ std::vector<std::unique_ptr<char[]>> small_blocks(std::size_t total) {
 }
 
 TEST(HeapInLargePages, WhatTheWorkAllocatesComesInLargePages) {
-  if (!large_pages_on_request()) GTEST_SKIP() << "this system gives no large pages on request";
+  if (!a_large_page_is_given()) GTEST_SKIP() << "this system gives no large page on request now";
   give_large_blocks_back_when_freed();
   const std::size_t before = large_page_bytes();
   std::vector<std::unique_ptr<char[]>> blocks;
