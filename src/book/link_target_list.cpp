@@ -45,6 +45,41 @@ LinkTargetList::LinkTargetList(const std::vector<std::string>& paths, std::strin
   }
 }
 
+LinkTargetList LinkTargetList::of_names_and_paths(std::string_view folder, std::span<const std::string_view> names,
+                                                  std::span<const std::string> paths) {
+  LinkTargetList list;
+  list.folder_.assign(folder);
+  if (!list.folder_.ends_with('/')) list.folder_ += '/';
+  const std::string_view head = list.folder_;
+  auto in_folder = [&](std::string_view path) { return !head.empty() && path.starts_with(head); };
+  std::size_t bytes = 0;
+  for (std::string_view name : names) bytes += name.size();
+  for (std::string_view path : paths) bytes += path.size() - (in_folder(path) ? head.size() : 0);
+  if (bytes >= in_folder_bit) throw std::length_error("link targets of 2 GiB or more");
+  list.texts_.reserve(bytes);
+  list.ends_.reserve(names.size() + paths.size());
+  auto add_path = [&](std::string_view path) {
+    const bool inside = in_folder(path);
+    list.texts_.append(path.substr(inside ? head.size() : 0));
+    list.ends_.push_back(static_cast<std::uint32_t>(list.texts_.size()) | (inside ? in_folder_bit : 0));
+  };
+  std::size_t next = 0;
+  for (std::string_view name : names) {
+    // The paths up to the joined name go first; one equal to it is the name's entry.
+    for (; next < paths.size(); ++next) {
+      const int order = compare_joined(head, name, paths[next]);
+      if (order < 0) break;
+      if (order > 0) add_path(paths[next]);
+    }
+    list.texts_.append(name);
+    list.ends_.push_back(static_cast<std::uint32_t>(list.texts_.size()) | in_folder_bit);
+  }
+  for (; next < paths.size(); ++next) add_path(paths[next]);
+  // The shrunk list of a page with few targets, as the constructor's.
+  if (list.texts_.size() < bytes) list.texts_.shrink_to_fit();
+  return list;
+}
+
 LinkTargetList::Parts LinkTargetList::parts(std::size_t index) const {
   const std::size_t from = index == 0 ? 0 : ends_[index - 1] & ~in_folder_bit;
   const std::size_t to = ends_[index] & ~in_folder_bit;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ class LinkTargetList {
   // those in `folder` (the page's, where its links are read from; without it, the first
   // path's) are kept without it.
   LinkTargetList(const std::vector<std::string>& paths, std::string_view folder = {});
+  // The same list as the constructor's of `folder` ("/" added when it has none) joined
+  // with each of `names`, merged in byte order with `paths` (a path equal to a joined
+  // name once), given `folder`: made from the pieces, without the joined strings. Names
+  // and paths each sorted and each once.
+  static LinkTargetList of_names_and_paths(std::string_view folder, std::span<const std::string_view> names,
+                                           std::span<const std::string> paths);
 
   bool empty() const { return ends_.empty(); }
   std::size_t size() const { return ends_.size(); }

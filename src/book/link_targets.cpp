@@ -46,10 +46,7 @@ class TargetList final : public MoveTargetSink {
 
   // Every target once, in byte order.
   std::vector<std::string> sorted() && {
-    text::sort_by_text(names_, [](std::string_view name) { return name; });
-    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
-    std::sort(paths_.begin(), paths_.end());
-    paths_.erase(std::unique(paths_.begin(), paths_.end()), paths_.end());
+    sort_each_once();
     std::vector<std::string> out;
     out.reserve(names_.size() + paths_.size());  // kept with the book, one list per page
     std::size_t next = 0;  // the paths merged in between, one equal to a name's left out
@@ -67,34 +64,75 @@ class TargetList final : public MoveTargetSink {
     return out;
   }
 
+  // The same targets as kept with the book, the list's folder `folder`: the names go
+  // into it as they are when they lie in it, as they do unless the folder is spelled
+  // otherwise than the scan's.
+  LinkTargetList kept(std::string_view folder) && {
+    const bool names_in_folder = names_.empty() || (folder.size() == folder_.size() + 1 && folder.back() == '/' &&
+                                                    folder.starts_with(folder_)) ||
+                                 folder == folder_;
+    if (folder.empty() || !names_in_folder) return LinkTargetList(std::move(*this).sorted(), folder);
+    sort_each_once();
+    return LinkTargetList::of_names_and_paths(folder, names_, paths_);
+  }
+
  private:
+  void sort_each_once() {
+    text::sort_by_text(names_, [](std::string_view name) { return name; });
+    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+    std::sort(paths_.begin(), paths_.end());
+    paths_.erase(std::unique(paths_.begin(), paths_.end()), paths_.end());
+  }
+
   std::string folder_;
   std::vector<std::string_view> names_;
   std::vector<std::string> paths_;
 };
 
+// Whether `text` may hold a target: every rewritten form names it after one of these,
+// and most texts hold none.
+bool may_hold_targets(std::string_view text) {
+  constexpr std::string_view openers[] = {"](", "]:", "src", "href"};
+  return std::any_of(std::begin(openers), std::end(openers),
+                     [&](std::string_view opener) { return text.find(opener) != std::string_view::npos; }) ||
+         holds_parent_key(text);
+}
+
+// The scan of `text` into `targets`; with `message_targets`, the message link scan in
+// the same walk over the lines (each was about a twentieth of a load).
+void scan_targets(std::string_view text, const std::filesystem::path& folder, TargetList& targets,
+                  std::vector<std::string_view>* message_targets) {
+  if (!message_targets) {
+    scan_move_targets(text, folder, targets);
+    return;
+  }
+  render::MessageLinkLines message_lines;
+  scan_move_targets(text, folder, targets, &message_lines);
+  *message_targets = std::move(message_lines).take();
+}
+
 }  // namespace
 
 std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
                                               std::vector<std::string_view>* message_targets) {
-  // Every rewritten form names its target after one of these: most texts hold none.
-  constexpr std::string_view openers[] = {"](", "]:", "src", "href"};
-  if (std::none_of(std::begin(openers), std::end(openers),
-                   [&](std::string_view opener) { return text.find(opener) != std::string_view::npos; }) &&
-      !holds_parent_key(text)) {
+  if (!may_hold_targets(text)) {
     if (message_targets) *message_targets = render::message_link_target_views(text);
     return {};
   }
   TargetList targets;
-  if (!message_targets) {
-    scan_move_targets(text, folder, targets);
-    return std::move(targets).sorted();
-  }
-  // One walk over the lines for both scans: each was about a twentieth of a load.
-  render::MessageLinkLines message_lines;
-  scan_move_targets(text, folder, targets, &message_lines);
-  *message_targets = std::move(message_lines).take();
+  scan_targets(text, folder, targets, message_targets);
   return std::move(targets).sorted();
+}
+
+LinkTargetList kept_link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
+                                         std::vector<std::string_view>* message_targets) {
+  if (!may_hold_targets(text)) {
+    if (message_targets) *message_targets = render::message_link_target_views(text);
+    return LinkTargetList({}, folder.native());
+  }
+  TargetList targets;
+  scan_targets(text, folder, targets, message_targets);
+  return std::move(targets).kept(folder.native());
 }
 
 bool page_may_link_into(const Book& book, std::size_t index, const std::vector<std::string>& places) {

@@ -19,6 +19,11 @@ namespace zenip::book {
 std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
                                               std::vector<std::string_view>* message_targets = nullptr);
 
+// The same targets as the book keeps them (Book::link_targets), the list's folder
+// `folder`: what LinkTargetList of link_targets_of_text's paths and `folder` holds.
+LinkTargetList kept_link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
+                                         std::vector<std::string_view>* message_targets = nullptr);
+
 // Whether the page at `index` of the book's pages has a link that leads to one of
 // `places` or into it (places spelled as `std::filesystem::path::lexically_normal`
 // gives them, with no "/" at the end); true when the book does not know the page's

@@ -150,7 +150,7 @@ OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::str
 // The facts of a text only the book's lists need: where its links lead and its `order`.
 void finish_facts(OwnFacts& facts, const std::string& text, const std::filesystem::path& folder,
                   std::vector<std::string_view>* message_targets) {
-  facts.link_targets = LinkTargetList(link_targets_of_text(text, folder, message_targets), folder.native());
+  facts.link_targets = kept_link_targets_of_text(text, folder, message_targets);
   facts.order = {true, front_matter_order_of_utf8(text)};  // read as UTF-8 text already
 }
 

@@ -8,11 +8,13 @@
 #include "book/book.hpp"
 #include "book/link_target_list.hpp"
 #include "book/link_targets.hpp"
+#include "render/link_check.hpp"
 
 namespace zenip::book {
 namespace {
 
 using Paths = std::vector<std::string>;
+using Path = std::filesystem::path;
 
 // The list gives back its paths in order, and finds the first path not before a text
 // where a search of the strings finds it.
@@ -45,6 +47,63 @@ TEST(LinkTargetList, GivesBackItsPathsAndFindsLikeTheStrings) {
   }
   EXPECT_FALSE(LinkTargetList(Paths{"/a", "b"}) == LinkTargetList(Paths{"/ab"}));
   EXPECT_FALSE(LinkTargetList(Paths{"/a", "b"}) == LinkTargetList(Paths{"/ab", ""}));
+}
+
+// A list made from names and paths holds what the constructor holds of the names joined
+// to the folder and merged with the paths: paths before, between and after the names, a
+// path equal to a joined name, paths in the folder and outside it.
+TEST(LinkTargetList, NamesAndPathsMergeAsTheirJoinedPaths) {
+  struct Row {
+    std::vector<std::string_view> names;
+    Paths paths;
+  };
+  const std::vector<Row> rows = {
+      {{}, {}},
+      {{"a.md"}, {}},
+      {{}, {"/book/a.md", "/zz"}},
+      {{"a.md", "b/c.md", "z.md"}, {"/a", "/book", "/book/a.md", "/book/a.md0", "/book/b", "/book/y.md", "/book0", "/zz"}},
+      {{"a.md"}, {"/book/a.m", "/book/a.md", "/book/a.md/x"}},
+      {{"a", "a-b", "a.b", "ab"}, {"/book/a", "/book/a-", "/book/a/b", "/book/aa", "/book/ab"}},
+  };
+  for (const char* folder : {"/book", "/book/"}) {
+    for (const auto& row : rows) {
+      Paths joined = row.paths;
+      for (std::string_view name : row.names) joined.push_back("/book/" + std::string(name));
+      std::sort(joined.begin(), joined.end());
+      joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
+      const LinkTargetList expected(joined, folder);
+      const LinkTargetList made = LinkTargetList::of_names_and_paths(folder, row.names, row.paths);
+      Paths back(made.begin(), made.end());
+      EXPECT_EQ(back, joined) << folder;
+      EXPECT_TRUE(made == expected) << folder;
+      for (const char* place : {"/book/a", "/book/a.md", "/book/b", "/book/", "/zz"})
+        EXPECT_EQ(made.any_at_or_below(place), expected.any_at_or_below(place)) << place;
+    }
+  }
+}
+
+// The list a load keeps of a text is the list of the text's targets, whatever the
+// folder's spelling: plain or not, with a "/" at its end or not, the root.
+TEST(LinkTargetList, KeptTargetsOfATextAreItsTargetsListed) {
+  const std::vector<std::string> texts = {
+      "",
+      "no links here, only words",
+      "[z](zeta.md) [a](alpha.md) [a2](alpha.md) [d](%61lpha.md) [up](../aaa.md) [m](./mid.md)\n"
+      "[u](../zzz.md) [s](sub/x.md) [t](sub/./x.md) [k](zeta.md#part) [e](%7Aeta.md)\n"
+      "[def]: b%20c.md\n<img src=\"pics/p.png\"> [w](https://example.com) [h](#top)\n"
+      "```embed\nsrc: ../side/e.md\n```\n",
+      "---\nparent: up.md\n---\n[b](guide-b.md) [c](guide/c.md) [s](../guide.md) [t](../guide0.md)\n",
+  };
+  for (const char* folder : {"/book/guide", "/book/guide/", "/book/./guide", "/book/x/../guide", "/"}) {
+    for (const auto& text : texts) {
+      std::vector<std::string_view> views;
+      const LinkTargetList kept = kept_link_targets_of_text(text, folder, &views);
+      const LinkTargetList listed(link_targets_of_text(text, folder), Path(folder).native());
+      EXPECT_TRUE(kept == listed) << folder << "\n" << text;
+      EXPECT_EQ(Paths(kept.begin(), kept.end()), link_targets_of_text(text, folder)) << folder << "\n" << text;
+      EXPECT_EQ(views, render::message_link_target_views(text)) << text;
+    }
+  }
 }
 
 // A page may link into a place when one of its targets is the place or lies below it;
