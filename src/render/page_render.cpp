@@ -452,7 +452,12 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
 
 void write_block_text_and_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
                                std::vector<model::Diagnostic>& warnings, model::PageBlock& block) {
-  if (!context.html || context.raw_html_as_text) {
+  if (!context.html) {
+    // A reader of the page's other facts reads no such block's text: only its links ask.
+    block.html = block_html(events, context, state, warnings, block.start_line);
+    return;
+  }
+  if (context.raw_html_as_text) {
     block.text = block_text(events);
     block.html = block_html(events, context, state, warnings, block.start_line);
     return;

@@ -8,6 +8,7 @@
 #include "render/markdown_events.hpp"
 #include "render/page_render.hpp"
 #include "render/slug.hpp"
+#include "render/render_test_support.hpp"
 
 namespace zenip::render {
 namespace {
@@ -180,6 +181,57 @@ TEST(PageRender, FrontMatterLinesCountOverTheWholeFile) {
   const auto& heading = parsed.events()[3];
   EXPECT_TRUE(heading.starts(Tag::heading));
   EXPECT_EQ(parsed.line_of(heading.begin), 5u);
+}
+
+// A rendering for the page's other facts (a book's load: no HTML) asks the book what
+// the full rendering asks and finds the same title, tasks, checklists, contents and
+// diagrams, whatever kind of block holds the links and the tasks.
+TEST(PageRender, ARenderingForFactsFindsTheFactsOfAFullOne) {
+  const LinkLookups lookups = test_lookups();
+  const std::string text =
+      "# Title [n](notes.md)\n\nplain [a](index.md) and [g](gone.md)\n\n"
+      "## Tasks\n\n- [ ] one [i](index.md)\n- [x] two\n  - [x] nested [s](spec/02-model.md)\n\n"
+      "| a | b |\n|---|---|\n| [t](notes.md) | [o](old.md) |\n\n> quoted [q](missing.md)\n>\n> - [ ] in quote\n\n"
+      "![p](pic.png) [l](notes.md)\n\n<div>[h](index.md)</div>\n\n1. [x] first\n2. [ ] second [z](zed.md)\n\n"
+      "```mermaid\nflowchart TD\n  A-->B\n```\n\n## Again\n\n- [ ] last\n";
+  struct Facts {
+    RenderedPage page;
+    std::vector<AskedPageId> asked;
+  };
+  auto render = [&](bool html) {
+    Facts facts;
+    PageSource source = test_source(text, "spec/page.md", lookups);
+    source.asked_page_ids = &facts.asked;
+    source.html = html;
+    facts.page = read_columns(source);
+    return facts;
+  };
+  const Facts full = render(true);
+  const Facts load = render(false);
+  EXPECT_EQ(load.asked, full.asked);
+  EXPECT_FALSE(full.asked.empty());
+  EXPECT_EQ(load.page.first_heading, full.page.first_heading);
+  EXPECT_EQ(load.page.tasks_done, full.page.tasks_done);
+  EXPECT_EQ(load.page.tasks_total, full.page.tasks_total);
+  EXPECT_EQ(full.page.tasks_total, 7u);
+  ASSERT_EQ(load.page.checklists.size(), full.page.checklists.size());
+  for (std::size_t i = 0; i < full.page.checklists.size(); ++i) {
+    const auto &mine = load.page.checklists[i], &theirs = full.page.checklists[i];
+    EXPECT_EQ(mine.key, theirs.key);
+    EXPECT_EQ(mine.title, theirs.title);
+    EXPECT_EQ(mine.done, theirs.done);
+    EXPECT_EQ(mine.total, theirs.total);
+    ASSERT_EQ(mine.items.size(), theirs.items.size());
+    for (std::size_t k = 0; k < theirs.items.size(); ++k) EXPECT_EQ(mine.items[k].key, theirs.items[k].key);
+  }
+  ASSERT_EQ(load.page.blocks.size(), full.page.blocks.size());
+  for (std::size_t i = 0; i < full.page.blocks.size(); ++i) {
+    EXPECT_EQ(load.page.blocks[i].key, full.page.blocks[i].key);
+    EXPECT_EQ(load.page.blocks[i].kind, full.page.blocks[i].kind);
+  }
+  EXPECT_EQ(record_json(load.page.toc), record_json(full.page.toc));
+  EXPECT_EQ(load.page.diagrams.size(), full.page.diagrams.size());
+  EXPECT_EQ(load.page.shown_files, full.page.shown_files);
 }
 
 }  // namespace
