@@ -194,10 +194,14 @@ constexpr std::array<std::string_view, 7> reserved_keys = {"title",  "order",   
 FrontMatterSpan find_front_matter(const std::vector<std::string_view>& lines) {
   if (lines.size() < 2 || trim_end(lines[0]) != "---") return {};
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::string_view marker = trim_end(lines[i]);
-    if (marker == "---" || marker == "...") return {true, i};
+    if (closes_front_matter(lines[i])) return {true, i};
   }
   return {};
+}
+
+bool closes_front_matter(std::string_view line) {
+  std::string_view marker = trim_end(line);
+  return marker == "---" || marker == "...";
 }
 
 std::vector<FrontMatterEntry> parse_front_matter_entries(const std::vector<std::string_view>& lines) {

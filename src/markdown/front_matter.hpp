@@ -68,6 +68,9 @@ using text::split_lines;
 // Finds the block in a page's lines (with or without their line endings): the first
 // line, trailing white space removed, is "---", and a later one is "---" or "...".
 FrontMatterSpan find_front_matter(const std::vector<std::string_view>& lines);
+// Whether a line after the first closes a block: trailing white space removed, "---"
+// or "...". Only the lines up to the first such line decide find_front_matter.
+bool closes_front_matter(std::string_view line);
 
 // Reads the content lines of a block (each without its trailing "\r") into entries, in
 // the order of their key lines. Repeated keys give repeated entries.

@@ -858,13 +858,15 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
   std::uint32_t body_offset = 0;
   if (options.front_matter && text.starts_with("---")) {
     // The lines as split_lines gives them, cut at the line starts found above rather
-    // than by searching the text again.
+    // than by searching the text again, up to the first that may close the block: the
+    // lines after it do not change where the block is, and listing every line of the
+    // page cost more than finding it.
     std::vector<std::string_view> lines;
-    lines.reserve(out.line_starts_.size());
     for (std::size_t i = 0; i < out.line_starts_.size(); ++i) {
       std::size_t begin = out.line_starts_[i];
       std::size_t end = i + 1 < out.line_starts_.size() ? out.line_starts_[i + 1] - 1 : text.size();
       lines.push_back(text.substr(begin, end - begin));
+      if (i > 0 && markdown::closes_front_matter(lines.back())) break;
     }
     auto span = markdown::find_front_matter(lines);
     if (span.found) {

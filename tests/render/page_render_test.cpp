@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown/front_matter.hpp"
 #include "render/markdown_events.hpp"
 #include "render/page_render.hpp"
 #include "render/slug.hpp"
@@ -181,6 +182,39 @@ TEST(PageRender, FrontMatterLinesCountOverTheWholeFile) {
   const auto& heading = parsed.events()[3];
   EXPECT_TRUE(heading.starts(Tag::heading));
   EXPECT_EQ(parsed.line_of(heading.begin), 5u);
+}
+
+// The front matter a parse finds is the block find_front_matter finds among all the
+// text's lines: closed by "---" or "...", trailing white space and "\r" on its markers,
+// a marker on the last line with or without a final feed, never closed, closed at once.
+TEST(PageRender, FrontMatterIsTheBlockItsLinesHold) {
+  const std::vector<std::string> texts = {
+      "---\ntitle: T\n---\nbody\n",
+      "---\ntitle: T\n...\nbody\n---\n",
+      "---  \ntitle: T\n--- \t\nbody\n",
+      "---\r\ntitle: T\r\n---\r\nbody\r\n",
+      "---\ntitle: T\n---",
+      "---\ntitle: T\n---\n",
+      "---\ntitle: T\nno end\n",
+      "---\n---\nbody\n",
+      "---",
+      "---\n",
+      "--- x\ntitle: T\n---\n",
+      "---\ntitle: T\n ---\n----\n.. .\n...\nbody\n",
+  };
+  for (const auto& text : texts) {
+    const auto lines = markdown::split_lines(text);
+    const auto span = markdown::find_front_matter(lines);
+    auto parsed = parse_markdown(text);
+    const bool found = !parsed.events().empty() && parsed.events().front().starts(Tag::metadata_block);
+    EXPECT_EQ(found, span.found) << text;
+    if (!found || !span.found) continue;
+    const auto closing = lines[span.closing_line];
+    const auto closing_end = static_cast<std::uint32_t>(closing.data() + closing.size() - text.data());
+    EXPECT_EQ(parsed.events().front().end, closing_end) << text;
+    const auto after = parsed.events().size() > 3 ? parsed.events()[3].begin : text.size();
+    EXPECT_GE(after, closing_end) << text;
+  }
 }
 
 // A rendering for the page's other facts (a book's load: no HTML) asks the book what
