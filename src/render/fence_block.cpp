@@ -178,14 +178,16 @@ void fence_block(std::span<const Event> events, RenderedPage& page, RenderState&
     std::string id(language);
     id += '-';
     id += title ? text_slug(*title) : std::to_string(n);
-    model::DiagramEntry entry;
+    // Written in place, with room for a page's few diagrams at the first: an entry is
+    // large, and the list grown from one moved the entries before it again and again.
+    if (page.diagrams.empty()) page.diagrams.reserve(8);
+    model::DiagramEntry& entry = page.diagrams.emplace_back();
     entry.id = id;
     entry.title = title ? *title : "Diagram " + std::to_string(n);
     entry.format = kind.name;
     entry.source = std::move(code);
     entry.block = block.key;
     entry.line = block.start_line;
-    page.diagrams.push_back(std::move(entry));
     block.kind = model::BlockKind::diagram;
     block.diagram = std::move(id);
     return;
