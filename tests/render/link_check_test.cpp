@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/record.hpp"
+#include "core/text.hpp"
 #include "render/embed_target.hpp"
 #include "render/link_check.hpp"
 #include "support/scoped.hpp"
@@ -45,6 +46,32 @@ TEST(MessageLinkTargets, Cases) {
        {"u.md"}},
   };
   for (const auto& c : cases) EXPECT_EQ(message_link_targets(c.text), c.targets) << c.name;
+}
+
+// The scan's targets of generated texts (pieces of links, code spans, fences, titles
+// and prose in every order) are the ones it has always given them: a change to how the
+// scan searches a line must not change what it finds.
+TEST(MessageLinkTargets, GeneratedTextsGiveTheTargetsTheyAlwaysGave) {
+  const std::vector<std::string_view> pieces = {
+      "[", "]", "(", ")", "`", "``", "~", " ", "\t", "\"", "a", "b.md", "#f", ":", "/", "<", "\n", "\n```",
+      "\n~~~", "\n  ```questions", "questions", "![", "](", "[x](y.md)", "[`", "`]", " \"t\")", "prose of words ",
+      "\r", "\n\n"};
+  std::uint64_t state = 12345;
+  auto next = [&](std::uint64_t bound) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (state >> 33) % bound;
+  };
+  std::string all;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    for (std::uint64_t k = next(24); k > 0; --k) text += pieces[next(pieces.size())];
+    for (std::string_view target : message_link_target_views(text)) {
+      all += target;
+      all += '\0';
+    }
+    all += '\n';
+  }
+  EXPECT_EQ(text::fnv1a64(all), 5018690318593433622u) << all.size();
 }
 
 TEST(ResolveBookLink, DecodesAndNormalises) {
