@@ -357,10 +357,15 @@ RenderedPage read_columns(const PageSource& source) {
   // A list's items, each a block of its own, wrapped in a copy of the list's start
   // and end: events between the items' are only counted.
   std::vector<Event> buffer;
+  // A reader of the page's other facts reads no checklist: its task boxes are counted
+  // all the same (count_task).
+  const bool gathers_checklists = context.html;
   auto render_list = [&](std::size_t at) {
     const Event list_start = events[at];
     std::uint64_t items_rendered = 0;
-    PendingChecklist checklist = open_checklist(page, last_heading, parsed.line_of(list_start.begin));
+    PendingChecklist checklist = gathers_checklists
+                                     ? open_checklist(page, last_heading, parsed.line_of(list_start.begin))
+                                     : PendingChecklist{};
     for (std::size_t i = at + 1; i < events.size();) {
       const Event& e = events[i];
       if (e.starts(Tag::item)) {
@@ -381,14 +386,14 @@ RenderedPage read_columns(const PageSource& source) {
         render_page_html(page, buffer, start_line, end_line, context, state);
         rendered(before);
         ++items_rendered;
-        count_item(buffer, page, checklist);
+        if (gathers_checklists) count_item(buffer, page, checklist);
         i = end;
         continue;
       }
       count_task(e, page);
       ++i;
       if (e.ends(Tag::list)) {
-        close_checklist(checklist, checklist_counts, page);
+        if (gathers_checklists) close_checklist(checklist, checklist_counts, page);
         return i;
       }
     }

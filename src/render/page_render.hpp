@@ -109,8 +109,8 @@ struct RenderContext {
   bool raw_html_as_text = false;
   // Off for a reader of the page's other facts (a book's load): the blocks that write
   // their HTML through block_html are left without it and without their text (a
-  // heading keeps its text, which titles the page and its checklists; a checklist's
-  // tasks are then counted with empty texts), while their links still ask
+  // heading keeps its text, which titles the page), no checklist is gathered (the
+  // page's task boxes are counted all the same), while their links still ask
   // `lookups` (and `asked_page_ids` learns the answers) as a full rendering's do.
   bool html = true;
   // What the page's links share (page_link_folder), worked out once for the page; none:

@@ -218,8 +218,8 @@ TEST(PageRender, FrontMatterIsTheBlockItsLinesHold) {
 }
 
 // A rendering for the page's other facts (a book's load: no HTML) asks the book what
-// the full rendering asks and finds the same title, tasks, checklists, contents and
-// diagrams, whatever kind of block holds the links and the tasks.
+// the full rendering asks and finds the same title, tasks, contents and diagrams,
+// whatever kind of block holds the links and the tasks.
 TEST(PageRender, ARenderingForFactsFindsTheFactsOfAFullOne) {
   const LinkLookups lookups = test_lookups();
   const std::string text =
@@ -248,16 +248,8 @@ TEST(PageRender, ARenderingForFactsFindsTheFactsOfAFullOne) {
   EXPECT_EQ(load.page.tasks_done, full.page.tasks_done);
   EXPECT_EQ(load.page.tasks_total, full.page.tasks_total);
   EXPECT_EQ(full.page.tasks_total, 7u);
-  ASSERT_EQ(load.page.checklists.size(), full.page.checklists.size());
-  for (std::size_t i = 0; i < full.page.checklists.size(); ++i) {
-    const auto &mine = load.page.checklists[i], &theirs = full.page.checklists[i];
-    EXPECT_EQ(mine.key, theirs.key);
-    EXPECT_EQ(mine.title, theirs.title);
-    EXPECT_EQ(mine.done, theirs.done);
-    EXPECT_EQ(mine.total, theirs.total);
-    ASSERT_EQ(mine.items.size(), theirs.items.size());
-    for (std::size_t k = 0; k < theirs.items.size(); ++k) EXPECT_EQ(mine.items[k].key, theirs.items[k].key);
-  }
+  EXPECT_EQ(full.page.checklists.size(), 3u);
+  EXPECT_TRUE(load.page.checklists.empty());  // read by no reader of the facts
   ASSERT_EQ(load.page.blocks.size(), full.page.blocks.size());
   for (std::size_t i = 0; i < full.page.blocks.size(); ++i) {
     EXPECT_EQ(load.page.blocks[i].key, full.page.blocks[i].key);
