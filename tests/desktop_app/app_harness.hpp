@@ -105,7 +105,9 @@ inline const std::string& display() {
       continue;
     }
     process::Command command;
-    command.argv = {"Xvfb", ":" + std::to_string(number), "-nolisten", "tcp", "-screen", "0", "1600x1000x24"};
+    // No reset when the last client leaves: a server resetting as one test's app ends
+    // refuses the next test's app, which then cannot open the display (seen under load).
+    command.argv = {"Xvfb", ":" + std::to_string(number), "-noreset", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"};
     server = Child(zenip::testing::spawn_tied(command));
     const std::filesystem::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
     // An Xvfb that lost the number to another one ends; the next number is tried then.
