@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "book/link_target_list.hpp"
+#include "book/page_link_targets.hpp"
 #include "core/shared.hpp"
 #include "core/shared_list.hpp"
 #include "model/book_outline.hpp"
@@ -101,8 +101,8 @@ struct Book {
   // For each page of `outline.pages`, in the same order: the files the links of its own
   // file's text lead to, as moving pages reads them (normalized absolute paths, sorted,
   // each once; see link_targets.hpp). Who links to a file is found here without reading
-  // every page.
-  SharedList<LinkTargetList> link_targets;
+  // every page. Read from each page's file when first asked for (see page_link_targets.hpp).
+  SharedList<PageLinkTargets> link_targets;
   // For each page of `outline.pages`, in the same order: its file's `order` as making a
   // new page reads it, so that making one needs no read of every page of its folder.
   std::vector<PageFileOrder> page_orders;

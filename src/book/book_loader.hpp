@@ -80,14 +80,14 @@ bool is_folder(const std::filesystem::path& path);
 // The facts of a text that its page's rendering and outline entry need (see loader_facts.cpp).
 OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::string> linked_file,
                   std::uint64_t text_hash);
-// The facts of a text only the book's lists need: where its links lead and its `order`;
-// with `message_targets`, the text's render::message_link_target_views too, read in the
-// same walk.
-void finish_facts(OwnFacts& facts, const std::string& text, const std::filesystem::path& folder,
+// The facts of the text of `file` only the book's lists need: where its links lead (read
+// from the file when first asked for) and its `order`; with `message_targets`, the text's
+// render::message_link_target_views too.
+void finish_facts(OwnFacts& facts, const std::string& text, const std::filesystem::path& file,
                   std::vector<std::string_view>* message_targets = nullptr);
-// All the facts of a text at once, for a page an update reads.
+// All the facts of the text of `file` at once, for a page an update reads.
 std::shared_ptr<const OwnFacts> whole_facts_of(const std::optional<std::string>& text,
-                                               const std::filesystem::path& folder);
+                                               const std::filesystem::path& file);
 // The files a page's rendering read besides its text.
 std::vector<std::filesystem::path> rendering_dependencies(const PageRendering& rendering);
 // The names a file name is shown under when it has no title of its own.

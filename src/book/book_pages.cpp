@@ -328,7 +328,7 @@ void BookLoader::collect_link_targets() {
   book_.page_orders.reserve(book_.outline.pages.size());
   for (const auto& page : book_.outline.pages) {
     auto found = file_at.find(page.path.native());
-    targets.push_back(found == file_at.end() ? Shared<LinkTargetList>() : own_[found->second].facts->link_targets);
+    targets.push_back(found == file_at.end() ? PageLinkTargets() : own_[found->second].facts->link_targets);
     book_.page_orders.push_back(found == file_at.end() ? PageFileOrder{} : own_[found->second].facts->order);
   }
   book_.page_shapes = shapes_of(book_.outline.pages);
@@ -409,7 +409,7 @@ void BookLoader::finish_own_facts(std::size_t i, const PageRendering& rendering)
 void BookLoader::finish_own_facts(std::size_t i, bool shown_with_links) {
   auto& own = own_[i];
   if (!own.unfinished) return;
-  finish_facts(*own.unfinished, *own.text, page_files_[i].parent_path(), shown_with_links ? &own.link_views : nullptr);
+  finish_facts(*own.unfinished, *own.text, page_files_[i], shown_with_links ? &own.link_views : nullptr);
   own.unfinished = nullptr;
   if (shown_with_links) own.link_views_read = true;
 }

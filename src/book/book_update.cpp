@@ -347,7 +347,7 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   if (!own.mark.exists) return false;
   own.text = read_text_file(file);
   own.read = true;
-  own.facts = whole_facts_of(own.text, file.parent_path());
+  own.facts = whole_facts_of(own.text, file);
   if (own.facts->linked_file) return false;
   const std::size_t k = page_files_.size();
   page_files_.push_back(file);
@@ -454,7 +454,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     } else {
       own.text = read_text_file(file);
       own.read = true;
-      own.facts = whole_facts_of(own.text, std::filesystem::path(file).parent_path());
+      own.facts = whole_facts_of(own.text, file);
       if (own.facts->linked_file) return std::nullopt;  // it now shows another file
     }
     page_files_.emplace_back(file);

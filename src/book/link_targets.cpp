@@ -137,7 +137,7 @@ LinkTargetList kept_link_targets_of_text(std::string_view text, const std::files
 
 bool page_may_link_into(const Book& book, std::size_t index, const std::vector<std::string>& places) {
   if (index >= book.link_targets.size()) return true;
-  const auto& targets = book.link_targets[index];
+  const auto& targets = *book.link_targets[index];
   return std::any_of(places.begin(), places.end(),
                      [&](const std::string& place) { return targets.any_at_or_below(place); });
 }

@@ -17,7 +17,7 @@
 #include "book/asked_id_list.hpp"
 #include "book/book_load.hpp"
 #include "book/book_read.hpp"
-#include "book/link_target_list.hpp"
+#include "book/page_link_targets.hpp"
 #include "book/page_order.hpp"
 #include "core/env.hpp"
 #include "core/text.hpp"
@@ -89,7 +89,7 @@ struct OwnFacts {
   std::string hash;                         // FNV-1a of the text, 16 digits
   std::uint64_t text_hash = 0;              // the same as a number
   bool empty = true;                        // nothing but front matter, a title and blank lines
-  Shared<LinkTargetList> link_targets;  // see Book::link_targets
+  PageLinkTargets link_targets;  // see Book::link_targets
   PageFileOrder order;                            // see Book::page_orders
 };
 

@@ -42,6 +42,7 @@
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
 #include "questions/questions_block.hpp"
+#include "render/link_check.hpp"
 #include "render/block_pass.hpp"
 #include "render/page_paths.hpp"
 #include "render/rendering_memo.hpp"
@@ -148,18 +149,19 @@ OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::str
 }
 
 // The facts of a text only the book's lists need: where its links lead and its `order`.
-void finish_facts(OwnFacts& facts, const std::string& text, const std::filesystem::path& folder,
+void finish_facts(OwnFacts& facts, const std::string& text, const std::filesystem::path& file,
                   std::vector<std::string_view>* message_targets) {
-  facts.link_targets = kept_link_targets_of_text(text, folder, message_targets);
+  facts.link_targets = PageLinkTargets::of_file(file);
+  if (message_targets) *message_targets = render::message_link_target_views(text);
   facts.order = {true, front_matter_order_of_utf8(text)};  // read as UTF-8 text already
 }
 
 // All the facts of a text at once, for a page an update reads.
 std::shared_ptr<const OwnFacts> whole_facts_of(const std::optional<std::string>& text,
-                                               const std::filesystem::path& folder) {
+                                               const std::filesystem::path& file) {
   auto facts = std::make_shared<OwnFacts>(facts_of(text, text ? markdown::front_matter_file(*text) : std::nullopt,
                                                    text ? text::fnv1a64(*text) : 0));
-  if (text) finish_facts(*facts, *text, folder);
+  if (text) finish_facts(*facts, *text, file);
   return facts;
 }
 

@@ -103,7 +103,7 @@ std::string whole_load_text(const Book& book, const std::filesystem::path& tmp) 
     const auto& order = book.page_orders.at(i);
     text += "  order " + std::string(order.known ? "known" : "unknown") +
             (order.order ? " " + std::to_string(*order.order) : std::string()) + "\n";
-    list("  link targets", book.link_targets.at(i), plain);
+    list("  link targets", *book.link_targets.at(i), plain);
   }
   for (const auto& block : book.open_questions) text += "open questions " + block.page + " " + block.key + "\n";
   static const format::FormatRegistry formats = format::diagram_formats();
