@@ -325,9 +325,8 @@ std::optional<std::size_t> front_matter_closing_line(std::string_view text) {
 
 // Which of the bytes the scans of a line look for it holds.
 struct LineMarks {
-  bool tick_or_bracket = false;  // a "`" or a "[": a message link may start
-  bool close_bracket = false;    // a "]": every link opener of a move holds one
-  bool quote = false;            // a double quote: a src or href attribute may follow
+  bool close_bracket = false;  // a "]": every link opener of a move holds one
+  bool quote = false;          // a double quote: a src or href attribute may follow
 };
 
 // The end of the line starting at `start` (its "\n", else the text's size) and the
@@ -337,41 +336,35 @@ std::size_t line_end(std::string_view text, std::size_t start, LineMarks& marks)
   std::size_t at = start;
 #if defined(__SSE2__)
   const __m128i feed = _mm_set1_epi8('\n');
-  const __m128i tick = _mm_set1_epi8('`');
-  const __m128i open = _mm_set1_epi8('[');
   const __m128i close = _mm_set1_epi8(']');
   const __m128i quote = _mm_set1_epi8('"');
-  unsigned opens = 0;
   unsigned closes = 0;
   unsigned quotes = 0;
   for (; at + 16 <= text.size(); at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     const __m128i feeds_at = _mm_cmpeq_epi8(bytes, feed);
-    const __m128i opens_at = _mm_or_si128(_mm_cmpeq_epi8(bytes, tick), _mm_cmpeq_epi8(bytes, open));
     const __m128i closes_at = _mm_cmpeq_epi8(bytes, close);
     const __m128i quotes_at = _mm_cmpeq_epi8(bytes, quote);
     // Most runs of sixteen bytes of prose hold none of them: one test passes them over.
-    const __m128i any = _mm_or_si128(_mm_or_si128(feeds_at, opens_at), _mm_or_si128(closes_at, quotes_at));
+    const __m128i any = _mm_or_si128(feeds_at, _mm_or_si128(closes_at, quotes_at));
     if (_mm_movemask_epi8(any) == 0) continue;
     const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(feeds_at));
     // Of the last sixteen bytes, only those before the feed are the line's.
     const unsigned own = feeds ? (feeds & (0u - feeds)) - 1 : 0xFFFFu;
-    opens |= own & static_cast<unsigned>(_mm_movemask_epi8(opens_at));
     closes |= own & static_cast<unsigned>(_mm_movemask_epi8(closes_at));
     quotes |= own & static_cast<unsigned>(_mm_movemask_epi8(quotes_at));
     if (feeds) {
-      marks = {opens != 0, closes != 0, quotes != 0};
+      marks = {closes != 0, quotes != 0};
       return at + static_cast<std::size_t>(std::countr_zero(feeds));
     }
   }
-  marks = {opens != 0, closes != 0, quotes != 0};
+  marks = {closes != 0, quotes != 0};
 #else
   marks = {};
 #endif
   for (; at < text.size(); ++at) {
     const char c = text[at];
     if (c == '\n') break;
-    if (c == '`' || c == '[') marks.tick_or_bracket = true;
     if (c == ']') marks.close_bracket = true;
     if (c == '"') marks.quote = true;
   }
@@ -445,8 +438,7 @@ void scan_body_line(std::string_view line, const MoveContext& context, const Lin
 // The rewritten text, or with `seen` the targets only handed to it (see
 // scan_move_targets) and no text made.
 RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
-                             const std::filesystem::path& new_dir, const MovedFiles& moved, MoveTargetSink* seen,
-                             render::MessageLinkLines* message_lines = nullptr) {
+                             const std::filesystem::path& new_dir, const MovedFiles& moved, MoveTargetSink* seen) {
   MoveContext context{normalize_lexically(old_dir), {}, moved, seen};
   // A scan reads from one folder: it is normalized once.
   context.new_dir = &new_dir == &old_dir ? context.old_dir : normalize_lexically(new_dir);
@@ -455,8 +447,6 @@ RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path&
   RewrittenLinks result;
   if (seen != nullptr) {
     for_each_move_line(text, [&](MoveLine kind, std::string_view line, const LineMarks& marks) {
-      // The message scan reads every line alike, front matter and fences its own way.
-      if (message_lines) message_lines->line(line, marks.tick_or_bracket);
       switch (kind) {
         case MoveLine::front_matter: rewrite_parent_line(line, context); break;
         case MoveLine::embed_source: rewrite_embed_source(line, context); break;
@@ -494,9 +484,8 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
   return rewrite_lines(text, old_dir, new_dir, moved, nullptr);
 }
 
-void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen,
-                       render::MessageLinkLines* message_lines) {
-  rewrite_lines(text, folder, folder, {}, &seen, message_lines);
+void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen) {
+  rewrite_lines(text, folder, folder, {}, &seen);
 }
 
 RewrittenLinks unlink_links_to(std::string_view text, const std::filesystem::path& folder,

@@ -18,10 +18,6 @@
 #include <string>
 #include <string_view>
 
-namespace zenip::render {
-class MessageLinkLines;
-}
-
 namespace zenip::book {
 
 // The caller's mapping from a moved file's normalized absolute path to its new path.
@@ -78,10 +74,8 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
 
 // Hands `seen` every target a move of a page whose text is `text`, in `folder`, would
 // ask its mapping about, as rewrite_links_for_move asks (the normalized absolute
-// paths, in text order), and writes no text. With `message_lines`, the same walk over
-// the text's lines gives it each line too, for the message link scan (link_check.hpp).
-void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen,
-                       render::MessageLinkLines* message_lines = nullptr);
+// paths, in text order), and writes no text.
+void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen);
 
 // Replaces each inline link "[label](target)" whose target (its part before "#", as
 // written, joined onto `folder`) is `file` by its label; images stay. Web addresses

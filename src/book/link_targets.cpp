@@ -6,7 +6,6 @@
 #include "book/book_paths.hpp"
 #include "book/link_move.hpp"
 #include "core/text_sort.hpp"
-#include "render/link_check.hpp"
 
 namespace zenip::book {
 
@@ -98,40 +97,19 @@ bool may_hold_targets(std::string_view text) {
          holds_parent_key(text);
 }
 
-// The scan of `text` into `targets`; with `message_targets`, the message link scan in
-// the same walk over the lines (each was about a twentieth of a load).
-void scan_targets(std::string_view text, const std::filesystem::path& folder, TargetList& targets,
-                  std::vector<std::string_view>* message_targets) {
-  if (!message_targets) {
-    scan_move_targets(text, folder, targets);
-    return;
-  }
-  render::MessageLinkLines message_lines;
-  scan_move_targets(text, folder, targets, &message_lines);
-  *message_targets = std::move(message_lines).take();
-}
-
 }  // namespace
 
-std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
-                                              std::vector<std::string_view>* message_targets) {
-  if (!may_hold_targets(text)) {
-    if (message_targets) *message_targets = render::message_link_target_views(text);
-    return {};
-  }
+std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder) {
+  if (!may_hold_targets(text)) return {};
   TargetList targets;
-  scan_targets(text, folder, targets, message_targets);
+  scan_move_targets(text, folder, targets);
   return std::move(targets).sorted();
 }
 
-LinkTargetList kept_link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
-                                         std::vector<std::string_view>* message_targets) {
-  if (!may_hold_targets(text)) {
-    if (message_targets) *message_targets = render::message_link_target_views(text);
-    return LinkTargetList({}, folder.native());
-  }
+LinkTargetList kept_link_targets_of_text(std::string_view text, const std::filesystem::path& folder) {
+  if (!may_hold_targets(text)) return LinkTargetList({}, folder.native());
   TargetList targets;
-  scan_targets(text, folder, targets, message_targets);
+  scan_move_targets(text, folder, targets);
   return std::move(targets).kept(folder.native());
 }
 

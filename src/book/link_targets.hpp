@@ -1,8 +1,8 @@
 #pragma once
-// The files a page's links lead to, as moving pages reads them (link_move.hpp): the
-// loader keeps them for every page (Book::link_targets), so that a move or rename reads
-// and rewrites only the pages that link to what moved, and the facts of a page read only
-// the pages that link to it.
+// The files a page's links lead to, as moving pages reads them (link_move.hpp): a loaded
+// book has them for every page (Book::link_targets, read when first asked for), so that
+// a move or rename reads and rewrites only the pages that link to what moved, and the
+// facts of a page read only the pages that link to it.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,15 +14,12 @@
 namespace zenip::book {
 
 // The normalized absolute paths the link rewriting of a move asks about in `text`, read
-// from `folder`: sorted, each once. With `message_targets`, that is set to
-// render::message_link_target_views of the text, read in the same walk over its lines.
-std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
-                                              std::vector<std::string_view>* message_targets = nullptr);
+// from `folder`: sorted, each once.
+std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder);
 
 // The same targets as the book keeps them (Book::link_targets), the list's folder
 // `folder`: what LinkTargetList of link_targets_of_text's paths and `folder` holds.
-LinkTargetList kept_link_targets_of_text(std::string_view text, const std::filesystem::path& folder,
-                                         std::vector<std::string_view>* message_targets = nullptr);
+LinkTargetList kept_link_targets_of_text(std::string_view text, const std::filesystem::path& folder);
 
 // Whether the page at `index` of the book's pages has a link that leads to one of
 // `places` or into it (places spelled as `std::filesystem::path::lexically_normal`

@@ -52,8 +52,7 @@ std::vector<std::string> message_link_targets(std::string_view text);
 std::vector<std::string_view> message_link_target_views(std::string_view text);
 
 // The same scan given a text one line at a time (its "\n"-separated lines, in order,
-// the empty one after a final "\n" included), for a walk over the lines that serves
-// other scans of the text as well: each text is read once.
+// the empty one after a final "\n" included), as message_link_target_views walks them.
 class MessageLinkLines {
  public:
   // `marked`: whether the line holds a "`" or a "["; a line without either holds no

@@ -172,40 +172,6 @@ TEST(LinkMove, TargetsOfATextAreItsScanSortedOnce) {
   EXPECT_TRUE(link_targets_of_text("no links here, only words", "/book").empty());
 }
 
-// Read together with the message link scan, in one walk over the lines, a text gives the
-// targets each scan gives alone: marks on either side of a line feed and of the walk's
-// sixteen-byte steps, fences of either kind, front matter, carriage returns, no final feed.
-TEST(LinkMove, TargetsReadWithMessageLinksAreEachScansOwn) {
-  std::vector<std::string> texts = {
-      "",
-      "\n",
-      "[a](a.md)",
-      "no links here, only words",
-      "---\ntitle: \"[x](fm.md)\"\nparent: up\n---\n[b](b.md) <img src=\"p.png\">\n",
-      "```\n[in](fence.md)\n```\n~~~questions\n[q](q.md) ] \"\n~~~\n```embed\nsrc: e.md\n```\n[c](c.md)",
-      "  ````questions\n[q](q.md)\n```\n[after](after.md)\n",
-      "[def]: refs/d.md\n  [def2]: ../d2.md \"t\"\n\t[x](tab.md)\r\n`[span](span.md)` [y](y.md)\r\n",
-      "<a href=\"files/f.pdf\">f</a>\n<img src=\"pics/p.png\">[n](n.md)",
-      "a line of prose longer than sixteen bytes\nand one more long line of it with [l](long.md) at its end",
-      "\xC2\xA0```\n[wide](space.md)\n```\n[z](z.md)\n",
-  };
-  // Each mark right before and after a feed, at every place within two steps of the walk.
-  for (std::size_t at = 0; at < 34; ++at) {
-    const std::string pad(at, 'w');
-    texts.push_back(pad + "[m](m.md)\nx\"src=\"q.md\" [k](k.md)");
-    texts.push_back(pad + "\n[m](m.md) <a href=\"h.md\">");
-    texts.push_back(pad + "`\n]\n\"\n[a](after.md)");
-    texts.push_back("```" + pad + "\n[f](fenced.md)\n```\n" + pad + "[o](open.md)");
-  }
-  for (const auto& text : texts) {
-    for (const char* folder : {"/book/guide", "/"}) {
-      std::vector<std::string_view> views;
-      EXPECT_EQ(link_targets_of_text(text, folder, &views), link_targets_of_text(text, folder)) << text;
-      EXPECT_EQ(views, render::message_link_target_views(text)) << text;
-    }
-  }
-}
-
 TEST(LinkMove, MovedLinksStillReachTheirFiles) {
   // Whatever the new name holds, decoding the rewritten target and joining it gives
   // the file again.

@@ -96,12 +96,10 @@ TEST(LinkTargetList, KeptTargetsOfATextAreItsTargetsListed) {
   };
   for (const char* folder : {"/book/guide", "/book/guide/", "/book/./guide", "/book/x/../guide", "/"}) {
     for (const auto& text : texts) {
-      std::vector<std::string_view> views;
-      const LinkTargetList kept = kept_link_targets_of_text(text, folder, &views);
+      const LinkTargetList kept = kept_link_targets_of_text(text, folder);
       const LinkTargetList listed(link_targets_of_text(text, folder), Path(folder).native());
       EXPECT_TRUE(kept == listed) << folder << "\n" << text;
       EXPECT_EQ(Paths(kept.begin(), kept.end()), link_targets_of_text(text, folder)) << folder << "\n" << text;
-      EXPECT_EQ(views, render::message_link_target_views(text)) << text;
     }
   }
 }
