@@ -336,8 +336,10 @@ RenderedPage read_columns(const PageSource& source) {
       parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter}, source.keep_parse);
   const ParsedMarkdown& parsed = kept->parsed;
   const std::span<const Event> events = parsed.events();
-  // Known before the first block: a link may come before the figure it leads to.
-  const std::unordered_set<std::string> shown_diagrams = shown_diagram_files(events, context);
+  // Known before the first block: a link may come before the figure it leads to. A
+  // figure is a picture: a page of none shows no diagram file.
+  const std::unordered_set<std::string> shown_diagrams =
+      parsed.holds_pictures() ? shown_diagram_files(events, context) : std::unordered_set<std::string>();
   context.shown_diagrams = &shown_diagrams;
   BlockLines lines(parsed);
   // Room for every block at once saves moving the page's (large) blocks as their list grows.

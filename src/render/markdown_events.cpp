@@ -286,6 +286,9 @@ class Adapter {
     return count;
   }
 
+  // Whether the walk wrote a picture's start.
+  bool pictures() const { return pictures_; }
+
  private:
   // The body's tree: with the references that keep every footnote definition, and
   // with no caret misread as a footnote. Kept out of line: inlined, it made the
@@ -668,6 +671,7 @@ class Adapter {
         case CMARK_NODE_LINK:
         case CMARK_NODE_IMAGE: {
           tag = type == CMARK_NODE_LINK ? Tag::link : Tag::image;
+          pictures_ = pictures_ || type == CMARK_NODE_IMAGE;
           Event& e = push_tag(EventKind::start, tag, r);
           e.text = chunk_view(n->as.link.url);
           e.title = chunk_view(n->as.link.title);
@@ -839,6 +843,7 @@ class Adapter {
   std::size_t fed_size_ = 0;
   std::string_view parsed_;        // the text the tree was parsed from
   bool footnotes_ = false;         // whether the parser looks for footnotes
+  bool pictures_ = false;          // whether an image's start was written
   TextScan scan_;                  // of the whole text
   std::vector<cmark_node*>& skip_ = adapter_scratch.skip;
   std::vector<std::pair<cmark_node*, std::string_view>>& overrides_ = adapter_scratch.overrides;  // text pieces cut short
@@ -894,6 +899,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
   const auto top_level = adapter.top_level(out.storage_->document);
   out.top_level_bound_ = (body_offset > 0 ? 1 : 0) + top_level.bound;
   out.top_level_headings_ = top_level.headings;
+  out.holds_pictures_ = adapter.pictures();
   return out;
 }
 

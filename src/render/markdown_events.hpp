@@ -49,6 +49,9 @@ class ParsedMarkdown {
   std::size_t top_level_bound() const { return top_level_bound_; }
   // The number of top-level headings: room for a page's table of contents.
   std::size_t top_level_headings() const { return top_level_headings_; }
+  // Whether any event starts a picture (Tag::image): a page without one needs no
+  // pass over its events in search of figures.
+  bool holds_pictures() const { return holds_pictures_; }
 
   struct Storage;  // the parser's tree and the texts the events view; opaque
 
@@ -59,6 +62,7 @@ class ParsedMarkdown {
   std::vector<std::uint32_t> line_starts_;
   std::size_t top_level_bound_ = 0;
   std::size_t top_level_headings_ = 0;
+  bool holds_pictures_ = false;
 };
 
 // Parses the text. Texts longer than 4 GiB are cut there (ranges are 32-bit).

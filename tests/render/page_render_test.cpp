@@ -217,6 +217,36 @@ TEST(PageRender, FrontMatterIsTheBlockItsLinesHold) {
   }
 }
 
+// The parse tells whether a picture starts anywhere in its events, so that a page
+// without one skips the search for figures: told exactly, wherever the picture stands.
+TEST(PageRender, AParseTellsWhetherItHoldsAPicture) {
+  const std::vector<std::string> texts = {
+      "plain words\n",
+      "![p](pic.png)\n",
+      "[![p](pic.png)](big.md)\n",
+      "# Title ![icon](i.svg)\n",
+      "| a | b |\n|---|---|\n| ![c](c.png) | d |\n",
+      "- item\n  - ![deep](d.png)\n",
+      "> quoted ![q](q.png)\n",
+      "a[^1]\n\n[^1]: note ![f](f.png)\n",
+      "![ref][pic]\n\n[pic]: pic.png\n",
+      "<img src=\"x.png\">\n",
+      "`![not](code.png)`\n",
+      "```\n![not](fence.png)\n```\n",
+      "\\![escaped](e.png)\n",
+      "[link](page.md) and ![](empty-alt.png)\n",
+      "---\ntitle: ![t](t.png)\n---\nbody\n",
+      "~~![struck](s.png)~~\n",
+      "- [ ] ![task](t.png)\n",
+  };
+  for (const auto& text : texts) {
+    auto parsed = parse_markdown(text);
+    const bool any = std::any_of(parsed.events().begin(), parsed.events().end(),
+                                 [](const Event& e) { return e.starts(Tag::image); });
+    EXPECT_EQ(parsed.holds_pictures(), any) << text;
+  }
+}
+
 // A rendering for the page's other facts (a book's load: no HTML) asks the book what
 // the full rendering asks and finds the same title, tasks, contents and diagrams,
 // whatever kind of block holds the links and the tasks.
