@@ -286,8 +286,9 @@ class Adapter {
     return count;
   }
 
-  // Whether the walk wrote a picture's start.
+  // Whether the walk wrote a picture's start, and inline raw HTML.
   bool pictures() const { return pictures_; }
+  bool inline_html() const { return inline_html_; }
 
  private:
   // The body's tree: with the references that keep every footnote definition, and
@@ -633,6 +634,7 @@ class Adapter {
           n = n->next;
           continue;
         case CMARK_NODE_HTML_INLINE:
+          inline_html_ = true;
           push(EventKind::inline_html, r).text = chunk_view(n->as.literal);
           n = n->next;
           continue;
@@ -844,6 +846,7 @@ class Adapter {
   std::string_view parsed_;        // the text the tree was parsed from
   bool footnotes_ = false;         // whether the parser looks for footnotes
   bool pictures_ = false;          // whether an image's start was written
+  bool inline_html_ = false;       // whether inline raw HTML was
   TextScan scan_;                  // of the whole text
   std::vector<cmark_node*>& skip_ = adapter_scratch.skip;
   std::vector<std::pair<cmark_node*, std::string_view>>& overrides_ = adapter_scratch.overrides;  // text pieces cut short
@@ -900,6 +903,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
   out.top_level_bound_ = (body_offset > 0 ? 1 : 0) + top_level.bound;
   out.top_level_headings_ = top_level.headings;
   out.holds_pictures_ = adapter.pictures();
+  out.holds_inline_html_ = adapter.inline_html();
   return out;
 }
 

@@ -52,6 +52,9 @@ class ParsedMarkdown {
   // Whether any event starts a picture (Tag::image): a page without one needs no
   // pass over its events in search of figures.
   bool holds_pictures() const { return holds_pictures_; }
+  // Whether any event is inline raw HTML (EventKind::inline_html), where a block may
+  // hold a comment that names its id.
+  bool holds_inline_html() const { return holds_inline_html_; }
 
   struct Storage;  // the parser's tree and the texts the events view; opaque
 
@@ -63,6 +66,7 @@ class ParsedMarkdown {
   std::size_t top_level_bound_ = 0;
   std::size_t top_level_headings_ = 0;
   bool holds_pictures_ = false;
+  bool holds_inline_html_ = false;
 };
 
 // Parses the text. Texts longer than 4 GiB are cut there (ranges are 32-bit).

@@ -33,18 +33,25 @@ std::optional<std::string_view> directive_body(std::string_view comment) {
   return text::trim(inner.substr(6));
 }
 
-std::string next_key(RenderState& state) {
+// The next block's key, "section/n", written into `key`. Made in a buffer of its own
+// and given to the string at once: every block of a page takes one, and the string's
+// steps one by one cost more than the rest of a plain paragraph's facts.
+void next_key(RenderState& state, std::string& key) {
   ++state.section_number;
   std::string_view section = state.section_slug ? std::string_view(*state.section_slug) : std::string_view("top");
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, state.section_number);
-  (void)ec;
-  std::string key;
-  key.reserve(section.size() + 1 + static_cast<std::size_t>(end - digits));
-  key.append(section);
-  key += '/';
-  key.append(digits, end);
-  return key;
+  char made[96];
+  constexpr std::size_t digits_room = 21;  // a 64-bit number and the slash
+  if (section.size() + digits_room > sizeof made) {
+    key.assign(section);
+    key += '/';
+    key += std::to_string(state.section_number);
+    return;
+  }
+  std::memcpy(made, section.data(), section.size());
+  char* at = made + section.size();
+  *at++ = '/';
+  at = std::to_chars(at, made + sizeof made, state.section_number).ptr;
+  key.assign(made, static_cast<std::size_t>(at - made));
 }
 
 // The id a plugin fence gives itself: the first line (not indented) "id: x", else
@@ -272,7 +279,7 @@ void render_heading(RenderedPage& page, std::span<const Event> events, const Ren
 void render_default(std::span<const Event> events, const RenderContext& context, RenderState& state,
                     RenderedPage& page, model::PageBlock& block, model::BlockKind kind) {
   block.kind = kind;
-  block.key = next_key(state);
+  next_key(state, block.key);
   write_block_text_and_html(events, context, state, page.diagnostics, block);
 }
 
@@ -286,10 +293,10 @@ void dispatch_block(RenderedPage& page, std::span<const Event> events, const Ren
   if (first.kind != EventKind::start) return render_default(events, context, state, page, block, model::BlockKind::html);
   switch (first.tag) {
     case Tag::paragraph:
-      block.key = next_key(state);
+      next_key(state, block.key);
       return picture_paragraph(events, page, state, context, block);
     case Tag::code_block:
-      block.key = next_key(state);
+      next_key(state, block.key);
       return fence_block(events, page, state, context, block);
     case Tag::heading: return render_heading(page, events, context, state, block);
     case Tag::list: return render_default(events, context, state, page, block, model::BlockKind::list);
@@ -544,7 +551,8 @@ void render_page_html(RenderedPage& page, std::span<const Event> events, std::ui
     state.pending_id.reset();
     return;
   }
-  std::optional<std::string> own_inline_id = events.size() > 1 ? inline_id(events) : std::nullopt;
+  std::optional<std::string> own_inline_id =
+      events.size() > 1 && state.may_hold_inline_ids ? inline_id(events) : std::nullopt;
   // Rendered in its place: a page block is large, and moving it in cost more than
   // writing most of them.
   model::PageBlock& block = page.blocks.emplace_back();

@@ -74,6 +74,9 @@ struct RenderState {
   std::vector<ColumnDirective> column_directives;
   FootnoteNumbers footnotes;  // one numbering of footnotes for the whole page
   std::uint64_t diagram_count = 0;  // diagram fences met so far; numbers untitled ones
+  // False when the page's parse holds no inline raw HTML: then no block holds an id
+  // comment of its own, and none is looked for in each block's events.
+  bool may_hold_inline_ids = true;
   // Where the block being rendered puts its paragraph's text and HTML for later, when
   // its events stay in place for the pass (none: written now).
   std::vector<DeferredParagraph>* deferred = nullptr;

@@ -217,9 +217,28 @@ TEST(PageRender, FrontMatterIsTheBlockItsLinesHold) {
   }
 }
 
-// The parse tells whether a picture starts anywhere in its events, so that a page
-// without one skips the search for figures: told exactly, wherever the picture stands.
-TEST(PageRender, AParseTellsWhetherItHoldsAPicture) {
+// Each block's key is its section's slug (or "top" before the first heading), a slash
+// and its number in the section, however long the slug.
+TEST(PageRender, BlockKeysNumberTheBlocksOfEachSection) {
+  const std::string long_title(150, 'x');
+  std::string text = "one\n\ntwo\n\n## Short\n\n";
+  for (int i = 0; i < 12; ++i) text += "p" + std::to_string(i) + "\n\n";
+  text += "## " + long_title + "\n\n- item\n\n```\ncode\n```\n\n| a |\n|---|\n| b |\n";
+  PageSource source = test_source(text, "page.md", test_lookups());
+  source.html = false;
+  const RenderedPage page = read_columns(source);
+  std::vector<std::string> keys;
+  for (const auto& block : page.blocks) keys.push_back(block.key);
+  std::vector<std::string> expected = {"top/1", "top/2", "short"};
+  for (int i = 1; i <= 12; ++i) expected.push_back("short/" + std::to_string(i));
+  for (const char* n : {"", "/1", "/2", "/3"}) expected.push_back(long_title + n);
+  EXPECT_EQ(keys, expected);
+}
+
+// The parse tells whether a picture starts anywhere in its events, and whether any is
+// inline raw HTML, so that a page without them skips the search for figures and for
+// blocks' own id comments: told exactly, wherever they stand.
+TEST(PageRender, AParseTellsWhetherItHoldsPicturesAndInlineHtml) {
   const std::vector<std::string> texts = {
       "plain words\n",
       "![p](pic.png)\n",
@@ -238,12 +257,26 @@ TEST(PageRender, AParseTellsWhetherItHoldsAPicture) {
       "---\ntitle: ![t](t.png)\n---\nbody\n",
       "~~![struck](s.png)~~\n",
       "- [ ] ![task](t.png)\n",
+      "words <span>inline</span> words\n",
+      "<div>\nblock html\n</div>\n",
+      "para <!-- zenip: id x --> text\n",
+      "<!-- zenip: id y -->\n",
+      "| a | b |\n|---|---|\n| <b>c</b> | d |\n",
+      "> quote <br>\n",
+      "`<code>`\n",
+      "\\<not>\n",
+      "<https://auto.link>\n",
+      "- item <i>x</i>\n",
   };
   for (const auto& text : texts) {
     auto parsed = parse_markdown(text);
-    const bool any = std::any_of(parsed.events().begin(), parsed.events().end(),
-                                 [](const Event& e) { return e.starts(Tag::image); });
-    EXPECT_EQ(parsed.holds_pictures(), any) << text;
+    const auto& events = parsed.events();
+    const bool pictures =
+        std::any_of(events.begin(), events.end(), [](const Event& e) { return e.starts(Tag::image); });
+    const bool inline_html =
+        std::any_of(events.begin(), events.end(), [](const Event& e) { return e.kind == EventKind::inline_html; });
+    EXPECT_EQ(parsed.holds_pictures(), pictures) << text;
+    EXPECT_EQ(parsed.holds_inline_html(), inline_html) << text;
   }
 }
 
