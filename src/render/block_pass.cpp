@@ -342,6 +342,7 @@ RenderedPage read_columns(const PageSource& source) {
       parsed.holds_pictures() ? shown_diagram_files(events, context) : std::unordered_set<std::string>();
   context.shown_diagrams = &shown_diagrams;
   state.may_hold_inline_ids = parsed.holds_inline_html();
+  state.may_hold_pictures = parsed.holds_pictures();
   BlockLines lines(parsed);
   // Room for every block at once saves moving the page's (large) blocks as their list grows.
   page.blocks.reserve(parsed.top_level_bound());

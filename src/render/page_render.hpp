@@ -77,6 +77,9 @@ struct RenderState {
   // False when the page's parse holds no inline raw HTML: then no block holds an id
   // comment of its own, and none is looked for in each block's events.
   bool may_hold_inline_ids = true;
+  // False when the page's parse holds no picture: then no paragraph is one picture
+  // (a figure, a diagram file, a request, a player), and none is looked at for it.
+  bool may_hold_pictures = true;
   // Where the block being rendered puts its paragraph's text and HTML for later, when
   // its events stay in place for the pass (none: written now).
   std::vector<DeferredParagraph>* deferred = nullptr;

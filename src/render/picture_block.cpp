@@ -257,7 +257,7 @@ std::optional<std::filesystem::path> video_poster(const std::filesystem::path& p
 
 void picture_paragraph(std::span<const Event> events, RenderedPage& page, RenderState& state,
                        const RenderContext& context, model::PageBlock& block) {
-  auto picture = single_picture(events);
+  auto picture = state.may_hold_pictures ? single_picture(events) : std::nullopt;
   if (!picture) return render_plain_paragraph(events, page, state, context, block, model::BlockKind::paragraph);
   auto path = resolve_link_path(picture->destination, context.page_folder);
   if (path && is_diagram_file(*path, context)) {
