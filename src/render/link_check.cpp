@@ -260,9 +260,13 @@ BookLinkText resolve_book_link_text(std::string_view target, const LinkBase& bas
   const std::string_view decoded = percent_decoded_view(target.substr(0, hash), decoded_storage);
   const std::string& folder = base.folder.native();
   if (base.plain && !decoded.empty() && decoded.front() != '/' && plain_slash_segments(decoded)) {
-    // What join_lexically gives for plain names, as one text.
-    link.path.reserve(folder.size() + 1 + decoded.size());
-    link.path.append(folder).append(1, '/').append(decoded);
+    // What join_lexically gives for plain names, as one text, written at once.
+    link.path.resize_and_overwrite(folder.size() + 1 + decoded.size(), [&](char* out, std::size_t size) {
+      std::memcpy(out, folder.data(), folder.size());
+      out[folder.size()] = '/';
+      std::memcpy(out + folder.size() + 1, decoded.data(), decoded.size());
+      return size;
+    });
     link.joined = true;
     return link;
   }
