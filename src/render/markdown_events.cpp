@@ -828,11 +828,13 @@ class Adapter {
   }
 
   void table_start(cmark_node* n, const Range& r) {
-    std::string& aligns = *storage_.strings.emplace_back(std::make_unique<std::string>());
+    // The letters live in the parse's arena, as the tree does: a string of their own
+    // for every table cost an allocation and its release for a few bytes.
     auto columns = cmark_gfm_extensions_get_table_columns(n);
     const std::uint8_t* a = cmark_gfm_extensions_get_table_alignments(n);
-    for (std::uint16_t i = 0; i < columns; ++i) aligns += a && a[i] ? static_cast<char>(a[i]) : 'n';
-    push_tag(EventKind::start, Tag::table, r).text = aligns;
+    char* aligns = columns ? static_cast<char*>(storage_.arena.allocate(columns)) : nullptr;
+    for (std::uint16_t i = 0; i < columns; ++i) aligns[i] = a && a[i] ? static_cast<char>(a[i]) : 'n';
+    push_tag(EventKind::start, Tag::table, r).text = std::string_view(aligns, columns);
   }
 
   std::string_view text_;
@@ -870,6 +872,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
     // lines after it do not change where the block is, and listing every line of the
     // page cost more than finding it.
     std::vector<std::string_view> lines;
+    lines.reserve(16);  // most front matter is a few lines: room for them at once
     for (std::size_t i = 0; i < out.line_starts_.size(); ++i) {
       std::size_t begin = out.line_starts_[i];
       std::size_t end = i + 1 < out.line_starts_.size() ? out.line_starts_[i + 1] - 1 : text.size();
