@@ -51,7 +51,8 @@ void next_key(RenderState& state, std::string& key) {
   char* at = made + section.size();
   *at++ = '/';
   at = std::to_chars(at, made + sizeof made, state.section_number).ptr;
-  key.assign(made, static_cast<std::size_t>(at - made));
+  key.clear();
+  key.append(made, static_cast<std::size_t>(at - made));
 }
 
 // The id a plugin fence gives itself: the first line (not indented) "id: x", else
