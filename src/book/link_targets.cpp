@@ -5,6 +5,7 @@
 
 #include "book/book_paths.hpp"
 #include "book/link_move.hpp"
+#include "book/work_pool.hpp"
 #include "core/text_sort.hpp"
 
 namespace zenip::book {
@@ -111,6 +112,10 @@ LinkTargetList kept_link_targets_of_text(std::string_view text, const std::files
   TargetList targets;
   scan_move_targets(text, folder, targets);
   return std::move(targets).kept(folder.native());
+}
+
+void read_every_page_link_targets(const Book& book) {
+  parallel_for(book.link_targets.size(), 0, [&](std::size_t i) { (void)*book.link_targets[i]; });
 }
 
 bool page_may_link_into(const Book& book, std::size_t index, const std::vector<std::string>& places) {

@@ -21,6 +21,10 @@ std::vector<std::string> link_targets_of_text(std::string_view text, const std::
 // `folder`: what LinkTargetList of link_targets_of_text's paths and `folder` holds.
 LinkTargetList kept_link_targets_of_text(std::string_view text, const std::filesystem::path& folder);
 
+// Reads the link targets of every page of the book that were not read yet, on every
+// core: a move asks for each page's in turn, and one by one each costs a file's read.
+void read_every_page_link_targets(const Book& book);
+
 // Whether the page at `index` of the book's pages has a link that leads to one of
 // `places` or into it (places spelled as `std::filesystem::path::lexically_normal`
 // gives them, with no "/" at the end); true when the book does not know the page's

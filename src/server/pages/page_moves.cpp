@@ -94,6 +94,7 @@ void rewrite_book_links(ServerState& state, const book::Book& book, const book::
                         const std::vector<std::string>& places, const std::vector<std::string>* moved_names,
                         const LinkHint& hint, FollowedMove& followed) {
   const auto& pages = book.outline.pages;
+  book::read_every_page_link_targets(book);
   for (std::size_t n = 0; n < pages.size(); ++n) {
     const auto& page = pages[n];
     // A page whose file moved ends in a moved file's name: the others are not looked up.
