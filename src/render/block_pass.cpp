@@ -332,8 +332,16 @@ RenderedPage read_columns(const PageSource& source) {
 
   // A large page rendered just before (a book's load, then the page's answer) is not
   // parsed again.
-  const auto kept =
-      parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter}, source.keep_parse);
+  // A rendering without HTML reads nothing of a paragraph that can hold no picture, raw
+  // HTML, footnote or task box, nor link when its links ask nothing: most of a page's
+  // parse is its paragraphs' inline content. A page large enough for its parse to be
+  // kept is parsed whole, for its answer's rendering to take.
+  const bool kept_for_answer = source.keep_parse && source.text.size() >= kept_parse_min_bytes;
+  const ParagraphReading paragraphs = source.html || kept_for_answer ? ParagraphReading::whole
+                                      : source.asked_page_ids         ? ParagraphReading::facts
+                                                                      : ParagraphReading::facts_without_links;
+  const auto kept = parse_markdown_kept(
+      source.text, MarkdownOptions{.front_matter = source.front_matter, .paragraphs = paragraphs}, source.keep_parse);
   const ParsedMarkdown& parsed = kept->parsed;
   const std::span<const Event> events = parsed.events();
   // Known before the first block: a link may come before the figure it leads to. A

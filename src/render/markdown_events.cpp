@@ -6,6 +6,8 @@
 // The node layout, for the texts as chunks (no copy) and the footnote names, which the
 // public API does not give. It is the installed library's own header.
 #include <cmark-gfm/node.h>
+#include <cmark-gfm/parser.h>
+#include <cmark-gfm/syntax_extension.h>
 
 #include <algorithm>
 #include <array>
@@ -245,6 +247,54 @@ struct AdapterScratch {
 
 thread_local AdapterScratch adapter_scratch;
 
+// Whether a paragraph's text can hold nothing a reader of a page's facts takes from its
+// inline content: no picture ("!"), raw HTML or autolink ("<"), footnote ("^"), entity
+// ("&", which may spell any of these), task box or alert (a "[" at its start, read from
+// its first text), nor, unless `links_too`, a link ("[" anywhere).
+bool plain_paragraph(std::string_view text, bool links_too) {
+  if (text.empty() || text.front() == '[') return false;
+  for (const char c : text) {
+    if (c == '!' || c == '<' || c == '^' || c == '&' || (c == '[' && !links_too)) return false;
+  }
+  return true;
+}
+
+// The parser's test of whether a node holds inline content, for the paragraphs left
+// unread: none.
+int holds_no_inlines(cmark_syntax_extension*, cmark_node*) { return 0; }
+
+cmark_syntax_extension* unread_paragraphs_extension() {
+  static cmark_syntax_extension* const extension = [] {
+    cmark_syntax_extension* made = cmark_syntax_extension_new("zenip-unread-paragraph");
+    cmark_syntax_extension_set_contains_inlines_func(made, holds_no_inlines);
+    return made;
+  }();
+  return extension;
+}
+
+// Leaves the inline content of the plain paragraphs the parser has closed unparsed: the
+// parser parses a node's inlines unless its extension says it holds none, and a closed
+// paragraph's text (its reference definitions taken out) is final. One still open may
+// yet take lines, and is parsed.
+void leave_plain_paragraphs_unread(cmark_parser* parser, bool links_too) {
+  cmark_node* const root = parser->root;
+  cmark_node* n = root->first_child;
+  while (n != nullptr) {
+    if (n->type == CMARK_NODE_PARAGRAPH) {
+      const std::string_view text(reinterpret_cast<const char*>(n->content.ptr),
+                                  static_cast<std::size_t>(n->content.size));
+      if (n->extension == nullptr && (n->flags & CMARK_NODE__OPEN) == 0 && plain_paragraph(text, links_too))
+        n->extension = unread_paragraphs_extension();
+    } else if (n->first_child != nullptr) {
+      n = n->first_child;
+      continue;
+    }
+    while (n != root && n->next == nullptr) n = n->parent;
+    if (n == root) break;
+    n = n->next;
+  }
+}
+
 class Adapter {
  public:
   Adapter(std::string_view text, const std::vector<std::uint32_t>& text_line_starts, std::vector<Event>& events,
@@ -256,9 +306,10 @@ class Adapter {
   }
 
   // Parses `body`, which starts at `offset` of the text `scan` tells of.
-  void run(std::string_view body, std::uint32_t offset, const TextScan& scan) {
+  void run(std::string_view body, std::uint32_t offset, const TextScan& scan, ParagraphReading paragraphs) {
     ArenaScope scope(storage_.arena);
     scan_ = scan;
+    paragraphs_ = paragraphs;
     offset_ = offset;
     body_size_ = body.size();
     cmark_node* doc = parse_body(body);
@@ -307,6 +358,8 @@ class Adapter {
     // The text's bytes and what is appended to them, all ASCII, unless the copy's
     // placeholders are in.
     const bool ascii = scan_.ascii && !guard.active();
+    // The guard's placeholders are put back in text pieces: its copy is parsed whole.
+    unread_paragraphs_ = paragraphs_ != ParagraphReading::whole && !guard.active();
     cmark_node* doc = nullptr;
     std::string fed;  // the parsed text, while the tree is mended
     if (!labels.empty()) {
@@ -345,6 +398,7 @@ class Adapter {
     for (auto* e : {ext.table, ext.strikethrough, ext.tasklist})
       if (e) cmark_parser_attach_syntax_extension(parser, e);
     cmark_parser_feed(parser, fed.data(), fed.size());
+    if (unread_paragraphs_) leave_plain_paragraphs_unread(parser, paragraphs_ == ParagraphReading::facts_without_links);
     cmark_node* doc = cmark_parser_finish(parser);
     cmark_parser_free(parser);
     fed_line_starts(fed);
@@ -847,6 +901,8 @@ class Adapter {
   std::size_t fed_size_ = 0;
   std::string_view parsed_;        // the text the tree was parsed from
   bool footnotes_ = false;         // whether the parser looks for footnotes
+  ParagraphReading paragraphs_ = ParagraphReading::whole;
+  bool unread_paragraphs_ = false;  // whether plain paragraphs are left unparsed
   bool pictures_ = false;          // whether an image's start was written
   bool inline_html_ = false;       // whether inline raw HTML was
   TextScan scan_;                  // of the whole text
@@ -901,7 +957,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
     }
   }
   Adapter adapter(text, out.line_starts_, out.events_, *out.storage_);
-  adapter.run(text.substr(body_offset), body_offset, scan);
+  adapter.run(text.substr(body_offset), body_offset, scan, options.paragraphs);
   const auto top_level = adapter.top_level(out.storage_->document);
   out.top_level_bound_ = (body_offset > 0 ? 1 : 0) + top_level.bound;
   out.top_level_headings_ = top_level.headings;

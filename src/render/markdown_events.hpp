@@ -25,8 +25,21 @@
 
 namespace zenip::render {
 
+// What the reader of a parse takes from the inline content of its paragraphs.
+enum class ParagraphReading : std::uint8_t {
+  whole,  // everything: every paragraph's inline content is parsed
+  // A page's facts and what its links ask: a paragraph whose text holds no "!", "<", "^",
+  // "&" or "[" (so no picture, raw HTML, footnote, entity, link, task box or alert) is
+  // not parsed inside, and its events are its start and end alone.
+  facts,
+  // A page's facts alone: the same, with links ("[" after the paragraph's start) in it.
+  facts_without_links,
+};
+
 struct MarkdownOptions {
   bool front_matter = true;  // read a leading "---" block as front matter
+  ParagraphReading paragraphs = ParagraphReading::whole;
+  bool operator==(const MarkdownOptions&) const = default;
 };
 
 // The events of one text. Their texts are views into this object and into the text

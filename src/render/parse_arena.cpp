@@ -16,10 +16,15 @@ constexpr std::size_t kept_blocks_limit = 64;  // 4 MiB kept per thread at most
 // zeroed is still in the cache when the parser writes it.
 constexpr std::size_t zero_run = 2048;
 
+// Set once the thread's kept blocks are freed: a parse kept in a static object (the
+// recent parses) is freed after them as the process ends, and frees its blocks itself.
+thread_local bool kept_gone = false;
+
 struct KeptBlocks {
   std::vector<char*> blocks;
   ~KeptBlocks() {
     for (char* b : blocks) std::free(b);
+    kept_gone = true;
   }
 };
 thread_local KeptBlocks kept;
@@ -40,7 +45,7 @@ std::size_t& size_of(char* allocation_header) { return *reinterpret_cast<std::si
 
 ParseArena::~ParseArena() {
   for (const Block& b : blocks_) {
-    if (b.standard && kept.blocks.size() < kept_blocks_limit)
+    if (b.standard && !kept_gone && kept.blocks.size() < kept_blocks_limit)
       kept.blocks.push_back(b.data);
     else
       std::free(b.data);
@@ -62,7 +67,7 @@ void* ParseArena::start_block(std::size_t bytes, bool zeroed) {
     return b.data + header;  // the standard block's room stays open for what follows
   }
   Block b{nullptr, true};
-  if (!kept.blocks.empty()) {
+  if (!kept_gone && !kept.blocks.empty()) {
     b.data = kept.blocks.back();
     kept.blocks.pop_back();
   } else {

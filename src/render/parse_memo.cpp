@@ -9,14 +9,15 @@ namespace {
 
 struct RecentParse {
   std::shared_ptr<const KeptParse> parse;
-  bool front_matter = false;
+  MarkdownOptions options;
 };
 
 std::mutex recent_parses_lock;
 std::array<RecentParse, 2> recent_parses;  // the newest first
 
 bool parse_holds(const RecentParse& entry, std::string_view text, const MarkdownOptions& options) {
-  return entry.parse && entry.front_matter == options.front_matter && entry.parse->text == text;
+  // A parse that left paragraphs unread serves no reader that reads them.
+  return entry.parse && entry.options == options && entry.parse->text == text;
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ std::shared_ptr<const KeptParse> parse_markdown_kept(std::string_view text, cons
     std::lock_guard lock(recent_parses_lock);
     oldest = std::move(recent_parses.back());
     for (std::size_t i = recent_parses.size() - 1; i > 0; --i) recent_parses[i] = std::move(recent_parses[i - 1]);
-    recent_parses.front() = {made, options.front_matter};
+    recent_parses.front() = {made, options};
   }
   return made;
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -321,6 +323,81 @@ TEST(PageRender, ARenderingForFactsFindsTheFactsOfAFullOne) {
   EXPECT_EQ(record_json(load.page.toc), record_json(full.page.toc));
   EXPECT_EQ(load.page.diagrams.size(), full.page.diagrams.size());
   EXPECT_EQ(load.page.shown_files, full.page.shown_files);
+}
+
+// A rendering for the facts leaves the inline content of plain paragraphs unparsed:
+// whatever its paragraphs hold, it finds the facts a full rendering finds (with links
+// asking what they ask when the rendering records it). Each text holds a plain paragraph
+// beside what may hide in one.
+TEST(PageRender, PlainParagraphsLeftUnreadLeaveEveryFactAsItWas) {
+  const LinkLookups lookups = test_lookups();
+  std::vector<std::string> texts = {
+      "# Title\n\nplain words only\n\nmore *plain* `code` words\n",
+      "plain\n\n![p](pic.png)\n\ntext with ![inner](diagram.mmd) picture\n",
+      "plain\n\nwords <!-- zenip: id kept --> more\n\n<span>x</span> y\n",
+      "plain\n\nnote[^1] here\n\n[^1]: the note\n",
+      "plain\n\ncaret &#94; and &amp; entity\n",
+      "> - [ ] quoted task\n> - [x] done\n\nplain\n",
+      "> [!NOTE]\n> an alert\n\nplain\n",
+      "[ ] not a task at the start\n\n[r]: notes.md\n\nplain [r] and [l](notes.md)\n",
+      "Setext\n======\n\nplain\n---\n\n| a | b |\n|---|---|\n| [t](notes.md) | c |\n",
+      "- one\n- two [l](index.md)\n\n1. plain\n2. [x] box\n",
+      "```mermaid\nflowchart TD\n  A-->B\n```\n\nplain <https://example.com> auto\n",
+      "# A\n\nplain\n\n## A\n\nplain\n\n### B {#custom}\n\nlast paragraph without a feed",
+      "---\ntitle: Front\n---\n\nplain\n\n<div>\nblock html\n</div>\n\n~~~questions\n- [ ] q\n~~~\n",
+  };
+  // Texts made of the pieces above, in every order a seeded shuffle gives, for a while.
+  std::vector<std::string> pieces;
+  for (const auto& text : texts) pieces.push_back(text);
+  std::uint64_t seed = 0x9e3779b97f4a7c15ULL;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+  while (std::chrono::steady_clock::now() < until && texts.size() < 400) {
+    std::string text;
+    for (int k = 0; k < 4; ++k) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      text += pieces[(seed >> 33) % pieces.size()];
+      text += (seed >> 20) % 3 == 0 ? "\n" : "\n\n";
+    }
+    texts.push_back(std::move(text));
+  }
+  struct Facts {
+    RenderedPage page;
+    std::vector<AskedPageId> asked;
+  };
+  auto render = [&](const std::string& text, bool html, bool ask) {
+    Facts facts;
+    PageSource source = test_source(text, "spec/page.md", lookups);
+    if (ask) source.asked_page_ids = &facts.asked;
+    source.html = html;
+    facts.page = read_columns(source);
+    return facts;
+  };
+  auto without_writing = [](std::vector<model::PageBlock> blocks) {
+    for (auto& block : blocks) {
+      block.html.clear();
+      block.text.clear();
+    }
+    return blocks;
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    const Facts full = render(text, true, true);
+    for (const bool ask : {true, false}) {
+      SCOPED_TRACE(ask ? "asking" : "asking nothing");
+      const Facts load = render(text, false, ask);
+      if (ask) {
+        EXPECT_EQ(load.asked, full.asked);
+      }
+      EXPECT_EQ(load.page.first_heading, full.page.first_heading);
+      EXPECT_EQ(load.page.tasks_done, full.page.tasks_done);
+      EXPECT_EQ(load.page.tasks_total, full.page.tasks_total);
+      EXPECT_EQ(without_writing(load.page.blocks), without_writing(full.page.blocks));
+      EXPECT_EQ(record_json(load.page.toc), record_json(full.page.toc));
+      EXPECT_EQ(load.page.diagrams, full.page.diagrams);
+      EXPECT_EQ(load.page.shown_files, full.page.shown_files);
+      EXPECT_TRUE(load.page.front_matter == full.page.front_matter);
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,28 @@ TEST(ParseMemo, OnlyTheSameBytesAndOptionsShareAParse) {
   EXPECT_EQ(other_bytes->text, changed);
   auto other_options = parse_markdown_kept(text, {.front_matter = false});
   EXPECT_NE(other_options.get(), made.get());
+}
+
+// Parses still kept as the process ends are freed after the ending thread's own kept
+// memory: they free theirs themselves, and the process ends cleanly.
+TEST(ParseMemoDeathTest, ParsesKeptAsTheProcessEndsLeaveItCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Kept, then one small parse's memory kept by the thread for the next parse.
+        (void)parse_markdown_kept(large_page("end"), {});
+        (void)parse_markdown_kept("# Small\n\nwords\n", {});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A parse that left plain paragraphs unread serves only a reader that reads no more.
+TEST(ParseMemo, AParseOfTheFactsServesNoWholeReading) {
+  const std::string text = large_page("facts");
+  auto facts = parse_markdown_kept(text, {.paragraphs = ParagraphReading::facts_without_links});
+  auto whole = parse_markdown_kept(text, {});
+  EXPECT_NE(whole.get(), facts.get());
 }
 
 TEST(ParseMemo, ASmallTextIsNotKept) {
