@@ -281,12 +281,18 @@ void render_heading(RenderedPage& page, std::span<const Event> events, const Ren
   if (level == 1 && !page.first_heading) page.first_heading = text;
   const bool first_block = state.blocks_made == 1;
   if (level <= 3 && !(level == 1 && first_block)) page.toc.push_back({slug, text, level});
+  block.kind = model::BlockKind::heading;
+  if (!context.html) {
+    // A rendering for the other facts keeps no heading (kept_for_facts): its links
+    // only ask, and its key, slug and text are read by no one.
+    block_html(events, context, state, page.diagnostics, block.start_line);
+    return;
+  }
   // The element's id is the slug, whatever id the page's attributes gave it. The copy
   // of the events is kept from heading to heading on this thread.
   thread_local std::vector<Event> own;
   own.assign(events.begin(), events.end());
   own.front().text = slug;
-  block.kind = model::BlockKind::heading;
   block.key = slug;
   block.slug = slug;
   block.level = level;

@@ -119,7 +119,7 @@ struct RenderContext {
   bool raw_html_as_text = false;
   // Off for a reader of the page's other facts (a book's load): the blocks that write
   // their HTML through block_html are left without it and without their text (a
-  // heading keeps its text, which titles the page), no checklist is gathered (the
+  // heading's text still titles the page and the contents), no checklist is gathered (the
   // page's task boxes are counted all the same), while their links still ask
   // `lookups` (and `asked_page_ids` learns the answers) as a full rendering's do. Of
   // the blocks, the page keeps only those such a reader reads (kept_for_facts), in
