@@ -111,10 +111,12 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   std::string linked_text;
   std::string_view shown_text;
   bool shown_missing = false;
-  std::filesystem::path shown_file = page_file;
+  // One copy of the shown file's path is made, for the rendering input, and the
+  // rendering takes it back from there.
+  const std::filesystem::path& shown_file =
+      linked != linked_of_file_.end() ? linked_[linked->second].target : page_file;
   std::optional<std::string> oversized;
   if (linked != linked_of_file_.end()) {
-    shown_file = linked_[linked->second].target;
     oversized = oversized_page_warning(shown_file);
     auto target_text = read_text_file(shown_file);
     shown_missing = !target_text && !oversized;
@@ -131,7 +133,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   rendered_.fetch_add(1, std::memory_order_relaxed);
   const auto started = clock::system_now();
   const format::FormatRegistry* formats = inputs_.formats;
-  BookRenderContext context{book_.dir, lookups_in_use_, formats, {}, &block_plugins_, inputs_.picture_checksums};
+  BookRenderContext context{&book_.dir, lookups_in_use_, formats, {}, &block_plugins_, inputs_.picture_checksums};
   if (formats) {
     // The load's one test, made at the first page; each page's copy holds only the loader.
     std::call_once(diagram_extension_once_, [&] { is_diagram_extension_ = format::diagram_extension_test(*formats); });
@@ -163,7 +165,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   rendering->tasks_done = rendered.tasks_done;
   rendering->tasks_total = rendered.tasks_total;
   rendering->shown_missing = shown_missing;
-  rendering->shown_file = shown_file;
+  rendering->shown_file = for_answer ? source.file_path : std::move(source.file_path);
   rendering->link_in_text = shown_text.find("](") != std::string_view::npos;
   for (const auto& diagram : rendered.diagrams) {
     if (diagram.path) rendering->hashed_files.push_back(*diagram.path);

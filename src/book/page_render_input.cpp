@@ -4,12 +4,12 @@
 
 namespace zenip::book {
 
-render::PageSource page_render_input(std::string_view text, const std::filesystem::path& shown,
+render::PageSource page_render_input(std::string_view text, std::filesystem::path shown,
                                      std::optional<std::string> oversized, const BookRenderContext& context) {
   render::PageSource source;
   source.text = text;
-  source.file_path = shown;
-  source.root = context.root;
+  source.file_path = std::move(shown);
+  source.root = *context.root;
   source.lookups = context.lookups;
   source.is_diagram_extension = context.is_diagram_extension;
   source.formats = context.formats;

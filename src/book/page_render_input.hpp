@@ -18,7 +18,7 @@ namespace zenip::book {
 
 // What the pages of one book share.
 struct BookRenderContext {
-  std::filesystem::path root;  // the book's folder
+  const std::filesystem::path* root = nullptr;  // the book's folder, which outlives the inputs made
   const render::LinkLookups* lookups = nullptr;
   const format::FormatRegistry* formats = nullptr;  // none: no fence is a diagram
   std::function<bool(std::string_view)> is_diagram_extension;
@@ -27,8 +27,9 @@ struct BookRenderContext {
 };
 
 // A page's text (`text`, read from `shown`, the file the page shows) as rendered in
-// `context`; `oversized` is the warning of a file too large to show.
-render::PageSource page_render_input(std::string_view text, const std::filesystem::path& shown,
+// `context`; `oversized` is the warning of a file too large to show. `shown` becomes
+// the input's `file_path`, from where a caller may take it back once it rendered.
+render::PageSource page_render_input(std::string_view text, std::filesystem::path shown,
                                      std::optional<std::string> oversized, const BookRenderContext& context);
 
 // The same input rendered as a page's answer shows it: its HTML, the addresses of

@@ -201,7 +201,9 @@ class ColsCheck {
   std::vector<model::Diagnostic> warnings_;
 };
 
-void check_columns(const std::vector<ColumnDirective>& directives, RenderedPage& page) {
+// `places`: whether the page's blocks stand at their positions, to be given their
+// columns (a rendering for the other facts keeps only some).
+void check_columns(const std::vector<ColumnDirective>& directives, RenderedPage& page, bool places) {
   std::vector<ColumnDirective> group;
   bool empty_reported = false;
   std::uint32_t placed = 0;
@@ -233,7 +235,7 @@ void check_columns(const std::vector<ColumnDirective>& directives, RenderedPage&
       if (group.size() >= 3) {
         ++placed;
         for (std::size_t k = 0; k + 1 < group.size(); ++k)
-          for (auto i = group[k].position; i < group[k + 1].position && i < page.blocks.size(); ++i)
+          for (auto i = group[k].position; places && i < group[k + 1].position && i < page.blocks.size(); ++i)
             page.blocks[i].column = model::ColumnPlace{placed, static_cast<std::uint32_t>(k + 1)};
       } else {
         warn("columns need two columns at least, `<!-- zenip: column -->` starts the second", group.front().line);
@@ -352,8 +354,9 @@ RenderedPage read_columns(const PageSource& source) {
   state.may_hold_inline_ids = parsed.holds_inline_html();
   state.may_hold_pictures = parsed.holds_pictures();
   BlockLines lines(parsed);
-  // Room for every block at once saves moving the page's (large) blocks as their list grows.
-  page.blocks.reserve(parsed.top_level_bound());
+  // Room for every block at once saves moving the page's (large) blocks as their list
+  // grows; a rendering for the other facts keeps few.
+  if (context.html) page.blocks.reserve(parsed.top_level_bound());
   page.toc.reserve(parsed.top_level_headings());
 
   std::map<std::string, std::uint32_t> checklist_counts;
@@ -444,7 +447,7 @@ RenderedPage read_columns(const PageSource& source) {
   if (!deferred.empty()) write_deferred(page, deferred, context, source);
 
   cols.report(page.diagnostics);
-  check_columns(state.column_directives, page);
+  check_columns(state.column_directives, page, context.html);
   return page;
 }
 

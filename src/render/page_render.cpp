@@ -224,7 +224,24 @@ void append_words(StringOut& out, bool& space_due, std::string_view piece) {
   }
 }
 
-bool handle_directive_comment(std::span<const Event> events, std::uint32_t start_line, const RenderedPage& page,
+// The slot as a new block, the room of its strings kept.
+model::PageBlock& cleared(model::PageBlock& block) {
+  block.key.clear();
+  block.id.reset();
+  block.kind = model::BlockKind::paragraph;
+  block.html.clear();
+  block.text.clear();
+  block.level.reset();
+  block.slug.reset();
+  block.diagram.reset();
+  block.plugin.reset();
+  block.checksum.reset();
+  block.poster.reset();
+  block.column.reset();
+  return block;
+}
+
+bool handle_directive_comment(std::span<const Event> events, std::uint32_t start_line,
                               RenderState& state) {
   std::string joined;
   for (const auto& e : events)
@@ -238,7 +255,7 @@ bool handle_directive_comment(std::span<const Event> events, std::uint32_t start
   if (words.size() == 1 && words[0] == "column") kind = ColumnDirectiveKind::column;
   if (words.size() == 2 && words[0] == "end" && words[1] == "columns") kind = ColumnDirectiveKind::end_columns;
   if (kind) {
-    state.column_directives.push_back({page.blocks.size(), start_line, *kind});
+    state.column_directives.push_back({state.blocks_made, start_line, *kind});
     return true;
   }
   if (auto id = directive_id(comment)) state.pending_id = std::move(id);
@@ -262,14 +279,20 @@ void render_heading(RenderedPage& page, std::span<const Event> events, const Ren
   state.section_number = 0;
   std::uint8_t level = events.front().level;
   if (level == 1 && !page.first_heading) page.first_heading = text;
-  const bool first_block = &page.blocks.front() == &block;
+  const bool first_block = state.blocks_made == 1;
   if (level <= 3 && !(level == 1 && first_block)) page.toc.push_back({slug, text, level});
+  block.kind = model::BlockKind::heading;
+  if (!context.html) {
+    // A rendering for the other facts keeps no heading (kept_for_facts): its links
+    // only ask, and its key, slug and text are read by no one.
+    block_html(events, context, state, page.diagnostics, block.start_line);
+    return;
+  }
   // The element's id is the slug, whatever id the page's attributes gave it. The copy
   // of the events is kept from heading to heading on this thread.
   thread_local std::vector<Event> own;
   own.assign(events.begin(), events.end());
   own.front().text = slug;
-  block.kind = model::BlockKind::heading;
   block.key = slug;
   block.slug = slug;
   block.level = level;
@@ -543,7 +566,7 @@ void render_page_html(RenderedPage& page, std::span<const Event> events, std::ui
     return;
   }
   const Event& first = events.front();
-  if (first.starts(Tag::html_block) && handle_directive_comment(events, start_line, page, state)) return;
+  if (first.starts(Tag::html_block) && handle_directive_comment(events, start_line, state)) return;
   if (first.starts(Tag::metadata_block)) {
     std::string yaml;
     for (const auto& e : events)
@@ -555,8 +578,11 @@ void render_page_html(RenderedPage& page, std::span<const Event> events, std::ui
   std::optional<std::string> own_inline_id =
       events.size() > 1 && state.may_hold_inline_ids ? inline_id(events) : std::nullopt;
   // Rendered in its place: a page block is large, and moving it in cost more than
-  // writing most of them.
-  model::PageBlock& block = page.blocks.emplace_back();
+  // writing most of them. A rendering for the other facts keeps few blocks: the rest
+  // are written into one slot, which stays in the cache, instead of a new block each.
+  thread_local model::PageBlock slot;
+  model::PageBlock& block = context.html ? page.blocks.emplace_back() : cleared(slot);
+  ++state.blocks_made;
   block.start_line = start_line;
   block.end_line = end_line;
   dispatch_block(page, events, context, state, block);
@@ -569,6 +595,11 @@ void render_page_html(RenderedPage& page, std::span<const Event> events, std::ui
   } else if (block.plugin) {
     block.id = fence_own_id(block.plugin->source);
   }
+  if (!context.html && kept_for_facts(block)) page.blocks.push_back(std::move(block));
+}
+
+bool kept_for_facts(const model::PageBlock& block) {
+  return block.plugin || block.checksum || block.kind == model::BlockKind::video;
 }
 
 }  // namespace zenip::render

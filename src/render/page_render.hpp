@@ -83,6 +83,10 @@ struct RenderState {
   // Where the block being rendered puts its paragraph's text and HTML for later, when
   // its events stay in place for the pass (none: written now).
   std::vector<DeferredParagraph>* deferred = nullptr;
+  // The blocks the page has had so far, the one being rendered counted: the positions
+  // of its column directives. A rendering for the page's other facts keeps fewer of
+  // them (see RenderContext::html).
+  std::uint64_t blocks_made = 0;
 };
 
 // What a fenced block is, by the word after its fence.
@@ -115,9 +119,11 @@ struct RenderContext {
   bool raw_html_as_text = false;
   // Off for a reader of the page's other facts (a book's load): the blocks that write
   // their HTML through block_html are left without it and without their text (a
-  // heading keeps its text, which titles the page), no checklist is gathered (the
+  // heading's text still titles the page and the contents), no checklist is gathered (the
   // page's task boxes are counted all the same), while their links still ask
-  // `lookups` (and `asked_page_ids` learns the answers) as a full rendering's do.
+  // `lookups` (and `asked_page_ids` learns the answers) as a full rendering's do. Of
+  // the blocks, the page keeps only those such a reader reads (kept_for_facts), in
+  // page order, with no column places; the rest are rendered into one slot reused.
   bool html = true;
   // What the page's links share (page_link_folder), worked out once for the page; none:
   // each link works it out.
@@ -129,6 +135,10 @@ struct RenderContext {
   // diagram file a link names counts as shown.
   const std::unordered_set<std::string>* shown_diagrams = nullptr;
 };
+
+// Whether a rendering for the page's other facts keeps the block: what its reader reads
+// of the blocks is a plugin block's, a player's and a checksum.
+bool kept_for_facts(const model::PageBlock& block);
 
 // Renders one block (its events, balanced) into the page; see the header comment.
 void render_page_html(RenderedPage& page, std::span<const Event> events, std::uint32_t start_line,

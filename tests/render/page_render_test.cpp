@@ -12,6 +12,7 @@
 #include "render/page_render.hpp"
 #include "render/slug.hpp"
 #include "render/render_test_support.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip::render {
 namespace {
@@ -226,9 +227,7 @@ TEST(PageRender, BlockKeysNumberTheBlocksOfEachSection) {
   std::string text = "one\n\ntwo\n\n## Short\n\n";
   for (int i = 0; i < 12; ++i) text += "p" + std::to_string(i) + "\n\n";
   text += "## " + long_title + "\n\n- item\n\n```\ncode\n```\n\n| a |\n|---|\n| b |\n";
-  PageSource source = test_source(text, "page.md", test_lookups());
-  source.html = false;
-  const RenderedPage page = read_columns(source);
+  const RenderedPage page = read_columns(test_source(text, "page.md", test_lookups()));
   std::vector<std::string> keys;
   for (const auto& block : page.blocks) keys.push_back(block.key);
   std::vector<std::string> expected = {"top/1", "top/2", "short"};
@@ -282,47 +281,121 @@ TEST(PageRender, AParseTellsWhetherItHoldsPicturesAndInlineHtml) {
   }
 }
 
+// A block as a rendering for the other facts keeps it: what such a reader reads of it,
+// without the HTML and text it leaves out and the column places it does not give.
+json::value facts_of_block(const model::PageBlock& block) {
+  auto facts = record_json(block).as_object();
+  for (const char* left : {"html", "text", "column"}) facts.erase(left);
+  if (auto* plugin = facts.if_contains("plugin"); plugin && plugin->is_object()) plugin->as_object().erase("html");
+  return facts;
+}
+
+// The warnings a rendering for the other facts gives as well: a full rendering's link
+// checks, which write the HTML, are its own.
+std::vector<std::string> page_warnings(const RenderedPage& page) {
+  std::vector<std::string> out;
+  for (const auto& d : page.diagnostics) {
+    if (!d.message.starts_with("the link to `")) out.push_back(std::to_string(d.line.value_or(0)) + " " + d.message);
+  }
+  return out;
+}
+
 // A rendering for the page's other facts (a book's load: no HTML) asks the book what
-// the full rendering asks and finds the same title, tasks, contents and diagrams,
-// whatever kind of block holds the links and the tasks.
+// the full rendering asks and finds the same title, tasks, contents, diagrams, shown
+// files and layout warnings, whatever kind of block holds the links and the tasks; of
+// the blocks it keeps exactly those its reader reads, in page order, as the full one
+// has them.
 TEST(PageRender, ARenderingForFactsFindsTheFactsOfAFullOne) {
   const LinkLookups lookups = test_lookups();
-  const std::string text =
+  const std::vector<std::string> texts = {
       "# Title [n](notes.md)\n\nplain [a](index.md) and [g](gone.md)\n\n"
       "## Tasks\n\n- [ ] one [i](index.md)\n- [x] two\n  - [x] nested [s](spec/02-model.md)\n\n"
       "| a | b |\n|---|---|\n| [t](notes.md) | [o](old.md) |\n\n> quoted [q](missing.md)\n>\n> - [ ] in quote\n\n"
       "![p](pic.png) [l](notes.md)\n\n<div>[h](index.md)</div>\n\n1. [x] first\n2. [ ] second [z](zed.md)\n\n"
-      "```mermaid\nflowchart TD\n  A-->B\n```\n\n## Again\n\n- [ ] last\n";
+      "```mermaid\nflowchart TD\n  A-->B\n```\n\n## Again\n\n- [ ] last\n",
+      // A heading after a first block is in the contents; the first one is the title.
+      "intro\n\n# Late title\n\n## Part\n\ntext\n",
+      // Columns placed, and their warnings at the blocks' positions.
+      "# C\n\n<!-- zenip: columns -->\n\nleft\n\n- [ ] a\n- [x] b\n\n<!-- zenip: column -->\n\n"
+      "![v](clip.mp4)\n\n<!-- zenip: end columns -->\n\n<!-- zenip: column -->\n\n"
+      "<!-- zenip: columns -->\n\n<!-- zenip: column -->\n\nx\n\n<!-- zenip: end columns -->\n\n"
+      "<!-- zenip: end columns -->\n\n<!-- zenip: columns -->\n\nnever ends\n",
+      "<!-- zenip: cols 30% 70% 10% -->\n| a | b |\n|---|---|\n| c | d |\n",
+      // Plugin blocks, their ids, players and pictures among plain blocks.
+      "# P\n\n<!-- zenip: id first-view -->\n```view\nid: own-id\nfilter: status = open\n```\n\n"
+      "```view\nname: named\n```\n\npara <!-- zenip: id inline --> text\n\n![a](sound.mp3)\n\n"
+      "![movie](movie.webm)\n\n![pic](pics/p.png)\n\n![d](flow.mmd)\n\n[see](flow.mmd)\n\n![call](api.http)\n\n"
+      "```mermaid\n%% a diagram\ngraph LR\n  A-->B\n```\n\n- [x] after\n",
+      "a[^1] and [l](index.md)\n\n[^1]: note [f](notes.md) ![n](note.png)\n\n## Footnotes again\n\n```\ncode\n```\n",
+      "",
+      "---\ntitle: Only front matter\n---\n",
+  };
+  // A book on disk: a picture's checksum is its file's.
+  testing::TempDir book;
+  std::filesystem::create_directories(book / "spec/pics");
+  testing::write_text(book / "spec/pics/p.png", "picture bytes");
+  testing::write_text(book / "spec/api.http", "GET https://example.test/\n");
+  auto page_source = [&](const std::string& text) {
+    PageSource source = test_source(text, "spec/page.md", lookups);
+    source.root = book.path();
+    source.file_path = book / "spec/page.md";
+    return source;
+  };
   struct Facts {
     RenderedPage page;
     std::vector<AskedPageId> asked;
   };
-  auto render = [&](bool html) {
-    Facts facts;
-    PageSource source = test_source(text, "spec/page.md", lookups);
-    source.asked_page_ids = &facts.asked;
-    source.html = html;
-    facts.page = read_columns(source);
-    return facts;
+  // What the book's load reads of a page's blocks.
+  auto read_by_load = [](const model::PageBlock& b) {
+    return b.plugin || b.checksum || b.kind == model::BlockKind::video;
   };
-  const Facts full = render(true);
-  const Facts load = render(false);
-  EXPECT_EQ(load.asked, full.asked);
-  EXPECT_FALSE(full.asked.empty());
-  EXPECT_EQ(load.page.first_heading, full.page.first_heading);
-  EXPECT_EQ(load.page.tasks_done, full.page.tasks_done);
-  EXPECT_EQ(load.page.tasks_total, full.page.tasks_total);
-  EXPECT_EQ(full.page.tasks_total, 7u);
-  EXPECT_EQ(full.page.checklists.size(), 3u);
-  EXPECT_TRUE(load.page.checklists.empty());  // read by no reader of the facts
-  ASSERT_EQ(load.page.blocks.size(), full.page.blocks.size());
-  for (std::size_t i = 0; i < full.page.blocks.size(); ++i) {
-    EXPECT_EQ(load.page.blocks[i].key, full.page.blocks[i].key);
-    EXPECT_EQ(load.page.blocks[i].kind, full.page.blocks[i].kind);
+  for (const auto& text : texts) {
+    auto render = [&](bool html) {
+      Facts facts;
+      PageSource source = page_source(text);
+      source.asked_page_ids = &facts.asked;
+      source.html = html;
+      facts.page = read_columns(source);
+      return facts;
+    };
+    const Facts full = render(true);
+    const Facts load = render(false);
+    EXPECT_EQ(load.asked, full.asked) << text;
+    EXPECT_EQ(load.page.first_heading, full.page.first_heading) << text;
+    EXPECT_EQ(load.page.tasks_done, full.page.tasks_done) << text;
+    EXPECT_EQ(load.page.tasks_total, full.page.tasks_total) << text;
+    EXPECT_TRUE(load.page.checklists.empty());  // read by no reader of the facts
+    std::vector<json::value> kept;
+    for (const auto& block : full.page.blocks) {
+      if (read_by_load(block)) kept.push_back(facts_of_block(block));
+    }
+    std::vector<json::value> loaded;
+    for (const auto& block : load.page.blocks) loaded.push_back(facts_of_block(block));
+    EXPECT_EQ(loaded, kept) << text;
+    EXPECT_EQ(record_json(load.page.toc), record_json(full.page.toc)) << text;
+    EXPECT_EQ(record_json(load.page.diagrams), record_json(full.page.diagrams)) << text;
+    EXPECT_EQ(load.page.shown_files, full.page.shown_files) << text;
+    EXPECT_EQ(page_warnings(load.page), page_warnings(full.page)) << text;
   }
-  EXPECT_EQ(record_json(load.page.toc), record_json(full.page.toc));
-  EXPECT_EQ(load.page.diagrams.size(), full.page.diagrams.size());
-  EXPECT_EQ(load.page.shown_files, full.page.shown_files);
+  // The table holds what it is for: links asked about, tasks, checklists, contents,
+  // diagrams, players, plugin blocks and column warnings.
+  auto full_of = [&](std::size_t at) { return read_columns(page_source(texts[at])); };
+  const RenderedPage first = full_of(0);
+  EXPECT_EQ(first.tasks_total, 7u);
+  EXPECT_EQ(first.checklists.size(), 3u);
+  EXPECT_FALSE(full_of(1).toc.empty());
+  const RenderedPage columns = full_of(2);
+  EXPECT_GE(columns.diagnostics.size(), 3u);
+  EXPECT_TRUE(std::any_of(columns.blocks.begin(), columns.blocks.end(),
+                          [](const model::PageBlock& b) { return b.kind == model::BlockKind::video && b.column; }));
+  EXPECT_FALSE(full_of(3).diagnostics.empty());
+  const RenderedPage plugins = full_of(4);
+  // Two views, the request, the player and the picture with its checksum.
+  EXPECT_EQ(std::count_if(plugins.blocks.begin(), plugins.blocks.end(), read_by_load), 5);
+  EXPECT_TRUE(std::any_of(plugins.blocks.begin(), plugins.blocks.end(), [](const model::PageBlock& b) {
+    return b.kind == model::BlockKind::image && b.checksum;
+  }));
+  EXPECT_GE(plugins.diagrams.size(), 2u);
 }
 
 // A rendering for the facts leaves the inline content of plain paragraphs unparsed:

@@ -150,7 +150,7 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   auto text = oversized ? std::nullopt : read_utf8_file(shown);
 
   const std::string page_text = text.value_or("");
-  book::BookRenderContext context{book.dir, &shared.lookups->links, &tools.formats,
+  book::BookRenderContext context{&book.dir, &shared.lookups->links, &tools.formats,
                                   format::diagram_extension_test(tools.formats), &shared.block_plugins,
                                   &tools.pictures};
   render::PageSource source = book::page_render_input(page_text, shown, oversized, context);
