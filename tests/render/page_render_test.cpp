@@ -445,12 +445,13 @@ TEST(PageRender, PlainParagraphsLeftUnreadLeaveEveryFactAsItWas) {
     facts.page = read_columns(source);
     return facts;
   };
-  auto without_writing = [](std::vector<model::PageBlock> blocks) {
-    for (auto& block : blocks) {
-      block.html.clear();
-      block.text.clear();
+  // What the book's load reads of a page's blocks, as the load keeps them.
+  auto blocks_read = [](const RenderedPage& page, bool all) {
+    std::vector<json::value> out;
+    for (const auto& b : page.blocks) {
+      if (all || b.plugin || b.checksum || b.kind == model::BlockKind::video) out.push_back(facts_of_block(b));
     }
-    return blocks;
+    return out;
   };
   for (const auto& text : texts) {
     SCOPED_TRACE(text);
@@ -464,7 +465,8 @@ TEST(PageRender, PlainParagraphsLeftUnreadLeaveEveryFactAsItWas) {
       EXPECT_EQ(load.page.first_heading, full.page.first_heading);
       EXPECT_EQ(load.page.tasks_done, full.page.tasks_done);
       EXPECT_EQ(load.page.tasks_total, full.page.tasks_total);
-      EXPECT_EQ(without_writing(load.page.blocks), without_writing(full.page.blocks));
+      EXPECT_EQ(blocks_read(load.page, true), blocks_read(full.page, false));
+      EXPECT_EQ(page_warnings(load.page), page_warnings(full.page));
       EXPECT_EQ(record_json(load.page.toc), record_json(full.page.toc));
       EXPECT_EQ(load.page.diagrams, full.page.diagrams);
       EXPECT_EQ(load.page.shown_files, full.page.shown_files);
