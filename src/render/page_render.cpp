@@ -224,23 +224,6 @@ void append_words(StringOut& out, bool& space_due, std::string_view piece) {
   }
 }
 
-// The slot as a new block, the room of its strings kept.
-model::PageBlock& cleared(model::PageBlock& block) {
-  block.key.clear();
-  block.id.reset();
-  block.kind = model::BlockKind::paragraph;
-  block.html.clear();
-  block.text.clear();
-  block.level.reset();
-  block.slug.reset();
-  block.diagram.reset();
-  block.plugin.reset();
-  block.checksum.reset();
-  block.poster.reset();
-  block.column.reset();
-  return block;
-}
-
 bool handle_directive_comment(std::span<const Event> events, std::uint32_t start_line,
                               RenderState& state) {
   std::string joined;
@@ -581,7 +564,7 @@ void render_page_html(RenderedPage& page, std::span<const Event> events, std::ui
   // writing most of them. A rendering for the other facts keeps few blocks: the rest
   // are written into one slot, which stays in the cache, instead of a new block each.
   thread_local model::PageBlock slot;
-  model::PageBlock& block = context.html ? page.blocks.emplace_back() : cleared(slot);
+  model::PageBlock& block = context.html ? page.blocks.emplace_back() : (slot = model::PageBlock());
   ++state.blocks_made;
   block.start_line = start_line;
   block.end_line = end_line;
