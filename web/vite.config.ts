@@ -10,6 +10,19 @@ const page = (name: string): string => fileURLToPath(new URL(name, import.meta.u
 // "../generated/records", "../generated/events" and the like lead there.
 const types = process.env["ZENIP_WEB_TYPES"] ?? page("../build/web-types");
 
+// Mermaid's chunks are named for what they hold: "mermaid.core" the chunk of its entry
+// (what loads before any diagram kind; the server asks for it beside the pages' script
+// when a page shows a diagram) and "mermaid.<kind>" a diagram kind's, loaded when a
+// diagram of that kind is first drawn.
+const mermaidEntry = /\/node_modules\/(?:mermaid|@mermaid-js\/diagram-([^/]+))\/dist\/index\.js$/;
+function chunkName(chunk: { facadeModuleId: string | null; moduleIds: readonly string[] }): string {
+  for (const id of [chunk.facadeModuleId ?? "", ...chunk.moduleIds]) {
+    const entry = mermaidEntry.exec(id);
+    if (entry !== null) return `assets/mermaid.${entry[1] ?? "core"}-[hash:8].js`;
+  }
+  return "assets/[name]-[hash:8].js";
+}
+
 export default defineConfig({
   base: "/",
   resolve: {
@@ -25,6 +38,12 @@ export default defineConfig({
     // The browsers that show the pages load module preloads themselves.
     modulePreload: { polyfill: false },
     rollupOptions: {
+      // A comment in Mermaid's theme vocabulary reads to Rollup like a misplaced
+      // annotation; Rollup drops it, which changes nothing.
+      onwarn(warning, warn) {
+        if (warning.code === "INVALID_ANNOTATION" && warning.id?.includes("/node_modules/@mermaid-js/") === true) return;
+        warn(warning);
+      },
       input: {
         index: page("index.html"),
         render: page("render.html"),
@@ -32,7 +51,7 @@ export default defineConfig({
       },
       output: {
         entryFileNames: "assets/[name]-[hash:8].js",
-        chunkFileNames: "assets/[name]-[hash:8].js",
+        chunkFileNames: chunkName,
         assetFileNames: "assets/[name]-[hash:8][extname]",
       },
     },

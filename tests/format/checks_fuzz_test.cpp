@@ -30,7 +30,7 @@ std::string random_text(std::mt19937& random, const std::vector<std::string>& to
 
 TEST(ChecksFuzz, RefusalDiagnosticsStayWithinTheText) {
   std::mt19937 random(20261217);
-  const std::vector<std::string> tokens = {" error on line ", "Parse", "2", "4294967296", "99", "\n", "\r\n",
+  const std::vector<std::string> tokens = {" error on line ", "Error at line ", ", column ", "Parse", "2", "4294967296", "99", "\n", "\r\n",
                                            " ", "---\n", "title: x\n", "flowchart TD\n", "\xC2\xA0", ":"};
   for (int round = 0; round < fuzz_rounds; ++round) {
     std::string message = random_text(random, tokens);

@@ -92,6 +92,17 @@ TEST(MermaidRefusal, MessageAndLineFollowMermaidsText) {
       {"Parse error on line 99999999999:", "a", "Parse error on line 99999999999:", std::nullopt},
       {"Parse error online 2", "a\nb", "Parse error online 2", std::nullopt},
       {"error on line 2", "a\nb", "error on line 2", std::nullopt},
+      // Mermaid's own parsers count over the whole text, front matter included.
+      {"Error at line 5, column 15: Expected a node id, got `;`.\n5 |   A --> B --> ;;\n  |      ^\nExpected: a node id",
+       "---\ntitle: x\n---\nflowchart TD\n  A --> B --> ;;\n",
+       "Error at line 5, column 15: Expected a node id, got `;`. 5 |   A --> B --> ;;", 5},
+      {"Error at line 9, column 1: x", "a\nb\nc\n", "Error at line 9, column 1: x", 3},
+      {"Error at line 0, column 1: x", "a", "Error at line 0, column 1: x", 1},
+      {"Error at line x", "a", "Error at line x", std::nullopt},
+      {"Error at line 99999999999, column 1:", "a", "Error at line 99999999999, column 1:", std::nullopt},
+      // The older form is read first, wherever it stands.
+      {"Error at line 3, column 1: Parse error on line 1:", "---\nt: x\n---\na\nb\n",
+       "Error at line 3, column 1: Parse error on line 1:", 4},
       // Blank lines before the first text are skipped; only two lines are kept.
       {"\n  \n first \n\n second \nthird", "a", "first second", std::nullopt},
       {" \n\t\n", "a", "", std::nullopt},
@@ -116,29 +127,29 @@ TEST(MermaidChecker, MermaidAcceptsTheThreeKindsItDraws) {
 }
 
 // Each verdict below is the one the page's Mermaid gives when it draws the diagram in a
-// browser: these parse, and some of them then do not draw.
-TEST(MermaidChecker, DiagramsThatParseButDoNotDrawAreRefused) {
+// browser: the checker asks Mermaid to parse, and what parses here, draws there.
+TEST(MermaidChecker, DiagramsThePagesDrawPassAndOnesTheyRefuseDoNot) {
   struct Case {
     const char* name;
     const char* text;
-    const char* refusal;  // none: it draws
+    const char* refusal;  // the start of Mermaid's message; none: it draws
   };
   const Case cases[] = {
-      {"a subgraph holding itself", "flowchart TD\n  subgraph A\n    A --> B\n  end\n",
-       "This diagram does not draw: Setting A as parent of A would create a cycle"},
+      {"a step left blank and sized to nothing, with labelled arrows to and from it",
+       "flowchart TD\n  start[Begin] -->|go| gap[ ]:::empty\n  gap -->|then| next[Build]\n  gap -.->|or| other[Skip]\n"
+       "  classDef empty width:0px,height:0px;\n",
+       nullptr},
+      {"the same sized by its own style, bottom up", "graph BT\n  a -- A --> s( )\n  style s height:0\n", nullptr},
+      {"the blank node left to right", "graph LR\n  a -->|A| s[ ]:::e\n  classDef e width:0px\n", nullptr},
+      {"a subgraph holding itself", "flowchart TD\n  subgraph A\n    A --> B\n  end\n", nullptr},
       {"two subgraphs holding each other",
        "flowchart LR\n  subgraph S1\n    a --> b\n  end\n  subgraph S2\n    S1\n  end\n  subgraph S1\n    S2\n  end\n",
-       "This diagram does not draw: Setting S1 as parent of S2 would create a cycle"},
-      {"a labelled edge at a blank node sized to nothing, top down",
-       "graph TD\n  a --- s[ ]:::empty\n  s -->|B| b\n  classDef empty width:0px,height:0px;\n",
-       "This diagram does not draw: the label of the edge from s to b has no place, node s has no label and no size"},
-      {"the same sized by its own style, bottom up", "graph BT\n  a -- A --> s( )\n  style s height:0\n",
-       "This diagram does not draw: the label of the edge from a to s has no place, node s has no label and no size"},
+       nullptr},
       {"a subgraph beside its nodes", "flowchart TD\n  subgraph X\n    a\n  end\n  X --> X\n", nullptr},
-      {"the blank node left to right", "graph LR\n  a -->|A| s[ ]:::e\n  classDef e width:0px\n", nullptr},
-      {"the blank node with an unlabelled edge", "graph TD\n  a --> s[ ]:::e\n  classDef e width:0px\n", nullptr},
-      {"a named node sized to nothing", "graph TD\n  a -->|A| s[x]:::e\n  classDef e width:0px\n", nullptr},
-      {"a blank node with a size", "graph TD\n  a -->|A| s[ ]:::e\n  classDef e width:1px\n", nullptr},
+      {"an arrow to nowhere", "flowchart TD\n  A --> B --> ;;\n", "Error at line 2, column 15: Expected a node id"},
+      {"a message without its text", "sequenceDiagram\n  Alice->>Bob Hello\n", "Error at line 2, column 20: Expected a message text"},
+      {"a class left open", "classDiagram\n  class A {\n", "Error at line 2, column 11: Unclosed class body"},
+      {"no diagram at all", "hello world\n", "No diagram type detected"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +162,7 @@ TEST(MermaidChecker, DiagramsThatParseButDoNotDrawAreRefused) {
     const auto& diagnostics = std::get<CheckDiagnostics>(outcome).diagnostics;
     ASSERT_EQ(diagnostics.size(), 1U);
     EXPECT_EQ(diagnostics[0].severity, model::Severity::error);
-    EXPECT_EQ(diagnostics[0].message, c.refusal);
+    EXPECT_TRUE(diagnostics[0].message.starts_with(c.refusal)) << diagnostics[0].message;
   }
 }
 
@@ -162,14 +173,14 @@ TEST(MermaidChecker, ARefusalNamesItsLineShiftedByFrontMatter) {
   const auto& plain = std::get<CheckDiagnostics>(outcome).diagnostics;
   ASSERT_EQ(plain.size(), 1U);
   EXPECT_EQ(plain[0].severity, model::Severity::error);
-  EXPECT_TRUE(plain[0].message.starts_with("Parse error on line 2:")) << plain[0].message;
+  EXPECT_TRUE(plain[0].message.starts_with("Error at line 2, column 15:")) << plain[0].message;
   EXPECT_EQ(plain[0].line, 2U);
 
   auto shifted = check_mermaid("---\ntitle: Broken\n---\n" + broken);
   ASSERT_TRUE(std::holds_alternative<CheckDiagnostics>(shifted));
   EXPECT_EQ(std::get<CheckDiagnostics>(shifted).diagnostics[0].line, 5U);
 
-  // A line past the end (Mermaid counts an unfinished last line one further) is capped.
+  // The unfinished last line is the line named.
   auto capped = check_mermaid("flowchart TD\n A-->");
   ASSERT_TRUE(std::holds_alternative<CheckDiagnostics>(capped));
   EXPECT_EQ(std::get<CheckDiagnostics>(capped).diagnostics[0].line, 2U);

@@ -34,7 +34,7 @@ try {
     let holder = `article.page [data-block="${diagram.block}"]`;
     const rename = async (nodeKey, name) => {
       await page.click(`${holder} .diagram-rename`);
-      const node = await page.waitForSelector(`${holder} .diagram svg g.node[id*="-${nodeKey}-"]`, { timeout: 30000 });
+      const node = await page.waitForSelector(`${holder} .diagram svg g.node[data-id="${nodeKey}"]`, { timeout: 30000 });
       await node.scrollIntoViewIfNeeded();
       const box = await node.boundingBox();
       await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
@@ -49,7 +49,7 @@ try {
     await seen.step(`key_${width}`, async () => {
       const name = `Halt${width}`;
       const drawn = await rename(key, name);
-      await page.waitForSelector(`${holder} .diagram svg g.node[id*="-${name}-"]`, { state: "attached", timeout: 30000 });
+      await page.waitForSelector(`${holder} .diagram svg g.node[data-id="${name}"]`, { state: "attached", timeout: 30000 });
       const composer = await page.$(".zc-new .zc-composer");
       const source = (await diagramOf(page)).source;
       const thread = (await rpc(page, "comment.list", { document: book })).find((c) => c.id === "c1");
@@ -88,7 +88,7 @@ try {
         await route.fallback();
       });
       await page.click(`${holder} .diagram-rename`);
-      const node = page.locator(`${holder} .diagram svg g.node[id*="-${key}-"]`);
+      const node = page.locator(`${holder} .diagram svg g.node[data-id="${key}"]`);
       await node.scrollIntoViewIfNeeded({ timeout: 30000 });
       const box = await node.boundingBox();
       await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
@@ -106,7 +106,7 @@ try {
       await page.screenshot({ path: join(shots, `diagram-rename-field-${width}.png`) });
       await field.press("Enter");
       await field.waitFor({ state: "detached", timeout: 30000 });
-      await page.waitForSelector(`${holder} .diagram svg g.node[id*="-${name}-"]`, { state: "attached", timeout: 30000 });
+      await page.waitForSelector(`${holder} .diagram svg g.node[data-id="${name}"]`, { state: "attached", timeout: 30000 });
       await page.unroute("**/api/rpc");
       page.off("request", onRequest);
       const thread = (await rpc(page, "comment.list", { document: book })).find((c) => c.id === "c1");
@@ -122,7 +122,7 @@ try {
       holder = `article.page [data-block="${(await diagramOf(page, "classes")).block}"]`;
       const name = `Purchase${width}`;
       const drawn = await rename(className, name);
-      await page.waitForSelector(`${holder} .diagram svg g.node[id*="-${name}-"]`, { state: "attached", timeout: 30000 });
+      await page.waitForSelector(`${holder} .diagram svg g.node[data-id="${name}"]`, { state: "attached", timeout: 30000 });
       const source = (await diagramOf(page, "classes")).source;
       const thread = (await rpc(page, "comment.list", { document: book })).find((c) => c.body === "Who keeps orders?");
       className = name;

@@ -49,6 +49,24 @@ TEST(DiagramsInTheBrowser, ABrokenDiagramNamesTheLineValidateNames) {
   expect_steps(seen, expected);
 }
 
+// A flowchart with a step left blank and sized to nothing, labelled arrows to and from
+// it (tests/fixtures/web/blank_step): the page draws it with all eight nodes.
+TEST(DiagramsInTheBrowser, ABlankStepSizedToNothingIsDrawnWithEveryNode) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("bread");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "blank_step", book_folder);
+  const std::string book = server.open(book_folder, "diagrams");
+  auto seen = run_browser_script("blank_step.mjs", {server.url, book, screenshots().string()});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    expected.push_back({"drawn_" + width, R"j({"state":"drawn","error":null,)j"
+                                          R"j("nodes":["bake","cool","knead","mix","proof","shape","slice","wait"],)j"
+                                          R"j("labelled":["on a rack","one hour","ten minutes","too wet"]})j"});
+  }
+  expect_steps(seen, expected);
+}
+
 constexpr const char* picture =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40" viewBox="0 0 120 40">)"
     R"(<rect width="120" height="40" rx="6" fill="#4a7"/><text x="60" y="25" text-anchor="middle" fill="#fff">)"

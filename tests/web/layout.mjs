@@ -158,11 +158,11 @@ try {
     await page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="drawn"] svg').length === 3, null, {
       timeout: 30000,
     });
-    await page.waitForSelector('[data-et="message"].zc-choosable', { state: "attached", timeout: 30000 });
-    await comment('[data-et="message"][aria-label="Comment on the arrow Client to Server"]', "Which request?");
+    await page.waitForSelector('g.message .zc-choosable', { state: "attached", timeout: 30000 });
+    await comment('g.message [aria-label="Comment on the arrow Client to Server"]', "Which request?");
     await comment('g.node[aria-label="Comment on node Book"]', "Is a book more than pages?");
     await comment('g.node[aria-label="Comment on node Review"]', "Who reviews?");
-    await comment('path[data-edge][aria-label="Comment on the arrow Draft to Review"]', "Submitted by whom?");
+    await comment('g.transition path[aria-label="Comment on the arrow Draft to Review"]', "Submitted by whom?");
     await page.screenshot({ path: join(shots, "diagrams-1400-light.png"), fullPage: true });
     const listed = cli("comment", "list", "--document", book);
     const anchorOf = (body) => listed.find((entry) => entry.body === body)?.refs?.[0]?.anchor;

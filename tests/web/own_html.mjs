@@ -74,8 +74,8 @@ async function diagrams(page) {
     const faint = [];
     for (const node of flow.querySelectorAll("g.node")) {
       const shape = node.querySelector("rect, polygon, path");
-      const label = node.querySelector(".nodeLabel p, .nodeLabel");
-      const ratio = contrast(rgb(getComputedStyle(shape).fill), rgb(getComputedStyle(label).color));
+      const label = node.querySelector("text");
+      const ratio = contrast(rgb(getComputedStyle(shape).fill), rgb(getComputedStyle(label).fill));
       if (ratio < 4.5) faint.push(`${label.textContent} ${ratio.toFixed(1)}`);
     }
     const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;

@@ -149,7 +149,7 @@ try {
     await page.waitForSelector('.diagram[data-format="mermaid"][data-state="error"]', { timeout: 30000 });
     return {
       drawn: await page.$$eval('.diagram[data-format="mermaid"][data-state="drawn"] svg', (nodes) => nodes.length),
-      labels: await texts(page, '.diagram[data-state="drawn"] svg .nodeLabel'),
+      labels: await texts(page, '.diagram[data-state="drawn"] svg g.node text'),
       error: (await page.textContent(".diagram-error pre")).split("\n")[0],
       error_line: await page.getAttribute(".diagram-error", "data-line"),
       picture: await page.$eval('.diagram[data-format="svg"] img', (image) => image.complete && image.naturalWidth),

@@ -51,7 +51,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"next_page_key", R"(")" + at_book + R"(/p/guide/setup")"},
       {"pager", R"({"path":")" + at_book + R"(/p/guide/usage","previous":"Setup"})"},
       {"back_button", R"(")" + at_book + R"(/p/guide/setup")"},
-      {"diagrams", R"({"drawn":1,"labels":["Starthere","Stop"],"error":"Parse error on line 3:","error_line":"3","picture":120})"},
+      {"diagrams", R"({"drawn":1,"labels":["Starthere","Stop"],"error":"Error at line 3, column 8: Expected a line break or `;` or the end of the text, got `is`; put each statement on its own line, or separate them with `;`.","error_line":"3","picture":120})"},
       {"reload_keeps_page", R"({"path":")" + at_book + R"(/p/reference/diagrams","heading":"Diagrams"})"},
       {"diagram_document", R"({"heading":"flow","zoomed":"1.25","reset":"1.00"})"},
       {"diagram_document_live", "true"},

@@ -30,7 +30,6 @@ const result = await build({
   platform: 'browser',
   minify: true,
   legalComments: 'none',
-  alias: {dompurify: join(here, 'sanitizer-stub.js')},
   write: false,
   logLevel: 'error',
 });

@@ -5,7 +5,8 @@
 // error and the line it names; an SVG file is shown as the picture it is, through an
 // image, so none of its scripts run.
 import { keepLabelsReadable } from "./diagram_contrast";
-import { diagramLine } from "./diagram_lines";
+import { diagramLine, reportedLine } from "./diagram_lines";
+import type { ReportedLine } from "./diagram_lines";
 import { keepHeight, keptHeight } from "./diagram_sizes";
 import { afterPaint } from "./paint";
 import { el } from "./dom";
@@ -47,22 +48,17 @@ async function loadMermaid(): Promise<MermaidApi> {
 
 export interface MermaidFailure {
   message: string;
-  line?: number;
+  line?: ReportedLine;
 }
 
-// Mermaid's parse errors name their line in the message ("Parse error on line 3:")
-// and, from its generated parsers, in `hash.loc`.
+// Mermaid's errors name their line in the message ("Error at line 3, column 5: …").
 export function failureOf(error: unknown): MermaidFailure {
   const message = error instanceof Error ? error.message : String(error);
-  const hash = (error as { hash?: { loc?: { first_line?: unknown }; line?: unknown } } | null)?.hash;
-  const fromHash = hash?.loc?.first_line;
-  if (typeof fromHash === "number") return { message, line: fromHash };
-  const match = /line (\d+)/i.exec(message);
-  return match?.[1] === undefined ? { message } : { message, line: Number(match[1]) };
+  const line = reportedLine(message);
+  return line === undefined ? { message } : { message, line };
 }
 
-// Mermaid writes its SVG as HTML text (labels hold HTML such as <br>), so it is read
-// with the HTML parser, in a document of its own where nothing runs.
+// Mermaid's SVG is read with the HTML parser, in a document of its own where nothing runs.
 export function svgNode(text: string): Element | undefined {
   const parsed = new DOMParser().parseFromString(text, "text/html");
   const root = parsed.body.firstElementChild;
@@ -96,15 +92,10 @@ export async function mermaidSvg(source: string): Promise<string> {
   const mermaid = await loadMermaid();
   await mermaid.parse(source);
   counter += 1;
-  const id = `zenip-mermaid-${counter}`;
-  try {
-    const svg = (await mermaid.render(id, source)).svg;
-    drawn.set(key, svg);
-    return svg;
-  } finally {
-    document.getElementById(`d${id}`)?.remove();
-    document.getElementById(id)?.remove();
-  }
+  // Mermaid draws without the document: the SVG comes back as text, nothing is left behind.
+  const svg = (await mermaid.render(`zenip-mermaid-${counter}`, source)).svg;
+  drawn.set(key, svg);
+  return svg;
 }
 
 // Mermaid's SVG fills the column and shrinks without end; it is given its own width

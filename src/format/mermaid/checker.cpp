@@ -92,11 +92,8 @@ std::string refusal_message(std::string_view message) {
   return joined;
 }
 
-std::optional<std::uint32_t> reported_line(std::string_view message) {
-  constexpr std::string_view phrase = " error on line ";
-  std::size_t at = message.find(phrase);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string_view rest = message.substr(at + phrase.size());
+// The number of ASCII digits that starts `rest`, when there are some and they fit in 32 bits.
+std::optional<std::uint32_t> leading_number(std::string_view rest) {
   std::size_t digits = 0;
   while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
   if (digits == 0) return std::nullopt;
@@ -104,6 +101,30 @@ std::optional<std::uint32_t> reported_line(std::string_view message) {
   auto [end, error] = std::from_chars(rest.data(), rest.data() + digits, number);
   if (error != std::errc() || end != rest.data() + digits) return std::nullopt;
   return number;
+}
+
+// The line a refusal names, in one of two forms: " error on line N", counted after the
+// front matter (the form of Mermaid's older, generated parsers), or "Error at line N,
+// column M", counted over the whole text (the form of the parsers Mermaid has now).
+struct ReportedLine {
+  std::uint32_t number = 0;
+  bool after_front_matter = false;
+};
+
+std::optional<ReportedLine> reported_line(std::string_view message) {
+  constexpr std::string_view body_phrase = " error on line ";
+  if (std::size_t at = message.find(body_phrase); at != std::string_view::npos) {
+    auto number = leading_number(message.substr(at + body_phrase.size()));
+    if (!number) return std::nullopt;
+    return ReportedLine{*number, true};
+  }
+  constexpr std::string_view whole_phrase = "Error at line ";
+  if (std::size_t at = message.find(whole_phrase); at != std::string_view::npos) {
+    auto number = leading_number(message.substr(at + whole_phrase.size()));
+    if (!number) return std::nullopt;
+    return ReportedLine{*number, false};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -154,8 +175,9 @@ MermaidAnswer invoke_mermaid_check(js::Context& context, std::string_view text, 
 
 model::Diagnostic mermaid_refusal_diagnostic(std::string_view message, std::string_view text) {
   model::Diagnostic diagnostic{model::Severity::error, refusal_message(message), std::nullopt};
-  if (auto number = reported_line(message)) {
-    const std::uint64_t shifted = std::uint64_t{*number} + front_matter_lines(text);
+  if (auto reported = reported_line(message)) {
+    const std::uint64_t shifted =
+        std::uint64_t{reported->number} + (reported->after_front_matter ? front_matter_lines(text) : 0);
     const std::uint64_t last = std::max<std::uint64_t>(split_lines(text).size(), 1);
     // Lines count from 1: a reported line 0 names the first line.
     diagnostic.line = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(shifted, 1, last));

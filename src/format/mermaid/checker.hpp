@@ -55,8 +55,9 @@ MermaidAnswer invoke_mermaid_check(js::Context& context, std::string_view text, 
 
 // The one error diagnostic of a refusal: the message's first non-blank line, joined by
 // a space with its second one; the line after " error on line ", shifted by the
-// text's front matter and capped at its last line (at least 1). `text` is the whole
-// diagram text that was checked.
+// text's front matter, or else the line after "Error at line " as it stands, which
+// already counts the front matter; capped at the text's last line (at least 1). `text`
+// is the whole diagram text that was checked.
 model::Diagnostic mermaid_refusal_diagnostic(std::string_view message, std::string_view text);
 
 // A checker: the process-wide slot of the current "mermaid" thread and how to start

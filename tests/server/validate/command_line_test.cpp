@@ -81,6 +81,31 @@ TEST(OpenAndDocumentValidate, RefuseWhatDoesNotRenderUnlessForced) {
   EXPECT_EQ(error_of(broken).at("report").at("path"), json::value((dir / "bad.mmd").string()));
 }
 
+// A book whose flowchart has a step left blank and sized to nothing (`[ ]` and a class
+// of width and height 0), with labelled arrows to and from it: Mermaid draws it, so
+// `validate` passes it, on its own and through a server, and `open` shows it.
+TEST(OpenAndDocumentValidate, ABookWithABlankStepSizedToNothingValidatesAndOpens) {
+  TempDir dir;
+  const stdfs::path home = dir / "home";
+  stdfs::create_directories(home);
+  stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "web" / "blank_step", dir / "bread");
+
+  Outcome alone = run_zenip(home, dir.path(), {"validate", "bread"});
+  EXPECT_EQ(alone.code, 0) << alone.err;
+  const json::value report = json::parse(alone.out.empty() ? "{}" : alone.out);
+  EXPECT_EQ(report, json::parse(R"({"ok":true,"path":")" + (dir / "bread").string() +
+                                R"(","format":"book","pages":1,"diagrams":1,"checked_by":"mermaid","findings":[]})"));
+
+  ServerProcess server(home);
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+  Outcome asked = run_zenip(home, dir.path(), {"validate", "bread"});
+  EXPECT_EQ(asked.code, 0) << asked.err;
+  EXPECT_EQ(json::parse(asked.out.empty() ? "{}" : asked.out), report);
+  Outcome opened = run_zenip(home, dir.path(), {"open", "bread", "--session", "work", "--no-open"});
+  EXPECT_EQ(opened.code, 0) << opened.err;
+  EXPECT_EQ(opened.err, "");
+}
+
 TEST(ValidateCommand, AsksARunningServerWithTheAbsolutePath) {
   TempDir dir;
   write_text(dir / "flow.mmd", "flowchart TD\n  A --> B\n");

@@ -21,7 +21,8 @@ const json::value* member(const json::value& reply, std::string_view key) {
 std::string text_at(const json::value& value, std::string_view pointer) {
   boost::system::error_code error;
   const json::value* found = value.find_pointer(pointer, error);
-  return found != nullptr && found->is_string() ? std::string(found->get_string()) : std::string("(none)");
+  if (found == nullptr) return "(none)";
+  return found->is_string() ? std::string(found->get_string()) : json::to_compact(*found);
 }
 
 TEST(DiagramValidate, AnswersReportsAndRefusesWhatItCannotTake) {
@@ -30,8 +31,10 @@ TEST(DiagramValidate, AnswersReportsAndRefusesWhatItCannotTake) {
   stdfs::create_directories(home);
   write_text(dir / "good.mmd", "flowchart TD\n  A --> B\n");
   write_text(dir / "bad.mmd", "flowchart TD\n  A --> B --> ;;\n");
-  // Parses, then cannot be laid out: the page shows it as a diagram that does not draw.
-  write_text(dir / "undrawn.mmd", "flowchart TD\n  subgraph A\n    A --> B\n  end\n");
+  // A step left blank and sized to nothing, with labelled arrows to and from it: the
+  // page draws it.
+  write_text(dir / "blank.mmd",
+             "flowchart TD\n  a -->|go| gap[ ]:::empty\n  gap -->|then| b\n  classDef empty width:0px,height:0px;\n");
   stdfs::create_directories(dir / "book");
   write_text(dir / "book" / "index.md", "# Home\n\nSee [there](#nowhere).\n\n```http\nFETCH https://x\n```\n");
   ServerProcess server(home);
@@ -50,8 +53,8 @@ TEST(DiagramValidate, AnswersReportsAndRefusesWhatItCannotTake) {
       {"a good diagram, checked by Mermaid", json::object{{"path", good}, {"format", nullptr}}, "/checked_by", "mermaid"},
       {"a dotted path is made normal", json::object{{"path", (dir / "x" / ".." / "good.mmd").string()}}, "/path", good},
       {"a broken diagram", json::object{{"path", (dir / "bad.mmd").string()}}, "/diagnostics/0/severity", "error"},
-      {"a diagram that parses and does not draw", json::object{{"path", (dir / "undrawn.mmd").string()}},
-       "/diagnostics/0/message", "This diagram does not draw: Setting A as parent of A would create a cycle"},
+      {"a diagram with a blank step sized to nothing", json::object{{"path", (dir / "blank.mmd").string()}},
+       "/ok", "true"},
       {"a book, as an array of the params", json::array{(dir / "book").string()}, "/format", "book"},
       {"the http block of a book page", json::object{{"path", (dir / "book").string()}}, "/findings/0/message",
        "http home/2: unknown method FETCH"},

@@ -3,8 +3,12 @@
 // and messages of sequence diagrams, classes and relations of class diagrams, states
 // and transitions of state diagrams. An arrow between the same two parts a second time
 // gets an index, counted in drawing order.
-import { diagramEdges, diagramNodes, edgeAnchor } from "./places";
-import type { EdgeEnds } from "./places";
+//
+// Mermaid marks each part it draws with what it stands for, in `data-ast`: "n:<key>" a
+// node (a flowchart's node, a class, a state), "p:<key>" a participant, "e:<from>><to>"
+// an arrow and "m:<from>><to>" a message, the ends followed by "#<n>" for the nth arrow
+// between the same two. A state diagram's start and end are "[*]start" and "[*]end",
+// inside a composite state "<state>/[*]start": the server's key for each is "[*]".
 import type { EdgeAnchor } from "./threads";
 
 export interface DiagramNode {
@@ -22,120 +26,78 @@ export interface DiagramParts {
   arrows: DiagramArrow[];
 }
 
-// The name inside an id Mermaid gives a node: "…classId-<name>-<n>", "…state-<name>-<n>".
-function keyInId(id: string, kind: "classId" | "state"): string | undefined {
-  const match = new RegExp(`(?:^|-)${kind}-(.+)-\\d+$`).exec(id);
-  const key = match?.[1];
-  if (key === undefined) return undefined;
-  return kind === "state" && /^root_(start|end)$/.test(key) ? "[*]" : key;
+interface Marked {
+  name: string;
+  shape: SVGGraphicsElement;
 }
 
-function withIndexes(found: { shape: SVGGraphicsElement; ends: EdgeEnds }[]): DiagramArrow[] {
-  const all = found.map((entry) => entry.ends);
-  return found.map(({ shape, ends }) => ({ shape, anchor: edgeAnchor(ends, all) }));
-}
-
-function sequenceParts(svg: Element): DiagramParts {
-  const nodes = Array.from(svg.querySelectorAll<SVGGElement>('g[data-et="participant"][data-id]')).map((shape) => ({
-    key: shape.getAttribute("data-id") ?? "",
-    shape,
-  }));
-  const messages = Array.from(svg.querySelectorAll<SVGGraphicsElement>('[data-et="message"][data-from][data-to]'));
-  const found = messages.map((shape, index) => ({
-    shape,
-    ends: { from: shape.getAttribute("data-from") ?? "", to: shape.getAttribute("data-to") ?? "", index },
-  }));
-  return { nodes, arrows: withIndexes(found) };
-}
-
-function namedNodes(svg: Element, kind: "classId" | "state"): DiagramNode[] {
-  const nodes: DiagramNode[] = [];
-  for (const shape of svg.querySelectorAll<SVGGElement>("g.node")) {
-    const key = keyInId(shape.id, kind);
-    if (key !== undefined) nodes.push({ key, shape });
+// The parts whose mark starts with `kind` and a colon, with the name the mark gives.
+function marked(svg: Element, selector: string, kind: string): Marked[] {
+  const found: Marked[] = [];
+  for (const shape of svg.querySelectorAll<SVGGraphicsElement>(`${selector}[data-ast^="${kind}:"]`)) {
+    found.push({ name: (shape.getAttribute("data-ast") ?? "").slice(kind.length + 1), shape });
   }
-  return nodes;
+  return found;
 }
 
-// A relation's id is "id_<from>_<to>_<n>"; names may hold underscores, so the split is
-// the one whose both ends are classes of the diagram.
-function classParts(svg: Element): DiagramParts {
-  const nodes = namedNodes(svg, "classId");
-  const keys = new Set(nodes.map((node) => node.key));
-  const found: { shape: SVGGraphicsElement; ends: EdgeEnds }[] = [];
-  for (const shape of svg.querySelectorAll<SVGPathElement>("path[data-edge]")) {
-    const match = /^id_(.+)_(\d+)$/.exec(shape.getAttribute("data-id") ?? "");
-    const middle = match?.[1];
-    if (middle === undefined) continue;
-    for (let cut = middle.indexOf("_"); cut >= 0; cut = middle.indexOf("_", cut + 1)) {
-      const from = middle.slice(0, cut);
-      const to = middle.slice(cut + 1);
-      if (keys.has(from) && keys.has(to)) {
-        found.push({ shape, ends: { from, to, index: Number(match?.[2]) } });
-        break;
-      }
-    }
+const stateKey = (name: string): string => (/(?:^|\/)\[\*\](?:start|end)$/.test(name) ? "[*]" : name);
+
+// The two ends an arrow's mark names: names may hold ">", so the cut is the one whose
+// both sides are parts of the diagram.
+function endsOf(name: string, parts: Set<string>): [string, string] | undefined {
+  const between = name.replace(/#\d+$/, "");
+  for (let cut = between.indexOf(">"); cut >= 0; cut = between.indexOf(">", cut + 1)) {
+    const from = between.slice(0, cut);
+    const to = between.slice(cut + 1);
+    if (parts.has(from) && parts.has(to)) return [from, to];
   }
-  return { nodes, arrows: withIndexes(found) };
+  return undefined;
 }
 
-function screenBox(shape: SVGGraphicsElement): DOMRect {
-  return shape.getBoundingClientRect();
+// An arrow is drawn as a group of its line and its heads: the line is the shape that
+// takes the pointer and carries the thread's number.
+function lineOf(group: SVGGraphicsElement): SVGGraphicsElement {
+  return group.querySelector<SVGGraphicsElement>(":scope > path:not(.marker), :scope > line") ?? group;
 }
 
-function distanceTo(box: DOMRect, x: number, y: number): number {
-  const dx = Math.max(box.left - x, 0, x - box.right);
-  const dy = Math.max(box.top - y, 0, y - box.bottom);
-  return Math.hypot(dx, dy);
-}
-
-function nearestNode(nodes: DiagramNode[], boxes: DOMRect[], x: number, y: number): string | undefined {
-  let best: string | undefined;
-  let bestDistance = Infinity;
-  nodes.forEach((node, at) => {
-    const box = boxes[at];
-    if (box === undefined) return;
-    const distance = distanceTo(box, x, y);
-    if (distance < bestDistance) {
-      best = node.key;
-      bestDistance = distance;
-    }
+// The nth arrow between the same two parts; the first is index 0, left out of anchors.
+function arrowsBetween(found: { shape: SVGGraphicsElement; from: string; to: string }[]): DiagramArrow[] {
+  const seen = new Map<string, number>();
+  return found.map(({ shape, from, to }) => {
+    const pair = `${from}\n${to}`;
+    const index = seen.get(pair) ?? 0;
+    seen.set(pair, index + 1);
+    return { shape, anchor: index > 0 ? { type: "edge", from, to, index } : { type: "edge", from, to } };
   });
-  return best;
 }
 
-// A transition's id names neither end, so its ends are the states nearest to where the
-// drawn path starts and ends.
-function stateParts(svg: Element): DiagramParts {
-  const nodes = namedNodes(svg, "state");
-  const boxes = nodes.map((node) => screenBox(node.shape));
-  const found: { shape: SVGGraphicsElement; ends: EdgeEnds }[] = [];
-  Array.from(svg.querySelectorAll<SVGPathElement>("path[data-edge]")).forEach((shape, index) => {
-    const matrix = shape.getScreenCTM();
-    if (matrix === null) return;
-    const length = shape.getTotalLength();
-    const start = new DOMPoint(shape.getPointAtLength(0).x, shape.getPointAtLength(0).y).matrixTransform(matrix);
-    const end = new DOMPoint(shape.getPointAtLength(length).x, shape.getPointAtLength(length).y).matrixTransform(matrix);
-    const from = nearestNode(nodes, boxes, start.x, start.y);
-    const to = nearestNode(nodes, boxes, end.x, end.y);
-    if (from !== undefined && to !== undefined) found.push({ shape, ends: { from, to, index } });
-  });
-  return { nodes, arrows: withIndexes(found) };
-}
-
-function flowchartParts(svg: Element): DiagramParts {
-  const byKey = diagramNodes(svg);
-  const nodes = Array.from(byKey, ([key, shape]) => ({ key, shape }));
-  const found = diagramEdges(svg, new Set(byKey.keys())).map(({ path, ends }) => ({ shape: path, ends }));
-  return { nodes, arrows: withIndexes(found) };
+// The nodes of `nodeSelector` and the arrows of `arrowSelector` (marked `arrowKind`),
+// with keys by `keyOf`.
+function markedParts(
+  svg: Element,
+  nodes: { selector: string; kind: string },
+  arrows: { selector: string; kind: string },
+  keyOf: (name: string) => string = (name) => name,
+): DiagramParts {
+  const drawn = marked(svg, nodes.selector, nodes.kind);
+  const names = new Set(drawn.map((node) => node.name));
+  const found: { shape: SVGGraphicsElement; from: string; to: string }[] = [];
+  for (const { name, shape } of marked(svg, arrows.selector, arrows.kind)) {
+    const ends = endsOf(name, names);
+    if (ends !== undefined) found.push({ shape: lineOf(shape), from: keyOf(ends[0]), to: keyOf(ends[1]) });
+  }
+  return {
+    nodes: drawn.map(({ name, shape }) => ({ key: keyOf(name), shape })),
+    arrows: arrowsBetween(found),
+  };
 }
 
 export function diagramParts(svg: Element): DiagramParts {
   const role = svg.getAttribute("aria-roledescription") ?? "";
-  if (role === "sequence") return sequenceParts(svg);
-  if (role.startsWith("class")) return classParts(svg);
-  if (role.startsWith("state")) return stateParts(svg);
-  return flowchartParts(svg);
+  if (role === "sequence") return markedParts(svg, { selector: "g.participant", kind: "p" }, { selector: "g.message", kind: "m" });
+  const nodes = { selector: "g.node", kind: "n" };
+  const arrows = { selector: "g", kind: "e" };
+  return role.startsWith("state") ? markedParts(svg, nodes, arrows, stateKey) : markedParts(svg, nodes, arrows);
 }
 
 export function sameArrow(a: EdgeAnchor, b: EdgeAnchor): boolean {

@@ -1,7 +1,7 @@
 // Places in a shown page that a conversation can be about, both ways: what the human
 // chose (selected words, a block, a diagram node or arrow, a region of a picture)
 // becomes an anchor, and a thread's anchor is found again in the drawn page.
-import type { BlockAnchor, EdgeAnchor, Region } from "./threads";
+import type { BlockAnchor, Region } from "./threads";
 
 // Words around a selection that tell two equal quotes of one block apart.
 const contextLength = 32;
@@ -95,59 +95,6 @@ export function wrapText(block: HTMLElement, start: number, end: number, make: (
     range.surroundContents(mark);
     return mark;
   });
-}
-
-// ---- diagrams drawn by Mermaid
-
-// A flowchart node is drawn as a group whose id ends in "flowchart-<key>-<n>".
-export function nodeKeyOf(element: Element): string | undefined {
-  const match = /flowchart-(.+)-\d+$/.exec(element.id);
-  return match?.[1] ?? element.getAttribute("data-id") ?? undefined;
-}
-
-export function diagramNodes(svg: Element): Map<string, SVGGElement> {
-  const nodes = new Map<string, SVGGElement>();
-  for (const node of svg.querySelectorAll<SVGGElement>("g.node")) {
-    const key = nodeKeyOf(node);
-    if (key !== undefined) nodes.set(key, node);
-  }
-  return nodes;
-}
-
-export interface EdgeEnds {
-  from: string;
-  to: string;
-  index: number;
-}
-
-// An arrow's id is "L_<from>_<to>_<n>"; keys may hold underscores, so the split is the
-// one whose both ends are nodes of the diagram.
-export function edgeEnds(id: string, nodes: Set<string>): EdgeEnds | undefined {
-  const match = /^L_(.+)_(\d+)$/.exec(id);
-  if (match?.[1] === undefined) return undefined;
-  const middle = match[1];
-  for (let cut = middle.indexOf("_"); cut >= 0; cut = middle.indexOf("_", cut + 1)) {
-    const from = middle.slice(0, cut);
-    const to = middle.slice(cut + 1);
-    if (nodes.has(from) && nodes.has(to)) return { from, to, index: Number(match[2]) };
-  }
-  return undefined;
-}
-
-export function diagramEdges(svg: Element, nodes: Set<string>): { path: SVGPathElement; ends: EdgeEnds }[] {
-  const edges: { path: SVGPathElement; ends: EdgeEnds }[] = [];
-  for (const path of svg.querySelectorAll<SVGPathElement>("path[data-edge]")) {
-    const ends = edgeEnds(path.getAttribute("data-id") ?? path.id, nodes);
-    if (ends !== undefined) edges.push({ path, ends });
-  }
-  return edges;
-}
-
-// The nth arrow between the same two nodes; the first is index 0, left out of anchors.
-export function edgeAnchor(ends: EdgeEnds, all: EdgeEnds[]): EdgeAnchor {
-  const same = all.filter((other) => other.from === ends.from && other.to === ends.to);
-  const index = same.findIndex((other) => other.index === ends.index);
-  return index > 0 ? { type: "edge", from: ends.from, to: ends.to, index } : { type: "edge", from: ends.from, to: ends.to };
 }
 
 // ---- pictures
