@@ -8,6 +8,9 @@
 //   BM_zenip_cold_start_compiling  the same with no kept form: inflate, compile and keep
 //                        the bundle, first verdict (the first start of a build)
 //   BM_zenip_check       one warm check; counters p50_ms and p95_ms over all checks
+//   BM_zenip_check_in_engine  the same checks timed inside the engine thread, as node's
+//                        are timed inside node: the engines side by side, without the
+//                        hand-over to the thread and back that a caller of the checker waits for
 //   BM_node_cold_start   node: start, load the bundle, first verdict (in its own process)
 //   BM_node_check        node's warm checks, measured inside node; p50_ms and p95_ms
 //
@@ -38,6 +41,7 @@
 #include "core/fs.hpp"
 #include "core/process.hpp"
 #include "format/mermaid/checker.hpp"
+#include "js/engine_thread.hpp"
 
 namespace {
 
@@ -245,6 +249,7 @@ class NodeChecker {
 // machine's slow spells fall on both sides alike.
 struct WarmRun {
   std::vector<double> zenip_samples;
+  std::vector<double> in_engine_samples;
   bool node_ran = false;
   std::string why_not;
   double node_cold_ms = 0;
@@ -278,8 +283,32 @@ const WarmRun& warm_run() {
     } catch (const std::exception& error) {
       result.why_not = std::string("node is not available: ") + error.what();
     }
+    // A thread of its own with the checker's script, each check timed inside it.
+    zenip::js::EngineThread::Options engine_options;
+    engine_options.name = "mermaid-bench";
+    engine_options.setup = [](zenip::js::Context& context) {
+      return zenip::format::mermaid::load_mermaid_parser(context, zenip::format::mermaid::stored_mermaid_script());
+    };
+    auto engine = zenip::js::EngineThread::start(std::move(engine_options));
+    auto in_engine_block = [&](std::size_t first) {
+      engine->run([&](zenip::js::Context& context) -> std::optional<std::string> {
+        for (std::size_t i = first; i < first + block; ++i) {
+          auto started = std::chrono::steady_clock::now();
+          benchmark::DoNotOptimize(zenip::format::mermaid::invoke_mermaid_check(
+              context, diagrams()[i % diagrams().size()], started + std::chrono::seconds(20)));
+          result.in_engine_samples.push_back(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        }
+        return std::nullopt;
+      });
+    };
+    engine->run([](zenip::js::Context& context) -> std::optional<std::string> {  // loaded before timing
+      (void)zenip::format::mermaid::invoke_mermaid_check(context, diagrams()[0], std::chrono::steady_clock::now() + std::chrono::seconds(20));
+      return std::nullopt;
+    });
     for (std::size_t first = 0; first < checks; first += block) {
       zenip_block(first);
+      in_engine_block(first);
       if (node) node->check_block(first, block, result.node_samples);
     }
     if (node) result.node_rss_mib = node->rss_mib;
@@ -305,6 +334,12 @@ void BM_zenip_check(benchmark::State& state) {
   report_checks(state, run.zenip_samples, run.zenip_rss_mib);
 }
 BENCHMARK(BM_zenip_check)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+
+void BM_zenip_check_in_engine(benchmark::State& state) {
+  const WarmRun& run = warm_run();
+  report_checks(state, run.in_engine_samples, run.zenip_rss_mib);
+}
+BENCHMARK(BM_zenip_check_in_engine)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 
 void BM_node_cold_start(benchmark::State& state) {
   const WarmRun& run = warm_run();
