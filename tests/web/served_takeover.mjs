@@ -4,12 +4,17 @@
 // place, the book's order known), the article keeps its text and its height (the parts
 // not near the view stay unlaid, in the room they first took), the pager at its foot
 // stands from the first frame, and the faces of the text loaded stay those it was shown
-// in (no italic face for a page without italics).
-// Usage: node served_takeover.mjs <web folder> <server url> <book id> <long page> <screenshots>
+// in (no italic face for a page without italics). Each width reads a document of its
+// own (the same book opened in three sessions): the place a width's step leaves is where
+// its document opens next, and each step is a reader's first visit.
+// Usage: node served_takeover.mjs <web folder> <server url> <book ids, by width, comma-separated>
+//          <long page> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, ready } from "./browser.mjs";
 
-const [webFolder, url, book, key, shots] = process.argv.slice(2);
+const [webFolder, url, books, key, shots] = process.argv.slice(2);
+const widths = [1400, 900, 390];
+const bookAt = new Map(widths.map((width, at) => [width, books.split(",")[at]]));
 const seen = new Observations();
 
 const watch = () => {
@@ -45,7 +50,8 @@ const watch = () => {
 
 const browser = await launch(webFolder);
 try {
-  for (const width of [1400, 900, 390]) {
+  for (const width of widths) {
+    const book = bookAt.get(width);
     await seen.step(`as_served_${width}`, async () => {
       const context = await browser.newContext({ viewport: { width, height: 800 } });
       await context.addInitScript(watch);

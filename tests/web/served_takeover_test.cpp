@@ -33,10 +33,15 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
   }
   zenip::testing::write_text(book_folder / "long.md", long_page);
   zenip::testing::write_text(book_folder / "zed.md", "---\norder: 3\n---\n# Zed\n\nThe last page.\n");
-  const std::string book = server.open(book_folder, "takeover");
+  // A document for each width: the place where one width's step leaves its document is
+  // where that document opens next, so a step sharing it would not open at the top.
+  std::string books;
+  for (const std::string width : {"1400", "900", "390"}) {
+    books += (books.empty() ? "" : ",") + server.open(book_folder, "takeover-" + width);
+  }
 
   std::filesystem::create_directories(build_folder() / "screenshots");
-  auto seen = run_browser_script("served_takeover.mjs", {server.url, book, "long", (build_folder() / "screenshots").string()});
+  auto seen = run_browser_script("served_takeover.mjs", {server.url, books, "long", (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"as_served_" + width,
