@@ -1,7 +1,7 @@
 // Shared by the browser scripts: playwright-core from web/node_modules driving Debian's
 // Chromium headless, and a record of named observations printed as one JSON object.
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
@@ -30,7 +30,8 @@ const callLog = {
       calls.push({ api: started[1], since: Date.now() });
       return;
     }
-    const ended = /^<= (.+) (?:succeeded|failed)$/.exec(message);
+    const ended = /^<= (.+) (succeeded|failed)$/.exec(message);
+    if (ended?.[2] === "failed") watched.failing = true;
     const at = ended ? calls.findIndex((call) => call.api === ended[1]) : -1;
     if (at >= 0) calls.splice(at, 1);
   },
@@ -38,7 +39,30 @@ const callLog = {
 // Where the script stands: the step running (its name, under which a stop is noted) or
 // the stretch of the script between steps.
 const watched = { observations: undefined, step: undefined, where: "the script before its first step", since: Date.now() };
-const standAt = (step, where) => Object.assign(watched, { step, where, since: Date.now() });
+const standAt = (step, where) => Object.assign(watched, { step, where, since: Date.now(), failing: false });
+
+// A step that fails leaves a screenshot of each page it had open, in the folder the test
+// binary names (ZENIP_BROWSER_FAILURE_FOLDER): taken when the step's error comes, and, as
+// a step's own `finally` usually closes its pages before that, when a page is closed
+// after one of the step's calls to the browser or of its waits has failed.
+const failureFolder = process.env.ZENIP_BROWSER_FAILURE_FOLDER;
+const openContexts = new Set();
+let shotsTaken = 0;
+async function keepScreenshots(contexts, why) {
+  if (failureFolder === undefined) return;
+  for (const context of contexts) {
+    for (const page of context.pages()) {
+      shotsTaken += 1;
+      const name = `${String(shotsTaken).padStart(2, "0")}-${(watched.step ?? "outside-a-step").replace(/[^\w.-]+/g, "_")}-${why}.png`;
+      try {
+        mkdirSync(failureFolder, { recursive: true });
+        await page.screenshot({ path: join(failureFolder, name), timeout: 10000 });
+      } catch {
+        // a page that cannot be drawn any more shows nothing
+      }
+    }
+  }
+}
 
 function stuck(reason) {
   const waiting = calls.map((call) => `${call.api} (for ${Math.round((Date.now() - call.since) / 1000)} s)`);
@@ -74,7 +98,17 @@ export async function launch(webFolder) {
     ? await chromium.connect(shared, { timeout: 30000 })
     : await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args, logger: callLog });
   const newContext = browser.newContext.bind(browser);
-  browser.newContext = (options = {}) => newContext({ logger: callLog, ...options });
+  browser.newContext = async (options = {}) => {
+    const context = await newContext({ logger: callLog, ...options });
+    openContexts.add(context);
+    const closeContext = context.close.bind(context);
+    context.close = async (...args) => {
+      if (watched.failing && openContexts.has(context)) await keepScreenshots([context], "closing");
+      openContexts.delete(context);
+      return closeContext(...args);
+    };
+    return context;
+  };
   const close = browser.close.bind(browser);
   browser.close = () => {
     standAt(undefined, "the script's end, closing the browser");
@@ -95,6 +129,7 @@ export class Observations {
     try {
       this.seen[name] = await body();
     } catch (error) {
+      await keepScreenshots(openContexts, "failed");
       // The first line says what failed; a wait's call log names what it waited for,
       // and its last line what still stood in the way when the time ran out.
       const text = String(error && error.message ? error.message : error).replace(/\u001b\[[0-9;]*m/g, "");
@@ -155,6 +190,7 @@ export async function until(check, what, { timeout = 30000, every = 20, retryErr
     }
     if (value) return value;
     if (Date.now() > deadline) {
+      watched.failing = true;
       if (failure !== undefined) throw failure;
       throw new Error(`waited in vain for ${typeof what === "function" ? what() : what}`);
     }

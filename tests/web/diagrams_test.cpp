@@ -67,6 +67,51 @@ TEST(DiagramsInTheBrowser, ABlankStepSizedToNothingIsDrawnWithEveryNode) {
   expect_steps(seen, expected);
 }
 
+// A click on a node of a drawn diagram, at each width a few times, on a long page the
+// server draws in parts that ends in that diagram, the pager right below it (as on a
+// book of architecture notes), opened by its address or reached from the page list: the
+// pager stands below the drawn diagram, the node's centre is the node's own, and the
+// click opens a conversation on it.
+TEST(DiagramsInTheBrowser, AClickOnANodeOfALongPageOpensAConversationOnIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("notes");
+  std::filesystem::create_directories(book_folder / "architecture");
+  std::filesystem::create_directories(book_folder / "guide");
+  const auto write = [&](const std::string& path, const std::string& text) { zenip::testing::write_text(book_folder / path, text); };
+  std::string words;
+  for (int i = 0; i < 20; ++i) {
+    words += "The breaker counts the failures of a call in a window of time and opens once they pass a "
+             "threshold; while open, calls fail at once instead of waiting on a service that does not answer.\n\n";
+  }
+  write("index.md", "---\norder: 1\n---\n# Overview\n\nNotes on how the service is built.\n");
+  write("guide/start.md", "---\norder: 1\n---\n# Getting started\n\n" + words);
+  write("architecture/chasm.md", "---\norder: 1\n---\n# CHASM\n\n" + words);
+  write("architecture/circuit-breaker.md",
+        "---\norder: 2\n---\n# Circuit breaker\n\n" + words +
+            "```mermaid\nsequenceDiagram\n  participant Caller\n  participant Breaker\n  participant Service\n"
+            "  Caller->>Breaker: call\n  Breaker->>Service: forward\n  Service-->>Breaker: failure\n"
+            "  Breaker-->>Caller: fail fast\n```\n\n## States\n\n" + words +
+            "```mermaid\nstateDiagram-v2\n  [*] --> Closed\n  Closed --> Open: too many failures\n"
+            "  Open --> HalfOpen: timeout\n  HalfOpen --> Closed: success\n  HalfOpen --> Open: failure\n```\n\n"
+            "## Readers\n\nWho reads what the breaker writes.\n\n"
+            "```mermaid\nflowchart LR\n  Writer[Writer] --> Queue[(Queue)]\n  Queue --> Reader[Reader]\n"
+            "  Reader --> Store[(Store)]\n  Reader -.-> Metrics\n```\n");
+  write("architecture/history.md", "---\norder: 3\n---\n# History\n\n" + words);
+  // A document for each run: where one run leaves its document is where it opens next.
+  std::string books;
+  for (int run = 0; run < 9; ++run) books += (books.empty() ? "" : ",") + server.open(book_folder, "notes-" + std::to_string(run));
+  auto seen = run_browser_script("node_click.mjs", {server.url, books, screenshots().string()});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    for (const std::string run : {"1", "2", "3"}) {
+      expected.push_back({"node_" + width + "_" + run,
+                          R"({"pager_below":true,"hit":true,"opened":"New conversation on node Reader","page":"architecture/circuit-breaker"})"});
+    }
+  }
+  expect_steps(seen, expected);
+}
+
 constexpr const char* picture =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40" viewBox="0 0 120 40">)"
     R"(<rect width="120" height="40" rx="6" fill="#4a7"/><text x="60" y="25" text-anchor="middle" fill="#fff">)"

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -40,6 +42,18 @@ inline std::filesystem::path build_folder() { return std::filesystem::read_symli
 
 using zenip::testing::browser_missing;
 
+// Where a failed test keeps what shows why: its servers' logs and a screenshot of each
+// page its browser script had open when a step failed. build/failed/<suite>.<test>/.
+inline std::filesystem::path failure_folder() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = test == nullptr ? "outside-a-test" : std::string(test->test_suite_name()) + "." + test->name();
+  return build_folder() / "failed" / name;
+}
+
+// Whether the test running has failed, or is being left by an exception (which the
+// test framework records as a failure once the test's objects are gone).
+inline bool test_is_failing() { return ::testing::Test::HasFailure() || std::uncaught_exceptions() > 0; }
+
 class WebServer {
  public:
   // `env`: more variables for the server (nothing: removed); `program`: the zenip that
@@ -54,6 +68,7 @@ class WebServer {
     command.env["ZENIP_NO_DESKTOP"] = "1";
     for (const auto& [name, value] : env) command.env[name] = value;
     command.cwd = home();
+    forget_earlier_failure();
     zenip::testing::spawn_tied(command, home() / "server.log");
     // runtime.json appears once the server listens; a loaded machine may take a while.
     zenip::testing::eventually([&] {
@@ -82,6 +97,14 @@ class WebServer {
     } catch (...) {
     }
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    // A passing test keeps nothing: not the screenshots of a step whose browser call
+    // failed on a road the script meant to take.
+    if (test_is_failing()) {
+      keep_log();
+    } else {
+      std::error_code ignored;
+      std::filesystem::remove_all(failure_folder(), ignored);
     }
   }
   WebServer(const WebServer&) = delete;
@@ -116,6 +139,29 @@ class WebServer {
   std::string url;
 
  private:
+  // What an earlier run of this test kept when it failed goes when the test runs again
+  // (its first server starts): what is there afterwards is this run's.
+  static void forget_earlier_failure() {
+    static std::string forgotten_for;
+    const auto folder = failure_folder();
+    if (folder.string() == forgotten_for) return;
+    forgotten_for = folder.string();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  // The server's log, kept beside the test's other failure records (the temporary home
+  // goes with the test): server.log, server-2.log for a test's second server, and so on.
+  void keep_log() const {
+    std::error_code ignored;
+    const auto folder = failure_folder();
+    std::filesystem::create_directories(folder, ignored);
+    auto kept = folder / "server.log";
+    for (int n = 2; std::filesystem::exists(kept); ++n) kept = folder / ("server-" + std::to_string(n) + ".log");
+    std::filesystem::copy_file(home() / "server.log", kept, ignored);
+    if (!ignored) std::fprintf(stderr, "the server's log is kept in %s\n", kept.c_str());
+  }
+
   zenip::testing::TempDir home_;
   zenip::testing::TempDir work_;
 };
@@ -149,6 +195,8 @@ inline json::value run_browser_script(const std::string& script, const std::vect
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
     command.env["ZENIP_BROWSER_SCRIPT_LIMIT_MS"] = std::to_string(std::max<std::int64_t>(left.count() - 20000, 10000));
   }
+  // A step that fails leaves a screenshot of each page it had open there (browser.mjs).
+  command.env["ZENIP_BROWSER_FAILURE_FOLDER"] = failure_folder().string();
   auto result = process::run(command);
   if (!result.success()) {
     throw std::runtime_error(script + " failed (" + std::to_string(result.exit_code.value_or(-1)) +

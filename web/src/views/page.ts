@@ -27,6 +27,7 @@ import { movePageTo } from "./move_dialog";
 import { placeSelectionBar, selectionBar } from "../selection_bar";
 import { setGuardedHtml } from "../pictures";
 import { joinHtmlRuns } from "./html_runs";
+import { layOutPartHolding } from "./served_page";
 
 function propertyText(value: unknown): string {
   if (Array.isArray(value)) return value.map(propertyText).join(", ");
@@ -146,6 +147,7 @@ function blockNode(
     later.push(() =>
       draw(source, place).then(() => {
         if (legend !== null) (place.querySelector(".diagram-frame") ?? place).appendChild(legend);
+        layOutPartHolding(place);
       }),
     );
     return node;

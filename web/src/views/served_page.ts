@@ -88,3 +88,14 @@ export function keepServedParts(served: HTMLElement, drawn: HTMLElement): void {
     wrapper.append(...children.slice(at, end));
   });
 }
+
+// A part's room (the server's reckoning, or the height it was last laid out at) was
+// taken before its diagrams drew, and a part not laid out keeps its room whatever is
+// drawn into it: what stands below it (the next part, the pager) is placed at the room's
+// end, over the drawn diagram, for whoever asks where things are before the part comes
+// near the view (a scroll to a node, then a click at the node's place). A part that a
+// diagram has been drawn into is laid out from then on.
+export function layOutPartHolding(element: Element): void {
+  const part = element.closest<HTMLElement>(".served-first, .served-rest");
+  if (part !== null) part.style.contentVisibility = "visible";
+}
