@@ -60,7 +60,7 @@ try {
             .waitForSelector(".zc-new h3", { timeout: 30000 })
             .then((heading) => heading.textContent())
             .catch(() => null);
-          if (opened === null || hit !== true || pagerBelow !== true) await page.screenshot({ path: join(shots, `node-click-${width}-${run}.png`) });
+          if (run === 1 || opened === null || hit !== true || pagerBelow !== true) await page.screenshot({ path: join(shots, `node-click-${width}-${run}.png`) });
           return { pager_below: pagerBelow, hit, opened, page: new URL(page.url()).pathname.replace(/^\/d\/[^/]+\/p\//, "") };
         } finally {
           await context.close();
