@@ -55,6 +55,11 @@ export function conversationsPageShown(document: string, view: PageView, article
   conversations?.pageShown(document, view, article, drawn);
 }
 
+// A new conversation on the page shown, its field focused, as the app's menu begins one.
+export function newConversationHere(): void {
+  conversations?.newConversation();
+}
+
 // A thread's name for the lists outside the panel (Favorites), when the shown document holds it.
 export function conversationName(id: string): string | undefined {
   return conversations?.nameOf(id);

@@ -287,6 +287,8 @@ export class ConversationsModel {
   pageThreads(): Thread[] {
     const page = this.page;
     if (page === undefined) return [];
+    // A diagram shown on its own is its document's one page (""): every thread is about it.
+    if (page === "") return this.threadsWhere(() => true);
     const kept = this.openOn?.page === page ? this.openOn.thread : undefined;
     return this.threadsWhere(
       (thread) => pagesOf(thread).has(page) || (thread.id === kept && !isWholeBook(thread) && this.view.isOpen(thread.id)),

@@ -13,7 +13,7 @@ import { pushAddress, replaceAddress } from "../history_places";
 import { el, heldFocus } from "../dom";
 import type { Composer } from "./composer";
 import { loadNewDraft } from "./drafts";
-import { drawMarks, markOf } from "./marks";
+import { drawMarks, lightParts, markOf } from "./marks";
 import type { GonePlaces } from "./marks";
 import { playMoment } from "./media_moments";
 import type { Moment } from "./media_moments";
@@ -158,7 +158,7 @@ export class ConversationsView {
         this.drawMarks();
         const pending = model.scrollPending;
         model.scrollPending = undefined;
-        if (pending !== undefined) markOf(shown.article, pending)?.scrollIntoView({ block: "center" });
+        if (pending !== undefined) this.bringToMark(shown.article, pending);
         const place = model.placePending;
         if (place?.page === view.id) {
           model.placePending = undefined;
@@ -387,8 +387,7 @@ export class ConversationsView {
     }
     this.model.threadOpened(thread.id);
     for (const view of this.views.values()) if (view.id !== thread.id) view.setOpen(false, true);
-    const mark = this.shown === undefined ? null : markOf(this.shown.article, thread.id);
-    mark?.scrollIntoView({ block: "center" });
+    const mark = this.shown === undefined ? null : this.bringToMark(this.shown.article, thread.id);
     // A mark in a diagram still drawing is scrolled to once it stands.
     this.model.scrollPending = mark === null ? thread.id : undefined;
     if (isUnread(thread)) {
@@ -400,6 +399,14 @@ export class ConversationsView {
         () => undefined,
       );
     }
+  }
+
+  // The thread's mark in view, and the parts of diagrams and pictures it is about lit.
+  private bringToMark(article: HTMLElement, thread: string): Element | null {
+    const mark = markOf(article, thread);
+    mark?.scrollIntoView({ block: "center" });
+    lightParts(article, thread);
+    return mark;
   }
 
   openThread(id: string): void {

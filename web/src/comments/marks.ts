@@ -1,16 +1,25 @@
 // Marks of the open conversations in the drawn page: highlighted words, a marked block,
-// a marked diagram node or arrow, a framed region of a picture, each with the thread's
-// number. A mark is focusable; clicking it or pressing Enter on it opens its thread.
+// a marked diagram node or arrow, a marked part of an SVG picture, a framed region of a
+// picture, each with the thread's number. A mark is focusable; clicking it or pressing
+// Enter on it opens its thread.
 import { el } from "../dom";
 import { diagramParts, sameArrow } from "./diagram_parts";
 import { quoteOffset, wrapText } from "./places";
-import { pluginPartLabel } from "../plugins/plugin_block";
+import { pluginPartLabel, pluginPartNode } from "../plugins/plugin_block";
+import { focusedElement, inPage, pictureRoots, pictureSvg } from "../svg_picture";
+import { svgParts } from "../svg_parts";
+import { keepPartStyle } from "./part_marks";
 import { locateBlock } from "./gone_places";
 import type { BlockTexts } from "./gone_places";
 import type { Anchor, BlockAnchor, Reference, Thread } from "./threads";
 import { isUnread, threadNumber } from "./threads";
 
 const svgNamespace = "http://www.w3.org/2000/svg";
+
+// Every element of the page part, and of the pictures drawn in it, that the selector takes.
+function allIn(article: HTMLElement, selector: string): Element[] {
+  return [article, ...pictureRoots(article)].flatMap((root) => Array.from(root.querySelectorAll(selector)));
+}
 
 export function clearMarks(article: HTMLElement): void {
   for (const mark of article.querySelectorAll("mark.zc-mark")) {
@@ -19,8 +28,8 @@ export function clearMarks(article: HTMLElement): void {
     mark.replaceWith(...Array.from(mark.childNodes));
     parent.normalize();
   }
-  for (const node of article.querySelectorAll(".zc-region, .zc-block-badges, .zc-node-number, .zc-part-badges, .zc-part-aside")) node.remove();
-  for (const node of article.querySelectorAll(".zc-marked")) {
+  for (const node of allIn(article, ".zc-region, .zc-block-badges, .zc-node-number, .zc-part-badges, .zc-part-aside")) node.remove();
+  for (const node of allIn(article, ".zc-marked")) {
     node.classList.remove("zc-marked", "zc-unread");
     node.removeAttribute("data-threads");
   }
@@ -71,9 +80,11 @@ function markLayer(block: HTMLElement, part: string, thread: Thread): boolean {
 function markPluginPart(block: HTMLElement, part: string, thread: Thread): boolean {
   // Only a drawing with parts (a plugin's, a card of requests) names them.
   if (block.dataset["plugin"] === undefined && block.querySelector("[data-zenip-part]") === null) return false;
-  const drawn = Array.from(block.querySelectorAll<HTMLElement>("[data-zenip-part]")).find(
-    (node) => node.dataset["zenipPart"] === part,
-  );
+  const drawn = pluginPartNode(block, part);
+  if (drawn instanceof SVGGraphicsElement) {
+    numberOnPart(drawn, thread);
+    return true;
+  }
   const badge = el("span", { class: "zc-badge" });
   markAttributes(badge, thread);
   if (drawn !== undefined) {
@@ -152,7 +163,32 @@ function numberInDiagram(shape: SVGGraphicsElement, x: number, y: number, thread
   (shape instanceof SVGGElement ? shape : (shape.parentNode ?? shape)).appendChild(badge);
 }
 
+// The number at the top right corner of a part of an SVG picture, in the coordinates of
+// the group it is drawn in (a part may be moved or turned by its own transform).
+function numberOnPart(part: SVGGraphicsElement, thread: Thread): void {
+  const box = part.getBBox();
+  let corner = new DOMPoint(box.x + box.width, box.y);
+  const parent = part.parentNode;
+  if (!(part instanceof SVGGElement) && parent instanceof SVGGraphicsElement) {
+    const own = part.getScreenCTM();
+    const drawnIn = parent.getScreenCTM();
+    if (own !== null && drawnIn !== null) corner = corner.matrixTransform(own).matrixTransform(drawnIn.inverse());
+  }
+  numberInDiagram(part, corner.x, corner.y, thread);
+}
+
+// A part of a drawn SVG picture, by the name its outline gives it.
+function markPicturePart(svg: SVGSVGElement, key: string, thread: Thread): boolean {
+  const part = svgParts(svg).get(key);
+  if (!(part instanceof SVGGraphicsElement)) return false;
+  keepPartStyle(svg);
+  numberOnPart(part, thread);
+  return true;
+}
+
 function markDiagram(block: HTMLElement, anchor: Anchor, thread: Thread): boolean {
+  const picture = pictureSvg(block);
+  if (picture !== undefined) return anchor.type === "node" && markPicturePart(picture, anchor.key, thread);
   const svg = block.querySelector(".diagram svg");
   if (svg === null) return false;
   const parts = diagramParts(svg);
@@ -216,8 +252,9 @@ function markReference(article: HTMLElement, parts: PageParts, ref: Reference, t
     blockBadge(block, thread);
     return true;
   }
-  if ((anchor.type === "node" || anchor.type === "edge") && ref.diagram != null) {
-    const block = diagramBlock(article, diagrams, ref.diagram);
+  // A diagram shown on its own is its document's one diagram, which references name no diagram.
+  if (anchor.type === "node" || anchor.type === "edge") {
+    const block = diagramBlock(article, diagrams, ref.diagram ?? "");
     if (block === null) return false;
     if (markDiagram(block, anchor, thread)) return true;
     blockBadge(block, thread);
@@ -236,7 +273,8 @@ export function drawMarks(article: HTMLElement, page: string, parts: PageParts, 
   for (const thread of threads) {
     if (thread.status !== "open") continue;
     for (const ref of thread.refs ?? []) {
-      if (ref.page === page) markReference(article, parts, ref, thread, gone);
+      // A diagram shown on its own is its document's one page, which references name no page.
+      if ((ref.page ?? "") === page) markReference(article, parts, ref, thread, gone);
     }
   }
   if (focused !== undefined) refocus(article, focused);
@@ -251,27 +289,39 @@ interface FocusedMark {
 }
 
 function focusedMark(article: HTMLElement): FocusedMark | undefined {
-  const active = document.activeElement;
-  if (!(active instanceof Element) || !article.contains(active)) return undefined;
+  const active = focusedElement();
+  if (active === null || !article.contains(inPage(active))) return undefined;
   const thread = active.getAttribute("data-thread");
   if (thread === null || !active.hasAttribute("tabindex")) return undefined;
   const kind = ["zc-badge", "zc-mark", "zc-region", "zc-node-number"].find((name) => active.classList.contains(name));
   if (kind === undefined) return undefined;
   const selector = `.${kind}[data-thread="${CSS.escape(thread)}"][tabindex]`;
-  return { selector, at: Array.from(article.querySelectorAll(selector)).indexOf(active) };
+  return { selector, at: allIn(article, selector).indexOf(active) };
 }
 
 function refocus(article: HTMLElement, focused: FocusedMark): void {
-  const marks = article.querySelectorAll<HTMLElement | SVGElement>(focused.selector);
+  const marks = allIn(article, focused.selector);
   const mark = marks[Math.min(focused.at, marks.length - 1)];
-  mark?.focus({ preventScroll: true });
+  if (mark instanceof HTMLElement || mark instanceof SVGElement) mark.focus({ preventScroll: true });
 }
 
 // The element to scroll to for a thread: its first mark in the page.
 export function markOf(article: HTMLElement, thread: string): Element | null {
-  for (const node of article.querySelectorAll("[data-thread], [data-threads]")) {
+  for (const node of allIn(article, "[data-thread], [data-threads]")) {
     if (node.getAttribute("data-thread") === thread) return node;
     if ((node.getAttribute("data-threads") ?? "").split(" ").includes(thread)) return node;
   }
   return null;
+}
+
+// How long a part of a diagram or picture stays lit once its conversation is opened.
+const lightFor = 1600;
+
+// Lights for a moment the parts of diagrams and pictures a thread is about.
+export function lightParts(article: HTMLElement, thread: string): void {
+  for (const node of allIn(article, "svg [data-threads]")) {
+    if (!(node.getAttribute("data-threads") ?? "").split(" ").includes(thread)) continue;
+    node.setAttribute("data-lit", "");
+    window.setTimeout(() => node.removeAttribute("data-lit"), lightFor);
+  }
 }

@@ -78,11 +78,14 @@ export function startThread(
   marked?: string,
   to: string[] = [],
 ) {
-  const params: ParamsOf<"comment.add"> = { document, body, author: "user", page, attachments, to };
+  // A diagram shown on its own is its document's one page and diagram, both named "" here
+  // and not at all to the server.
+  const params: ParamsOf<"comment.add"> = { document, body, author: "user", attachments, to };
+  if (page !== "") params["page"] = page;
   if (spot === undefined) params["open_page"] = true;
   else {
     params["anchor"] = spot.anchor;
-    if (spot.diagram !== undefined) params["diagram"] = spot.diagram;
+    if (spot.diagram !== undefined && spot.diagram !== "") params["diagram"] = spot.diagram;
     if (marked !== undefined) params["marked"] = marked;
   }
   return call("comment.add", params);
@@ -97,7 +100,7 @@ export async function replyTo(thread: string, body: string, attachments: string[
       const marked = place.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(place.picture, regions)).id;
       return {
         ...(place.page === "" ? {} : { page: place.page }),
-        ...(place.diagram === undefined ? {} : { diagram: place.diagram }),
+        ...(place.diagram === undefined || place.diagram === "" ? {} : { diagram: place.diagram }),
         anchor: place.anchor,
         ...(marked === undefined ? {} : { marked }),
       };
