@@ -19,13 +19,24 @@ function pixels(value: string | null): number | undefined {
   return Number.isFinite(length) && length > 0 ? length : undefined;
 }
 
-// A picture sized only by its width and height is drawn as an image draws it: smaller
-// when the column is narrower, its drawing scaled along.
-function scalesDown(svg: SVGSVGElement): void {
-  if (svg.hasAttribute("viewBox")) return;
-  const width = pixels(svg.getAttribute("width"));
-  const height = pixels(svg.getAttribute("height"));
-  if (width !== undefined && height !== undefined) svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
+// The picture gets the size an image of it would have, and is drawn as an image draws
+// it: smaller when the column is narrower, its drawing scaled along. Its width and height
+// stand; a side it leaves out follows from its viewBox, and a picture that states no size
+// at all is as wide as an image without one, 300 px.
+function sizedAsAnImage(svg: SVGSVGElement): void {
+  let width = pixels(svg.getAttribute("width"));
+  let height = pixels(svg.getAttribute("height"));
+  const box = (svg.getAttribute("viewBox") ?? "").trim().split(/[\s,]+/).map(Number);
+  const [boxWidth, boxHeight] = [box[2] ?? NaN, box[3] ?? NaN];
+  if (box.length === 4 && boxWidth > 0 && boxHeight > 0) {
+    const ratio = boxHeight / boxWidth;
+    width ??= height === undefined ? 300 : height / ratio;
+    height ??= width * ratio;
+  } else if (width !== undefined && height !== undefined) {
+    svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
+  }
+  svg.setAttribute("width", String(width ?? 300));
+  svg.setAttribute("height", String(height ?? 150));
 }
 
 // The picture of an SVG text, to stand in the page; nothing when the text is no
@@ -33,7 +44,7 @@ function scalesDown(svg: SVGSVGElement): void {
 export function svgPicture(source: string, title: string): HTMLElement | undefined {
   const svg = inertSvg(source);
   if (svg === undefined) return undefined;
-  scalesDown(svg);
+  sizedAsAnImage(svg);
   const host = el("div", { class: "diagram-picture", role: "group", "aria-label": title });
   const root = host.attachShadow({ mode: "open" });
   root.adoptedStyleSheets = [pictureStyle];
