@@ -12,10 +12,10 @@
 #include "client/absolute.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/attachment.hpp"
-#include "model/comment_params.hpp"
-#include "model/methods.hpp"
-#include "model/reference.hpp"
+#include "model/shared/attachment.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/shared/reference.hpp"
 
 namespace zenip::cli {
 namespace {

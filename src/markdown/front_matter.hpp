@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/text.hpp"
-#include "model/page_property.hpp"
+#include "model/shared/page_property.hpp"
 
 namespace zenip::markdown {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/error.hpp"
-#include "model/event_comment.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/conversations/addressees.hpp"
 #include "server/conversations/reply.hpp"
 #include "server/conversations/review_lines.hpp"

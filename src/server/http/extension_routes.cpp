@@ -11,7 +11,7 @@
 #include "core/log.hpp"
 #include "core/record.hpp"
 #include "links/link_images.hpp"
-#include "model/extension_question.hpp"
+#include "model/reviews/extension_question.hpp"
 #include "server/http/file_response.hpp"
 #include "server/links_feature/extension_pairing.hpp"
 #include "server/review_feature/github_questions.hpp"

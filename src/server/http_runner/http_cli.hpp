@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/http_params.hpp"
+#include "model/requests/http_params.hpp"
 
 namespace zenip::server {
 
