@@ -157,8 +157,6 @@ struct CommentContextParams {
 };
 const record::Struct& describe(record::Tag<CommentContextParams>);
 
-// The answer of the methods that change one thread: the thread's fields, then its
-// address and, when set, a hint for the writer.
 // `message.block_update`: a fenced block of a message rewritten from the page, by its
 // place among the message's blocks (`index`) or among those of its info word whose
 // text equals `base` (`nth`).
@@ -174,6 +172,8 @@ struct MessageBlockUpdateParams {
 };
 const record::Struct& describe(record::Tag<MessageBlockUpdateParams>);
 
+// The answer of the methods that change one thread: the thread's fields, then its
+// address and, when set, a hint for the writer.
 struct CommentResult {
   Comment comment;
   std::string url;

@@ -4,9 +4,14 @@ namespace zenip::model {
 
 using namespace record;
 
-const Struct& describe(Tag<HttpSendParams>) {
-  using P = HttpSendParams;
-  static const Struct s = structure("HttpSendParams", {
+namespace {
+
+// The place's keys, then the record's own. The place is the records' first base, at
+// their start, so its members' offsets are the records' own.
+template <class P>
+std::vector<Field> place_then(std::initializer_list<Field> own) {
+  static_assert(std::is_base_of_v<HttpBlockPlace, P>);
+  std::vector<Field> fields{
       field<&P::document>("document"),
       field<&P::block>("block", omit_absent),
       field<&P::thread>("thread", omit_absent),
@@ -14,28 +19,31 @@ const Struct& describe(Tag<HttpSendParams>) {
       field<&P::page>("page"),
       field<&P::file>("file", omit_absent),
       field<&P::source>("source", omit_absent),
+  };
+  fields.insert(fields.end(), own);
+  return fields;
+}
+
+}  // namespace
+
+const Struct& describe(Tag<HttpSendParams>) {
+  using P = HttpSendParams;
+  static const Struct s = structure("HttpSendParams", place_then<P>({
       field<&P::request>("request"),
       field<&P::env>("env", omit_absent),
       field<&P::by>("by", omit_absent),
       field<&P::set>("set", defaulted),
       field<&P::off>("off", defaulted),
-  });
+  }));
   return s;
 }
 
 const Struct& describe(Tag<HttpRunParams>) {
   using P = HttpRunParams;
-  static const Struct s = structure("HttpRunParams", {
-      field<&P::document>("document"),
-      field<&P::block>("block", omit_absent),
-      field<&P::thread>("thread", omit_absent),
-      field<&P::message>("message", omit_absent),
-      field<&P::page>("page"),
-      field<&P::file>("file", omit_absent),
-      field<&P::source>("source", omit_absent),
+  static const Struct s = structure("HttpRunParams", place_then<P>({
       field<&P::env>("env", omit_absent),
       field<&P::by>("by", omit_absent),
-  });
+  }));
   return s;
 }
 

@@ -19,7 +19,8 @@
 
 namespace zenip::model {
 
-struct HttpSendParams {
+// The keys that name a place of requests, first in both sending records.
+struct HttpBlockPlace {
   std::string document;
   std::optional<std::string> block;
   std::optional<std::string> thread;
@@ -27,6 +28,10 @@ struct HttpSendParams {
   std::string page;
   std::optional<std::string> file;
   std::optional<std::string> source;
+  bool operator==(const HttpBlockPlace&) const = default;
+};
+
+struct HttpSendParams : HttpBlockPlace {
   std::string request;
   std::optional<std::string> env;
   std::optional<std::string> by;
@@ -36,14 +41,7 @@ struct HttpSendParams {
 };
 const record::Struct& describe(record::Tag<HttpSendParams>);
 
-struct HttpRunParams {
-  std::string document;
-  std::optional<std::string> block;
-  std::optional<std::string> thread;
-  std::optional<std::string> message;
-  std::string page;
-  std::optional<std::string> file;
-  std::optional<std::string> source;
+struct HttpRunParams : HttpBlockPlace {
   std::optional<std::string> env;
   std::optional<std::string> by;
   bool operator==(const HttpRunParams&) const = default;
