@@ -14,31 +14,51 @@ const Struct& describe(Tag<EmbedInput>) {
   return s;
 }
 
+namespace {
+
+// The keys both records give in one run, from the references to the name the message
+// is written as. The fields stand in the records' first base, at their start, so their
+// offsets are the records' own.
+template <class P>
+void append_message_run(std::vector<Field>& fields) {
+  static_assert(std::is_base_of_v<MessageFields, P>);
+  fields.insert(fields.end(), {
+                                  field<&P::refs>("refs", defaulted),
+                                  field<&P::file>("file"),
+                                  field<&P::root>("root"),
+                                  field<&P::excerpt>("excerpt", defaulted),
+                                  field<&P::author>("author", defaulted),
+                                  field<&P::agent>("agent"),
+                                  field<&P::to>("to", defaulted),
+                                  field<&P::reply_to>("reply_to"),
+                                  field<&P::suggestions>("suggestions", defaulted),
+                                  field<&P::as>("as"),
+                              });
+}
+
+}  // namespace
+
 const Struct& describe(Tag<CommentAddParams>) {
   using P = CommentAddParams;
-  static const Struct s = structure("CommentAddParams", {
-      field<&P::document>("document"),
-      field<&P::body>("body"),
-      field<&P::page>("page"),
-      field<&P::pages>("pages", defaulted),
-      field<&P::diagram>("diagram"),
-      field<&P::attachments>("attachments", defaulted),
-      field<&P::marked>("marked"),
-      field<&P::anchor>("anchor", defaulted),
-      field<&P::refs>("refs", defaulted),
-      field<&P::file>("file"),
-      field<&P::root>("root"),
-      field<&P::excerpt>("excerpt", defaulted),
-      field<&P::author>("author", defaulted),
-      field<&P::agent>("agent"),
-      field<&P::to>("to", defaulted),
-      field<&P::reply_to>("reply_to"),
-      field<&P::suggestions>("suggestions", defaulted),
-      field<&P::as>("as"),
-      field<&P::pending>("pending", defaulted),
-      field<&P::open_page>("open_page", defaulted),
-      field<&P::embeds>("embeds", defaulted),
-  });
+  static const Struct s = [] {
+    std::vector<Field> fields{
+        field<&P::document>("document"),
+        field<&P::body>("body"),
+        field<&P::page>("page"),
+        field<&P::pages>("pages", defaulted),
+        field<&P::diagram>("diagram"),
+        field<&P::attachments>("attachments", defaulted),
+        field<&P::marked>("marked"),
+        field<&P::anchor>("anchor", defaulted),
+    };
+    append_message_run<P>(fields);
+    fields.insert(fields.end(), {
+                                    field<&P::pending>("pending", defaulted),
+                                    field<&P::open_page>("open_page", defaulted),
+                                    field<&P::embeds>("embeds", defaulted),
+                                });
+    return structure("CommentAddParams", fields);
+  }();
   return s;
 }
 
@@ -58,33 +78,27 @@ const Struct& describe(Tag<MessageBlockUpdateParams>) {
 
 const Struct& describe(Tag<CommentReplyParams>) {
   using P = CommentReplyParams;
-  static const Struct s = structure("CommentReplyParams", {
-      field<&P::comment>("comment"),
-      field<&P::body>("body"),
-      field<&P::working>("working", defaulted),
-      field<&P::waiting>("waiting"),
-      field<&P::waiting_for>("waiting_for"),
-      field<&P::until>("until", defaulted),
-      field<&P::within>("within"),
-      field<&P::attachments>("attachments", defaulted),
-      field<&P::page>("page"),
-      field<&P::diagram>("diagram"),
-      field<&P::anchor>("anchor"),
-      field<&P::at>("at"),
-      field<&P::regions>("regions", defaulted),
-      field<&P::marked>("marked"),
-      field<&P::refs>("refs", defaulted),
-      field<&P::file>("file"),
-      field<&P::root>("root"),
-      field<&P::excerpt>("excerpt", defaulted),
-      field<&P::author>("author", defaulted),
-      field<&P::agent>("agent"),
-      field<&P::to>("to", defaulted),
-      field<&P::reply_to>("reply_to"),
-      field<&P::suggestions>("suggestions", defaulted),
-      field<&P::as>("as"),
-      field<&P::embeds>("embeds", defaulted),
-  });
+  static const Struct s = [] {
+    std::vector<Field> fields{
+        field<&P::comment>("comment"),
+        field<&P::body>("body"),
+        field<&P::working>("working", defaulted),
+        field<&P::waiting>("waiting"),
+        field<&P::waiting_for>("waiting_for"),
+        field<&P::until>("until", defaulted),
+        field<&P::within>("within"),
+        field<&P::attachments>("attachments", defaulted),
+        field<&P::page>("page"),
+        field<&P::diagram>("diagram"),
+        field<&P::anchor>("anchor"),
+        field<&P::at>("at"),
+        field<&P::regions>("regions", defaulted),
+        field<&P::marked>("marked"),
+    };
+    append_message_run<P>(fields);
+    fields.push_back(field<&P::embeds>("embeds", defaulted));
+    return structure("CommentReplyParams", fields);
+  }();
   return s;
 }
 

@@ -29,15 +29,14 @@ struct EmbedInput {
 };
 const record::Struct& describe(record::Tag<EmbedInput>);
 
-struct CommentAddParams {
-  std::string document;  // id or path
+// What a new message says and whom it goes to, as both a new conversation and a reply
+// carry it; each record adds where the message goes.
+struct MessageFields {
   std::string body;
-  std::optional<std::string> page;
-  std::vector<std::string> pages;
-  std::optional<std::string> diagram;
   std::vector<std::string> attachments;  // attachment ids
-  std::optional<std::string> marked;     // attachment id of the marked picture
-  Anchor anchor = AnchorDocument{};  // absent: the whole document
+  std::optional<std::string> page;
+  std::optional<std::string> diagram;
+  std::optional<std::string> marked;  // attachment id of the marked picture
   std::vector<RefInput> refs;
   std::optional<std::filesystem::path> file;
   std::optional<std::filesystem::path> root;
@@ -48,39 +47,30 @@ struct CommentAddParams {
   std::optional<std::string> reply_to;
   std::vector<std::string> suggestions;
   std::optional<std::string> as;
+  std::vector<EmbedInput> embeds;
+  bool operator==(const MessageFields&) const = default;
+};
+
+struct CommentAddParams : MessageFields {
+  std::string document;  // id or path
+  std::vector<std::string> pages;
+  Anchor anchor = AnchorDocument{};  // absent: the whole document
   bool pending = false;
   bool open_page = false;
-  std::vector<EmbedInput> embeds;
   bool operator==(const CommentAddParams&) const = default;
 };
 const record::Struct& describe(record::Tag<CommentAddParams>);
 
-struct CommentReplyParams {
+struct CommentReplyParams : MessageFields {
   std::string comment;
-  std::string body;
   bool working = false;
   std::optional<std::string> waiting;
   std::optional<std::uint64_t> waiting_for;  // seconds
   std::vector<std::string> until;            // wait conditions as written
   std::optional<std::uint64_t> within;       // seconds
-  std::vector<std::string> attachments;
-  std::optional<std::string> page;
-  std::optional<std::string> diagram;
   std::optional<Anchor> anchor;
   std::optional<std::string> at;
   std::vector<Region> regions;
-  std::optional<std::string> marked;
-  std::vector<RefInput> refs;
-  std::optional<std::filesystem::path> file;
-  std::optional<std::filesystem::path> root;
-  bool excerpt = false;
-  Author author = Author::agent;
-  std::optional<AgentIdentity> agent;
-  std::vector<std::string> to;
-  std::optional<std::string> reply_to;
-  std::vector<std::string> suggestions;
-  std::optional<std::string> as;
-  std::vector<EmbedInput> embeds;
   bool operator==(const CommentReplyParams&) const = default;
 };
 const record::Struct& describe(record::Tag<CommentReplyParams>);
