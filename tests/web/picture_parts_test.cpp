@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,99 @@ TEST(PicturePartsInTheBrowser, EveryPartIsCommentedOnMarkedAndLitWhileNothingOfT
   const std::vector<std::string> probes = {"/after-page-1400", "/after-own-1400", "/after-page-900",
                                            "/after-own-900",   "/after-page-390", "/after-own-390"};
   EXPECT_EQ(asked, probes);
+}
+
+// What a picture can hold that would run or fetch, one piece a line: "{o}" is the outside
+// server, "{n}" a number of the picture's own.
+const std::vector<std::string> traps = {
+    R"t(<script>window.ranScript = true;</script>)t",
+    R"t(<image href="{o}/image.png" width="5" height="5"/>)t",
+    R"t(<image xlink:href="{o}/xlink.png" width="5" height="5"/>)t",
+    R"t(<use href="{o}/use.svg#a"/>)t",
+    R"t(<filter id="f{n}"><feImage href="{o}/feimage.png"/></filter><rect filter="url(#f{n})" width="5" height="5"/>)t",
+    R"t(<rect width="5" height="5" style="fill: url({o}/style-fill.svg#g)"/>)t",
+    R"t(<rect width="5" height="5" fill="url({o}/fill.svg#g)"/>)t",
+    R"t(<rect width="5" height="5" style="background-image: \75 rl({o}/escaped.png)"/>)t",
+    R"t(<style>@import "{o}/import.css"; rect { background-image: url("{o}/sheet.png") } @font-face { font-family: f{n}; src: url({o}/font.woff) } text { font-family: f{n} }</style>)t",
+    R"t(<style>@media screen { g { background: url('{o}/media.png') } }</style>)t",
+    R"t(<foreignObject width="50" height="50"><div xmlns="http://www.w3.org/1999/xhtml"><img src="{o}/html.png"/><iframe src="{o}/frame.html"></iframe><link rel="stylesheet" href="{o}/link.css"/><video poster="{o}/poster.png"></video><object data="{o}/object.svg"></object><embed src="{o}/embed.svg"/><input type="image" src="{o}/input.png"/><img srcset="{o}/srcset.png 2x"/><p style="background: url({o}/html-style.png)">words</p></div></foreignObject>)t",
+    R"t(<a href="{o}/link.html"><text x="5" y="5">a link</text></a>)t",
+    R"t(<a xlink:href="javascript:window.ranLink = true"><text x="5" y="15">a script link</text></a>)t",
+    R"t(<image width="5" height="5"><animate attributeName="href" values="{o}/animated.png" dur="1s"/></image>)t",
+    R"t(<rect width="5" height="5"><set attributeName="onclick" to="window.ranSet = true"/></rect>)t",
+    R"t(<rect width="5" height="5" fill="red"><animate attributeName="fill" values="url({o}/animated-fill.svg#g)" dur="1s"/></rect>)t",
+    R"t(<rect width="5" height="5" onmouseover="window.ranHandler = true" onload="window.ranHandler = true"/>)t",
+    R"t(<mask id="m{n}"><image href="{o}/mask.png" width="5" height="5"/></mask><rect mask="url(#m{n})" width="5" height="5"/>)t",
+    R"t(<rect width="5" height="5" cursor="url({o}/cursor.cur), auto"/>)t",
+    R"t(<rect width="5" height="5" style="filter: url('{o}/filter.svg#x')"/>)t",
+    R"t(<rect width="5" height="5" clip-path="url({o}/clip.svg#c)" marker-start="url({o}/marker.svg#m)"/>)t",
+};
+
+// What a piece can stand in: the picture itself, a group, a link, a nested picture, a
+// symbol that is drawn where it is used.
+const std::vector<std::pair<std::string, std::string>> wrappers = {
+    {"", ""},
+    {R"t(<g id="g{n}">)t", "</g>"},
+    {"<a>", "</a>"},
+    {R"t(<svg x="10" y="10" width="50" height="50">)t", "</svg>"},
+    {R"t(<symbol id="s{n}">)t", R"t(</symbol><use href="#s{n}"/>)t"},
+    {"<switch>", "</switch>"},
+};
+
+std::string filled(std::string text, const std::string& outside, int n) {
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"{o}", outside}, {"{n}", std::to_string(n)}}) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Pictures of a few pieces each, each piece in a wrapper or two, drawn by one seed: the
+// same pictures on every run.
+std::vector<std::string> trap_pictures(const std::string& outside, int count) {
+  std::mt19937 random(142857);
+  std::vector<std::string> pictures;
+  for (int picture = 0; picture < count; ++picture) {
+    std::string body;
+    const int pieces = 3 + int(random() % 4);
+    for (int piece = 0; piece < pieces; ++piece) {
+      const int n = picture * 100 + piece;
+      std::string text = traps[random() % traps.size()];
+      for (int depth = int(random() % 3); depth > 0; --depth) {
+        const auto& [open, close] = wrappers[random() % wrappers.size()];
+        text = open + text + close;
+      }
+      body += filled(text, outside, n) + "\n";
+    }
+    pictures.push_back(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="120" height="60">)"
+                       "\n" + body + R"(<text id="t)" + std::to_string(picture) + R"(" x="60" y="40">picture )" +
+                       std::to_string(picture) + "</text></svg>\n");
+  }
+  return pictures;
+}
+
+TEST(PicturePartsInTheBrowser, NoPictureOfATableOfTrapsRunsOrLoadsAnythingOfItsOwn) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::LoopbackHttp outside([](const zenip::testing::LoopbackRequest&, zenip::testing::LoopbackReply& reply) {
+    reply.send(zenip::testing::http_answer(404, "", ""));
+  });
+  WebServer server;
+  const auto book_folder = server.folder("book");
+  std::filesystem::create_directories(book_folder);
+  const auto pictures = trap_pictures(outside.base(), 40);
+  std::string page = "# Traps\n\n";
+  for (std::size_t at = 0; at < pictures.size(); ++at) {
+    const std::string name = "trap-" + std::to_string(at) + ".svg";
+    zenip::testing::write_text(book_folder / name, pictures[at]);
+    page += "![Trap " + std::to_string(at) + "](" + name + ")\n\n";
+  }
+  zenip::testing::write_text(book_folder / "traps.md", page);
+  const std::string book = server.open(book_folder, "traps");
+
+  auto seen = run_browser_script("picture_traps.mjs", {server.url, book, outside.base(), std::to_string(pictures.size())});
+  expect_steps(seen, {{"traps", R"({"drawn":40,"parts":40,"ran":[],"kept":[]})"}});
+  std::vector<std::string> asked;
+  for (const auto& request : outside.requests()) asked.push_back(request.target());
+  EXPECT_EQ(asked, std::vector<std::string>{"/after"});
 }
 
 }  // namespace
