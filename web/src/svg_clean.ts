@@ -45,7 +45,7 @@ function staysInside(address: string, element: Element): boolean {
 }
 
 // Whether a CSS value, as the browser writes it back, fetches anything.
-export function fetchesIn(css: string): boolean {
+function fetchesIn(css: string): boolean {
   if (/image-set\(|@import/i.test(css)) return true;
   for (const match of css.matchAll(/url\(\s*(?:"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|([^)]*))\s*\)/gi)) {
     const address = (match[1] ?? match[2] ?? match[3] ?? "").trim();
@@ -83,7 +83,7 @@ function quietRules(rules: CSSRuleList, remove: (at: number) => void): void {
 }
 
 // A style sheet's text with nothing in it that fetches.
-export function quietSheet(text: string): string {
+function quietSheet(text: string): string {
   const sheet = new CSSStyleSheet();
   // `replaceSync` drops every @import by itself.
   sheet.replaceSync(text);
