@@ -255,6 +255,15 @@ TEST_F(ManualOnAServer, OutsideHerdrEveryCommandNamesTheAgentByItsToolsSession) 
     EXPECT_EQ(stopped.code, 0) << said(stopped);
     EXPECT_EQ(holds(stopped.out, "\"decision\":\"block\""), c.stop_held) << said(stopped);
   }
+  // What a message without it waits for comes to the session's lead.
+  EXPECT_TRUE(says("SKILL.md", "what such a message waits for (`--until`) comes as `condition_met` with `\"to\"` the "
+                               "session's lead, whoever that is"));
+  human_reply(thread, "And now?");
+  const std::string since = std::to_string(cursor());
+  ok({"comment", "reply", thread, "Back in a second.", "--until", "time 1s"}, {{"CLAUDE_CODE_SESSION_ID", std::nullopt}});
+  const auto met = ok({"wait", "--session", "parser-work", "--since", since, "--kind", "condition_met"}).json();
+  ASSERT_EQ(met.at("events").as_array().size(), 1u) << json::to_compact(met);
+  EXPECT_EQ(text_of(met.at("events").at(0), "to"), "parser-lead");
 }
 
 // A wait on a page's questions comes true as that block's `questions_answered` alone,
