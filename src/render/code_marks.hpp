@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/code_lines.hpp"
+#include "model/shared/code_lines.hpp"
 
 namespace zenip::render {
 
