@@ -31,6 +31,7 @@
 #include "links/page_fetch.hpp"
 #include "model/runtime.hpp"
 #include "server/dictation_feature/dictionary_builds.hpp"
+#include "server/documents/recorded_move.hpp"
 #include "server/review_feature/review_watcher.hpp"
 #include "server/async/runtime.hpp"
 #include "server/life/rule_book.hpp"
@@ -239,6 +240,12 @@ void run_server(const RunOptions& options) {
     log::warn(life_target, "settings: {}", error.message());
   }
   std::shared_ptr<ServerState> state = load_in_large_pages(state_path);
+  // A move of a book's files that a power cut stopped: the store follows what moved.
+  try {
+    settle_recorded_move(*state);
+  } catch (const Error& error) {
+    log::warn(life_target, "{}", error.message());
+  }
   state->set_server_url(server_url);
   state->set_local_url(local_url);
 
