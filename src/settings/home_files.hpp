@@ -34,6 +34,8 @@ inline constexpr std::string_view app_key_required = "app-key-required";
 // The desktop app (app_shell/, desktop/, app_client/): its lock, its log, what its
 // updates left and the marker of its first start.
 inline constexpr std::string_view app_lock = "app.lock";
+// The app's channel, its socket file (client/socket_path.hpp).
+inline constexpr std::string_view app_socket = "app.sock";
 inline constexpr std::string_view desktop_log = "desktop.log";
 inline constexpr std::string_view app_update = "app-update.json";
 inline constexpr std::string_view app_version = "app-version";

@@ -107,8 +107,7 @@ model::PlannedRename planned_page_rename(const std::filesystem::path& from, cons
   return {from, to, {{render::page_path_of_file(from, book_root), render::page_path_of_file(to, book_root)}}};
 }
 
-RecordedMove::RecordedMove(ServerState& state, std::string_view document_id,
-                           std::vector<model::PlannedRename> renames)
+RecordedMove::RecordedMove(ServerState& state, std::string_view document_id, std::vector<model::PlannedRename> renames)
     : state_(state), held_(state.features().recorded_move_lock) {
   settle_recorded_move(state_);
   const model::PendingMove move{std::string(document_id), std::move(renames)};

@@ -21,6 +21,7 @@
 #include "core/fs_ops.hpp"
 #include "core/random.hpp"
 #include "core/text.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server::socket {
 
@@ -119,7 +120,7 @@ Claim claim_socket_file(const std::filesystem::path& socket_path, const std::fil
   };
 
   Claim claim;
-  claim.lock = open_lock_file(home / "server.lock");
+  claim.lock = open_lock_file(home / settings::home_files::server_lock);
   while (!try_lock(claim.lock)) pause_or_refuse();
   // The lock decides: every server holds it for its life, so with the lock ours no
   // server owns the socket file, whoever may answer at the port it names now.
