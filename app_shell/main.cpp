@@ -71,8 +71,9 @@ bool hand_over_to_running_app() {
                                 0600)
                .release();
   if (fd < 0) return false;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;  // ours for the life of the process
-  ::close(fd);
+  // seam: lock: ours for the life of the process
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
+  zenip::os::close(fd);
   // The running app may still be starting its channel.
   for (int attempt = 0; attempt < 50; ++attempt) {
     try {

@@ -41,7 +41,7 @@ sockaddr_in loopback(std::uint16_t port) {
 }
 
 // Takes the lock when no other process holds it.
-bool try_lock(const Fd& lock) { return ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0; }
+bool try_lock(const Fd& lock) { return ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0; }  // seam: lock
 
 Fd open_lock_file(const std::filesystem::path& path) {
   int fd = fs::open_file(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600).release();
