@@ -125,10 +125,12 @@ const std::set<std::string, std::less<>> distinct_raw_calls = {
 
 // The calls of libgit2 that open a repository (or its object folder) at a path: from
 // then on libgit2 reads and writes its files with calls of its own.
+// clang-format off
 const std::set<std::string, std::less<>> repository_opens = {
-    "git_clone",          "git_index_open",   "git_odb_backend_loose", "git_odb_open",
-    "git_repository_discover", "git_repository_init", "git_repository_init_ext", "git_repository_open",
-    "git_repository_open_bare", "git_repository_open_ext", "git_repository_open_from_worktree", "git_worktree_add"};
+    "git_clone", "git_index_open", "git_odb_backend_loose", "git_odb_open", "git_repository_discover",
+    "git_repository_init", "git_repository_init_ext", "git_repository_open", "git_repository_open_bare",
+    "git_repository_open_ext", "git_repository_open_from_worktree", "git_worktree_add"};
+// clang-format on
 
 // The file streams of the C++ library: any use under std is past the seam.
 const std::set<std::string, std::less<>> file_streams = {"basic_filebuf", "basic_fstream", "basic_ifstream",
@@ -137,8 +139,8 @@ const std::set<std::string, std::less<>> file_streams = {"basic_filebuf", "basic
 
 // What the C library offers through std for files, time and sleep (std::remove with
 // one argument is the C library's; with more it is the algorithm).
-const std::set<std::string, std::less<>> std_c_calls = {"time", "clock", "fopen", "tmpfile", "tmpnam", "freopen",
-                                                        "rename", "timespec_get"};
+const std::set<std::string, std::less<>> std_c_calls = {"time",   "clock",   "fopen",  "tmpfile",
+                                                        "tmpnam", "freopen", "rename", "timespec_get"};
 const std::set<std::string, std::less<>> thread_sleeps = {"sleep_for", "sleep_until"};
 
 // Words after which a name and its parenthesis are a call, not a declaration.
@@ -461,7 +463,8 @@ bool makes_entry_from_path(const std::string& line, std::size_t at) {
 bool asks_a_clock_object(const std::string& line, const Aliases& aliases) {
   for (auto at = line.find("now"); at != std::string::npos; at = line.find("now", at + 3)) {
     const auto after = line.find_first_not_of(" \t", at + 3);
-    if ((at + 3 < line.size() && is_name_char(line[at + 3])) || after == std::string::npos || line[after] != '(') continue;
+    if ((at + 3 < line.size() && is_name_char(line[at + 3])) || after == std::string::npos || line[after] != '(')
+      continue;
     std::size_t end = at;
     if (end > 0 && line[end - 1] == '.') {
       end -= 1;
@@ -548,7 +551,8 @@ SeamReading read_seam(const stdfs::path& root, const std::set<std::string>& ways
     std::set<std::size_t> let_through;  // the lines whose markers mark a call
     for (std::size_t i = 0; i < source.code.size(); ++i) {
       if (!reaches_system(source.code[i], aliases)) continue;
-      const std::string place = source.file + ":" + std::to_string(i + 1) + ": " + std::string(trim_ascii(source.lines[i]));
+      const std::string place =
+          source.file + ":" + std::to_string(i + 1) + ": " + std::string(trim_ascii(source.lines[i]));
       const auto way = marked_way(source, i);
       if (!way) {
         reading.past.push_back(place);
@@ -590,11 +594,11 @@ TEST(OsSeam, NothingReachesTheSystemButThroughTheSeamOrAWayItsHeaderLists) {
   std::set<std::string> taken;
   for (const char* folder : {"src", "app_shell"}) {
     const SeamReading reading = read_seam(sources / folder, ways);
-    EXPECT_TRUE(reading.past.empty())
-        << reading.past.size() << " lines of " << folder << "/ reach the disk or a clock past the Env of src/"
-        << seam_header << " (a call that must stay names its way, one the header lists, in a comment \""
-        << seam_marker << " <way>\"):\n"
-        << joined(reading.past, std::string(folder) + "/");
+    EXPECT_TRUE(reading.past.empty()) << reading.past.size() << " lines of " << folder
+                                      << "/ reach the disk or a clock past the Env of src/" << seam_header
+                                      << " (a call that must stay names its way, one the header lists, in a comment \""
+                                      << seam_marker << " <way>\"):\n"
+                                      << joined(reading.past, std::string(folder) + "/");
     EXPECT_TRUE(reading.idle_markers.empty()) << "markers on lines that make no call past the seam:\n"
                                               << joined(reading.idle_markers, std::string(folder) + "/");
     taken.insert(reading.ways_taken.begin(), reading.ways_taken.end());
@@ -667,15 +671,16 @@ TEST(OsSeam, FindsEachWayPastTheSeamInATree) {
   const SeamReading reading = read_seam(root, listed_ways(root / "core/env.hpp"));
   std::vector<std::string> places;
   for (const auto& line : reading.past) places.push_back(line.substr(0, line.find(": ")));
-  EXPECT_EQ(places, (std::vector<std::string>{"a/uses.cpp:2", "a/uses.cpp:3", "a/uses.cpp:4", "a/uses.cpp:7",
-                                              "a/uses.cpp:8", "a/uses.cpp:9", "a/uses.cpp:19", "a/uses.cpp:21",
-                                              "a/uses.cpp:23", "b/other.cpp:2", "b/other.cpp:3", "b/other.cpp:4",
-                                              "core/trash.cpp:1"}))
+  EXPECT_EQ(places,
+            (std::vector<std::string>{"a/uses.cpp:2", "a/uses.cpp:3", "a/uses.cpp:4", "a/uses.cpp:7", "a/uses.cpp:8",
+                                      "a/uses.cpp:9", "a/uses.cpp:19", "a/uses.cpp:21", "a/uses.cpp:23",
+                                      "b/other.cpp:2", "b/other.cpp:3", "b/other.cpp:4", "core/trash.cpp:1"}))
       << joined(reading.past);
   ASSERT_EQ(reading.past.size(), 13u);
   EXPECT_EQ(reading.past.front(), "a/uses.cpp:2: bool here(const stdfs::path& p) { return stdfs::exists(p); }");
-  EXPECT_EQ(reading.past[8], "a/uses.cpp:23: ::rename(a, b);  // seam: a way of its own  (core/env.hpp lists no way \"a "
-                             "way of its own\")");
+  EXPECT_EQ(reading.past[8],
+            "a/uses.cpp:23: ::rename(a, b);  // seam: a way of its own  (core/env.hpp lists no way \"a "
+            "way of its own\")");
   EXPECT_EQ(listed_ways(root / "core/env.hpp"), (std::set<std::string>{"lock", "signal handler", "watch"}));
   EXPECT_EQ(reading.ways_taken, (std::set<std::string>{"lock", "signal handler"}));
   EXPECT_EQ(reading.idle_markers, (std::vector<std::string>{"a/uses.cpp:24: int quiet = 0;  // seam: lock"}));

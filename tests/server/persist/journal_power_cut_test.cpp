@@ -195,9 +195,8 @@ void expect_conversations_where_the_pages_are(zenip::testing::LineClient& client
     for (const auto& title : titles) {
       const auto found = conversations.find(conversation_text(title, earlier));
       ASSERT_NE(found, conversations.end()) << "the conversation of round " << earlier << " on " << title << " is gone";
-      EXPECT_EQ(found->second, places.at(title))
-          << "the store names " << title << " (round " << earlier << ") at " << found->second << ", the page is at "
-          << places.at(title);
+      EXPECT_EQ(found->second, places.at(title)) << "the store names " << title << " (round " << earlier << ") at "
+                                                 << found->second << ", the page is at " << places.at(title);
     }
   }
 }
@@ -286,7 +285,8 @@ TEST(BookPowerCut, EveryPageIsInItsOldPlaceOrItsNewOneAfterACutDuringAMove) {
     } else if (kind == folder_move) {
       const BoxMove plan = plan_box_move(places, folders, random);
       moved = plan.moved;
-      answer = client.call("folder.move", json::object{{"document", document}, {"folder", plan.folder}, {"into", plan.into}});
+      answer = client.call("folder.move",
+                           json::object{{"document", document}, {"folder", plan.folder}, {"into", plan.into}});
     } else {
       const std::string from = std::uniform_int_distribution<int>(0, 1)(random) == 0 ? *folders.begin() : *folders.rbegin();
       const std::string to = "f" + std::to_string(round);
@@ -302,8 +302,8 @@ TEST(BookPowerCut, EveryPageIsInItsOldPlaceOrItsNewOneAfterACutDuringAMove) {
     if (!disk.power_is_cut()) disk.cut_power();
     server.stop();
     ASSERT_TRUE(at_cut.has_value());
-    EXPECT_EQ(book_tree(book), *at_cut) << "the disk changed after its power went off (" << kind_name << ", cut at call "
-                                        << cut << ")";
+    EXPECT_EQ(book_tree(book), *at_cut) << "the disk changed after its power went off (" << kind_name
+                                        << ", cut at call " << cut << ")";
     at_cut.reset();
     disk.restore_power();
 
@@ -331,7 +331,8 @@ TEST(BookPowerCut, EveryPageIsInItsOldPlaceOrItsNewOneAfterACutDuringAMove) {
   for (std::size_t k = 0; k < move_kinds; ++k) EXPECT_GT(next_cut[k], 1u) << move_kind_names[k];
   EXPECT_GE(answered, 3);
   std::printf("power cuts: %zu rounds (page moves %llu, folder moves %llu, folder renames %llu), seed %llu\n", round,
-              static_cast<unsigned long long>(next_cut[page_move]), static_cast<unsigned long long>(next_cut[folder_move]),
+              static_cast<unsigned long long>(next_cut[page_move]),
+              static_cast<unsigned long long>(next_cut[folder_move]),
               static_cast<unsigned long long>(next_cut[folder_rename]), static_cast<unsigned long long>(seed));
 }
 
