@@ -235,6 +235,8 @@ void check_finite(double value, std::string_view key);
 // ---- building descriptors
 
 Struct structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options = {});
+// The same from a list put together first: records that share a run of keys build it once.
+Struct structure(std::string_view name, const std::vector<Field>& fields, StructOptions options = {});
 Struct variant_structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options = {});
 Struct unit_variant(std::string_view name);
 
@@ -787,6 +789,18 @@ std::string to_pretty(const T& v) {
 template <class T>
 json::value to_value(const T& v) {
   return detail::write_value(codec_of<T>(), &v);
+}
+
+// A value in the debug notation that error messages show: a record as its name (the
+// part after "::" for a variant) then `{ key: value, ... }` over every field of its
+// table, an optional as `Some(value)` or `None`, a list as `[a, b]`, a text in
+// double quotes with escapes (text::debug_quoted), an enumeration as its spelling
+// with a capital first letter, a number as the JSON writer writes it (a missing one,
+// NaN, as `NaN`). Read from the value as the record writer writes it.
+std::string debug_text(const Codec& codec, const json::value& written);
+template <class T>
+std::string debug_text(const T& v) {
+  return debug_text(codec_of<T>(), to_value(v));
 }
 
 // Appends a record's keys, in its order and with its omissions, to an object the

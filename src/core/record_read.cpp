@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cmath>
 #include <fmt/format.h>
+#include <span>
 #include <stdexcept>
 
 #include "core/error.hpp"
@@ -22,7 +23,7 @@ constexpr std::size_t max_fields = 128;
 
 std::string element_count(std::size_t n) { return fmt::format("with {} element{}", n, n == 1 ? "" : "s"); }
 
-Struct make_struct(std::string_view kind, std::string_view name, std::initializer_list<Field> fields,
+Struct make_struct(std::string_view kind, std::string_view name, std::span<const Field> fields,
                    StructOptions options) {
   Struct s;
   s.name = name;
@@ -269,11 +270,15 @@ void check_finite(double value, std::string_view key) {
 // ---- descriptors
 
 Struct structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options) {
+  return make_struct("struct", name, std::span<const Field>(fields.begin(), fields.size()), options);
+}
+
+Struct structure(std::string_view name, const std::vector<Field>& fields, StructOptions options) {
   return make_struct("struct", name, fields, options);
 }
 
 Struct variant_structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options) {
-  return make_struct("struct variant", name, fields, options);
+  return make_struct("struct variant", name, std::span<const Field>(fields.begin(), fields.size()), options);
 }
 
 Struct unit_variant(std::string_view name) { return make_struct("unit variant", name, {}, {}); }

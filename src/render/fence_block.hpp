@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "format/format.hpp"
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 #include "render/events.hpp"
 #include "render/page_render.hpp"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/record.hpp"
-#include "model/page_params.hpp"
+#include "model/pages/page_params.hpp"
 #include "read_cases.hpp"
 
 namespace zenip::model {

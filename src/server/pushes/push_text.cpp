@@ -4,7 +4,7 @@
 
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
-#include "model/describe.hpp"
+#include "model/shared/describe.hpp"
 
 namespace zenip::server::pushes {
 namespace {
