@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/pending_move.hpp"
+#include "model/pages/pending_move.hpp"
 
 namespace zenip::server {
 

@@ -27,7 +27,7 @@ TEST(PushFilter, DefaultSetWhenTheAgentNamesNone) {
   std::vector<std::string_view> pushed;
 #define ZENIP_EVENT_KIND(number, payload, spelling, lasting, push) \
   if (std::string_view(#push) == "pushed") pushed.push_back(spelling);
-#include "model/event_kinds.inc"
+#include "model/events/event_kinds.inc"
 #undef ZENIP_EVENT_KIND
   ASSERT_FALSE(pushed.empty());
   for (std::size_t i = 0; i < model::event_kind_count; ++i) {

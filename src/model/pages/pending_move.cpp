@@ -1,4 +1,4 @@
-#include "model/pending_move.hpp"
+#include "model/pages/pending_move.hpp"
 
 namespace zenip::model {
 

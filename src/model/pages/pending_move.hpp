@@ -31,6 +31,6 @@ const record::Struct& describe(record::Tag<PendingMove>);
 
 }  // namespace zenip::model
 
-// Their codecs are made in model/pending_move.cpp alone.
+// Their codecs are made in model/pages/pending_move.cpp alone.
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PlannedRename);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PendingMove);
