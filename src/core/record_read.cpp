@@ -396,14 +396,22 @@ double read_f64(Source& src) {
 
 void read_string(Source& src, std::string& out) { out.assign(src.read_string("a string")); }
 
-void read_path(Source& src, std::filesystem::path& out) {
+namespace {
+
+std::string_view path_text(Source& src) {
   std::string_view text = src.read_string("path string");
   // The system ends a path at its first NUL: "a.bin\0x" would name a.bin.
   if (text.find('\0') != std::string_view::npos) {
     src.fail_value(json::invalid_value(json::describe_string(text), "a path without NUL characters"));
   }
-  out = std::string(text);
+  return text;
 }
+
+}  // namespace
+
+void read_path(Source& src, std::filesystem::path& out) { out = std::string(path_text(src)); }
+
+void read_path_text(Source& src, std::string& out) { out.assign(path_text(src)); }
 
 void read_timestamp(Source& src, time::Timestamp& out) {
   auto parsed = time::parse_rfc3339(src.read_string("an RFC 3339 formatted date and time string"));

@@ -68,8 +68,8 @@ const Struct& describe(Tag<MessageBlockUpdateParams>) {
       field<&P::comment>("comment"),
       field<&P::message>("message"),
       field<&P::lang>("lang"),
-      field<&P::index>("index"),
-      field<&P::nth>("nth", defaulted),
+      field<&P::index>("index", usize),
+      field<&P::nth>("nth", defaulted, usize),
       field<&P::base>("base"),
       field<&P::source>("source"),
   });

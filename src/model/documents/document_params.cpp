@@ -8,7 +8,7 @@ using namespace record;
 const Struct& describe(Tag<DocumentOpenParams>) {
   using P = DocumentOpenParams;
   static const Struct s = structure("DocumentOpenParams", {
-      field<&P::path>("path"),
+      field<&P::path>("path", path_string),
       field<&P::session>("session"),
       field<&P::title>("title"),
       field<&P::format>("format"),

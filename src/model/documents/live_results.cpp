@@ -27,6 +27,7 @@ const Struct& describe(Tag<MessagePiece>) {
       field<&P::lang>("lang", omit_absent),
       field<&P::source>("source", omit_absent),
       field<&P::html>("html", omit_absent),
+      field<&P::code_lines>("code_lines", omit_absent),
   });
   return s;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/record.hpp"
+#include "model/shared/code_lines.hpp"
 #include "model/shared/plugin.hpp"
 
 namespace zenip::model {
@@ -29,14 +30,16 @@ struct LiveMessageBlock {
 };
 const record::Struct& describe(record::Tag<LiveMessageBlock>);
 
-// A piece of a rendered message: either sanitized `html`, or a fenced block the page
-// fills itself, by its index among the message's fenced blocks (`fence`), its fence
-// word and its text.
+// A piece of a rendered message: either sanitized `html` (with the `code_lines` of a
+// code block whose fence marks or numbers its lines), or a fenced block the page fills
+// itself, by its index among the message's fenced blocks (`fence`), its fence word and
+// its text.
 struct MessagePiece {
   std::optional<std::uint64_t> fence;
   std::optional<std::string> lang;
   std::optional<std::string> source;
   std::optional<std::string> html;
+  std::optional<CodeLines> code_lines;
   bool operator==(const MessagePiece&) const = default;
 };
 const record::Struct& describe(record::Tag<MessagePiece>);

@@ -8,7 +8,7 @@ const Struct& describe(Tag<ResourceTargetParams>) {
   using P = ResourceTargetParams;
   static const Struct s = structure("ResourceTargetParams", {
       field<&P::document>("document"),
-      field<&P::index>("index"),
+      field<&P::index>("index", usize),
   });
   return s;
 }
@@ -17,7 +17,7 @@ const Struct& describe(Tag<ResourceWriteParams>) {
   using P = ResourceWriteParams;
   static const Struct s = structure("ResourceWriteParams", {
       field<&P::document>("document"),
-      field<&P::index>("index"),
+      field<&P::index>("index", usize),
       field<&P::text>("text"),
       field<&P::version>("version"),
   });
@@ -28,7 +28,7 @@ const Struct& describe(Tag<ResourceEditParams>) {
   using P = ResourceEditParams;
   static const Struct s = structure("ResourceEditParams", {
       field<&P::document>("document"),
-      field<&P::index>("index"),
+      field<&P::index>("index", usize),
       field<&P::edit>("edit"),
   });
   return s;

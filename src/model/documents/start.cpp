@@ -21,7 +21,7 @@ const Struct& describe(Tag<StartPlaces>) {
 
 const Struct& describe(Tag<CreateParams>) {
   static const Struct s = structure("CreateParams", {
-      field<&CreateParams::place>("place"),
+      field<&CreateParams::place>("place", path_string),
       field<&CreateParams::name>("name"),
   });
   return s;

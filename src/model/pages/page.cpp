@@ -36,6 +36,7 @@ const Struct& describe(Tag<PageBlock>) {
       field<&B::checksum>("checksum", omit_absent),
       field<&B::poster>("poster", omit_absent),
       field<&B::column>("column", omit_absent),
+      field<&B::code_lines>("code_lines", omit_absent),
   });
   return s;
 }

@@ -16,6 +16,7 @@
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "model/pages/book_outline.hpp"
+#include "model/shared/code_lines.hpp"
 #include "model/shared/diagram.hpp"
 #include "model/shared/plugin.hpp"
 #include "model/reviews/pull_card.hpp"
@@ -48,6 +49,7 @@ struct PageBlock {
   std::optional<std::string> checksum;  // compared with an anchored conversation's
   std::optional<std::string> poster;    // a video's poster picture
   std::optional<ColumnPlace> column;
+  std::optional<CodeLines> code_lines;  // a code block whose fence marks or numbers its lines
   bool operator==(const PageBlock&) const = default;
 };
 const record::Struct& describe(record::Tag<PageBlock>);

@@ -240,7 +240,7 @@ const Struct& describe(Tag<PageSubpageParams>) {
       field<&P::document>("document"),
       field<&P::parent>("parent"),
       field<&P::title>("title"),
-      field<&P::quote>("quote"),
+      field<&P::quote>("quote", defaulted),
       field<&P::anchor>("anchor"),
       field<&P::template_name>("template"),
       field<&P::content>("content"),
@@ -260,7 +260,7 @@ const Struct& describe(Tag<PageSubpageUndoParams>) {
 const Struct& describe(Tag<PageBrowseParams>) {
   static const Struct s = structure("PageBrowseParams", {
       field<&PageBrowseParams::document>("document"),
-      field<&PageBrowseParams::dir>("dir"),
+      field<&PageBrowseParams::dir>("dir", path_string),
   });
   return s;
 }

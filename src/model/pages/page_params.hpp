@@ -199,7 +199,7 @@ struct PageSubpageParams {
   std::string document;
   std::string parent;
   std::string title;
-  std::optional<std::string> quote;
+  std::string quote;  // absent: empty; null is refused
   std::optional<std::string> anchor;
   std::optional<std::string> template_name;  // "template"
   std::optional<std::string> content;

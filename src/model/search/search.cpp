@@ -11,7 +11,7 @@ const Struct& describe(Tag<SearchParams>) {
       field<&P::session>("session", omit_absent),
       field<&P::document>("document", omit_absent),
       field<&P::scope>("scope", omit_absent),
-      field<&P::limit>("limit", omit_absent),
+      field<&P::limit>("limit", omit_absent, usize),
   });
   return s;
 }

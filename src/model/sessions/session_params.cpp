@@ -8,7 +8,7 @@ const record::Struct& describe(record::Tag<SessionCreateParams>) {
   using P = SessionCreateParams;
   static const Struct s = structure("SessionCreateParams", {
       field<&P::name>("name"),
-      field<&P::cwd>("cwd"),
+      field<&P::cwd>("cwd", path_string),
       field<&P::brief>("brief"),
   });
   return s;
