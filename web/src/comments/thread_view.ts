@@ -9,7 +9,7 @@ import { measureReplyBox } from "./panel_insets";
 import type { PickedPlace } from "./composer";
 import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
-import type { Asked, Message, PageTitle, Thread } from "./threads";
+import type { Asked, Message, PageTitle, Reference, Thread } from "./threads";
 import { contextLine } from "./thread_context";
 import { byTime, noticeNode, noticeParts } from "./notices";
 import { deliverHeld, setAutoResolve, setFavorite, editMessage, isReply, isUnread, messagesOf, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
@@ -53,6 +53,8 @@ export interface ThreadActions {
   showPlace(page: string, block: string | undefined, diagram?: string): void;
   // Plays a page's recording from a moment a message points at.
   playMoment(moment: Moment): void;
+  // Whether the block a reference points at changed since the reference was made.
+  placeChanged(ref: Reference): boolean;
   // Points at a place for the open reply (the composer's pick button).
   pick(): void;
 }
@@ -171,7 +173,7 @@ export class ThreadView {
     // A message being edited or a title being written stays as it is; the messages are
     // drawn again when the edit ends.
     this.drawMoments();
-    if (JSON.stringify(thread) !== this.drawn.messages && this.messages.querySelector(".zc-edit-form") === null) {
+    if (this.messagesKey() !== this.drawn.messages && this.messages.querySelector(".zc-edit-form") === null) {
       this.drawMessages();
     }
     this.drawSuggestions();
@@ -232,7 +234,16 @@ export class ThreadView {
     pages: () => this.actions.pages(),
     showPlace: (page, block, diagram) => this.actions.showPlace(page, block, diagram),
     showMessage: (comment, reply) => this.showMessage(comment, reply),
+    playMoment: (moment) => this.actions.playMoment(moment),
+    placeChanged: (ref) => this.actions.placeChanged(ref),
   };
+
+  // What the messages are drawn from: the thread, and which of its places changed since
+  // its references were made (a picture replaced redraws their chips).
+  private messagesKey(): string {
+    const changed = messagesOf(this.thread).flatMap((message) => (message.refs ?? []).map((ref) => this.actions.placeChanged(ref)));
+    return JSON.stringify([this.thread, changed]);
+  }
 
   // What the numbers of this conversation name: references and code marks of all its
   // messages, numbered through the whole conversation.
@@ -254,7 +265,7 @@ export class ThreadView {
 
   private drawMessages(): void {
     const thread = this.thread;
-    this.drawn.messages = JSON.stringify(thread);
+    this.drawn.messages = this.messagesKey();
     const numbers = this.conversationNumbers();
     this.messages.replaceChildren(
       ...byTime(thread).map((entry) =>
