@@ -23,14 +23,20 @@ using zenip::testing::sh;
 using zenip::testing::TempDir;
 using zenip::testing::write_text;
 
+// A repository whose docs/ folder is the book, and the server that shows it.
+struct DocsRepo {
+  TempDir work;
+  zenip::testing::GitEnvironment git_env{work / "git-home"};
+  WebServer server;
+  stdfs::path repo = work / "repo";
+  DocsRepo() { write_text(repo / "docs/index.md", "# Notes\n\nAbout the app.\n"); }
+};
+
 TEST(FileLinesInTheBrowser, ChipOpensTheFileAtItsLinesMarked) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  TempDir work;
-  zenip::testing::GitEnvironment git_env(work / "git-home");
-  WebServer server;
-  const stdfs::path repo = work / "repo";
-  stdfs::create_directories(repo / "docs");
-  write_text(repo / "docs/index.md", "# Notes\n\nAbout the app.\n");
+  DocsRepo fixture;
+  WebServer& server = fixture.server;
+  const stdfs::path& repo = fixture.repo;
   // Long enough that lines far down stand out of view unless the peek goes to them.
   std::string text;
   for (int line = 1; line <= 80; ++line) text += "line " + std::to_string(line) + "\n";
@@ -65,12 +71,9 @@ TEST(FileLinesInTheBrowser, ChipOpensTheFileAtItsLinesMarked) {
 // branch menu lists the repository's branches with the commit's branch chosen.
 TEST(FileLinesInTheBrowser, ChipAtACommitShowsTheFileAsTheCommitHoldsIt) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  TempDir work;
-  zenip::testing::GitEnvironment git_env(work / "git-home");
-  WebServer server;
-  const stdfs::path repo = work / "repo";
-  stdfs::create_directories(repo / "docs");
-  write_text(repo / "docs/index.md", "# Notes\n\nAbout the app.\n");
+  DocsRepo fixture;
+  WebServer& server = fixture.server;
+  const stdfs::path& repo = fixture.repo;
   sh(repo, "git init -q -b main && git add -A && git commit -q -m first");
   sh(repo, "git checkout -q -b feature");
   write_text(repo / "src.rs", "fn main() {\n    let total = 0;\n    let count = 0;\n    println!(\"{}\", total / count);\n}\n");

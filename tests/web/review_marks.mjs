@@ -9,6 +9,7 @@ import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, ready, rpc, screenshotBothThemes } from "./browser.mjs";
+import { cutMarks, reviewSettled as settled } from "./review_page.mjs";
 
 const [webFolder, url, book, review, repo, fixed, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -16,7 +17,6 @@ mkdirSync(shots, { recursive: true });
 const browser = await launch(webFolder);
 const file = "src/calc.py";
 
-const settled = (page) => page.waitForSelector('.review[data-state="ready"]:not([data-fetching])', { timeout: 30000 });
 const open = async (page) => {
   await page.goto(`${url}/d/${book}/p/${review}`);
   await ready(page, review);
@@ -125,6 +125,8 @@ try {
       await screenshotBothThemes(page, join(shots, `review-marks-all-${width}`));
       return marks(page);
     });
+    // Every mark's words stand whole inside the file's box, none cut at its edge.
+    await seen.step(`whole_${width}`, () => cutMarks(page, file));
     await seen.step(`clicked_${width}`, async () => {
       await mark(page, "Can this overflow?", messages).click();
       const lit = await litMessage(page);
@@ -148,6 +150,7 @@ try {
       await screenshotBothThemes(page, join(shots, `review-marks-since-${width}`));
       return marks(page);
     });
+    await seen.step(`since_whole_${width}`, () => cutMarks(page, file));
     await seen.step(`since_clicked_${width}`, async () => {
       await mark(page, "Can this overflow?", messages).click();
       return says(page, await litMessage(page));

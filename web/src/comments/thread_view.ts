@@ -1,7 +1,9 @@
 // One conversation in the side panel: its heading (number, title, unread and resolved
 // state), its messages with their authors and times, and, while it is open, the
 // human's tools: reply, edit of their own messages, title, resolve and reopen. An
-// update from the server redraws the messages only, so the reply being typed stays.
+// update from the server redraws the messages only, so the reply being typed stays. A
+// message of the human's that waits for its review's Send is shown as it stands: it
+// takes no reply and can be neither resolved nor reopened until it is sent.
 import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { Composer } from "./composer";
@@ -124,6 +126,11 @@ export class ThreadView {
     return !this.body.hidden;
   }
 
+  // Waiting for its review's Send: no conversation yet.
+  private get waiting(): boolean {
+    return this.thread.status === "pending";
+  }
+
   setOpen(open: boolean, quiet = false): void {
     if (open === this.isOpen) return;
     this.body.hidden = !open;
@@ -131,13 +138,14 @@ export class ThreadView {
     this.root.classList.toggle("zc-open", open);
     if (open) {
       this.drawTools();
-      this.ensureComposer();
+      if (!this.waiting) this.ensureComposer();
     }
     if (!quiet) this.actions.toggled(this.thread, open);
   }
 
   focusReply(): void {
-    this.ensureComposer().focus();
+    if (this.waiting) this.heading.focus();
+    else this.ensureComposer().focus();
   }
 
   // The session's agents changed: the reply's choice of addressees follows.
@@ -319,6 +327,7 @@ export class ThreadView {
   }
 
   private drawSuggestions(): void {
+    if (this.waiting) return;
     drawSuggestions(this.suggestions, this.thread, {
       send: (text) => void this.ensureComposer().sendText(text),
       fill: (text) => this.ensureComposer().fill(text),
@@ -460,8 +469,14 @@ export class ThreadView {
     const favorite = this.actions.isFavorite(thread.id);
     const tools = JSON.stringify([thread.status, this.statusShown, thread.no_check_ins === true, thread.auto_resolve === true, favorite]);
     // Tools that would come out the same stay, so a press on one is not lost to a redraw.
-    if (tools === this.drawn.tools && this.tools.querySelector(".zc-resolve") !== null) return;
+    if (tools === this.drawn.tools && this.tools.querySelector(".zc-resolve, .zc-waits-for-send") !== null) return;
     this.drawn.tools = tools;
+    if (this.waiting) {
+      this.composer?.root.remove();
+      this.composer = undefined;
+      this.tools.replaceChildren(el("p", { class: "zc-waits-for-send", role: "status" }, "Your message waits for Send"));
+      return;
+    }
     const resolve = el("button", { type: "button", class: "ui-button zc-resolve" }, thread.status === "resolved" ? "Reopen" : "Resolve");
     resolve.addEventListener("click", () => void this.run(() => setResolved(thread.id, thread.status !== "resolved")));
     const title = el("button", { type: "button", class: "ui-button zc-title" }, "Title");
