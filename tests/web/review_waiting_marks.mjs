@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, openAt, screenshotBothThemes } from "./browser.mjs";
-import { cutMarks, reviewSettled as settled } from "./review_page.mjs";
+import { cutMarks, litMessage, reviewSettled as settled } from "./review_page.mjs";
 
 const [webFolder, url, book, review, repo, fixed, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -31,30 +31,6 @@ const marksNow = (page) =>
       return { name, line: Number(node.closest(".review-row")?.dataset.line ?? 0), note: node.textContent.slice(name.length) };
     }),
   );
-
-// What the panel shows once it lights a message: the message's words, whether it stands
-// in the window, the page shown, the thread's waiting line and whether it has a reply box.
-const opened = async (page) => {
-  const lit = await page.waitForFunction(
-    () => {
-      const node = document.querySelector("#conversations .zc-message[data-shown]");
-      if (node === null) return false;
-      const box = node.getBoundingClientRect();
-      const middle = document.elementFromPoint(box.left + Math.min(box.width / 2, 40), box.top + Math.min(box.height / 2, 10));
-      const thread = node.closest(".zc-thread");
-      return {
-        says: node.querySelector(".zc-text")?.textContent.trim() ?? null,
-        in_view: box.top >= 0 && box.bottom <= window.innerHeight + 1 && node.contains(middle),
-        page: document.querySelector("#page").dataset.page,
-        waits: thread.querySelector(".zc-waits-for-send")?.textContent ?? null,
-        reply_box: thread.querySelector(".zc-thread-body textarea") !== null,
-      };
-    },
-    null,
-    { timeout: 30000 },
-  );
-  return lit.jsonValue();
-};
 
 try {
   {
@@ -97,9 +73,9 @@ try {
         const mark = page.locator(marksOf(page), { hasText: words });
         await mark.scrollIntoViewIfNeeded();
         await mark.click();
-        const shown = await opened(page);
+        const { says, in_view, page: shownPage, waits, reply_box } = await litMessage(page);
         await screenshotBothThemes(page, join(shots, `${step}`));
-        return shown;
+        return { says, in_view, page: shownPage, waits, reply_box };
       });
     }
     await context.close();
