@@ -3,6 +3,7 @@
 // part, a moment of a recording, a region of a picture, a node or arrow of a diagram),
 // the picking of a place for a message (`pick`), and the page-wide clicks and keys that
 // open a thread from its mark or its address.
+import type { BlockChecksums } from "./changed_places";
 import type { PageView } from "../generated/records";
 import { placeSelectionBar, selectionBar } from "../selection_bar";
 import { el, isTyping } from "../dom";
@@ -25,6 +26,8 @@ export interface ShownPage {
   article: HTMLElement;
   // diagram id -> key of the block that shows it
   diagrams: Map<string, string>;
+  // block key -> the block's checksum now
+  checksums: BlockChecksums;
 }
 
 // A node's label as the drawn diagram shows it, without the markup a label may carry;

@@ -16,6 +16,7 @@ import { loadNewDraft } from "./drafts";
 import { drawMarks, lightParts, markOf } from "./marks";
 import type { GonePlaces } from "./marks";
 import { playMoment } from "./media_moments";
+import { blockChecksums, placeChanged } from "./changed_places";
 import type { Moment } from "./media_moments";
 import type { Spot, Thread } from "./threads";
 import { isUnread, markSeen } from "./threads";
@@ -134,7 +135,7 @@ export class ConversationsView {
     }
     const model = this.model;
     const diagrams = new Map(view.blocks.filter((b) => b.diagram !== undefined).map((b) => [b.diagram ?? "", b.key]));
-    const shown: ShownPage = { document, view, article, diagrams };
+    const shown: ShownPage = { document, view, article, diagrams, checksums: blockChecksums(view) };
     // The same page drawn again (its file changed) keeps the new conversation being written.
     const samePage = this.shown?.document === document && this.shown.view.id === view.id;
     this.shown = shown;
@@ -313,7 +314,7 @@ export class ConversationsView {
     const shown = this.shown;
     if (shown === undefined) return;
     const texts = new Map(shown.view.blocks.map((block) => [block.key, block.text]));
-    this.gone = drawMarks(shown.article, shown.view.id, { diagrams: shown.diagrams, texts }, this.model.pageThreads());
+    this.gone = drawMarks(shown.article, shown.view.id, { diagrams: shown.diagrams, texts, checksums: shown.checksums }, this.model.pageThreads());
   }
 
   private drawPanel(): void {
@@ -344,6 +345,7 @@ export class ConversationsView {
         isFavorite: (id) => this.model.favorites.includes(`#${id}`),
         showPlace: (page, block, diagram) => this.showPlace(page, block, diagram),
         playMoment: (moment) => this.playMoment(moment),
+        placeChanged: (ref) => this.shown !== undefined && placeChanged(ref, this.shown.view.id, this.shown.checksums),
         pick: () => this.pickPlace(),
       });
       this.views.set(thread.id, view);

@@ -1,8 +1,11 @@
 // Marks of the open conversations in the drawn page: highlighted words, a marked block,
 // a marked diagram node or arrow, a marked part of an SVG picture, a framed region of a
 // picture, each with the thread's number. A mark is focusable; clicking it or pressing
-// Enter on it opens its thread.
+// Enter on it opens its thread. A mark on a block that changed since it was made (its
+// picture's file replaced) says so.
 import { el } from "../dom";
+import { changedWords, placeChanged } from "./changed_places";
+import type { BlockChecksums } from "./changed_places";
 import { diagramParts, sameArrow } from "./diagram_parts";
 import { quoteOffset, wrapText } from "./places";
 import { pluginPartLabel, pluginPartNode } from "../plugins/plugin_block";
@@ -28,7 +31,7 @@ export function clearMarks(article: HTMLElement): void {
     mark.replaceWith(...Array.from(mark.childNodes));
     parent.normalize();
   }
-  for (const node of allIn(article, ".zc-region, .zc-block-badges, .zc-node-number, .zc-part-badges, .zc-part-aside")) node.remove();
+  for (const node of allIn(article, ".zc-region, .zc-region-changed, .zc-block-badges, .zc-node-number, .zc-part-badges, .zc-part-aside")) node.remove();
   for (const node of allIn(article, ".zc-marked")) {
     node.classList.remove("zc-marked", "zc-unread");
     node.removeAttribute("data-threads");
@@ -52,7 +55,14 @@ function addThreadTo(node: Element, thread: Thread): void {
   if (isUnread(thread)) node.classList.add("zc-unread");
 }
 
-function blockBadge(block: HTMLElement, thread: Thread): void {
+// The mark of a place whose block changed since: told apart by its look and its name.
+function markChanged(node: Element, thread: Thread): void {
+  node.classList.add("zc-changed");
+  node.setAttribute("aria-label", `Conversation ${threadNumber(thread)}, ${changedWords}`);
+  node.setAttribute("title", changedWords);
+}
+
+function blockBadge(block: HTMLElement, thread: Thread, changed = false): void {
   let badges = block.querySelector<HTMLElement>(":scope > .zc-block-badges");
   if (badges === null) {
     badges = el("span", { class: "zc-block-badges" });
@@ -60,6 +70,7 @@ function blockBadge(block: HTMLElement, thread: Thread): void {
   }
   const badge = el("span", { class: "zc-badge" });
   markAttributes(badge, thread);
+  if (changed) markChanged(badge, thread);
   badges.append(badge);
   addThreadTo(block, thread);
 }
@@ -129,7 +140,7 @@ function pictureFrame(block: HTMLElement): HTMLElement | null {
   return block.querySelector<HTMLElement>(".zc-picture-frame");
 }
 
-function markRegions(block: HTMLElement, anchor: BlockAnchor, thread: Thread): boolean {
+function markRegions(block: HTMLElement, anchor: BlockAnchor, thread: Thread, changed: boolean): boolean {
   const frame = pictureFrame(block);
   if (frame === null) return false;
   for (const region of anchor.regions ?? []) {
@@ -139,8 +150,11 @@ function markRegions(block: HTMLElement, anchor: BlockAnchor, thread: Thread): b
     if (region.w != null) box.style.width = `${region.w * 100}%`;
     if (region.h != null) box.style.height = `${region.h * 100}%`;
     markAttributes(box, thread);
+    if (changed) markChanged(box, thread);
     frame.append(box);
   }
+  // Said under the picture too, where it stands whole at every width.
+  if (changed) frame.after(el("p", { class: "zc-region-changed", "data-thread": thread.id }, `Conversation ${threadNumber(thread)} · ${changedWords}`));
   return true;
 }
 
@@ -232,9 +246,11 @@ export type GonePlaces = Map<string, string[]>;
 interface PageParts {
   diagrams: Map<string, string>;
   texts: BlockTexts;
+  checksums: BlockChecksums;
 }
 
-function markReference(article: HTMLElement, parts: PageParts, ref: Reference, thread: Thread, gone: GonePlaces): boolean {
+// `changed`: the reference's block changed since the reference was made.
+function markReference(article: HTMLElement, parts: PageParts, ref: Reference, thread: Thread, gone: GonePlaces, changed: boolean): boolean {
   const diagrams = parts.diagrams;
   const anchor = ref.anchor;
   if (anchor.type === "block") {
@@ -246,10 +262,10 @@ function markReference(article: HTMLElement, parts: PageParts, ref: Reference, t
     const block = located.block;
     const blockAnchor = anchor;
     if (blockAnchor.quote != null && markWords(block, blockAnchor, thread)) return true;
-    if ((blockAnchor.regions ?? []).length > 0 && markRegions(block, blockAnchor, thread)) return true;
+    if ((blockAnchor.regions ?? []).length > 0 && markRegions(block, blockAnchor, thread, changed)) return true;
     if (blockAnchor.part != null && markLayer(block, blockAnchor.part, thread)) return true;
     if (blockAnchor.part != null && markPluginPart(block, blockAnchor.part, thread)) return true;
-    blockBadge(block, thread);
+    blockBadge(block, thread, changed);
     return true;
   }
   // A diagram shown on its own is its document's one diagram, which references name no diagram.
@@ -265,7 +281,7 @@ function markReference(article: HTMLElement, parts: PageParts, ref: Reference, t
 
 // Draws the marks of the open threads that point into this page, and answers the places
 // of them that are gone. `parts.diagrams` maps a diagram's id to the key of the block
-// that shows it, `parts.texts` a block's key to its text.
+// that shows it, `parts.texts` a block's key to its text, `parts.checksums` to its checksum.
 export function drawMarks(article: HTMLElement, page: string, parts: PageParts, threads: Thread[]): GonePlaces {
   const focused = focusedMark(article);
   clearMarks(article);
@@ -274,7 +290,7 @@ export function drawMarks(article: HTMLElement, page: string, parts: PageParts, 
     if (thread.status !== "open") continue;
     for (const ref of thread.refs ?? []) {
       // A diagram shown on its own is its document's one page, which references name no page.
-      if ((ref.page ?? "") === page) markReference(article, parts, ref, thread, gone);
+      if ((ref.page ?? "") === page) markReference(article, parts, ref, thread, gone, placeChanged(ref, page, parts.checksums));
     }
   }
   if (focused !== undefined) refocus(article, focused);

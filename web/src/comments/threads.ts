@@ -41,8 +41,9 @@ export interface Spot {
   label: string;
 }
 
-// The document's conversations (open and resolved) and, while the server keeps them,
-// their statuses, as `document.get` answers them at one event cursor.
+// The document's conversations (open, resolved, and the human's messages that wait for
+// a review's Send) and, while the server keeps them, their statuses, as `document.get`
+// answers them at one event cursor.
 export interface Conversations {
   threads: Thread[];
   statuses: Statuses | undefined;
@@ -61,7 +62,7 @@ export interface PageTitle {
 export async function loadConversations(document: string): Promise<Conversations> {
   const view = await call("document.get", { target: document });
   return {
-    threads: wholeEntries(view.comments).filter((thread) => thread.status !== "pending"),
+    threads: wholeEntries(view.comments),
     statuses: view.statuses == null ? undefined : new Map(Object.entries(view.statuses)),
     cursor: view.cursor,
     pages: (view.book?.pages ?? []).map((page) => ({ id: page.id, title: page.title })),

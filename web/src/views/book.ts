@@ -504,7 +504,8 @@ export class BookScreen {
       // top edge), it is found again in the drawn layout, unless the reader moved meanwhile.
       if (!moved.happened && article.isConnected) scrollToReading(article, back);
       moved.stop();
-      restoreBeside(this.document, back, (id) => openConversation(this.document, id, unmoved));
+      // The conversation comes back beside this page, where it was left.
+      restoreBeside(this.document, back, (id) => openConversation(this.document, id, unmoved, true));
       if (back.conversation != null && back.conversation !== "new" && unmoved()) {
         await whenThreadOpen(back.conversation, 5000);
         // The panel beside the page narrows its text, which moves the blocks: the place
