@@ -1,7 +1,8 @@
 // What the floating boxes and the conversations panel's stuck parts leave whole, in a real
 // browser against a real `zenip server run` at 1400, 900 and 390 px: the reply box at the
 // foot of an open conversation never covers the suggested answers, the tools or a
-// questions form's steps brought into view above it; "Waiting for you" and Agents grow
+// questions form's steps brought into view above it, and a conversation opened by its
+// address opens at its end, those in view at once; "Waiting for you" and Agents grow
 // to what they hold, with a permission request's buttons whole; and the Agents box says
 // who follows along with `zenip wait` and shows what an agent told with `--info`.
 // Screenshots go to build/screenshots/.
@@ -108,13 +109,36 @@ TEST(NothingCoveredInTheBrowser, TheFloatingBoxesHoldWhatTheyShowWhole) {
   auto seen = run_browser_script("float_boxes.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
                                                      (build_folder() / "screenshots").string()});
   const std::string whole = R"({"open":["agents","waiting"],"cut":[],"covered_buttons":[],"cards_covered":[]})";
-  // Above the open panel the two boxes, whole, are taller than the third of the window
-  // the dock may take from the panel: the dock scrolls as a whole, neither box is cut.
-  std::vector<StepSeen> cases = {{"margin_1400", whole},
-                                 {"panel_1400", R"({"open":["agents","waiting"],"cut":["dock"],"covered_buttons":[],"cards_covered":[]})"}};
+  // In the open panel the two boxes stand whole under its heading, and scroll with it.
+  std::vector<StepSeen> cases = {{"margin_1400", whole}, {"panel_1400", whole}};
   for (const char* width : {"900", "390"}) {
     for (const char* box : {"waiting", "agents"}) {
       cases.push_back({std::string(box) + "_" + width, std::string(R"({"open":[")") + box + R"("],"cut":[],"covered_buttons":[]})"});
+    }
+  }
+  expect_steps(seen, cases);
+}
+
+// A conversation opened by its address, at the window sizes people use, opens at its
+// end: what its newest message asks (suggested answers, a questions form's steps), the
+// conversation's Title, Resolve and switches and the reply box stand in view, and every
+// control the panel shows is pressed where it stands. Beside c1 (long, two answers) and
+// c2 (a questions form): c3, a short question with three answers, whose answers and
+// tools lay under the reply box stuck at the panel's foot.
+TEST(NothingCoveredInTheBrowser, AConversationOpensAtItsEndWithNothingOverIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const std::string book = open_desk(server);
+  attach_agents(server);
+  run_ok(agent_command(server, {"comment", "add", book, "Should the checker retry a failed step, or stop at the first failure?", "--page", "index"}));
+  run_ok(agent_command(server, {"comment", "reply", "c3", "A loop would retry each step up to three times, with a pause between tries. Shall I loop?",
+                                "--suggest", "Yes, loop", "--suggest", "No, stop", "--suggest", "Ask me later"}));
+  auto seen = run_browser_script("thread_opened.mjs", {server.url, book, (build_folder() / "screenshots").string(), "c1=answers", "c2=questions",
+                                                       "c3=answers"});
+  std::vector<StepSeen> cases;
+  for (const char* size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
+    for (const char* thread : {"c1", "c2", "c3"}) {
+      cases.push_back({std::string(thread) + "_" + size, R"({"covered":[],"out_of_view":[]})"});
     }
   }
   expect_steps(seen, cases);
