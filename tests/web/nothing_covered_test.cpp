@@ -19,28 +19,6 @@
 namespace zenip::web::testing {
 namespace {
 
-// A command of an agent; `pane` puts it in that herdr pane, none leaves it outside herdr.
-process::Command agent_command(const WebServer& server, std::vector<std::string> argv, const std::string& pane = "") {
-  process::Command command;
-  command.argv = {ZENIP_BINARY};
-  command.argv.insert(command.argv.end(), argv.begin(), argv.end());
-  command.env["ZENIP_HOME"] = server.home().string();
-  command.env["ZENIP_URL"] = std::nullopt;
-  command.env["HERDR_ENV"] = std::nullopt;
-  command.env["HERDR_PANE_ID"] = std::nullopt;
-  if (!pane.empty()) {
-    command.env["HERDR_ENV"] = "1";
-    command.env["HERDR_PANE_ID"] = pane;
-  }
-  command.timeout = std::chrono::seconds(30);
-  return command;
-}
-
-void run_ok(const process::Command& command) {
-  auto result = process::run(command);
-  ASSERT_TRUE(result.success()) << result.stderr_text << result.stdout_text;
-}
-
 std::string words(const std::string& sentence, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += sentence;
@@ -64,17 +42,17 @@ std::string open_desk(WebServer& server) {
     }
   }
   const std::string id = server.open(book, "desk");
-  run_ok(agent_command(server, {"comment", "add", id, "Could you draw the type checking steps as a flowchart?", "--page", "index"}));
+  run_agent(server, {"comment", "add", id, "Could you draw the type checking steps as a flowchart?", "--page", "index"});
   for (int reply = 1; reply <= 4; ++reply) {
-    run_ok(agent_command(server, {"comment", "reply", "c1", "Step " + std::to_string(reply) + ". " + words("The checker names each stage before it unifies the types. ", 14)}));
+    run_agent(server, {"comment", "reply", "c1", "Step " + std::to_string(reply) + ". " + words("The checker names each stage before it unifies the types. ", 14)});
   }
-  run_ok(agent_command(server, {"comment", "reply", "c1", "Shall I draw it now?", "--suggest", "Yes, draw it", "--suggest", "Not yet"}));
-  run_ok(agent_command(server, {"comment", "add", id, "Which layout should the tabs take?", "--page", "index"}));
-  run_ok(agent_command(server, {"comment", "reply", "c2",
-                                "Two questions first.\n\n```questions\nid: tabs\nquestions:\n  - id: style\n    header: Tabs\n"
-                                "    question: Which tab style?\n    options:\n      - label: Pills\n        recommended: true\n"
-                                "      - label: Underlined\n  - id: order\n    header: Order\n    question: Which order?\n"
-                                "    options:\n      - label: By name\n      - label: By date\n```\n"}));
+  run_agent(server, {"comment", "reply", "c1", "Shall I draw it now?", "--suggest", "Yes, draw it", "--suggest", "Not yet"});
+  run_agent(server, {"comment", "add", id, "Which layout should the tabs take?", "--page", "index"});
+  run_agent(server, {"comment", "reply", "c2",
+                     "Two questions first.\n\n```questions\nid: tabs\nquestions:\n  - id: style\n    header: Tabs\n"
+                     "    question: Which tab style?\n    options:\n      - label: Pills\n        recommended: true\n"
+                     "      - label: Underlined\n  - id: order\n    header: Order\n    question: Which order?\n"
+                     "    options:\n      - label: By name\n      - label: By date\n```\n"});
   return id;
 }
 
@@ -96,9 +74,9 @@ TEST(NothingCoveredInTheBrowser, TheReplyBoxLeavesWhatStandsAboveItInView) {
 // The lead outside herdr, with its model, effort and what else it told; a delegate in
 // herdr pane w1:p7, whose permission request the browser script makes.
 void attach_agents(const WebServer& server) {
-  run_ok(agent_command(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code",
-                                "--model", "opus-5", "--effort", "high", "--info", "ticket=T-1", "--info", "env=staging"}));
-  run_ok(agent_command(server, {"attach", "--session", "desk", "--name", "coder", "--parent", "lead"}, "w1:p7"));
+  run_agent(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code",
+                     "--model", "opus-5", "--effort", "high", "--info", "ticket=T-1", "--info", "env=staging"});
+  run_agent(server, {"attach", "--session", "desk", "--name", "coder", "--parent", "lead"}, "w1:p7");
 }
 
 TEST(NothingCoveredInTheBrowser, TheFloatingBoxesHoldWhatTheyShowWhole) {
@@ -130,9 +108,9 @@ TEST(NothingCoveredInTheBrowser, AConversationOpensAtItsEndWithNothingOverIt) {
   WebServer server;
   const std::string book = open_desk(server);
   attach_agents(server);
-  run_ok(agent_command(server, {"comment", "add", book, "Should the checker retry a failed step, or stop at the first failure?", "--page", "index"}));
-  run_ok(agent_command(server, {"comment", "reply", "c3", "A loop would retry each step up to three times, with a pause between tries. Shall I loop?",
-                                "--suggest", "Yes, loop", "--suggest", "No, stop", "--suggest", "Ask me later"}));
+  run_agent(server, {"comment", "add", book, "Should the checker retry a failed step, or stop at the first failure?", "--page", "index"});
+  run_agent(server, {"comment", "reply", "c3", "A loop would retry each step up to three times, with a pause between tries. Shall I loop?",
+                     "--suggest", "Yes, loop", "--suggest", "No, stop", "--suggest", "Ask me later"});
   auto seen = run_browser_script("thread_opened.mjs", {server.url, book, (build_folder() / "screenshots").string(), "c1=answers", "c2=questions",
                                                        "c3=answers"});
   std::vector<StepSeen> cases;

@@ -19,22 +19,10 @@
 namespace zenip::web::testing {
 namespace {
 
-// A command of an agent in herdr pane `pane` (none: outside herdr).
+// A command of an agent, in herdr pane w1:p7 unless `pane` says another (none: outside
+// herdr).
 void as_agent(const WebServer& server, std::vector<std::string> argv, const std::string& pane = "w1:p7") {
-  process::Command command;
-  command.argv = {ZENIP_BINARY};
-  command.argv.insert(command.argv.end(), argv.begin(), argv.end());
-  command.env["ZENIP_HOME"] = server.home().string();
-  command.env["ZENIP_URL"] = std::nullopt;
-  command.env["HERDR_ENV"] = std::nullopt;
-  command.env["HERDR_PANE_ID"] = std::nullopt;
-  if (!pane.empty()) {
-    command.env["HERDR_ENV"] = "1";
-    command.env["HERDR_PANE_ID"] = pane;
-  }
-  command.timeout = std::chrono::seconds(30);
-  auto result = process::run(command);
-  ASSERT_TRUE(result.success()) << result.stderr_text << result.stdout_text;
+  run_agent(server, std::move(argv), pane);
 }
 
 std::filesystem::path screenshots() {
