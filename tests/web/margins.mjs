@@ -2,8 +2,8 @@
 // stand, at the window sizes people use, with five agents, three questions forms waiting
 // and a long summary: beside the text "On this page" keeps every entry pressable however
 // much the boxes below it hold; in the open panel beside the page the boxes stand whole
-// and every button in them is pressed where it shows, the summary whole inside the
-// window; in the top bar nothing is cut; at the top of a page the page list ends inside
+// and every button in them is pressed where it shows, the panel's heading stays over
+// them as they scroll, the summary whole inside the window; in the top bar nothing is cut; at the top of a page the page list ends inside
 // the window, its last step pressable; and a block's numbers stand on none of its
 // words, each pressed where it shows. Usage:
 //   node margins.mjs <web folder> <server url> <book id> <screenshot folder>
@@ -94,6 +94,11 @@ try {
           }
           const summary = document.querySelector(".zc-toggle").getBoundingClientRect();
           const summaryWhole = summary.left >= -0.5 && summary.right <= document.documentElement.clientWidth + 0.5;
+          // The boxes scrolled under the panel's heading, which stays over them.
+          const head = panel.querySelector(".zc-panel-head");
+          panel.scrollTop = dock.offsetTop + head.offsetHeight;
+          await new Promise((done) => requestAnimationFrame(done));
+          if (!press(panel.querySelector(".zc-close"))) covered.push("the panel's heading");
           return { cut, covered, summary_whole: summaryWhole };
         });
       }),
