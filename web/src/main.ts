@@ -39,7 +39,8 @@ import { onThemeChange, loadThemeSetting, startTheme, themeSwitch } from "./them
 import { facesLoaded, onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
 import { listsPage } from "./views/archived_note";
 import { beingRenamed, inMovingFolder } from "./views/page_renames";
-import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
+import { BookScreen, neighboursOf } from "./views/book";
+import { drawDiagramDocument } from "./views/diagram_document";
 import { drawSettings, lastSettingsTab } from "./settings/index";
 import { forgetSettingValues } from "./settings/values";
 import { notice } from "./views/page_steps";
