@@ -3,6 +3,7 @@
 // toggle, and the composer of a new conversation. What it draws stands in the model
 // (conversations_model.ts); the places on the page are conversations_page.ts's.
 import { keepClearOfStuckParts } from "./panel_insets";
+import { showConversationEnd } from "./conversation_scroll";
 import { viewThreadsChanged } from "../views/view_facts";
 import { navThreadsChanged } from "../views/nav_live";
 import "./comments.css";
@@ -389,6 +390,7 @@ export class ConversationsView {
     }
     this.model.threadOpened(thread.id);
     for (const view of this.views.values()) if (view.id !== thread.id) view.setOpen(false, true);
+    showConversationEnd(thread.id);
     const mark = this.shown === undefined ? null : this.bringToMark(this.shown.article, thread.id);
     // A mark in a diagram still drawing is scrolled to once it stands.
     this.model.scrollPending = mark === null ? thread.id : undefined;
@@ -416,8 +418,8 @@ export class ConversationsView {
     if (view === undefined) return;
     this.setPanel(true);
     view.setOpen(true);
-    view.root.scrollIntoView({ block: "nearest" });
     view.focusReply();
+    showConversationEnd(id);
   }
 
   // ---- a new conversation

@@ -233,9 +233,10 @@ export class BookScreen {
       if (!this.contentsOpen || !(event.target instanceof Node)) return;
       if (!this.tocSlot.contains(event.target) && !this.contentsButton.contains(event.target)) this.setContents(false);
     });
-    // A choice in the drawer closes it; Escape closes it and gives the focus back.
+    // A choice in the drawer (a page, a resource opened in its viewer) closes it; Escape
+    // closes it and gives the focus back.
     this.navSlot.addEventListener("click", (event) => {
-      if (event.target instanceof Element && event.target.closest("a.nav-page") !== null) this.setDrawer(false);
+      if (event.target instanceof Element && event.target.closest("a.nav-page, .nav-resource-name") !== null) this.setDrawer(false);
     });
     this.root.addEventListener("keydown", (event) => {
       if (event.key !== "Escape" || !(this.drawerOpen || this.contentsOpen)) return;
