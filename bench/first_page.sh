@@ -13,7 +13,8 @@
 #
 #   bench/first_page.sh [path/to/zenip]     (default: build/zenip)
 #   ZENIP_BENCH_CORES="2 8"   the counts of cores, each run pinned to that many
-#   ZENIP_BENCH_PAGES=12      how many of the book's 24 chapters are read
+#   ZENIP_BENCH_FROM=0        the first of them (default: the machine's last cores)
+#   ZENIP_BENCH_PAGES=12      how many of the book's 240 pages are read, spread over it
 #   ZENIP_BENCH_WIDTH=1400    the window's width
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,8 +26,10 @@ if [ -z "${ZENIP_BENCH_PINNED:-}" ]; then
       echo "$count cores asked for, $cores here: skipped"
       continue
     fi
-    # The last cores: the first ones are where the system puts most of its own work.
-    list="$((cores - count))-$((cores - 1))"
+    # The last cores unless told the first (ZENIP_BENCH_FROM): the first ones are where
+    # the system puts most of its own work.
+    from=${ZENIP_BENCH_FROM:-$((cores - count))}
+    list="$from-$((from + count - 1))"
     echo "== pinned to $count cores ($list), load $(cut -d' ' -f1-3 /proc/loadavg)"
     ZENIP_BENCH_PINNED="$list" taskset -c "$list" "$0" "$@"
   done
@@ -38,10 +41,14 @@ export ZENIP_NO_DESKTOP=1  # the pages are driven in Chromium: no desktop app fo
 web="$here/web"
 book="$home/book"
 site="$home/site"
-python3 "$here/tools/gen-book.py" "$book" 24 --shape real >/dev/null
+python3 "$here/tools/gen-book.py" "$book" 240 --shape real >/dev/null
 keys=$(node "$here/bench/support/static_site.mjs" "$web" "$book" "$site")
-read -r -a keys <<<"$keys"
-keys=("${keys[@]:0:${ZENIP_BENCH_PAGES:-12}}")
+read -r -a all <<<"$keys"
+# The pages read: spread evenly over the book in reading order, from its home page on,
+# so that short and long pages, folders' home pages and pages deep in folders all come.
+count=${ZENIP_BENCH_PAGES:-12}
+keys=()
+for ((at = 0; at < count && at < ${#all[@]}; at++)); do keys+=("${all[$((at * ${#all[@]} / count))]}"); done
 
 # The plain file server, on a port of its own choosing, named on its first line.
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$home/files.log" 2>&1 &
