@@ -72,7 +72,8 @@ id=$("$zenip" --json open "$book" --session first-page --force --no-open |
 url=$(node -p 'JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).url' "$home/runtime.json")
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-figures=$(node "$here/bench/support/first_page.mjs" "$web" "$url" "$id" "$static_url" "${keys[@]}")
+# The page the fresh tabs' browser reads first: one just after the first page read.
+figures=$(node "$here/bench/support/first_page.mjs" "$web" "$url" "$id" "$static_url" "${all[1]}" "${keys[@]}")
 
 node - "$ZENIP_BENCH_PINNED" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" "${#keys[@]}" "$figures" <<'EOF'
 const [cpus, loadBefore, loadAfter, count, text] = process.argv.slice(2);
@@ -94,6 +95,9 @@ const row = (name, key, unit, goal) => {
 row("first page, fresh tab", "tab", "ms", 1.5);
 row("first page, cold browser", "cold", "ms", 1.5);
 row("reload mid-page", "reload", "ms", 2);
+row("  its article: fresh tab", "tab_article", "ms");
+row("  its article: cold browser", "cold_article", "ms");
+row("  its article: reload", "reload_article", "ms");
 const kib = (site) => (site.bytes_median / 1024).toFixed(0);
 console.log(`${"bytes of a cold first page".padEnd(28)} ${`${kib(ours)} KiB`.padStart(9)} ${`${kib(theirs)} KiB`.padStart(9)} ${(ours.bytes_median / theirs.bytes_median).toFixed(2).padStart(6)}`);
 console.log(`${"requests of it".padEnd(28)} ${String(ours.requests_median).padStart(9)} ${String(theirs.requests_median).padStart(9)}`);
