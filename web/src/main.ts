@@ -4,7 +4,7 @@
 import "./controls.css";
 import "./app.css";
 import { AgentPanel } from "./agents/panel";
-import { call, getDocument, getPage, listSessions, MethodError, questionOf } from "./api";
+import { call, getDocument, getOpeningDocument, getPage, listSessions, MethodError, questionOf } from "./api";
 import type { DocumentView, PageView, SessionResult, StartPlaces } from "./generated/records";
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
@@ -312,7 +312,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
   let rowDrawn: Promise<void> = Promise.resolve();
   // A document a tab opens without a page opens where the human left it.
   if (state.open?.id !== id && key === undefined && firstOpenInTab(id)) {
-    known = await getDocument(id).catch(() => undefined);
+    known = await getOpeningDocument(id).catch(() => undefined);
     if (!mine()) return undefined;
     const left = known?.book == null ? undefined : pageToReopen(known.book, known.reading ?? undefined);
     if (left !== undefined && left !== known?.book?.home) {
@@ -338,7 +338,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pageOf(opened, key).catch(() => undefined);
-    const outline = known !== undefined ? Promise.resolve(known) : getDocument(id);
+    const outline = getOpeningDocument(id, known);
     // The session's row is drawn from the list of the sessions, asked for beside the
     // page, before the page is: drawn after the text it would push the text down.
     rowDrawn = sessionRowOf(opened, id);
