@@ -66,6 +66,10 @@ done
 static_url="http://127.0.0.1:$port"
 
 cd "$home"
+# No previews of the outside links: their hosts are out of reach here, and whether such a
+# look-up fails at once or only after a while is the network's doing, not the pages'; a
+# static site shows none either.
+"$zenip" config set privacy.link_previews false >/dev/null
 "$zenip" status >/dev/null  # starts the server in the background; not timed
 id=$("$zenip" --json open "$book" --session first-page --force --no-open |
   node -p 'JSON.parse(require("fs").readFileSync(0, "utf8")).id')

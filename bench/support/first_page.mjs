@@ -133,13 +133,20 @@ const untilStill = async (page, way, screen) => {
   const start = Date.now();
   for (;;) {
     const seen = await page
-      .evaluate(() => ({ ...window.zenipStill, now: performance.now(), origin: performance.timeOrigin }))
+      .evaluate(() => ({
+        ...window.zenipStill,
+        now: performance.now(),
+        origin: performance.timeOrigin,
+        painted: performance.getEntriesByName("first-paint")[0]?.startTime,
+      }))
       .catch(() => undefined);
     if (seen?.shown === true && seen.now - seen.last >= stillFor) {
       const frames = screen.frames.filter((at) => at >= seen.origin);
       const lastFrame = frames.length === 0 ? seen.origin : frames[frames.length - 1];
-      if (Date.now() - lastFrame >= stillFor) {
-        const onScreen = Math.round(lastFrame - seen.origin);
+      if (seen.painted !== undefined && Date.now() - lastFrame >= stillFor) {
+        // A reload that paints the very pixels shown before it changes nothing on screen:
+        // its first paint is then when it stood.
+        const onScreen = Math.round(Math.max(lastFrame - seen.origin, seen.painted));
         lastChanges.push(`${way} ${page.url()}: article ${Math.round(seen.last)} ms: ${seen.what}; screen ${onScreen} ms, ${frames.length} frames`);
         return { screen: onScreen, article: Math.round(seen.last) };
       }
