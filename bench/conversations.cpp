@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "model/comment_params.hpp"
-#include "model/event_comment.hpp"
-#include "model/session_params.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/events/event_comment.hpp"
+#include "model/sessions/session_params.hpp"
 #include "server/conversations/add.hpp"
 #include "server/conversations/listing.hpp"
 #include "server/documents/documents.hpp"

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "book/book_load.hpp"
-#include "model/document_params.hpp"
-#include "model/event.hpp"
+#include "model/documents/document_params.hpp"
+#include "model/events/event.hpp"
 #include "server/async/runtime.hpp"
 #include "server/documents/documents.hpp"
 #include "server/documents/page_rendering.hpp"

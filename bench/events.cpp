@@ -23,7 +23,7 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 
 // Events are built with designated initializers that leave the other members at their
 // defaults on purpose.

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
-#include "model/comment.hpp"
+#include "model/conversations/comment.hpp"
 #include "server/documents/documents.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"

@@ -13,7 +13,7 @@
 
 #include "core/fs.hpp"
 #include "merge/merge.hpp"
-#include "model/page_params.hpp"
+#include "model/pages/page_params.hpp"
 #include "server/async/runtime.hpp"
 #include "server/documents/documents.hpp"
 #include "server/document_saves/saving.hpp"

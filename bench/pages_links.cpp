@@ -27,7 +27,7 @@
 
 #include "book/book_load.hpp"
 #include "core/record.hpp"
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"

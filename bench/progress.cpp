@@ -18,7 +18,7 @@
 #include <fstream>
 
 #include "core/process.hpp"
-#include "model/progress_params.hpp"
+#include "model/progress/progress_params.hpp"
 #include "server/progress_feature/progress_runs.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"

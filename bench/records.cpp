@@ -5,7 +5,7 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/progress.hpp"
+#include "model/progress/progress.hpp"
 
 namespace {
 

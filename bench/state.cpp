@@ -27,7 +27,7 @@
 #include <fcntl.h>
 
 #include "core/fs.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/async/runtime.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/saver.hpp"

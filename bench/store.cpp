@@ -43,7 +43,7 @@
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "core/time.hpp"
-#include "model/event_comment.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/journal.hpp"
 #include "server/state/saver.hpp"

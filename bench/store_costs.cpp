@@ -57,8 +57,8 @@
 #include <vector>
 
 #include "core/record.hpp"
-#include "model/comment_params.hpp"
-#include "model/server_results.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/server/server_results.hpp"
 #include "server/conversations/listing.hpp"
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"

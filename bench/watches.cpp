@@ -17,7 +17,7 @@
 #include <string>
 
 #include "book/book_cache.hpp"
-#include "model/decoded.hpp"
+#include "model/decoded/decoded.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 
 namespace zenip::web_types {
 

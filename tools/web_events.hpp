@@ -1,6 +1,6 @@
 #pragma once
 // The pages' union of the server's events (generated/events.ts), made from the events'
-// own description (model/event.hpp): one member for each kind, the envelope's keys and
+// own description (model/events/event.hpp): one member for each kind, the envelope's keys and
 // the kind's own, discriminated by `kind`; the kinds in the server's order; and those
 // the server only broadcasts.
 #include <string>

@@ -18,9 +18,9 @@
 
 #include "core/fs.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
-#include "model/pull_card.hpp"
-#include "model/view.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/reviews/pull_card.hpp"
+#include "model/documents/view.hpp"
 #include "web_events.hpp"
 #include "web_type_writer.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/time.hpp"
-#include "model/event_comment.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::bench {

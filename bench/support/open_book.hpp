@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "model/document_params.hpp"
+#include "model/documents/document_params.hpp"
 #include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
 #include "bench_book.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/time.hpp"
-#include "model/control.hpp"
+#include "model/agents/control.hpp"
 
 namespace zenip::agent {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "git/choice.hpp"
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::agent {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "git/choice.hpp"
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::agent {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::agent {
 

@@ -15,7 +15,7 @@
 #include <variant>
 
 #include "book/book.hpp"
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 #include "render/embed_target.hpp"
 #include "render/page_render.hpp"
 

@@ -19,8 +19,8 @@
 #include "book/page_link_targets.hpp"
 #include "core/shared.hpp"
 #include "core/shared_list.hpp"
-#include "model/book_outline.hpp"
-#include "model/question.hpp"
+#include "model/pages/book_outline.hpp"
+#include "model/questions/question.hpp"
 #include "render/page_paths.hpp"
 
 namespace zenip::book {

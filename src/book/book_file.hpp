@@ -23,7 +23,7 @@
 
 #include "config/toml.hpp"
 #include "core/record.hpp"
-#include "model/page_property.hpp"
+#include "model/shared/page_property.hpp"
 
 namespace zenip::book {
 

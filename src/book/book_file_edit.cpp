@@ -24,15 +24,6 @@ bool is_bare_toml_key(std::string_view key) {
   });
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return text::ascii_lower(c); };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Entry n of a header: its header line and one past its last line.
 struct EntrySpan {
   std::size_t header = 0;
@@ -95,7 +86,7 @@ std::optional<KeySpan> find_entry_key(const std::vector<std::string_view>& lines
       ++i;
       continue;
     }
-    if (equal_ignoring_ascii_case(first_key, key)) return KeySpan{i, *last};
+    if (text::equals_ascii_caseless(first_key, key)) return KeySpan{i, *last};
     i = *last + 1;
   }
   return std::nullopt;

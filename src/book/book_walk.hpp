@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "book/book_file.hpp"
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::book {
 

@@ -14,7 +14,7 @@
 
 #include "markdown/front_matter.hpp"
 #include "markdown/yaml_scalar.hpp"
-#include "model/page_property.hpp"
+#include "model/shared/page_property.hpp"
 
 namespace zenip::book {
 

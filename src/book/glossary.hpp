@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/book_outline.hpp"
-#include "model/page.hpp"
+#include "model/pages/book_outline.hpp"
+#include "model/pages/page.hpp"
 #include "render/page_id_set.hpp"
 
 namespace zenip::book {

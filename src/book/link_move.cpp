@@ -27,15 +27,6 @@ namespace {
 
 bool is_link_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return text::ascii_lower(c); };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> path_names(const std::filesystem::path& path) {
   std::vector<std::string> names;
   for (const auto& part : path) {
@@ -240,7 +231,7 @@ std::optional<std::string> rewrite_embed_source(std::string_view line, const Mov
 
 std::optional<std::string> rewrite_parent_line(std::string_view line, const MoveContext& context) {
   std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos || !equals_ignoring_ascii_case(text::trim(line.substr(0, colon)), "parent"))
+  if (colon == std::string_view::npos || !text::equals_ascii_caseless(text::trim(line.substr(0, colon)), "parent"))
     return std::nullopt;
   std::string_view value = text::trim(line.substr(colon + 1));
   while (!value.empty() && (value.front() == '"' || value.front() == '\'')) value.remove_prefix(1);

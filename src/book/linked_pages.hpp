@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::book {
 

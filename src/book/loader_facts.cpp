@@ -188,18 +188,11 @@ std::filesystem::path last_name(const std::filesystem::path& path) {
   return path.filename();
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return text::ascii_lower(c); };
-           return lower(x) == lower(y);
-         });
-}
-
 // The first non-blank text value of a front matter pair whose key, trimmed, is `name`.
 std::optional<std::string> first_pair_text(const std::vector<std::pair<std::string, model::PropertyValue>>& pairs,
                                            std::string_view name) {
   for (const auto& [key, value] : pairs) {
-    if (!ascii_iequals(text::trim(key), name)) continue;
+    if (!text::equals_ascii_caseless(text::trim(key), name)) continue;
     const auto* text_value = std::get_if<std::string>(&value);
     if (text_value && !text::trim(*text_value).empty()) return *text_value;
   }

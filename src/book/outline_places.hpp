@@ -13,7 +13,7 @@
 
 #include "book/book.hpp"
 #include "book/page_order.hpp"
-#include "model/book_outline.hpp"
+#include "model/pages/book_outline.hpp"
 #include "render/page_id_set.hpp"
 
 namespace zenip::book {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/book_outline.hpp"
+#include "model/pages/book_outline.hpp"
 #include "render/link_check.hpp"
 
 namespace zenip::book {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "book/book_file.hpp"
-#include "model/book_outline.hpp"
+#include "model/pages/book_outline.hpp"
 
 namespace zenip::book {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "markdown/front_matter.hpp"
-#include "model/book_outline.hpp"
+#include "model/pages/book_outline.hpp"
 
 namespace zenip::book {
 

@@ -2,7 +2,7 @@
 // The book's names for records the pages receive, which live with the other written
 // records in model/: a folder of the book (`BookSection`), an archived folder
 // (`ArchivedFolder`) and where one link of a page leads (`PageLink`).
-#include "model/book_outline.hpp"
+#include "model/pages/book_outline.hpp"
 
 namespace zenip::book {
 

@@ -21,14 +21,6 @@ constexpr std::uint64_t resource_text_limit = 2097152;
 
 constexpr std::string_view private_env_suffix = ".private.env.json";
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = text::ascii_lower(c);
-  }
-  return out;
-}
-
 std::string_view file_name_of(std::string_view path) {
   auto slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -43,10 +35,10 @@ std::optional<std::string> resource_extension(std::string_view path) {
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   auto extension = name.substr(dot + 1);
   if (!text::is_valid_utf8(extension)) return std::nullopt;
-  return ascii_lower(extension);
+  return text::ascii_lowered(extension);
 }
 
-bool is_private_env_name(std::string_view name) { return ascii_lower(name).ends_with(private_env_suffix); }
+bool is_private_env_name(std::string_view name) { return text::ascii_lowered(name).ends_with(private_env_suffix); }
 
 bool host_is(std::string_view host, std::string_view domain) {
   return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
@@ -123,7 +115,7 @@ std::string resource_host(std::string_view url) {
   if (auto scheme = url.find("://"); scheme != std::string_view::npos) url = url.substr(scheme + 3);
   url = url.substr(0, std::min(url.size(), url.find_first_of("#/?")));
   while (url.starts_with("www.")) url.remove_prefix(4);
-  return ascii_lower(url);
+  return text::ascii_lowered(url);
 }
 
 std::optional<std::filesystem::path> resolve_resource_file(const std::filesystem::path& root, std::string_view path) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/progress.hpp"
+#include "model/progress/progress.hpp"
 
 namespace zenip::book {
 

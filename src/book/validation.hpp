@@ -19,8 +19,8 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/diagram.hpp"
-#include "model/validation.hpp"
+#include "model/shared/diagram.hpp"
+#include "model/documents/validation.hpp"
 
 namespace zenip::book {
 

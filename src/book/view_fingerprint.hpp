@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/book_outline.hpp"
+#include "model/pages/book_outline.hpp"
 
 namespace zenip::book {
 

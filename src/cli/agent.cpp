@@ -8,10 +8,10 @@
 #include "client/absolute.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/agent_params.hpp"
-#include "model/control_params.hpp"
-#include "model/methods.hpp"
-#include "model/permission_params.hpp"
+#include "model/agents/agent_params.hpp"
+#include "model/agents/control_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/permissions/permission_params.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -14,8 +14,8 @@
 #include "client/connection.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/agent.hpp"
-#include "model/reply.hpp"
+#include "model/shared/agent.hpp"
+#include "model/conversations/reply.hpp"
 
 namespace zenip::cli::arms {
 

@@ -9,8 +9,8 @@
 #include "cli/families.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/agent_params.hpp"
-#include "model/methods.hpp"
+#include "model/agents/agent_params.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::cli {
 

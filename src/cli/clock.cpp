@@ -3,8 +3,8 @@
 #include "cli/families.hpp"
 #include "cli/request_params.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
-#include "model/server_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/server/server_params.hpp"
 
 namespace zenip::cli {
 

@@ -213,10 +213,9 @@ struct List {
   Text for_name;
 };
 
-// `comment add`: the fields in the order of its arguments.
-struct Add {
-  std::string document, body;
-  Texts page;
+// The options `comment add` and `comment reply` share: where the message points, what
+// it carries and whom it goes to. Each command reads them in its own order.
+struct MessageOptions {
   Text diagram, block, quote, part;
   std::vector<Region> region;
   std::optional<TimeStretch> time;
@@ -240,35 +239,21 @@ struct Add {
   Author author = Author::Agent;
 };
 
-// `comment reply`: its own order, with the status options first and a single page.
-struct Reply {
+// `comment add`: several pages.
+struct Add : MessageOptions {
+  std::string document, body;
+  Texts page;
+};
+
+// `comment reply`: the status options and a single page.
+struct Reply : MessageOptions {
   std::string comment, body;
   bool working = false;
   Text waiting;
   std::optional<std::uint64_t> waiting_for;  // seconds
   Texts until;
   std::optional<std::uint64_t> within;  // seconds
-  Paths attach;
-  Text page, diagram, block, quote, part;
-  std::vector<Region> region;
-  std::optional<TimeStretch> time;
-  Text node, edge;
-  std::optional<std::uint32_t> line;
-  Text message, at;
-  std::optional<std::filesystem::path> file;
-  std::optional<LineRange> lines;
-  std::optional<std::filesystem::path> root;
-  std::optional<Side> side;
-  Text commit;
-  bool excerpt = false;
-  std::optional<std::filesystem::path> refs;
-  Texts to;
-  Text reply_to;
-  Texts suggest, embed;
-  bool read_only = false;
-  Texts progress;
-  Text as_name;
-  Author author = Author::Agent;
+  Text page, at;
 };
 
 struct Edit {

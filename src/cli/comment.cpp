@@ -10,9 +10,9 @@
 #include "cli/request_params.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/comment_params.hpp"
-#include "model/methods.hpp"
-#include "model/question_params.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/questions/question_params.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -12,10 +12,10 @@
 #include "client/absolute.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/attachment.hpp"
-#include "model/comment_params.hpp"
-#include "model/methods.hpp"
-#include "model/reference.hpp"
+#include "model/shared/attachment.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/shared/reference.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -191,8 +191,7 @@ std::vector<ArgDef> reply_args() {
 }
 
 // The fields both records have, read in the same way; each record reads them in its own order.
-template <class Record>
-void read_block_anchor(Matches& m, Record& r) {
+void read_block_anchor(Matches& m, comment::MessageOptions& r) {
   r.diagram = take_optional(m, "diagram");
   r.block = take_optional(m, "block");
   r.quote = take_optional(m, "quote");
@@ -201,8 +200,7 @@ void read_block_anchor(Matches& m, Record& r) {
   r.time = take_optional_time_stretch(m, "time");
 }
 
-template <class Record>
-void read_file_anchor(Matches& m, Record& r) {
+void read_file_anchor(Matches& m, comment::MessageOptions& r) {
   r.file = take_optional_path(m, "file");
   r.lines = take_optional_line_range(m, "lines");
   r.root = take_optional_path(m, "root");
@@ -211,15 +209,13 @@ void read_file_anchor(Matches& m, Record& r) {
   r.excerpt = take_flag(m, "excerpt");
 }
 
-template <class Record>
-void read_element_anchor(Matches& m, Record& r) {
+void read_element_anchor(Matches& m, comment::MessageOptions& r) {
   r.node = take_optional(m, "node");
   r.edge = take_optional(m, "edge");
   r.line = take_optional_u32(m, "line");
 }
 
-template <class Record>
-void read_delivery(Matches& m, Record& r) {
+void read_delivery(Matches& m, comment::MessageOptions& r) {
   r.to = take_list(m, "to");
   r.reply_to = take_optional(m, "reply_to");
   r.suggest = take_list(m, "suggest");
@@ -292,24 +288,6 @@ comment::Reply read_comment_reply(Matches& m) {
 namespace zenip::cli::arms {
 namespace {
 
-// The anchor options of a message, as both commands have them.
-struct AnchorOptions {
-  const std::optional<std::filesystem::path>& file;
-  const std::optional<LineRange>& lines;
-  const std::optional<std::string>& quote;
-  const std::optional<std::filesystem::path>& root;
-  const std::optional<std::string>& message;
-  const std::optional<std::string>& block;
-  const std::optional<std::string>& part;
-  const std::vector<Region>& region;
-  const std::optional<TimeStretch>& time;
-  const std::optional<std::string>& node;
-  const std::optional<std::string>& edge;
-  const std::optional<std::uint32_t>& line;
-  const std::optional<Side>& side;
-  const std::optional<std::string>& commit;
-};
-
 // How the anchor was decided: by `file`, `message` or `block`, or by the diagram options.
 enum class AnchorFrom { file, message, block, diagram, none };
 
@@ -319,7 +297,7 @@ struct BuiltAnchor {
   std::optional<FileTarget> file;
 };
 
-FileTargetParts checked_file_target(const AnchorOptions& options) {
+FileTargetParts checked_file_target(const comment::MessageOptions& options) {
   FileOptions file;
   file.file = options.file;
   file.lines = options.lines;
@@ -335,7 +313,7 @@ FileTargetParts checked_file_target(const AnchorOptions& options) {
 
 // `always_diagram`: `comment add` falls back to the diagram anchor (a `document` one
 // without any option); `comment reply` only when `node`, `edge` or `line` is given.
-BuiltAnchor build_anchor(const AnchorOptions& options, const FileTargetParts& parts, bool always_diagram) {
+BuiltAnchor build_anchor(const comment::MessageOptions& options, const FileTargetParts& parts, bool always_diagram) {
   BuiltAnchor built;
   if (parts.target) {
     built.from = AnchorFrom::file;
@@ -390,8 +368,7 @@ std::vector<std::string> upload_attachments(client::ServerConnection& connection
 
 // The members a comment and a reply send alike: the file the place lies in, the
 // excerpt, the writer, the addressees, suggestions, embeds and the name.
-template <typename Params, typename Message>
-void put_message_fields(Params& params, const BuiltAnchor& anchor, const Message& message) {
+void put_message_fields(model::MessageFields& params, const BuiltAnchor& anchor, const comment::MessageOptions& message) {
   if (anchor.file) {
     params.file = anchor.file->file;
     params.root = anchor.file->root;
@@ -419,8 +396,7 @@ const std::vector<std::string_view> comment_reply_keys = {
 }  // namespace
 
 json::value send_comment_add(client::ServerConnection& connection, const comment::Add& add) {
-  AnchorOptions options{add.file, add.lines,  add.quote, add.root,    add.message, add.block, add.part,
-                        add.region, add.time, add.node,  add.edge, add.line,    add.side,  add.commit};
+  const comment::MessageOptions& options = add;
   FileTargetParts parts = checked_file_target(options);
   model::CommentAddParams params;
   params.body = append_progress_blocks(add.body, add.progress);
@@ -437,9 +413,7 @@ json::value send_comment_add(client::ServerConnection& connection, const comment
 }
 
 json::value send_comment_reply(client::ServerConnection& connection, const comment::Reply& reply) {
-  AnchorOptions options{reply.file,   reply.lines, reply.quote, reply.root, reply.message,
-                        reply.block,  reply.part,  reply.region, reply.time, reply.node,
-                        reply.edge,   reply.line,  reply.side,  reply.commit};
+  const comment::MessageOptions& options = reply;
   FileTargetParts parts = checked_file_target(options);
   model::CommentReplyParams params;
   params.attachments = upload_attachments(connection, reply.attach);

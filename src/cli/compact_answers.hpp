@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/json.hpp"
-#include "model/progress.hpp"
+#include "model/progress/progress.hpp"
 
 namespace zenip::cli {
 

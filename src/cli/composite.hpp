@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "cli/values.hpp"
-#include "model/anchor.hpp"
-#include "model/comment_params.hpp"
+#include "model/shared/anchor.hpp"
+#include "model/conversations/comment_params.hpp"
 
 namespace zenip::cli {
 

@@ -4,8 +4,8 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
-#include "model/settings_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/settings/settings_params.hpp"
 
 namespace zenip::cli {
 

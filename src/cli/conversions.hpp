@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/reference.hpp"
+#include "model/shared/reference.hpp"
 
 namespace zenip::cli {
 

@@ -2,8 +2,8 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/record.hpp"
-#include "model/agent_params.hpp"
-#include "model/methods.hpp"
+#include "model/agents/agent_params.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 

@@ -7,9 +7,9 @@
 #include "cli/print.hpp"
 #include "cli/validate.hpp"
 #include "core/record.hpp"
-#include "model/document_params.hpp"
-#include "model/methods.hpp"
-#include "model/server_params.hpp"
+#include "model/documents/document_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/server/server_params.hpp"
 
 namespace zenip::cli {
 namespace {

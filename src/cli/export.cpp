@@ -9,8 +9,8 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/record.hpp"
-#include "model/comment_params.hpp"
-#include "model/methods.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 

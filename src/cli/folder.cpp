@@ -4,7 +4,7 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 namespace {

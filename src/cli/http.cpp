@@ -8,8 +8,8 @@
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
 #include "core/record.hpp"
-#include "model/http_params.hpp"
-#include "model/methods.hpp"
+#include "model/requests/http_params.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 namespace {

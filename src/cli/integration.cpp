@@ -9,8 +9,8 @@
 #include "cli/families.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
-#include "model/settings_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/settings/settings_params.hpp"
 
 namespace zenip::cli {
 namespace {

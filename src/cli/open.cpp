@@ -10,8 +10,8 @@
 #include "core/fs_ops.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
-#include "model/document_params.hpp"
-#include "model/methods.hpp"
+#include "model/documents/document_params.hpp"
+#include "model/catalogue/methods.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::cli {

@@ -7,8 +7,8 @@
 #include "cli/families.hpp"
 #include "cli/request_params.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
-#include "model/settings_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/settings/settings_params.hpp"
 #include "plugin/scaffold.hpp"
 
 namespace zenip::cli {

@@ -11,9 +11,9 @@
 #include "cli/progress_run.hpp"
 #include "client/absolute.hpp"
 #include "core/record.hpp"
-#include "model/decoded.hpp"
-#include "model/methods.hpp"
-#include "model/progress_params.hpp"
+#include "model/decoded/decoded.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/progress/progress_params.hpp"
 
 namespace zenip::cli::arms {
 namespace {

@@ -5,8 +5,8 @@
 #include "cli/families.hpp"
 #include "cli/request_params.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
-#include "model/queue_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/sessions/queue_params.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -15,7 +15,7 @@
 #include "core/fs.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
-#include "model/rendered.hpp"
+#include "model/documents/rendered.hpp"
 
 namespace zenip::cli {
 

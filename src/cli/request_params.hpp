@@ -8,7 +8,7 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 

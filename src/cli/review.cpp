@@ -4,7 +4,7 @@
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 

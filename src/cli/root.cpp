@@ -8,7 +8,7 @@
 #include "cli/local_commands.hpp"
 #include "cli/runner.hpp"
 #include "client/connection.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 #include "cli/families.hpp"
 #include "cli/help.hpp"
 #include "cli/matcher.hpp"

@@ -14,7 +14,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "core/time.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 namespace {

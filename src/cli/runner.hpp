@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/commands.hpp"
-#include "model/decoded.hpp"
+#include "model/decoded/decoded.hpp"
 
 namespace zenip::cli {
 

@@ -4,7 +4,7 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "client/connection.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 

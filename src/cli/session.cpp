@@ -5,9 +5,9 @@
 #include "cli/families.hpp"
 #include "cli/request_params.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
-#include "model/server_params.hpp"
-#include "model/session_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/server/server_params.hpp"
+#include "model/sessions/session_params.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -11,9 +11,9 @@
 #include "cli/print.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/document_params.hpp"
-#include "model/methods.hpp"
-#include "model/page_params.hpp"
+#include "model/documents/document_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/pages/page_params.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -9,8 +9,8 @@
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
-#include "model/server_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/server/server_params.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::cli {

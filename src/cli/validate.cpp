@@ -7,8 +7,8 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "validate/validate.hpp"
-#include "model/document_params.hpp"
-#include "model/methods.hpp"
+#include "model/documents/document_params.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::cli {
 namespace {

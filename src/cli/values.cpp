@@ -52,14 +52,6 @@ bool all_digits(std::string_view text) {
   return true;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  }
-  return true;
-}
-
 // The decimal float syntax: digits with an optional point (at least one digit in all),
 // then an optional exponent.
 bool is_decimal_float(std::string_view text) {
@@ -155,9 +147,9 @@ std::expected<double, std::string> parse_f64(std::string_view text) {
   bool negative = text.front() == '-';
   std::string_view body = (text.front() == '+' || negative) ? text.substr(1) : text;
   double value = 0;
-  if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
+  if (text::equals_ascii_caseless(body, "inf") || text::equals_ascii_caseless(body, "infinity")) {
     value = std::numeric_limits<double>::infinity();
-  } else if (equals_ignoring_case(body, "nan")) {
+  } else if (text::equals_ascii_caseless(body, "nan")) {
     value = std::numeric_limits<double>::quiet_NaN();
   } else if (is_decimal_float(body)) {
     // strtod in the "C" locale: out-of-range values become infinity or zero, as wanted.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "model/anchor.hpp"
+#include "model/shared/anchor.hpp"
 
 namespace zenip::cli {
 

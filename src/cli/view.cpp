@@ -3,7 +3,7 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 #include "render/view_rows.hpp"
 
 namespace zenip::cli {

@@ -1,9 +1,9 @@
 // `wait`: block until the human touches the session.
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
-#include "model/event.hpp"
-#include "model/methods.hpp"
-#include "model/server_params.hpp"
+#include "model/events/event.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/server/server_params.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -7,9 +7,9 @@
 #include "cli/request_params.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/decoded.hpp"
-#include "model/methods.hpp"
-#include "model/watch_params.hpp"
+#include "model/decoded/decoded.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/sessions/watch_params.hpp"
 
 namespace zenip::cli {
 

@@ -20,7 +20,7 @@
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::client {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "model/decoded.hpp"
+#include "model/decoded/decoded.hpp"
 
 namespace zenip::client {
 

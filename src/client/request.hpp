@@ -8,7 +8,7 @@ namespace zenip::client {
 
 struct Request {
   std::string id;      // a decimal number as text
-  std::string method;  // a method of the catalogue (model/methods.hpp)
+  std::string method;  // a method of the catalogue (model/catalogue/methods.hpp)
   json::value params;
 };
 

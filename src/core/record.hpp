@@ -40,6 +40,8 @@
 // Written: always (the default), omit_absent, omit_empty, omit_false, omit_zero,
 // null_absent, or omit_if<&predicate>() with `bool predicate(const Record&)`.
 // More options: alias("old_name"), usize (a u64 count named "usize" in errors),
+// path_string (a text member, or a list or map of them, that holds a file-system path:
+// read as a std::filesystem::path member is, its errors naming "path string"),
 // array_required (an optional the array form may not leave out), absent_empty (an
 // absent key reads as the type's empty value, false, 0 or none, rather than the
 // member's initializer: for a record whose fresh value differs from what a file
@@ -235,6 +237,8 @@ void check_finite(double value, std::string_view key);
 // ---- building descriptors
 
 Struct structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options = {});
+// The same from a list put together first: records that share a run of keys build it once.
+Struct structure(std::string_view name, const std::vector<Field>& fields, StructOptions options = {});
 Struct variant_structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options = {});
 Struct unit_variant(std::string_view name);
 
@@ -259,6 +263,8 @@ struct Alias {
 inline constexpr Alias alias(std::string_view name) { return {name}; }
 struct UsizeOption {};
 inline constexpr UsizeOption usize{};
+struct PathOption {};
+inline constexpr PathOption path_string{};
 struct ArrayRequired {};
 inline constexpr ArrayRequired array_required{};
 struct AbsentEmpty {};
@@ -357,6 +363,7 @@ inline void apply(Field& f, OmitIf o) {
 }
 inline void apply(Field& f, Alias a) { f.aliases[f.aliases[0].empty() ? 0 : 1] = a.name; }
 inline void apply(Field&, UsizeOption) {}
+inline void apply(Field&, PathOption) {}
 inline void apply(Field&, ArrayRequired) {}
 inline void apply(Field&, AbsentEmpty) {}
 
@@ -374,6 +381,7 @@ std::int64_t read_signed(Source& src, std::int64_t min, std::int64_t max, std::s
 double read_f64(Source& src);
 void read_string(Source& src, std::string& out);
 void read_path(Source& src, std::filesystem::path& out);
+void read_path_text(Source& src, std::string& out);
 void read_timestamp(Source& src, time::Timestamp& out);
 void write_timestamp(Sink& sink, time::Timestamp t);
 // A list: `reserve` gets the count of elements when the source knows it.
@@ -401,7 +409,10 @@ void write_text(std::string& out, bool pretty, const Codec& codec, const void* i
 json::value write_value(const Codec& codec, const void* in);
 void write_members_into(json::object& out, const Codec& codec, const void* in);
 
-enum class Flavor : std::uint8_t { plain, usize };
+// How a member's values read beyond their C++ type: an integer counted as "usize", a
+// text that names a path. The flavor reaches through optionals, lists and maps to the
+// values they hold.
+enum class Flavor : std::uint8_t { plain, usize, path };
 
 template <class T, Flavor F>
 Codec make_codec();
@@ -450,11 +461,15 @@ template <auto Member, class... Options>
 Field field(std::string_view key, Options... options) {
   using T = typename detail::member_traits<decltype(Member)>::type;
   constexpr bool as_usize = (std::is_same_v<Options, UsizeOption> || ...);
+  constexpr bool as_path = (std::is_same_v<Options, PathOption> || ...);
   constexpr bool strict_array = (std::is_same_v<Options, ArrayRequired> || ...);
+  static_assert(!(as_usize && as_path), "a member is a count or a path, not both");
+  constexpr detail::Flavor flavor =
+      as_usize ? detail::Flavor::usize : as_path ? detail::Flavor::path : detail::Flavor::plain;
   Field f;
   f.key = key;
   f.offset = detail::member_offset<Member>();
-  f.codec = &codec_of<T, as_usize ? detail::Flavor::usize : detail::Flavor::plain>();
+  f.codec = &codec_of<T, flavor>();
   if constexpr (detail::is_optional<detail::unheld_t<T>>::value) {
     f.presence = Presence::optional;
   } else if constexpr (std::is_same_v<detail::unheld_t<T>, json::value>) {
@@ -579,7 +594,11 @@ Codec make_codec() {
     c.write = [](Sink& k, const void* in) { k.f64(*static_cast<const double*>(in)); };
     c.empty = [](const void* in) { return *static_cast<const double*>(in) == 0; };
   } else if constexpr (std::is_same_v<T, std::string>) {
-    c.read = [](Source& s, void* out) { read_string(s, *static_cast<std::string*>(out)); };
+    if constexpr (F == Flavor::path) {
+      c.read = [](Source& s, void* out) { read_path_text(s, *static_cast<std::string*>(out)); };
+    } else {
+      c.read = [](Source& s, void* out) { read_string(s, *static_cast<std::string*>(out)); };
+    }
     c.write = [](Sink& k, const void* in) { k.string(*static_cast<const std::string*>(in)); };
     c.empty = [](const void* in) { return static_cast<const std::string*>(in)->empty(); };
     c.shape = Codec::Shape::string;
@@ -787,6 +806,18 @@ std::string to_pretty(const T& v) {
 template <class T>
 json::value to_value(const T& v) {
   return detail::write_value(codec_of<T>(), &v);
+}
+
+// A value in the debug notation that error messages show: a record as its name (the
+// part after "::" for a variant) then `{ key: value, ... }` over every field of its
+// table, an optional as `Some(value)` or `None`, a list as `[a, b]`, a text in
+// double quotes with escapes (text::debug_quoted), an enumeration as its spelling
+// with a capital first letter, a number as the JSON writer writes it (a missing one,
+// NaN, as `NaN`). Read from the value as the record writer writes it.
+std::string debug_text(const Codec& codec, const json::value& written);
+template <class T>
+std::string debug_text(const T& v) {
+  return debug_text(codec_of<T>(), to_value(v));
 }
 
 // Appends a record's keys, in its order and with its omissions, to an object the

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cmath>
 #include <fmt/format.h>
+#include <span>
 #include <stdexcept>
 
 #include "core/error.hpp"
@@ -22,7 +23,7 @@ constexpr std::size_t max_fields = 128;
 
 std::string element_count(std::size_t n) { return fmt::format("with {} element{}", n, n == 1 ? "" : "s"); }
 
-Struct make_struct(std::string_view kind, std::string_view name, std::initializer_list<Field> fields,
+Struct make_struct(std::string_view kind, std::string_view name, std::span<const Field> fields,
                    StructOptions options) {
   Struct s;
   s.name = name;
@@ -269,11 +270,15 @@ void check_finite(double value, std::string_view key) {
 // ---- descriptors
 
 Struct structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options) {
+  return make_struct("struct", name, std::span<const Field>(fields.begin(), fields.size()), options);
+}
+
+Struct structure(std::string_view name, const std::vector<Field>& fields, StructOptions options) {
   return make_struct("struct", name, fields, options);
 }
 
 Struct variant_structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options) {
-  return make_struct("struct variant", name, fields, options);
+  return make_struct("struct variant", name, std::span<const Field>(fields.begin(), fields.size()), options);
 }
 
 Struct unit_variant(std::string_view name) { return make_struct("unit variant", name, {}, {}); }
@@ -391,14 +396,22 @@ double read_f64(Source& src) {
 
 void read_string(Source& src, std::string& out) { out.assign(src.read_string("a string")); }
 
-void read_path(Source& src, std::filesystem::path& out) {
+namespace {
+
+std::string_view path_text(Source& src) {
   std::string_view text = src.read_string("path string");
   // The system ends a path at its first NUL: "a.bin\0x" would name a.bin.
   if (text.find('\0') != std::string_view::npos) {
     src.fail_value(json::invalid_value(json::describe_string(text), "a path without NUL characters"));
   }
-  out = std::string(text);
+  return text;
 }
+
+}  // namespace
+
+void read_path(Source& src, std::filesystem::path& out) { out = std::string(path_text(src)); }
+
+void read_path_text(Source& src, std::string& out) { out.assign(path_text(src)); }
 
 void read_timestamp(Source& src, time::Timestamp& out) {
   auto parsed = time::parse_rfc3339(src.read_string("an RFC 3339 formatted date and time string"));

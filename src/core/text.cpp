@@ -307,11 +307,22 @@ std::vector<std::string_view> split_lines_without_cr(std::string_view text, Line
 
 bool equals_ascii_caseless(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return text::ascii_lower(c); };
+  // HTTP header names are compared so several times a request: equal bytes pass at
+  // once, and two bytes that differ match only as the two cases of one letter (they
+  // differ in the case bit alone and the lowered one is a letter).
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    const auto difference = static_cast<unsigned char>(a[i] ^ b[i]);
+    if (difference == 0) continue;
+    const auto lowered = static_cast<unsigned char>(a[i] | 0x20);
+    if (difference != 0x20 || lowered < 'a' || lowered > 'z') return false;
   }
   return true;
+}
+
+std::string ascii_lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
 }
 
 std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to) {

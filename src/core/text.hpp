@@ -64,6 +64,8 @@ std::string collapse_white_space(std::string_view text);
 // An ASCII letter in lower case; every other byte (UTF-8 included) unchanged. The one
 // ASCII case folding: every comparison or key that ignores ASCII case folds through it.
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The text with each ASCII letter in lower case (ascii_lower byte by byte).
+std::string ascii_lowered(std::string_view text);
 
 // What split_lines makes of line feeds.
 enum class LineEnds {

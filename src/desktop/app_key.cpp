@@ -16,8 +16,8 @@
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "desktop/paths.hpp"
-#include "model/methods.hpp"
-#include "model/server_results.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/server/server_results.hpp"
 
 namespace zenip::desktop {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/dictation.hpp"
+#include "model/dictation/dictation.hpp"
 
 namespace zenip::dictation {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/dictation.hpp"
+#include "model/dictation/dictation.hpp"
 
 namespace zenip::dictation {
 

@@ -6,7 +6,7 @@
 // its offer out).
 #include <vector>
 
-#include "model/transition.hpp"
+#include "model/dictation/transition.hpp"
 
 namespace zenip::dictation {
 

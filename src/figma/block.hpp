@@ -12,7 +12,7 @@
 #include "book/book_file.hpp"
 #include "figma/loader.hpp"
 #include "figma/variables.hpp"
-#include "model/plugin.hpp"
+#include "model/shared/plugin.hpp"
 
 namespace zenip::figma {
 

@@ -64,12 +64,6 @@ std::optional<char32_t> reference_of(std::string_view run) {
   return numeric_reference(run);
 }
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = text::ascii_lower(c);
-  return out;
-}
-
 // Reads one document; `at` walks the text.
 class LayerReader {
  public:
@@ -135,7 +129,7 @@ class LayerReader {
   bool read_end_tag() {
     const auto gt = html_.find('>', at_ + 2);
     const std::size_t stop = gt == std::string_view::npos ? html_.size() : gt;
-    const std::string name = lowered(text::trim(html_.substr(at_ + 2, stop - at_ - 2)));
+    const std::string name = text::ascii_lowered(text::trim(html_.substr(at_ + 2, stop - at_ - 2)));
     for (std::size_t depth = stack_.size(); depth > 1; --depth) {
       if (document_.elements[stack_[depth - 1]].name == name) {
         close_down_to(depth - 1);
@@ -195,7 +189,7 @@ class LayerReader {
       while (at_ < html_.size() && html_[at_] != '/' && html_[at_] != '=' && html_[at_] != '>' && !is_space_at(at_)) {
         ++at_;
       }
-      const std::string name = lowered(html_.substr(start, at_ - start));
+      const std::string name = text::ascii_lowered(html_.substr(start, at_ - start));
       const std::size_t before_space = at_;
       skip_space();
       std::string value;
@@ -223,7 +217,7 @@ class LayerReader {
       at_ = name_start;
       return true;
     }
-    const std::string name = lowered(html_.substr(name_start, name_end - name_start));
+    const std::string name = text::ascii_lowered(html_.substr(name_start, name_end - name_start));
     at_ = name_end;
     Attributes attributes = read_attributes();
     const std::size_t number = add_element(name, attributes);

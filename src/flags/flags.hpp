@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/settings_results.hpp"
+#include "model/settings/settings_results.hpp"
 
 namespace zenip::flags {
 

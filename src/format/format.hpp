@@ -24,7 +24,7 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::format {
 

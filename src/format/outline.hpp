@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::format {
 

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "git/choice.hpp"
-#include "model/settings_results.hpp"
+#include "model/settings/settings_results.hpp"
 
 namespace zenip::git {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The diff a review shows, as ReviewFile records (model/review_diff.hpp): between two
+// The diff a review shows, as ReviewFile records (model/reviews/review_diff.hpp): between two
 // commits, or between one commit and the working tree. Two producers make the same
 // records from the same inputs: the git program's (git_review_diff) and the built-in
 // reader's (builtin_review_diff). Where they differ on purpose: git keeps its own file
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "git/choice.hpp"
-#include "model/review_diff.hpp"
+#include "model/reviews/review_diff.hpp"
 
 namespace zenip::git {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "git/choice.hpp"
-#include "model/settings_results.hpp"
+#include "model/settings/settings_results.hpp"
 
 namespace zenip::git {
 

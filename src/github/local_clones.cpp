@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
+#include "core/text.hpp"
 #include "git/choice.hpp"
 #include "git/queries.hpp"
 #include "github/pull_ref.hpp"
@@ -15,14 +16,6 @@ namespace zenip::github {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::vector<LocalClones::ScannedRepository> scan_folders(const git::GitChoice& choice,
                                                          const std::vector<stdfs::path>& folders) {
@@ -77,7 +70,7 @@ std::optional<std::string> github_repository_of_url(std::string_view url) {
   const auto owner = rest.substr(0, slash);
   const auto name = rest.substr(slash + 1);
   if (!is_github_name(owner) || !is_github_name(name)) return std::nullopt;
-  return lower_ascii(rest);
+  return text::ascii_lowered(rest);
 }
 
 void LocalClones::add_scanned(const std::vector<ScannedRepository>& repositories) {
@@ -106,7 +99,7 @@ bool LocalClones::mark_scanned(const stdfs::path& folder) {
 std::optional<std::string> LocalClones::branch_head(const git::GitChoice& choice, std::string_view repo,
                                                     std::string_view branch, const std::vector<stdfs::path>& folders) {
   if (branch.empty()) return std::nullopt;
-  const auto key = lower_ascii(repo);
+  const auto key = text::ascii_lowered(repo);
   auto clone = find(key);
   if (!clone) {
     std::vector<stdfs::path> fresh;
@@ -135,7 +128,7 @@ std::optional<std::optional<std::string>> LocalClones::branch_head_without_git(s
                                                                                const std::vector<stdfs::path>& folders) {
   const std::optional<std::string> none;
   if (branch.empty()) return none;
-  if (find(lower_ascii(repo))) return std::nullopt;
+  if (find(text::ascii_lowered(repo))) return std::nullopt;
   std::lock_guard lock(scanned_mutex_);
   for (const auto& folder : folders) {
     if (!scanned_.contains(folder)) return std::nullopt;

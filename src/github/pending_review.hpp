@@ -11,7 +11,7 @@
 
 #include "core/json.hpp"
 #include "github/pull_ref.hpp"
-#include "model/question.hpp"
+#include "model/questions/question.hpp"
 
 namespace zenip::github {
 

@@ -14,7 +14,7 @@
 
 #include "core/json.hpp"
 #include "github/pull_ref.hpp"
-#include "model/pull_request.hpp"
+#include "model/reviews/pull_request.hpp"
 
 namespace zenip::github {
 

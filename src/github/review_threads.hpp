@@ -7,7 +7,7 @@
 
 #include "core/json.hpp"
 #include "github/pull_ref.hpp"
-#include "model/github_thread.hpp"
+#include "model/reviews/github_thread.hpp"
 
 namespace zenip::github {
 

@@ -10,7 +10,7 @@
 #include "hook/input.hpp"
 #include "hook/output.hpp"
 #include "hook/server_call.hpp"
-#include "model/question_params.hpp"
+#include "model/questions/question_params.hpp"
 #include "questions/tool_questions.hpp"
 
 namespace zenip::hook {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/json.hpp"
-#include "model/question_params.hpp"
+#include "model/questions/question_params.hpp"
 
 namespace zenip::hook {
 

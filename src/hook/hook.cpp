@@ -10,7 +10,7 @@
 #include "hook/server_call.hpp"
 #include "hook/stop.hpp"
 #include "integrations/tool_summary.hpp"
-#include "model/agent_params.hpp"
+#include "model/agents/agent_params.hpp"
 
 namespace zenip::hook {
 

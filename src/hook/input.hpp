@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/json.hpp"
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::hook {
 

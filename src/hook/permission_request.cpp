@@ -4,7 +4,7 @@
 
 #include "core/record.hpp"
 #include "hook/input.hpp"
-#include "model/permission_params.hpp"
+#include "model/permissions/permission_params.hpp"
 
 namespace zenip::hook {
 

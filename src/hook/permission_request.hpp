@@ -8,7 +8,7 @@
 
 #include "core/json.hpp"
 #include "hook/permission_wait.hpp"
-#include "model/permission.hpp"
+#include "model/shared/permission.hpp"
 
 namespace zenip::hook {
 

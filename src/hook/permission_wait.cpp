@@ -13,8 +13,8 @@
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "hook/input.hpp"
-#include "model/permission.hpp"
-#include "model/permission_params.hpp"
+#include "model/shared/permission.hpp"
+#include "model/permissions/permission_params.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::hook {

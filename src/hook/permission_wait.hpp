@@ -13,8 +13,8 @@
 
 #include "core/json.hpp"
 #include "hook/server_call.hpp"
-#include "model/enums.hpp"
-#include "model/permission_params.hpp"
+#include "model/shared/enums.hpp"
+#include "model/permissions/permission_params.hpp"
 
 namespace zenip::hook {
 

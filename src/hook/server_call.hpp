@@ -9,7 +9,7 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 
 namespace zenip::hook {
 

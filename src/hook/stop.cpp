@@ -10,8 +10,8 @@
 #include "hook/input.hpp"
 #include "hook/output.hpp"
 #include "hook/server_call.hpp"
-#include "model/agent_params.hpp"
-#include "model/decoded.hpp"
+#include "model/agents/agent_params.hpp"
+#include "model/decoded/decoded.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::hook {

@@ -20,7 +20,7 @@
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "integrations/find_program.hpp"
-#include "model/peek.hpp"
+#include "model/documents/peek.hpp"
 
 namespace zenip::ide {
 

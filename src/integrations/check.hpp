@@ -14,8 +14,8 @@
 
 #include "core/json.hpp"
 #include "integrations/neighbours.hpp"
-#include "model/integration_results.hpp"
-#include "model/settings_params.hpp"
+#include "model/settings/integration_results.hpp"
+#include "model/settings/settings_params.hpp"
 
 namespace zenip::integrations {
 

@@ -13,7 +13,7 @@
 #include "config/config.hpp"
 #include "core/json.hpp"
 #include "integrations/neighbours.hpp"
-#include "model/integration_results.hpp"
+#include "model/settings/integration_results.hpp"
 
 namespace zenip::integrations {
 

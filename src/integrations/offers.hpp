@@ -10,7 +10,7 @@
 
 #include "config/config.hpp"
 #include "core/json.hpp"
-#include "model/settings_results.hpp"
+#include "model/settings/settings_results.hpp"
 
 namespace zenip::integrations {
 

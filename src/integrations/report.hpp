@@ -1,7 +1,7 @@
 #pragma once
 // The detection report: the agents, herdr and sandbox found on this computer, as
 // `zenip integration detect` prints it and `integration.detect` answers it.
-#include "model/integration_results.hpp"
+#include "model/settings/integration_results.hpp"
 #include "settings/detect.hpp"
 
 namespace zenip::integrations {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/link.hpp"
-#include "model/pull_request.hpp"
+#include "model/pages/link.hpp"
+#include "model/reviews/pull_request.hpp"
 
 namespace zenip::links {
 

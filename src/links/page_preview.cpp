@@ -5,12 +5,6 @@
 namespace zenip::links {
 namespace {
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = text::ascii_lower(c);
-  return out;
-}
-
 void append_utf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += char(code);
@@ -100,7 +94,7 @@ std::vector<Attribute> read_attributes(std::string_view tag) {
     if (i >= tag.size()) break;
     std::size_t start = i;
     while (i < tag.size() && tag[i] != '=' && space_at(tag, i) == 0) ++i;
-    Attribute attribute{lowered(tag.substr(start, i - start)), {}};
+    Attribute attribute{text::ascii_lowered(tag.substr(start, i - start)), {}};
     skip_space();
     if (i < tag.size() && tag[i] == '=') {
       ++i;
@@ -139,18 +133,18 @@ std::string tag_name(std::string_view tag) {
   }
   std::size_t start = i;
   while (i < tag.size() && space_at(tag, i) == 0) ++i;
-  return lowered(tag.substr(start, i - start));
+  return text::ascii_lowered(tag.substr(start, i - start));
 }
 
 void read_meta(const std::vector<Attribute>& attributes, PagePreview& out) {
   const std::string* key = first_attribute(attributes, "property");
   if (!key) key = first_attribute(attributes, "name");
   const std::string* value = first_attribute(attributes, "content");
-  if (key && value) out.metas.emplace_back(lowered(*key), decode_html_entities(*value));
+  if (key && value) out.metas.emplace_back(text::ascii_lowered(*key), decode_html_entities(*value));
 }
 
 bool names_icon(std::string_view rel) {
-  std::string words = lowered(rel);
+  std::string words = text::ascii_lowered(rel);
   std::string_view rest = words;
   while (!rest.empty()) {
     std::size_t n = space_at(rest, 0);
@@ -217,7 +211,7 @@ std::string decode_html_entities(std::string_view text) {
 
 PagePreview read_page_preview(std::string_view page) {
   PagePreview out;
-  std::string low = lowered(page);
+  std::string low = text::ascii_lowered(page);
   std::size_t head_end = low.find("</head");
   if (head_end == std::string::npos) head_end = low.size();
   out.title = read_title(page, low, head_end);

@@ -14,8 +14,8 @@
 #include "links/acli_jira_site.hpp"
 #include "links/address_policy.hpp"
 #include "links/link_kind.hpp"
-#include "model/link.hpp"
-#include "model/pull_request.hpp"
+#include "model/pages/link.hpp"
+#include "model/reviews/pull_request.hpp"
 
 namespace zenip::links {
 

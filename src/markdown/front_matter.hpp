@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/text.hpp"
-#include "model/page_property.hpp"
+#include "model/shared/page_property.hpp"
 
 namespace zenip::markdown {
 
@@ -80,9 +80,6 @@ std::vector<FrontMatterEntry> parse_front_matter_entries(const std::vector<std::
 // "\r" of each, and reads them. The (key, value) pairs of the entries in file order,
 // entries whose value is none left out.
 std::vector<std::pair<std::string, model::PropertyValue>> read_front_matter_pairs(std::string_view block_text);
-inline std::vector<std::pair<std::string, model::PropertyValue>> read_front_matter_entries(std::string_view block_text) {
-  return read_front_matter_pairs(block_text);
-}
 
 // One scalar's value: quoted content when the quote closes, else the trimmed text.
 std::string parse_yaml_scalar(std::string_view text);

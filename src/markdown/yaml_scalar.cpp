@@ -10,20 +10,12 @@ namespace zenip::markdown {
 namespace {
 
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = text::ascii_lower(c);
-  }
-  return out;
-}
-
 // An optional sign, then digits with an optional point and fraction (or a point and
 // digits), then an optional exponent; or inf, infinity, nan in any case.
 bool reads_as_float(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::string word = ascii_lower(text.substr(i));
+  std::string word = text::ascii_lowered(text.substr(i));
   if (word == "inf" || word == "infinity" || word == "nan") return true;
   std::size_t digits = 0;
   while (i < text.size() && text::is_ascii_digit(text[i])) ++i, ++digits;
@@ -62,7 +54,7 @@ bool is_plain_yaml_scalar(std::string_view text) {
   if (text.find(" #") != std::string_view::npos) return false;
   if (text.find_first_of("\n\r\t") != std::string_view::npos) return false;
   static constexpr std::array<std::string_view, 8> words = {"no", "on", "yes", "off", "true", "null", "false", "~"};
-  std::string lower = ascii_lower(text);
+  std::string lower = text::ascii_lowered(text);
   for (std::string_view word : words) {
     if (lower == word) return false;
   }

@@ -5,7 +5,7 @@
 // book plugins. A fixed table: no state, no files, no failure.
 #include <vector>
 
-#include "model/plugin.hpp"
+#include "model/shared/plugin.hpp"
 
 namespace zenip::plugin {
 

@@ -27,8 +27,8 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/diagram.hpp"
-#include "model/plugin.hpp"
+#include "model/shared/diagram.hpp"
+#include "model/shared/plugin.hpp"
 #include "plugin/manifest.hpp"
 #include "plugin/server_half.hpp"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/record.hpp"
-#include "model/plugin.hpp"
+#include "model/shared/plugin.hpp"
 
 namespace zenip::plugin {
 

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/diagram.hpp"
-#include "model/plugin.hpp"
+#include "model/shared/diagram.hpp"
+#include "model/shared/plugin.hpp"
 #include "plugin/manifest.hpp"
 
 namespace zenip::plugin {

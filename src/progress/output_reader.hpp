@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/progress.hpp"
+#include "model/progress/progress.hpp"
 #include "progress/line_ends.hpp"
 
 namespace zenip::progress {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/text.hpp"
-#include "model/progress.hpp"
+#include "model/progress/progress.hpp"
 
 namespace zenip::progress {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/time.hpp"
-#include "model/progress.hpp"
+#include "model/progress/progress.hpp"
 
 namespace zenip::progress {
 

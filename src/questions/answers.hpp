@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/question.hpp"
+#include "model/questions/question.hpp"
 
 namespace zenip::questions {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/diagram.hpp"
-#include "model/question.hpp"
+#include "model/shared/diagram.hpp"
+#include "model/questions/question.hpp"
 
 namespace zenip::questions {
 

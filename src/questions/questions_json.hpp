@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/question_params.hpp"
-#include "model/question_results.hpp"
+#include "model/questions/question_params.hpp"
+#include "model/questions/question_results.hpp"
 #include "questions/questions_block.hpp"
 
 namespace zenip::questions {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 
 namespace zenip::questions {
 

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::questions {
 

@@ -16,15 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "model/shared/code_lines.hpp"
+
 namespace zenip::render {
 
-// A note on one token of one line: `note="83 Duration.ZERO: Every start ends here"`.
-struct CodeNote {
-  std::uint32_t line = 0;
-  std::string token;
-  std::string text;  // markdown on one line
-  bool operator==(const CodeNote&) const = default;
-};
+// A note on one token of one line, the record the pages draw it from.
+using model::CodeNote;
 
 // One fenced code block of a text.
 struct CodeBlock {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 
 namespace zenip::render {
 

@@ -1,7 +1,6 @@
 #include "render/fence_block.hpp"
 
 #include "render/code_marks.hpp"
-#include "core/json.hpp"
 #include "core/text.hpp"
 #include "format/svg/svg.hpp"
 #include "render/html_writer.hpp"
@@ -101,40 +100,36 @@ std::vector<std::pair<std::string, std::string>> fence_attributes(std::string_vi
   std::size_t space = 0;
   while (space < info.size() && !is_info_space(info[space])) ++space;
   if (space >= info.size()) return pairs;
-  // The options are read as the code marks read them, so a bare word such as `diff`
-  // before `source=` stays a word of its own and never becomes part of a key.
-  for (auto& [key, value] : parse_fence_options(info.substr(space + 1)).options) {
-    if ((key == "title" || key == "source") && !value.empty()) pairs.emplace_back(std::move(key), std::move(value));
+  // Whatever stands before a "=" is its key, bare words included: `diff source=x`
+  // names the key "diff source", which is no attribute (the code marks read the same
+  // text by words of their own).
+  std::string_view rest = info.substr(space + 1);
+  for (std::size_t equals = rest.find('='); equals != std::string_view::npos; equals = rest.find('=')) {
+    std::string_view key = text::trim(rest.substr(0, equals));
+    rest.remove_prefix(equals + 1);
+    std::string_view value;
+    if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
+      std::size_t close = rest.find(rest.front(), 1);
+      value = rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+      rest.remove_prefix(close == std::string_view::npos ? rest.size() : close + 1);
+    } else {
+      std::size_t end = 0;
+      while (end < rest.size() && !is_info_space(rest[end])) ++end;
+      value = rest.substr(0, end);
+      rest.remove_prefix(end);
+    }
+    if ((key == "title" || key == "source") && !value.empty()) pairs.emplace_back(key, value);
   }
   return pairs;
 }
 
-// The options about the block's lines, for the pages to draw: the number of the first
-// line (`source`), the marked lines, the notes on tokens (as JSON) and `diff`.
-void append_line_options(std::string_view info, std::vector<std::pair<std::string, std::string>>& pairs) {
-  if (info.empty() || !has_options_room(info)) return;
+std::optional<model::CodeLines> code_lines(std::string_view info) {
+  if (info.empty() || !has_options_room(info)) return std::nullopt;
   auto blocks = read_code_marks("```" + std::string(info) + "\n```\n");
-  if (blocks.empty()) return;
-  const auto& block = blocks.front();
-  if (block.marks.empty() && block.notes.empty() && !block.diff) return;
-  pairs.emplace_back("start", std::to_string(block.start));
-  if (!block.marks.empty()) {
-    std::string marks;
-    for (auto mark : block.marks) marks += (marks.empty() ? "" : ",") + std::to_string(mark);
-    pairs.emplace_back("marks", std::move(marks));
-  }
-  if (!block.notes.empty()) {
-    json::array notes;
-    for (const auto& note : block.notes) {
-      json::object entry;
-      entry["line"] = json::value(static_cast<std::uint64_t>(note.line));
-      entry["token"] = json::value(note.token);
-      entry["text"] = json::value(note.text);
-      notes.emplace_back(std::move(entry));
-    }
-    pairs.emplace_back("notes", json::to_compact(json::value(std::move(notes))));
-  }
-  if (block.diff) pairs.emplace_back("diff", "");
+  if (blocks.empty()) return std::nullopt;
+  auto& block = blocks.front();
+  if (block.marks.empty() && block.notes.empty() && !block.diff) return std::nullopt;
+  return model::CodeLines{block.start, std::move(block.marks), std::move(block.notes), block.diff};
 }
 
 std::string escape_html(std::string_view text) {
@@ -204,7 +199,7 @@ void fence_block(std::span<const Event> events, RenderedPage& page, RenderState&
   }
   block.kind = model::BlockKind::code;
   auto pairs = fence_attributes(info);
-  append_line_options(info, pairs);
+  block.code_lines = code_lines(info);
   block.html = pairs.empty() ? block_html(events, context, state, page.diagnostics, block.start_line)
                              : code_block_html(language, pairs, code);
   block.text = std::move(code);

@@ -4,7 +4,8 @@
 // or file extension), a plugin block (a fence name a block plugin registered), or code
 // to show. Diagram fences are numbered per page and named by their title when they
 // have one; code keeps its text, and the fence's "title" and "source" attributes are
-// carried onto its HTML as data attributes.
+// carried onto its HTML as data attributes. What the fence says of the code's lines
+// (where they start, marks, notes, diff) goes into the block's `code_lines`.
 //
 // Nothing here fails: a diagram whose text yields no title is simply numbered.
 #include <functional>
@@ -16,7 +17,7 @@
 #include <vector>
 
 #include "format/format.hpp"
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 #include "render/events.hpp"
 #include "render/page_render.hpp"
 
@@ -44,9 +45,15 @@ std::optional<std::string> mermaid_fence_title(std::string_view source);
 // when it does not read as XML.
 std::optional<std::string> svg_source_title(std::string_view source);
 
-// The "title" and "source" pairs of an info string, in the order written; values may
-// be quoted with " or ' (an unclosed quote runs to the end).
+// The "title" and "source" pairs of an info string, in the order written: after the
+// language word, each "=" ends a key (the text before it, trimmed, bare words and
+// all) and starts a value, quoted with " or ' (an unclosed quote runs to the end) or
+// running to the next white space; empty values are left out.
 std::vector<std::pair<std::string, std::string>> fence_attributes(std::string_view info);
+
+// The start, marks, notes and diff the info string gives its block's lines; none when
+// it gives no mark, no note and no diff.
+std::optional<model::CodeLines> code_lines(std::string_view info);
 
 // "<pre data-...><code class=\"language-...\">code</code></pre>\n", all escaped.
 std::string code_block_html(std::string_view language, const std::vector<std::pair<std::string, std::string>>& pairs,

@@ -16,12 +16,6 @@ bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 // White space as the HTML tokenizer knows it (a "\r" reaches it as "\n").
 bool html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
 bool in_list(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -216,7 +210,7 @@ std::optional<TagToken> read_tag(std::string_view html, std::size_t at, bool& ra
     ++i;  // the first character belongs to the name whatever it is ("=" included)
     while (i < html.size() && !html_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
     Attribute attr;
-    attr.name = lowered(html.substr(attr_start, i - attr_start));
+    attr.name = text::ascii_lowered(html.substr(attr_start, i - attr_start));
     std::size_t after_name = i;
     while (i < html.size() && html_space(html[i])) ++i;
     if (i < html.size() && html[i] == '=') {
@@ -261,7 +255,7 @@ std::string kept_style(std::string_view style) {
     style = semicolon == std::string_view::npos ? std::string_view{} : style.substr(semicolon + 1);
     auto colon = declaration.find(':');
     if (colon == std::string_view::npos) continue;
-    std::string property = lowered(text::trim(declaration.substr(0, colon)));
+    std::string property = text::ascii_lowered(text::trim(declaration.substr(0, colon)));
     std::string_view value = text::trim(declaration.substr(colon + 1));
     if (value.empty() || std::find(std::begin(properties), std::end(properties), property) == std::end(properties)) continue;
     bool plain = std::all_of(value.begin(), value.end(), [](char c) {
@@ -431,7 +425,7 @@ std::optional<std::string> map_picture_addresses(std::string_view html, const Pi
       ++i;
       continue;
     }
-    if (!tag->end_tag && is_picture_element(lowered(tag->name))) {
+    if (!tag->end_tag && is_picture_element(text::ascii_lowered(tag->name))) {
       if (auto rewritten = mapped_tag(*tag, map)) {
         out.append(html.substr(copied, i - copied));
         out += *rewritten;
@@ -468,21 +462,21 @@ bool is_safe_address(std::string_view address, bool picture) {
                      return ascii_alpha(c) || ascii_digit(c) || c == '+' || c == '-' || c == '.';
                    });
   if (!is_scheme) return true;  // no scheme: the browser reads a relative path
-  std::string name = lowered(scheme);
+  std::string name = text::ascii_lowered(scheme);
   if (name == "http" || name == "https" || name == "mailto") return true;
   // A link into a branch of the book's repository: the pages open it in the peek.
   if (!picture && name == "branch") return true;
   if (picture && name == "data") {
     std::size_t start = 0;
     while (start < address.size() && static_cast<unsigned char>(address[start]) <= 0x20) ++start;
-    std::string rest = lowered(address.substr(start, 11));
+    std::string rest = text::ascii_lowered(address.substr(start, 11));
     return rest == "data:image/";
   }
   return false;
 }
 
 bool is_safe_heading_attribute(std::string_view name) {
-  std::string n = lowered(name);
+  std::string n = text::ascii_lowered(name);
   return !n.starts_with("on") && allowed_attribute(n) && !address_attribute(n) && n != "id" && n != "class";
 }
 
@@ -525,7 +519,7 @@ void append_safe_html(std::string& out, std::string_view html) {
       ++i;
       continue;
     }
-    std::string name = lowered(tag->name);
+    std::string name = text::ascii_lowered(tag->name);
     std::size_t after = i + tag->length;
     if (!allowed_element(name)) {
       if (!tag->end_tag && drops_content(name)) {
@@ -536,7 +530,7 @@ void append_safe_html(std::string& out, std::string_view html) {
         while (search < html.size()) {
           std::size_t p = html.find("</", search);
           if (p == std::string_view::npos) break;
-          if (lowered(html.substr(p, closing.size())) == closing) {
+          if (text::ascii_lowered(html.substr(p, closing.size())) == closing) {
             found = p;
             break;
           }
@@ -591,7 +585,7 @@ std::vector<std::string> html_ids(std::string_view html) {
     bool ran_off = false;
     auto tag = read_tag(html, at, ran_off);
     if (!tag || tag->end_tag) continue;
-    std::string name = lowered(tag->name);
+    std::string name = text::ascii_lowered(tag->name);
     if (!allowed_element(name)) continue;
     for (const auto& attr : tag->attributes) {
       if (attr.value.empty() || !(attr.name == "id" || (attr.name == "name" && name == "a"))) continue;

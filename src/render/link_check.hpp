@@ -14,7 +14,7 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
-#include "model/book_outline.hpp"
+#include "model/pages/book_outline.hpp"
 
 namespace zenip::render {
 

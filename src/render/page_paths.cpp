@@ -135,12 +135,6 @@ std::string joined_text(const std::filesystem::path& folder, const std::string& 
   return join_lexically(folder, std::filesystem::path(relative)).native();
 }
 
-std::string ascii_lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = text::ascii_lower(c);
-  return out;
-}
-
 // The common link, rewritten without the general path work: a relative ASCII target
 // naming a page ("intro.md", "part/intro.md#top") with nothing to decode and no step
 // up, from a page whose folder lies plainly in the book. The address is the one the
@@ -341,7 +335,7 @@ LinkRewrite rewrite_link_target(std::string_view target, const LinkPlace& place)
   };
   std::string_view name = std::string_view(file).substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
   std::string_view ext = name_extension(name);
-  if (place.is_diagram_extension && *place.is_diagram_extension && (*place.is_diagram_extension)(ascii_lowered(ext))) {
+  if (place.is_diagram_extension && *place.is_diagram_extension && (*place.is_diagram_extension)(text::ascii_lowered(ext))) {
     std::string diagram = slash_path();
     if (!place.shown_diagrams || place.shown_diagrams->contains(diagram))
       return {LinkRewrite::Kind::address, "#figure-" + text_slug(diagram)};

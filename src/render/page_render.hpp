@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "markdown/front_matter.hpp"
-#include "model/diagram.hpp"
-#include "model/page.hpp"
+#include "model/shared/diagram.hpp"
+#include "model/pages/page.hpp"
 #include "render/events.hpp"
 #include "render/html_writer.hpp"
 #include "render/page_paths.hpp"

@@ -80,13 +80,6 @@ std::string_view last_component_extension(std::string_view name) {
   return name.substr(dot + 1);
 }
 
-std::string lower_ascii_picture(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = text::ascii_lower(c);
-  return out;
-}
-
 bool blank_piece(std::string_view text) { return text::trim(text).empty(); }
 
 void render_plain_paragraph(std::span<const Event> events, RenderedPage& page, RenderState& state,
@@ -137,7 +130,7 @@ std::optional<SinglePicture> single_picture(std::span<const Event> events) {
 MediaKind media_kind(std::string_view target) {
   target = target.substr(0, target.find_first_of("?#"));
   std::size_t slash = target.rfind('/');
-  std::string ext = lower_ascii_picture(
+  std::string ext = text::ascii_lowered(
       last_component_extension(slash == std::string_view::npos ? target : target.substr(slash + 1)));
   for (std::string_view a : {"mp3", "m4a", "wav", "ogg", "oga", "aac", "opus", "flac"})
     if (ext == a) return MediaKind::audio;

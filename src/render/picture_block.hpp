@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 #include "render/events.hpp"
 #include "render/page_render.hpp"
 

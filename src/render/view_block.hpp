@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "model/book_outline.hpp"
-#include "model/page_property.hpp"
-#include "model/plugin.hpp"
-#include "model/view.hpp"
+#include "model/pages/book_outline.hpp"
+#include "model/shared/page_property.hpp"
+#include "model/shared/plugin.hpp"
+#include "model/documents/view.hpp"
 
 namespace zenip::render {
 

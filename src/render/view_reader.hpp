@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/view.hpp"
+#include "model/documents/view.hpp"
 
 namespace zenip::render {
 

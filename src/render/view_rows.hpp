@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/book_outline.hpp"
-#include "model/page_property.hpp"
-#include "model/view.hpp"
+#include "model/pages/book_outline.hpp"
+#include "model/shared/page_property.hpp"
+#include "model/documents/view.hpp"
 
 namespace zenip::render {
 

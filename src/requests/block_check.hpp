@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::requests {
 

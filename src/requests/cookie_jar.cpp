@@ -17,20 +17,14 @@ struct UrlParts {
   std::string scheme;
 };
 
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = text::ascii_lower(c);
-  return out;
-}
-
 std::optional<UrlParts> url_parts(std::string_view url) {
   auto parsed = boost::urls::parse_uri(url);
   if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty()) return std::nullopt;
   UrlParts parts;
-  parts.host = ascii_lowered(parsed->encoded_host());
+  parts.host = text::ascii_lowered(parsed->encoded_host());
   parts.path = std::string(parsed->encoded_path());
   if (!parts.path.starts_with('/')) parts.path = "/" + parts.path;
-  parts.scheme = ascii_lowered(parsed->scheme());
+  parts.scheme = text::ascii_lowered(parsed->scheme());
   return parts;
 }
 
@@ -80,13 +74,13 @@ struct AttributeState {
 
 bool apply_attribute(Cookie& cookie, AttributeState& state, const std::string& host, std::string_view name,
                      std::string_view value) {
-  const std::string lower = ascii_lowered(name);
+  const std::string lower = text::ascii_lowered(name);
   if (lower == "path") {
     if (!value.empty() && value.front() == '/') cookie.path = std::string(value);
   } else if (lower == "domain") {
     if (value.empty()) return true;
     while (!value.empty() && value.front() == '.') value.remove_prefix(1);
-    const std::string domain = ascii_lowered(value);
+    const std::string domain = text::ascii_lowered(value);
     const bool equal = domain == host;
     const bool parent = domain.find('.') != std::string::npos && host.size() > domain.size() &&
                         host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
@@ -153,7 +147,7 @@ std::optional<int> whole_number(std::string_view text) {
 }
 
 std::optional<int> zone_offset_seconds(std::string_view zone) {
-  const std::string lower = ascii_lowered(zone);
+  const std::string lower = text::ascii_lowered(zone);
   if (lower == "gmt" || lower == "ut" || lower == "utc" || lower == "z") return 0;
   if (lower == "est") return -5 * 3600;
   if (lower == "edt") return -4 * 3600;
@@ -183,7 +177,7 @@ std::optional<time::Timestamp> parse_cookie_date(std::string_view text) {
   }
   if (tokens.size() != 5) return std::nullopt;
   auto day = whole_number(tokens[0]);
-  const std::string month_text = ascii_lowered(tokens[1]);
+  const std::string month_text = text::ascii_lowered(tokens[1]);
   const auto month_it = std::find(month_names.begin(), month_names.end(), month_text);
   auto year = whole_number(tokens[2]);
   auto zone = zone_offset_seconds(tokens[4]);

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/http_exchange.hpp"
+#include "model/requests/http_exchange.hpp"
 
 namespace zenip::requests {
 

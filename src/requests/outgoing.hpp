@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "model/http_exchange.hpp"
+#include "model/requests/http_exchange.hpp"
 #include "requests/env_lookup.hpp"
 #include "requests/request_file.hpp"
 #include "requests/variables.hpp"

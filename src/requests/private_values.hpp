@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/http_exchange.hpp"
+#include "model/requests/http_exchange.hpp"
 #include "requests/env_lookup.hpp"
 
 namespace zenip::requests {

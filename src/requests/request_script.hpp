@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "model/http_exchange.hpp"
+#include "model/requests/http_exchange.hpp"
 
 namespace zenip::requests {
 

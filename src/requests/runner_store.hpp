@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/http_exchange.hpp"
+#include "model/requests/http_exchange.hpp"
 #include "requests/body_spool.hpp"
 #include "requests/cookie_jar.hpp"
 #include "requests/http_client.hpp"

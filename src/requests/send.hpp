@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/http_exchange.hpp"
+#include "model/requests/http_exchange.hpp"
 #include "requests/request_file.hpp"
 #include "requests/runner_store.hpp"
 

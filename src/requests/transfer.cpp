@@ -19,12 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto report_interval = std::chrono::milliseconds(250);
 
-std::string lowered(std::string_view text) {
-  std::string out(text::trim_ascii(text));
-  for (char& c : out) c = text::ascii_lower(c);
-  return out;
-}
-
 const model::http::Header* first_header(const std::vector<model::http::Header>& headers, std::string_view name) {
   for (const auto& header : headers) {
     if (text::equals_ascii_caseless(header.name, name)) return &header;
@@ -60,7 +54,7 @@ struct Origin {
 std::optional<Origin> origin_of(std::string_view url) {
   auto parsed = boost::urls::parse_uri_reference(url);
   if (!parsed) return std::nullopt;
-  Origin origin{lowered(parsed->scheme()), lowered(parsed->encoded_host()), std::string(parsed->port())};
+  Origin origin{text::ascii_lowered(parsed->scheme()), text::ascii_lowered(parsed->encoded_host()), std::string(parsed->port())};
   if ((origin.scheme == "http" && origin.port == "80") || (origin.scheme == "https" && origin.port == "443")) {
     origin.port.clear();
   }
@@ -250,12 +244,12 @@ void store_cookies(const JarAccess& jar, const Received& answer, const std::stri
 }  // namespace
 
 bool is_audio_or_video(std::string_view content_type) {
-  const std::string type = lowered(content_type);
+  const std::string type = text::ascii_lowered(content_type);
   return type.size() > 5 && (type.starts_with("audio/") || type.starts_with("video/"));
 }
 
 bool is_binary_media_type(std::string_view content_type) {
-  const std::string type = lowered(content_type.substr(0, content_type.find(';')));
+  const std::string type = text::ascii_lowered(content_type.substr(0, content_type.find(';')));
   if (type.size() > 5 && (type.starts_with("image/") || type.starts_with("audio/") || type.starts_with("video/"))) {
     return true;
   }
@@ -279,7 +273,7 @@ std::optional<std::string> check_outgoing_request(const Outgoing& request) {
   if (!is_token(request.method)) return fmt::format("{} is no HTTP method", request.method);
   auto parsed = boost::urls::parse_uri(request.url);
   if (!parsed) return fmt::format("{}: {}", request.url, parsed.error().message());
-  const std::string scheme = lowered(parsed->scheme());
+  const std::string scheme = text::ascii_lowered(parsed->scheme());
   if (scheme != "http" && scheme != "https") return fmt::format("{} is no http or https URL", request.url);
   for (const auto& header : request.headers) {
     if (!is_token(header.name)) return fmt::format("`{}` is no header name", header.name);

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/http_exchange.hpp"
+#include "model/requests/http_exchange.hpp"
 #include "requests/body_spool.hpp"
 #include "requests/http_client.hpp"
 

@@ -24,7 +24,7 @@
 #include "core/env.hpp"
 #include "core/json.hpp"
 #include "git/repository.hpp"
-#include "model/review_scope.hpp"
+#include "model/reviews/review_scope.hpp"
 #include "project/project.hpp"
 
 namespace zenip::review {

@@ -23,8 +23,8 @@
 #include "core/json.hpp"
 #include "git/choice.hpp"
 #include "git/repository.hpp"
-#include "model/review_diff.hpp"
-#include "model/review_scope.hpp"
+#include "model/reviews/review_diff.hpp"
+#include "model/reviews/review_scope.hpp"
 #include "review/cache.hpp"
 
 namespace zenip::review {

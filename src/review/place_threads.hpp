@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "git/choice.hpp"
-#include "model/anchor.hpp"
-#include "model/review_scope.hpp"
+#include "model/shared/anchor.hpp"
+#include "model/reviews/review_scope.hpp"
 #include "review/cache.hpp"
 
 namespace zenip::review {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/review_diff.hpp"
+#include "model/reviews/review_diff.hpp"
 
 namespace zenip::review {
 

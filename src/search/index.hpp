@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/book_outline.hpp"
-#include "model/page.hpp"
+#include "model/pages/book_outline.hpp"
+#include "model/pages/page.hpp"
 #include "search/folded_texts.hpp"
 
 namespace zenip::search {

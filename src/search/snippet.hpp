@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/search.hpp"
+#include "model/search/search.hpp"
 
 namespace zenip::search {
 

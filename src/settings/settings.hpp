@@ -20,7 +20,7 @@
 #include "config/config.hpp"
 #include "config/toml.hpp"
 #include "core/json.hpp"
-#include "model/settings_results.hpp"
+#include "model/settings/settings_results.hpp"
 #include "settings/catalogue.hpp"
 
 namespace zenip::settings {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::skill {
 

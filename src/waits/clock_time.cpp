@@ -86,7 +86,9 @@ std::optional<time::Timestamp> time_condition_instant(std::string_view text, tim
   text = text::trim(text);
   if (auto clock = read_clock(text)) return next_clock_time(*clock, now);
   auto seconds = parse_duration(text);
-  if (!seconds) return std::nullopt;
+  // A bare 0 reads as a duration of nothing ("--for 0"), but a wait for no time at all
+  // would be met the moment it is written: as a condition, a total of zero is no time.
+  if (!seconds || *seconds == 0) return std::nullopt;
   // A duration the clock cannot add would wrap to a moment long past and count as
   // met at once, and one past the years a stored time is read back in would leave
   // the state unreadable: either reads as no duration.

@@ -14,8 +14,9 @@ namespace zenip::waits {
 // "17:45": the next moment the local clock shows it (today when that is still after
 // `now`, else a day later); a local time the day skips (a clock change) gives none,
 // one it shows twice the earlier moment. Else a duration ("20m", "1h30m", a bare
-// number of minutes) after `now`. None for any other text, a zero duration, and a
-// duration that would carry the moment past what the clock can hold.
+// number of minutes) after `now`. None for any other text, a duration of zero in
+// either form ("0", "0m"), and a duration that would carry the moment past what the
+// clock can hold.
 std::optional<time::Timestamp> time_condition_instant(std::string_view text, time::Timestamp now);
 
 // The computer's offset from UTC in seconds at `at`.

@@ -14,7 +14,7 @@
 #include <variant>
 
 #include "core/time.hpp"
-#include "model/enums.hpp"
+#include "model/shared/enums.hpp"
 
 namespace zenip::waits {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::waits {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/condition.hpp"
+#include "model/shared/condition.hpp"
 
 namespace zenip::waits {
 

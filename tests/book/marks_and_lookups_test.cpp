@@ -9,7 +9,7 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/code_mark.hpp"
+#include "model/shared/code_mark.hpp"
 
 namespace zenip::book::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/request_params.hpp"
-#include "model/session_params.hpp"
-#include "model/server_params.hpp"
+#include "model/sessions/session_params.hpp"
+#include "model/server/server_params.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -124,6 +124,22 @@ TEST(RecordRead, ValueForms) {
   });
 }
 
+// A field's option names what its values take, through optionals, lists and maps, in
+// either form; a path with a NUL in it is refused, since the system would end it there.
+TEST(RecordRead, PathAndSizeOptionsNameWhatTheKeysTake) {
+  run({
+      {three<Located>, R"({"root":5})", "invalid type: integer `5`, expected path string"},
+      {three<Located>, R"([true])", "invalid type: boolean `true`, expected path string"},
+      {three<Located>, R"({"root":"/r","dir":[]})", "invalid type: sequence, expected path string"},
+      {three<Located>, R"({"root":"/r","dir":null})", R"(wrote {"root":"/r","dir":null,"more":[],"named":{},"limit":0})"},
+      {three<Located>, R"({"root":"/r","more":["/a",1]})", "invalid type: integer `1`, expected path string"},
+      {three<Located>, R"({"root":"/r","named":{"a":false}})", "invalid type: boolean `false`, expected path string"},
+      {three<Located>, R"({"root":"/r\u0000x"})", R"(invalid value: string "/r\0x", expected a path without NUL characters)"},
+      {three<Located>, R"(["/r",null,[],{},-1])", "invalid value: integer `-1`, expected usize"},
+      {three<Located>, R"({"root":"/r","limit":"2"})", "invalid type: string \"2\", expected usize"},
+  });
+}
+
 TEST(RecordRead, AliasAndRepeatedKeys) {
   auto members = forms_base;
   members[4].first = "title";  // the other spelling of `name`

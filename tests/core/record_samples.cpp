@@ -147,6 +147,17 @@ const Struct& describe(Tag<Holder>) {
   return s;
 }
 
+const Struct& describe(Tag<Located>) {
+  static const Struct s = structure("Located", {
+      field<&Located::root>("root", path_string),
+      field<&Located::dir>("dir", path_string),
+      field<&Located::more>("more", defaulted, path_string),
+      field<&Located::named>("named", defaulted, path_string),
+      field<&Located::limit>("limit", defaulted, usize),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<Page>) {
   static const Struct s = structure("Page", {
       field<&Page::id>("id"),

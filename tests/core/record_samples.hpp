@@ -122,6 +122,16 @@ struct Holder {
   bool operator==(const Holder&) const = default;
 };
 
+// Texts that hold paths and a count, each declared so by an option of its field.
+struct Located {
+  std::string root;
+  std::optional<std::string> dir;
+  std::vector<std::string> more;
+  std::map<std::string, std::string> named;
+  std::uint64_t limit = 0;
+  bool operator==(const Located&) const = default;
+};
+
 // A record whose keys another record appends to.
 struct Page {
   std::string id;
@@ -149,6 +159,7 @@ const record::Struct& describe(record::Tag<AwaitMain>);
 const record::Union& describe(record::Tag<Awaited>);
 const record::Struct& describe(record::Tag<Condition>);
 const record::Struct& describe(record::Tag<Holder>);
+const record::Struct& describe(record::Tag<Located>);
 const record::Struct& describe(record::Tag<Page>);
 
 }  // namespace zenip::samples

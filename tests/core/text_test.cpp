@@ -189,4 +189,25 @@ TEST(SortByText, OrdersAsAPlainSort) {
 }
 
 }  // namespace
+
+// Header names match whatever their case, and only as the cases of one letter: bytes
+// that differ by the case bit alone but are no letters ("@" and "`", "[" and "{")
+// are different names.
+TEST(AsciiCaseless, MatchesIgnoringTheCaseOfLettersOnly) {
+  const auto lowered = [](int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  int wrong = 0;
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string left(1, static_cast<char>(a));
+      const std::string right(1, static_cast<char>(b));
+      if (equals_ascii_caseless(left, right) != (lowered(a) == lowered(b))) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(equals_ascii_caseless("Content-Type", "content-TYPE"));
+  EXPECT_FALSE(equals_ascii_caseless("x-a[", "x-a{"));
+  EXPECT_FALSE(equals_ascii_caseless("content-type", "content-typ"));
+  EXPECT_TRUE(equals_ascii_caseless("", ""));
+}
+
 }  // namespace zenip::text

@@ -5,7 +5,7 @@
 //   diagnostic: E|W message@line
 #include <string>
 
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::format::test {
 

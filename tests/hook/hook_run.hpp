@@ -13,7 +13,7 @@
 #include "support/eventually.hpp"
 #include "core/process.hpp"
 #include "core/record.hpp"
-#include "model/collaborator.hpp"
+#include "model/agents/collaborator.hpp"
 
 namespace zenip::testing {
 

@@ -2,8 +2,9 @@
 // they form no longer circle either. Read from the `#include "..."` lines themselves,
 // so a back include fails here, naming its lines, before it settles.
 //
-// Two levels are read: the top-level folders of src/ (src/server as one), and the
-// folders of src/server/ among themselves.
+// Three levels are read: the top-level folders of src/ (src/server as one), the
+// folders of src/server/ among themselves, and the records' families in src/model/,
+// whose shared records (src/model/shared/) include no family at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,12 +63,16 @@ std::optional<std::string> top_folder(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::optional<std::string> server_folder(const std::string& path) {
-  if (path.rfind("server/", 0) != 0) return std::nullopt;
-  const auto slash = path.find('/', 7);
+// The folder directly under `parent` (with its trailing "/") that a path lies in.
+std::optional<std::string> folder_under(const std::string& parent, const std::string& path) {
+  if (path.rfind(parent, 0) != 0) return std::nullopt;
+  const auto slash = path.find('/', parent.size());
   if (slash == std::string::npos) return std::nullopt;
   return path.substr(0, slash);
 }
+
+std::optional<std::string> server_folder(const std::string& path) { return folder_under("server/", path); }
+std::optional<std::string> model_folder(const std::string& path) { return folder_under("model/", path); }
 
 using FolderOf = std::optional<std::string> (*)(const std::string&);
 using Edges = std::map<std::pair<std::string, std::string>, std::vector<IncludeLine>>;
@@ -165,6 +170,26 @@ TEST(FolderGraph, NoTwoServerFoldersIncludeEachOther) {
 TEST(FolderGraph, ServerFoldersFormNoCircle) {
   const auto circle = some_longer_circle(folder_edges(read_includes(source_root), server_folder));
   EXPECT_TRUE(circle.empty()) << "folders of src/server/ that include each other around a circle: " << circle_text(circle);
+}
+
+TEST(FolderGraph, NoTwoRecordFamiliesIncludeEachOther) {
+  const auto pairs = mutual_pairs(folder_edges(read_includes(source_root), model_folder));
+  EXPECT_TRUE(pairs.empty()) << "families of src/model/ that include each other:\n" << joined(pairs);
+}
+
+TEST(FolderGraph, RecordFamiliesFormNoCircle) {
+  const auto circle = some_longer_circle(folder_edges(read_includes(source_root), model_folder));
+  EXPECT_TRUE(circle.empty()) << "families of src/model/ that include each other around a circle: " << circle_text(circle);
+}
+
+// The records every family uses stand below all of them.
+TEST(FolderGraph, SharedRecordsIncludeNoFamily) {
+  const auto edges = folder_edges(read_includes(source_root), model_folder);
+  std::string found;
+  for (const auto& [edge, lines] : edges) {
+    if (edge.first == "model/shared") found += describe(edges, edge.first, edge.second);
+  }
+  EXPECT_TRUE(found.empty()) << "shared records that include a family:\n" << found;
 }
 
 // The reading itself, on a small tree: a back include is found with its line, a

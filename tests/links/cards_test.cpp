@@ -4,7 +4,7 @@
 #include "core/json.hpp"
 #include "links/link_fakes.hpp"
 #include "links/unfurl.hpp"
-#include "model/link.hpp"
+#include "model/pages/link.hpp"
 
 namespace zenip::links {
 namespace {

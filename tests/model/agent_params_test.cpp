@@ -1,7 +1,7 @@
 // The agent methods' parameter records as callers send them, in both forms.
 #include <gtest/gtest.h>
 
-#include "model/agent_params.hpp"
+#include "model/agents/agent_params.hpp"
 #include "read_cases.hpp"
 
 namespace zenip::model {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/anchor.hpp"
+#include "model/shared/anchor.hpp"
 #include "model/read_cases.hpp"
 #include "record_cases.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/attachment.hpp"
+#include "model/shared/attachment.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

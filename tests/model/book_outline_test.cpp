@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/book_outline.hpp"
+#include "model/pages/book_outline.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

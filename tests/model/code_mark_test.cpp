@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/code_mark.hpp"
+#include "model/shared/code_mark.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/collaborator.hpp"
+#include "model/agents/collaborator.hpp"
 #include "model/read_cases.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/comment.hpp"
+#include "model/conversations/comment.hpp"
 #include "model/read_cases.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"

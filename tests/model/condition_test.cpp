@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/condition.hpp"
+#include "model/shared/condition.hpp"
 #include "model/read_cases.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"

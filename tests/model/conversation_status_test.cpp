@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/conversation_status.hpp"
+#include "model/conversations/conversation_status.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/decoded.hpp"
+#include "model/decoded/decoded.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
 #include "server/api/answer.hpp"

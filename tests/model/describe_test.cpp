@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/describe.hpp"
+#include "model/shared/describe.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

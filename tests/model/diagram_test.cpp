@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/diagram.hpp"
-#include "model/page.hpp"
+#include "model/shared/diagram.hpp"
+#include "model/pages/page.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/dictation.hpp"
+#include "model/dictation/dictation.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model::dictation {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/enums.hpp"
+#include "model/shared/enums.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

@@ -2,7 +2,7 @@
 // agent wrote from an older version.
 #include <gtest/gtest.h>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 
 namespace zenip::model {
 namespace {

@@ -1,7 +1,7 @@
 // The generic record rules, checked for the payload of every event kind.
 #include <gtest/gtest.h>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "model/event_samples.hpp"
 #include "support/record_suite.hpp"
 

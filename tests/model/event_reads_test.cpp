@@ -2,7 +2,7 @@
 // forms and the error texts of each kind's keys.
 #include <gtest/gtest.h>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "model/read_cases.hpp"
 #include "support/record_suite.hpp"
 

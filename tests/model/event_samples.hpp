@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 
 namespace zenip::model::samples {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "model/event_samples.hpp"
 #include "support/moments.hpp"
 #include "model/read_cases.hpp"

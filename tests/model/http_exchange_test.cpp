@@ -4,7 +4,7 @@
 
 #include "model/event_samples.hpp"
 #include "support/moments.hpp"
-#include "model/http_exchange.hpp"
+#include "model/requests/http_exchange.hpp"
 #include "model/read_cases.hpp"
 #include "model/record_cases.hpp"
 #include "support/record_suite.hpp"

@@ -9,7 +9,7 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/page_links.hpp"
+#include "model/pages/page_links.hpp"
 
 namespace zenip::model {
 namespace {

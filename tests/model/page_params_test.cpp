@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/record.hpp"
-#include "model/page_params.hpp"
+#include "model/pages/page_params.hpp"
 #include "read_cases.hpp"
 
 namespace zenip::model {
@@ -25,7 +25,7 @@ TEST(PageParams, TheArrayFormTakesDefaultsWhereItEnds) {
   });
   cases::check<PageSubpageParams>({
       {R"({"document":"d1","parent":"p"})", "missing field `title`"},
-      {R"(["d1","p","T"])", wrote(R"({"document":"d1","parent":"p","title":"T","quote":null,"anchor":null,"template":null,"content":null})")},
+      {R"(["d1","p","T"])", wrote(R"({"document":"d1","parent":"p","title":"T","quote":"","anchor":null,"template":null,"content":null})")},
   });
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/page_property.hpp"
+#include "model/shared/page_property.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/toml_source.hpp"
-#include "model/plugin.hpp"
+#include "model/shared/plugin.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
 

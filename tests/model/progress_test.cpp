@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/progress.hpp"
+#include "model/progress/progress.hpp"
 #include "support/record_suite.hpp"
 #include "support/moments.hpp"
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "model/enums.hpp"
+#include "model/shared/enums.hpp"
 #include "model/event_samples.hpp"
 #include "support/moments.hpp"
-#include "model/pull_request.hpp"
+#include "model/reviews/pull_request.hpp"
 #include "model/read_cases.hpp"
 #include "model/record_cases.hpp"
-#include "model/review.hpp"
+#include "model/reviews/review.hpp"
 
 namespace zenip::model {
 namespace {

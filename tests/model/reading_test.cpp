@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/reading.hpp"
+#include "model/documents/reading.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/read_cases.hpp"
-#include "model/reference.hpp"
+#include "model/shared/reference.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

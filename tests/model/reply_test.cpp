@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/read_cases.hpp"
-#include "model/reply.hpp"
+#include "model/conversations/reply.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/review_diff.hpp"
+#include "model/reviews/review_diff.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

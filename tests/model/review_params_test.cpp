@@ -4,8 +4,8 @@
 
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/review_params.hpp"
-#include "model/review_scope.hpp"
+#include "model/reviews/review_params.hpp"
+#include "model/reviews/review_scope.hpp"
 
 namespace zenip::model {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/runtime.hpp"
+#include "model/settings/runtime.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"
 

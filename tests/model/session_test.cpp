@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/read_cases.hpp"
-#include "model/session.hpp"
+#include "model/sessions/session.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/setting_change.hpp"
+#include "model/settings/setting_change.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/read_cases.hpp"
-#include "model/watch.hpp"
+#include "model/sessions/watch.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"
 

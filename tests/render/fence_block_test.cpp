@@ -2,6 +2,7 @@
 // titles, fence attributes and the HTML of code.
 #include <gtest/gtest.h>
 
+#include "core/record.hpp"
 #include "format/format.hpp"
 #include "render/block_pass.hpp"
 #include "render/fence_block.hpp"
@@ -115,8 +116,11 @@ TEST(FenceBlock, AttributesKeepOnlyTitleAndSource) {
   for (const auto& c : std::vector<Case>{
            {"toml source=app/config.toml:11-14", {{"source", "app/config.toml:11-14"}}},
            {"toml source=x title=y", {{"source", "x"}, {"title", "y"}}},
-           {"toml diff source=x", {{"source", "x"}}},
-           {"kotlin diff source=app/F.kt#L79-L90 marks=83,87 title=Plan", {{"source", "app/F.kt#L79-L90"}, {"title", "Plan"}}},
+           // A bare word before a "=" is part of the key: "diff source" is no attribute.
+           {"toml diff source=x", {}},
+           {"kotlin diff source=app/F.kt#L79-L90 marks=83,87 title=Plan", {{"title", "Plan"}}},
+           {"python marks=2 title=\"code.py\"", {{"title", "code.py"}}},
+           {"toml x source=a title=b", {{"title", "b"}}},
            {"toml diff", {}},
            {"toml  source=x", {{"source", "x"}}},
            {"toml note=\"3 a: b\" source=y", {{"source", "y"}}},
@@ -128,6 +132,34 @@ TEST(FenceBlock, AttributesKeepOnlyTitleAndSource) {
            {"toml title=\"\" other=1 source=z", {{"source", "z"}}},
        })
     EXPECT_EQ(fence_attributes(c.info), c.want) << c.info;
+}
+
+// The HTML carries the title and the source alone; where the lines start, their
+// marks, notes and a diff go into the block's code lines.
+TEST(FenceBlock, TheLinesOptionsGoIntoTheBlockNotItsHtml) {
+  struct Case {
+    std::string_view text;
+    std::string_view html;
+    std::string_view code_lines;  // as written, or "none"
+  };
+  for (const auto& c : std::vector<Case>{
+           {"```python marks=2 title=\"code.py\"\na\nb\n```\n",
+            "<pre data-title=\"code.py\"><code class=\"language-python\">a\nb\n</code></pre>\n", R"({"start":1,"marks":[2]})"},
+           {"```toml diff source=x\nx = 1\n```\n", "<pre><code class=\"language-toml\">x = 1\n</code></pre>\n",
+            R"({"start":1,"diff":true})"},
+           {"```kotlin source=app/F.kt#L79-L90 marks=83,87 note=\"83 ZERO: Every start\" diff\nx\n```\n",
+            "<pre data-source=\"app/F.kt#L79-L90\"><code class=\"language-kotlin\">x\n</code></pre>\n",
+            R"({"start":79,"marks":[83,87],"notes":[{"line":83,"token":"ZERO","text":"Every start"}],"diff":true})"},
+           {"```toml source=app/config.toml:11-14\nx\n```\n",
+            "<pre data-source=\"app/config.toml:11-14\"><code class=\"language-toml\">x\n</code></pre>\n", "none"},
+           {"```ts\nx\n```\n", "<pre><code class=\"language-ts\">x\n</code></pre>\n", "none"},
+       }) {
+    auto page = render_fences(c.text);
+    ASSERT_EQ(page.blocks.size(), 1u) << c.text;
+    const auto& block = page.blocks[0];
+    EXPECT_EQ(block.html, c.html) << c.text;
+    EXPECT_EQ(block.code_lines ? record::to_compact(*block.code_lines) : "none", c.code_lines) << c.text;
+  }
 }
 
 TEST(FenceBlock, CodeHtmlEscapesAndCarriesAttributes) {

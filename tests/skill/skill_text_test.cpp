@@ -9,7 +9,7 @@
 #include "figma/block_text.hpp"
 #include "format/block_checks.hpp"
 #include "hook/ask_question.hpp"
-#include "model/decoded.hpp"
+#include "model/decoded/decoded.hpp"
 #include "questions/questions_block.hpp"
 #include "render/embed_reference.hpp"
 #include "render/view_reader.hpp"

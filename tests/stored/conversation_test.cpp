@@ -2,8 +2,8 @@
 // attachments, code marks and references, read from the parsed file.
 #include <gtest/gtest.h>
 
-#include "model/comment.hpp"
-#include "model/event.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/events/event.hpp"
 #include "stored/stored_cases.hpp"
 
 namespace zenip::stored {

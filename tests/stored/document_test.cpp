@@ -2,8 +2,8 @@
 // pending GitHub review comments, as the store holds them, read from the parsed file.
 #include <gtest/gtest.h>
 
-#include "model/document.hpp"
-#include "model/question.hpp"
+#include "model/documents/document.hpp"
+#include "model/questions/question.hpp"
 #include "stored/stored_cases.hpp"
 
 namespace zenip::stored {

@@ -3,7 +3,7 @@
 // permission requests and progress runs, read from the parsed file.
 #include <gtest/gtest.h>
 
-#include "model/session.hpp"
+#include "model/sessions/session.hpp"
 #include "stored/stored_cases.hpp"
 
 namespace zenip::stored {

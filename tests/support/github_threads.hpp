@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "model/github_thread.hpp"
-#include "model/reference.hpp"
+#include "model/reviews/github_thread.hpp"
+#include "model/shared/reference.hpp"
 
 namespace zenip::testing {
 

@@ -39,6 +39,11 @@ TEST(ClockTimes, TheNextMomentTheClockShows) {
       {"20m", "2026-12-18T17:00:00.5Z", "2026-12-18T17:20:00.500Z"},
       {"20", "2026-12-18T17:00:00Z", "2026-12-18T17:20:00Z"},
       {"0m", "2026-12-18T17:00:00Z", "none"},
+      // A bare number counts minutes, and none of them is no time to wait for.
+      {"0", "2026-12-18T17:00:00Z", "none"},
+      {"+00", "2026-12-18T17:00:00Z", "none"},
+      {"0h0s", "2026-12-18T17:00:00Z", "none"},
+      {"1", "2026-12-18T17:00:00Z", "2026-12-18T17:01:00Z"},
       {"25:00", "2026-12-18T17:00:00Z", "none"},
       // 02:30 does not exist on the day summer time begins.
       {"02:30", "2026-03-29T00:10:00Z", "none"},

@@ -65,7 +65,7 @@ TEST(ConditionForms, TextsNoFormReadsListTheForms) {
   const std::string forms(condition_forms);
   for (std::string_view text : {"", "frobnicate", "pr 12", "pr 12 done", "pr merged", "pid", "pid -1",
                                 "pid 4294967296", "pid 12x", "main", "main hasx", "main has ", "main have x",
-                                "time", "time 0m", "time soon", "time 24:00", "time 7:60", "answers",
+                                "time", "time 0m", "time 0", "time +0", "time soon", "time 24:00", "time 7:60", "answers",
                                 "answers page", "run", "queue", "Queue merge", "page status"}) {
     EXPECT_EQ(read(text), "error: zenip cannot check `" + std::string(text) + "`; --until takes " + forms) << text;
   }

@@ -92,6 +92,41 @@ TEST(ProgressInTheBrowser, AnAgentsRunStopsFromTheBlockAndARefusalShows) {
   });
 }
 
+// A second run of a step that counted four tests last time: while its own total is
+// unknown, the block shows that count as an approximate total, at every width.
+TEST(ProgressInTheBrowser, AStepShowsLastRunsCountAsAnApproximateTotal) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.fixture_book();
+  std::ofstream(book_folder / "runs.md") << "# Runs\n\n```progress\nid: unit\n```\n";
+  const std::string book = server.open(book_folder, "fixture");
+
+  process::Command first;
+  first.argv = {ZENIP_BINARY, "progress", "run", "unit", "--title", "Unit", "--format", "node", "--", "sh", "-c",
+                "printf 'TAP version 13\\nok 1 - a\\nok 2 - b\\nok 3 - c\\nok 4 - d\\n1..4\\n# tests 4\\n# pass 4\\n'"};
+  first.env["ZENIP_HOME"] = server.home().string();
+  first.timeout = std::chrono::seconds(60);
+  const auto ran = process::run(first);
+  ASSERT_EQ(ran.exit_code, 0) << ran.stderr_text;
+
+  // The second run prints nothing until the human stops it.
+  process::Command second = first;
+  second.argv = {ZENIP_BINARY, "progress", "run", "unit", "--title", "Unit", "--format", "node", "--", "sleep", "60"};
+  const int pid = process::spawn_detached(second, server.folder("second.out"));
+
+  const auto shots = build_folder() / "screenshots";
+  std::filesystem::create_directories(shots);
+  auto seen = run_browser_script("progress_expected.mjs", {server.url, book, shots.string()});
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    expected.push_back({"estimated_" + width, R"j({"counts":"0 passed, 0 failed, 0 skipped of about 4","meter":"4","fits":true})j"});
+  }
+  expected.push_back({"stopped", R"j("stopped")j"});
+  expect_steps(seen, expected);
+}
+
 // A command that never started: its run ends at once, failed with the reason, and the
 // block says so instead of showing a run that goes on.
 TEST(ProgressInTheBrowser, ACommandThatNeverStartedShowsItsRunFailed) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::format::mermaid {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::format::mermaid {
 

@@ -10,7 +10,7 @@
 // Mermaid's own reading does.
 #include <string_view>
 
-#include "model/diagram.hpp"
+#include "model/shared/diagram.hpp"
 
 namespace zenip::format::mermaid {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/agent.hpp"
-#include "model/agent_params.hpp"
-#include "model/agent_results.hpp"
+#include "model/shared/agent.hpp"
+#include "model/agents/agent_params.hpp"
+#include "model/agents/agent_results.hpp"
 
 namespace zenip::server {
 

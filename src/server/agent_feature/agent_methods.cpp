@@ -5,8 +5,8 @@
 // failures the code its row names.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/agent_params.hpp"
-#include "model/agent_results.hpp"
+#include "model/agents/agent_params.hpp"
+#include "model/agents/agent_results.hpp"
 #include "server/agent_feature/agent_hooks.hpp"
 #include "server/agent_feature/agent_register.hpp"
 #include "server/agent_feature/agent_threads.hpp"

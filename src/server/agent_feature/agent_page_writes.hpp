@@ -4,7 +4,7 @@
 // agent tool's hook reports a file it wrote, so the agent's own change stays silent.
 #include <string_view>
 
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::server {
 

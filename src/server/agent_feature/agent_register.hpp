@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/agent.hpp"
-#include "model/session.hpp"
+#include "model/shared/agent.hpp"
+#include "model/sessions/session.hpp"
 #include "server/sessions/sessions.hpp"
 
 namespace zenip::server {

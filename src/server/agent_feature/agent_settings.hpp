@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/agent.hpp"
-#include "model/control.hpp"
-#include "model/notice.hpp"
-#include "model/setting_change.hpp"
+#include "model/shared/agent.hpp"
+#include "model/agents/control.hpp"
+#include "model/conversations/notice.hpp"
+#include "model/settings/setting_change.hpp"
 
 namespace zenip::server {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/agent.hpp"
-#include "model/agent_results.hpp"
-#include "model/comment.hpp"
+#include "model/shared/agent.hpp"
+#include "model/agents/agent_results.hpp"
+#include "model/conversations/comment.hpp"
 
 namespace zenip::server {
 

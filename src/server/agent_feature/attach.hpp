@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/agent.hpp"
-#include "model/agent_params.hpp"
+#include "model/shared/agent.hpp"
+#include "model/agents/agent_params.hpp"
 #include "server/sessions/sessions.hpp"
 
 namespace zenip::server {

@@ -3,8 +3,8 @@
 // Finding the session answers `not_found`; a failed attach `invalid_request`.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/agent_params.hpp"
-#include "model/session_results.hpp"
+#include "model/agents/agent_params.hpp"
+#include "model/sessions/session_results.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/sessions/activity.hpp"

@@ -13,7 +13,7 @@
 
 #include "core/error.hpp"
 #include "git/choice.hpp"
-#include "model/session.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server::agents {
 

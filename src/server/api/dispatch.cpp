@@ -58,7 +58,7 @@ const MethodTable& method_table() {
     MethodTable t;
 #define ZENIP_FAMILY(family, space) space::add_##family##_methods(t);
 #define ZENIP_METHOD(name, ...)
-#include "model/methods.inc"
+#include "model/catalogue/methods.inc"
 #undef ZENIP_FAMILY
 #undef ZENIP_METHOD
     return t;

@@ -17,14 +17,14 @@
 //     without looking at the params; names are matched byte for byte.
 //
 // Contract for a method family: one file, one function that adds its rows, each against
-// the method's entry in the catalogue (model/methods.hpp), which declares every method
+// the method's entry in the catalogue (model/catalogue/methods.hpp), which declares every method
 // once; a row for anything else, or a second row for one method, is refused:
 //   void add_clock_methods(MethodTable& table) {
 //     table.add_now(methods::clock_show, [](Call& call) { ... return json::value; });
 //     table.add(methods::events_wait, [](Call& call) -> async::Task<json::value> { ... });
 //     table.add_written(methods::status, [](Call& call) { return write_entry_result_text<methods::status>(...); });
 //   }
-// its family a ZENIP_FAMILY line of the catalogue's list (model/methods.inc), from
+// its family a ZENIP_FAMILY line of the catalogue's list (model/catalogue/methods.inc), from
 // which families.hpp declares it and method_table() (dispatch.cpp) calls it. A
 // handler reads its record with read_params<T>(call.params) (answer.hpp), which
 // answers `invalid_params`; methods without parameters never look at them. It
@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 #include "server/api/rpc.hpp"
 #include "server/async/signal.hpp"
 #include "server/async/task.hpp"

@@ -1,5 +1,5 @@
 #pragma once
-// The method families of the table, made from the catalogue's list (model/methods.inc):
+// The method families of the table, made from the catalogue's list (model/catalogue/methods.inc):
 // each ZENIP_FAMILY there is one function, zenip::server::<space>::add_<family>_methods,
 // defined in the family's own file, that adds its rows against the catalogue's entries
 // (dispatch.hpp says how). method_table() (dispatch.cpp) calls every one.
@@ -12,6 +12,6 @@ class MethodTable;
   void add_##family##_methods(api::MethodTable& table); \
   }
 #define ZENIP_METHOD(name, ...)
-#include "model/methods.inc"
+#include "model/catalogue/methods.inc"
 #undef ZENIP_FAMILY
 #undef ZENIP_METHOD

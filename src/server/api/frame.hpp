@@ -15,8 +15,8 @@
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "core/siphash.hpp"
-#include "model/agent.hpp"
-#include "model/known_entry.hpp"
+#include "model/shared/agent.hpp"
+#include "model/documents/known_entry.hpp"
 
 namespace zenip::server::api {
 
@@ -39,7 +39,7 @@ std::string entry_fingerprint(const json::object& entry, const std::vector<std::
 
 // The known-entry rule of a list the caller asked with `known` (id to fingerprint):
 // each whole entry gets its fingerprint as "v", and one that `known` holds with that
-// fingerprint becomes the stub {"id", "v", "same": true} (model/known_entry.hpp).
+// fingerprint becomes the stub {"id", "v", "same": true} (model/documents/known_entry.hpp).
 // `left_out`: the members the fingerprint leaves out.
 template <class Listed>
 void mark_known(std::vector<std::variant<model::KnownEntry, Listed>>& entries,

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "model/control_params.hpp"
-#include "model/methods.hpp"
-#include "model/settings_params.hpp"
+#include "model/agents/control_params.hpp"
+#include "model/catalogue/methods.hpp"
+#include "model/settings/settings_params.hpp"
 #include "server/api/answer.hpp"
 
 namespace zenip::server::api {

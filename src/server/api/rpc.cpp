@@ -2,7 +2,7 @@
 
 #include "core/memory_trim.hpp"
 
-#include "model/decoded.hpp"
+#include "model/decoded/decoded.hpp"
 
 namespace zenip::server::api {
 

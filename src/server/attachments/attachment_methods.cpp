@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/record.hpp"
-#include "model/attachment.hpp"
+#include "model/shared/attachment.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/attachment.hpp"
+#include "model/shared/attachment.hpp"
 
 namespace zenip::server {
 

@@ -5,7 +5,7 @@
 #include "agent/herdr_run.hpp"
 #include "core/env.hpp"
 #include "core/error.hpp"
-#include "model/setting_change.hpp"
+#include "model/settings/setting_change.hpp"
 #include "server/agent_feature/agent_register.hpp"
 #include "server/agent_feature/agent_settings.hpp"
 #include "server/control/capabilities.hpp"

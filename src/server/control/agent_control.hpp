@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "model/agent.hpp"
-#include "model/control.hpp"
-#include "model/control_params.hpp"
-#include "model/control_results.hpp"
+#include "model/shared/agent.hpp"
+#include "model/agents/control.hpp"
+#include "model/agents/control_params.hpp"
+#include "model/agents/control_results.hpp"
 
 namespace zenip::server {
 class ServerState;

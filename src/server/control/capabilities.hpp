@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/collaborator.hpp"
-#include "model/control.hpp"
-#include "model/control_results.hpp"
-#include "model/setting_change.hpp"
+#include "model/agents/collaborator.hpp"
+#include "model/agents/control.hpp"
+#include "model/agents/control_results.hpp"
+#include "model/settings/setting_change.hpp"
 
 namespace zenip::server::control {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/control_results.hpp"
+#include "model/agents/control_results.hpp"
 
 namespace zenip::server {
 class ServerState;

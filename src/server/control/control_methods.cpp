@@ -4,7 +4,7 @@
 // the procedures' own failures `invalid_request`.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/control_params.hpp"
+#include "model/agents/control_params.hpp"
 #include "server/agent_feature/agent_register.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"

@@ -4,8 +4,8 @@
 // OpenCode, the model and variant its status line shows.
 #include <optional>
 
-#include "model/collaborator.hpp"
-#include "model/control.hpp"
+#include "model/agents/collaborator.hpp"
+#include "model/agents/control.hpp"
 
 namespace zenip::server::control {
 

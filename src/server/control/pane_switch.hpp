@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/collaborator.hpp"
-#include "model/control.hpp"
+#include "model/agents/collaborator.hpp"
+#include "model/agents/control.hpp"
 
 namespace zenip::server {
 class ServerState;

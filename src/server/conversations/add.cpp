@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/error.hpp"
-#include "model/event_comment.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/conversations/addressees.hpp"
 #include "server/conversations/reply.hpp"
 #include "server/conversations/review_lines.hpp"
@@ -94,23 +94,8 @@ std::optional<ReviewPage> review_of_comment_page(ServerState& state, const model
 // The comment as a reply in the review's conversation.
 model::CommentReplyParams review_reply_params(const model::CommentAddParams& params, const std::string& thread_id) {
   model::CommentReplyParams reply;
+  static_cast<model::MessageFields&>(reply) = params;
   reply.comment = thread_id;
-  reply.body = params.body;
-  reply.attachments = params.attachments;
-  reply.page = params.page;
-  reply.diagram = params.diagram;
-  reply.marked = params.marked;
-  reply.refs = params.refs;
-  reply.file = params.file;
-  reply.root = params.root;
-  reply.excerpt = params.excerpt;
-  reply.author = params.author;
-  reply.agent = params.agent;
-  reply.to = params.to;
-  reply.reply_to = params.reply_to;
-  reply.suggestions = params.suggestions;
-  reply.as = params.as;
-  reply.embeds = params.embeds;
   if (!bare_document_anchor(params.anchor) || params.file) reply.anchor = params.anchor;
   return reply;
 }

@@ -8,7 +8,7 @@
 // replies and attachments are found by exact id. Handlers that read books run on the
 // blocking pool.
 
-#include "model/comment_params.hpp"
+#include "model/conversations/comment_params.hpp"
 
 namespace zenip::server {
 

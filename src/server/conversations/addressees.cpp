@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
-#include "model/session.hpp"
+#include "model/sessions/session.hpp"
 #include "server/sessions/acting_agent.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "server/threads/mentions.hpp"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/agent.hpp"
-#include "model/comment.hpp"
+#include "model/shared/agent.hpp"
+#include "model/conversations/comment.hpp"
 
 namespace zenip::server {
 

@@ -6,10 +6,11 @@
 
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/conversations/message_block_update.hpp"
 #include "server/conversations/message_rules.hpp"
-#include "model/comment_params.hpp"
-#include "model/comment_results.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/conversations/comment_results.hpp"
 #include "server/conversations/add.hpp"
 #include "server/conversations/listing.hpp"
 #include "server/conversations/reply.hpp"
@@ -44,20 +45,6 @@ model::CommentMessageResult message_answer(ServerState& state, model::CommentRes
   }
   answer.thread = std::move(result);
   return answer;
-}
-
-template <class Params>
-using Operation = std::function<json::value(ServerState&, const Params&)>;
-
-// A method whose record is read, whose operation runs on the pool, whose failure is
-// answered with `code`.
-template <class Params>
-Handler comment_method(FailureCode code, Operation<Params> operation) {
-  return [code, operation](Call& call) -> async::Task<json::value> {
-    auto params = read_params<Params>(call.params);
-    auto state = call.state;
-    co_return co_await answer_on_pool(call, code, [&] { return operation(*state, params); });
-  };
 }
 
 json::value add_answer(ServerState& state, const model::CommentAddParams& params) {
@@ -104,11 +91,11 @@ Handler resolving_method(bool resolve) {
 
 void add_comment_methods(MethodTable& table) {
   using enum FailureCode;
-  table.add(methods::comment_add, comment_method<model::CommentAddParams>(invalid_request, add_answer));
-  table.add(methods::comment_reply, comment_method<model::CommentReplyParams>(invalid_request, reply_answer));
-  table.add(methods::comment_edit, comment_method<model::CommentEditParams>(invalid_request, edit_answer));
+  table.add(methods::comment_add, pool_method<model::CommentAddParams>(invalid_request, add_answer));
+  table.add(methods::comment_reply, pool_method<model::CommentReplyParams>(invalid_request, reply_answer));
+  table.add(methods::comment_edit, pool_method<model::CommentEditParams>(invalid_request, edit_answer));
   table.add(methods::message_block_update,
-            comment_method<model::MessageBlockUpdateParams>(invalid_request, [](ServerState& s, const auto& p) {
+            pool_method<model::MessageBlockUpdateParams>(invalid_request, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::message_block_update>(
                   model::BlockSourceResult{handle_message_block_update(s, p)});
             }));
@@ -119,28 +106,28 @@ void add_comment_methods(MethodTable& table) {
     auto state = call.state;
     co_return co_await answer_text_on_pool(call, FailureCode::not_found, [&] { return comment_list_text(*state, params); });
   });
-  table.add(methods::comment_seen, comment_method<model::CommentSeenParams>(not_found, seen_answer));
-  table.add(methods::comment_title, comment_method<model::CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_seen, pool_method<model::CommentSeenParams>(not_found, seen_answer));
+  table.add(methods::comment_title, pool_method<model::CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::comment_title>(handle_comment_title(s, p.target, p.title));
             }));
   table.add(methods::comment_resolve, resolving_method<methods::comment_resolve>(true));
   table.add(methods::comment_reopen, resolving_method<methods::comment_reopen>(false));
-  table.add(methods::comment_discard, comment_method<model::DiscardParams>(invalid_request, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_discard, pool_method<model::DiscardParams>(invalid_request, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::comment_discard>(handle_comment_discard(s, p.comment));
             }));
-  table.add(methods::comment_export, comment_method<model::ExportParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_export, pool_method<model::ExportParams>(not_found, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::comment_export>(handle_comment_export(s, p));
             }));
-  table.add(methods::comment_favorite, comment_method<model::FavoriteParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_favorite, pool_method<model::FavoriteParams>(not_found, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::comment_favorite>(handle_comment_favorite(s, p.comment, p.favorite));
             }));
-  table.add(methods::comment_context, comment_method<model::CommentContextParams>(invalid_request, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_context, pool_method<model::CommentContextParams>(invalid_request, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::comment_context>(handle_comment_context(s, p));
             }));
-  table.add(methods::comment_check_ins, comment_method<model::CheckInsParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_check_ins, pool_method<model::CheckInsParams>(not_found, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::comment_check_ins>(handle_comment_check_ins(s, p.target, p.on));
             }));
-  table.add(methods::comment_auto_resolve, comment_method<model::AutoResolveParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_auto_resolve, pool_method<model::AutoResolveParams>(not_found, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::comment_auto_resolve>(handle_comment_auto_resolve(s, p.target, p.on));
             }));
 }

@@ -12,7 +12,7 @@
 #include "core/log.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
-#include "model/event_comment.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/attachments/attachments.hpp"
 #include "server/state/clock.hpp"
 #include "server/conversations/message_rules.hpp"

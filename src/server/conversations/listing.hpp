@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/comment_params.hpp"
+#include "model/conversations/comment_params.hpp"
 
 namespace zenip::server {
 

@@ -2,7 +2,7 @@
 
 #include "core/text.hpp"
 #include "merge/merge.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "server/documents/message_fences.hpp"
 #include "server/threads/thread_store.hpp"

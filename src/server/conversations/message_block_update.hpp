@@ -6,7 +6,7 @@
 // between the block's fences, and the change announced with `comment_updated`.
 #include <string>
 
-#include "model/comment_params.hpp"
+#include "model/conversations/comment_params.hpp"
 
 namespace zenip::server {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/attachment.hpp"
-#include "model/document.hpp"
-#include "model/reference.hpp"
-#include "model/comment_params.hpp"
-#include "model/comment_results.hpp"
+#include "model/shared/attachment.hpp"
+#include "model/documents/document.hpp"
+#include "model/shared/reference.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/conversations/comment_results.hpp"
 
 namespace zenip::server {
 

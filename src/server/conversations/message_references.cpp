@@ -15,7 +15,7 @@
 #include "review/file_at_commit.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
-#include "model/describe.hpp"
+#include "model/shared/describe.hpp"
 #include "project/project.hpp"
 #include "questions/fenced_blocks.hpp"
 #include "render/embed_reference.hpp"

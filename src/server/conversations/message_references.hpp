@@ -27,12 +27,12 @@
 #include <string_view>
 #include <vector>
 
-#include "model/anchor.hpp"
-#include "model/attachment.hpp"
-#include "model/book_outline.hpp"
-#include "model/document.hpp"
-#include "model/page.hpp"
-#include "model/reference.hpp"
+#include "model/shared/anchor.hpp"
+#include "model/shared/attachment.hpp"
+#include "model/pages/book_outline.hpp"
+#include "model/documents/document.hpp"
+#include "model/pages/page.hpp"
+#include "model/shared/reference.hpp"
 #include "render/link_check.hpp"
 #include "server/state/store.hpp"
 

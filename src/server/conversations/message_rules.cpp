@@ -7,8 +7,8 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "format/chars.hpp"
-#include "model/code_mark.hpp"
-#include "model/describe.hpp"
+#include "model/shared/code_mark.hpp"
+#include "model/shared/describe.hpp"
 #include "questions/questions_block.hpp"
 #include "server/conversations/mark_numbers.hpp"
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/agent.hpp"
-#include "model/attachment.hpp"
-#include "model/comment.hpp"
-#include "model/reference.hpp"
+#include "model/shared/agent.hpp"
+#include "model/shared/attachment.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/shared/reference.hpp"
 
 namespace zenip::server {
 

@@ -5,8 +5,8 @@
 // the references of messages (message_references.cpp); pure, no lock, no files.
 #include <string_view>
 
-#include "model/anchor.hpp"
-#include "model/page.hpp"
+#include "model/shared/anchor.hpp"
+#include "model/pages/page.hpp"
 
 namespace zenip::server {
 

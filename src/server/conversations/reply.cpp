@@ -12,7 +12,7 @@
 
 #include "core/text.hpp"
 #include "core/error.hpp"
-#include "model/event_comment.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/conversations/addressees.hpp"
 #include "server/state/clock.hpp"
 #include "server/conversations/message_rules.hpp"

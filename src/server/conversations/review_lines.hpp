@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/comment.hpp"
-#include "model/page_params.hpp"
-#include "model/reference.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/pages/page_params.hpp"
+#include "model/shared/reference.hpp"
 #include "server/review_pages/review_pages.hpp"
 
 namespace zenip::server {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/comment_params.hpp"
+#include "model/conversations/comment_params.hpp"
 
 namespace zenip::server {
 

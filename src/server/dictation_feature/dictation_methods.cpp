@@ -11,7 +11,7 @@
 #include "dictation/dictionary_terms.hpp"
 #include "dictation/learning.hpp"
 #include "dictation/rule_answers.hpp"
-#include "model/dictation_params.hpp"
+#include "model/dictation/dictation_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/dictation.hpp"
-#include "model/notice.hpp"
+#include "model/dictation/dictation.hpp"
+#include "model/conversations/notice.hpp"
 
 namespace zenip::server {
 class ServerState;

@@ -4,7 +4,7 @@
 
 #include "dictation/dictation_agents.hpp"
 #include "dictation/transition_offers.hpp"
-#include "model/transition.hpp"
+#include "model/dictation/transition.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"

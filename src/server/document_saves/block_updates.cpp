@@ -9,7 +9,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "merge/file_merge.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"

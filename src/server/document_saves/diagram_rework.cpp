@@ -10,7 +10,7 @@
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "merge/merge.hpp"
-#include "model/comment_params.hpp"
+#include "model/conversations/comment_params.hpp"
 #include "server/conversations/add.hpp"
 #include "server/conversations/thread_changes.hpp"
 #include "server/documents/own_writes.hpp"

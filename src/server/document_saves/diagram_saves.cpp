@@ -6,7 +6,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "format/format.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"

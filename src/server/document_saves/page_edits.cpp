@@ -3,7 +3,7 @@
 #include "server/document_saves/page_edits.hpp"
 
 #include "core/record.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/document_saves/saving.hpp"
 #include "server/state/commit.hpp"

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "model/document.hpp"
-#include "model/reply.hpp"
-#include "model/page.hpp"
-#include "model/saving_results.hpp"
+#include "model/documents/document.hpp"
+#include "model/conversations/reply.hpp"
+#include "model/pages/page.hpp"
+#include "model/documents/saving_results.hpp"
 
 namespace zenip::server {
 class ServerState;

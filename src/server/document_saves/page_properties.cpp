@@ -33,16 +33,10 @@ constexpr std::string_view property_log_target = "zenip::server::state";
 constexpr std::array<std::string_view, 7> hand_written_keys = {"file",    "title",    "order",      "parent",
                                                                 "summary", "progress", "description"};
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = text::ascii_lower(c);
-  return out;
-}
-
 std::string checked_property_name(std::string_view name) {
   const std::string trimmed(text::trim(name));
   if (trimmed.empty()) throw Error("a property needs a name");
-  const std::string lower = lower_ascii(trimmed);
+  const std::string lower = text::ascii_lowered(trimmed);
   for (auto key : hand_written_keys) {
     if (lower == key) throw Error(fmt::format("`{}` is written into the front matter by hand, it is no property", trimmed));
   }

@@ -9,7 +9,7 @@
 #include "book/front_matter_edit.hpp"
 #include "book/page_source.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"

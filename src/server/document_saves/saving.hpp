@@ -21,11 +21,11 @@
 #include "core/json.hpp"
 #include "git/choice.hpp"
 #include "merge/merge.hpp"
-#include "model/agent.hpp"
-#include "model/document.hpp"
-#include "model/comment_params.hpp"
-#include "model/page_params.hpp"
-#include "model/saving_results.hpp"
+#include "model/shared/agent.hpp"
+#include "model/documents/document.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/pages/page_params.hpp"
+#include "model/documents/saving_results.hpp"
 
 namespace zenip::server {
 class ServerState;

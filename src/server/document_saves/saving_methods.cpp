@@ -5,7 +5,7 @@
 // noted as written by that agent.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/page_params.hpp"
+#include "model/pages/page_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/agent_feature/agent_page_writes.hpp"

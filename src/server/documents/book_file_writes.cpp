@@ -6,7 +6,7 @@
 
 #include "core/error.hpp"
 #include "merge/file_merge.hpp"
-#include "model/event_page.hpp"
+#include "model/events/event_page.hpp"
 #include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/documents/own_writes.hpp"

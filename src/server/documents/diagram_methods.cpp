@@ -10,7 +10,7 @@
 
 #include "book/validation.hpp"
 #include "validate/validate.hpp"
-#include "model/document_params.hpp"
+#include "model/documents/document_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"

@@ -5,9 +5,9 @@
 #include <boost/asio/awaitable.hpp>
 #include <map>
 
-#include "model/document_params.hpp"
-#include "model/document_results.hpp"
-#include "model/server_params.hpp"
+#include "model/documents/document_params.hpp"
+#include "model/documents/document_results.hpp"
+#include "model/server/server_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"

@@ -14,8 +14,8 @@
 
 #include "core/record.hpp"
 #include "core/time.hpp"
-#include "model/document.hpp"
-#include "model/document_params.hpp"
+#include "model/documents/document.hpp"
+#include "model/documents/document_params.hpp"
 
 namespace zenip::server {
 

@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "book/book.hpp"
-#include "model/document.hpp"
-#include "model/embed_params.hpp"
-#include "model/plugin.hpp"
+#include "model/documents/document.hpp"
+#include "model/documents/embed_params.hpp"
+#include "model/shared/plugin.hpp"
 
 namespace zenip::server {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/document.hpp"
-#include "model/page.hpp"
-#include "model/comment_params.hpp"
+#include "model/documents/document.hpp"
+#include "model/pages/page.hpp"
+#include "model/conversations/comment_params.hpp"
 
 namespace zenip::server {
 

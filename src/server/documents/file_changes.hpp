@@ -15,7 +15,7 @@
 
 #include "book/book.hpp"
 #include "merge/merge.hpp"
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 
 namespace zenip::server {
 

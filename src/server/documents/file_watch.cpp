@@ -9,7 +9,7 @@
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "format/format.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "plugin/page_walk.hpp"
 #include "server/documents/book_lookups.hpp"
 #include "server/state/clock.hpp"

@@ -11,7 +11,7 @@
 #include "core/fs_ops.hpp"
 #include "core/move_path.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/documents/book_lookups.hpp"
 #include "server/documents/file_changes.hpp"

@@ -5,7 +5,7 @@
 // not here: the card asks for the place's history and follows `http_sent`.
 #include <filesystem>
 
-#include "model/plugin.hpp"
+#include "model/shared/plugin.hpp"
 
 namespace zenip::server {
 

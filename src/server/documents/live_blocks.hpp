@@ -10,7 +10,7 @@
 // only inside its lookups, so it runs on the blocking pool.
 #include <optional>
 
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 
 namespace zenip::server {
 

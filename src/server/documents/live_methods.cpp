@@ -6,8 +6,8 @@
 // reference is data in its answer.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/embed_params.hpp"
-#include "model/live_results.hpp"
+#include "model/documents/embed_params.hpp"
+#include "model/documents/live_results.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/pool_method.hpp"

@@ -182,12 +182,13 @@ model::RenderedMessage handle_message_render(ServerState& state, const model::Me
     auto fence = fence_at_line.find(block.start_line);
     if (block.plugin && fence != fence_at_line.end() &&
         (block.plugin->plugin == "questions" || live_plugin_of(book.get(), fenced[fence->second].info))) {
-      blocks.push_back({fence->second, fenced[fence->second].info, fenced[fence->second].text, std::nullopt});
+      blocks.push_back({fence->second, fenced[fence->second].info, fenced[fence->second].text, std::nullopt, std::nullopt});
     } else if (block.plugin) {
       // A built-in block no message fills: shown as the code it is.
-      blocks.push_back({std::nullopt, std::nullopt, std::nullopt, code_html(block.plugin->lang, block.plugin->source)});
+      blocks.push_back(
+          {std::nullopt, std::nullopt, std::nullopt, code_html(block.plugin->lang, block.plugin->source), std::nullopt});
     } else if (!block.html.empty()) {
-      blocks.push_back({std::nullopt, std::nullopt, std::nullopt, std::move(block.html)});
+      blocks.push_back({std::nullopt, std::nullopt, std::nullopt, std::move(block.html), std::move(block.code_lines)});
     }
   }
   return rendered;

@@ -4,8 +4,8 @@
 // that shows the conversation. It only reads: nothing is saved, no event.
 #include <vector>
 
-#include "model/embed_params.hpp"
-#include "model/live_results.hpp"
+#include "model/documents/embed_params.hpp"
+#include "model/documents/live_results.hpp"
 
 namespace zenip::server {
 

@@ -3,7 +3,7 @@
 // `invalid_request`, as every page method's do.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/page_params.hpp"
+#include "model/pages/page_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/documents/embed_fill.hpp"

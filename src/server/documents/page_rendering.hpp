@@ -17,7 +17,7 @@
 #include "book/book_load.hpp"
 #include "format/format.hpp"
 #include "git/choice.hpp"
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 #include "render/picture_block.hpp"
 
 namespace zenip::server {

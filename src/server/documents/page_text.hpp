@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 
 namespace zenip::server {
 

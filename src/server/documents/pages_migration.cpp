@@ -20,7 +20,7 @@
 #include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/features.hpp"
 #include "server/state/commit.hpp"

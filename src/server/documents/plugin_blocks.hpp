@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/page.hpp"
-#include "model/plugin.hpp"
+#include "model/pages/page.hpp"
+#include "model/shared/plugin.hpp"
 #include "plugin/manifest.hpp"
 
 namespace zenip::server {

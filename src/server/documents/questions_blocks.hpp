@@ -1,7 +1,7 @@
 #pragma once
 // A page's questions blocks as the pages' form draws them, with the human's drafts
 // (`questions.draft`, kept in the store) filled in.
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 
 namespace zenip::server {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/document.hpp"
-#include "model/page.hpp"
+#include "model/documents/document.hpp"
+#include "model/pages/page.hpp"
 
 namespace zenip::server {
 

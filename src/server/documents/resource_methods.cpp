@@ -3,8 +3,8 @@
 // failure answers `invalid_request`.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/resource_params.hpp"
-#include "model/revealed_file.hpp"
+#include "model/documents/resource_params.hpp"
+#include "model/documents/revealed_file.hpp"
 #include "server/api/families.hpp"
 #include "server/api/pool_method.hpp"
 #include "server/documents/resources.hpp"

@@ -6,7 +6,7 @@
 // lock is held only to find the document.
 #include <filesystem>
 
-#include "model/resource_params.hpp"
+#include "model/documents/resource_params.hpp"
 
 namespace zenip::server {
 

@@ -4,7 +4,7 @@
 // `editor.open` the error `editors_off`, without reading their parameters.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/peek.hpp"
+#include "model/documents/peek.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"

@@ -3,7 +3,7 @@
 // icon label the button), and opening a file of a known project in it at a line. The
 // configuration is read fresh on every call.
 #include "ide/ide.hpp"
-#include "model/peek.hpp"
+#include "model/documents/peek.hpp"
 
 namespace zenip::server {
 class ServerState;

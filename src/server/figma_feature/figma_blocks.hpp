@@ -8,8 +8,8 @@
 
 #include "book/book_file.hpp"
 #include "figma/loader.hpp"
-#include "model/anchor.hpp"
-#include "model/page.hpp"
+#include "model/shared/anchor.hpp"
+#include "model/pages/page.hpp"
 
 namespace zenip::server {
 

@@ -16,7 +16,7 @@
 #include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/trash.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/file_changes.hpp"

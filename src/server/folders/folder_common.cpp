@@ -14,7 +14,7 @@
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/folders/folders.hpp"
 #include "server/pages/page_order.hpp"

@@ -10,7 +10,7 @@
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/documents/book_places.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/folders/folder_undo.hpp"

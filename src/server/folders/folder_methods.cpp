@@ -3,7 +3,7 @@
 // with the step's sentence.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/folder_params.hpp"
+#include "model/pages/folder_params.hpp"
 #include "server/api/pool_method.hpp"
 #include "server/api/families.hpp"
 #include "server/folders/folder_undo.hpp"

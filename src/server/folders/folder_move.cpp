@@ -14,7 +14,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
-#include "model/page_params.hpp"
+#include "model/pages/page_params.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/page_rendering.hpp"

@@ -14,7 +14,7 @@
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/move_path.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/documents/book_places.hpp"
 #include "server/documents/filing.hpp"

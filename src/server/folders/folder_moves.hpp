@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "book/book.hpp"
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 #include "server/pages/page_files.hpp"
 
 namespace zenip::server {

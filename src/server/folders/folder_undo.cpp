@@ -9,7 +9,7 @@
 #include "book/front_matter_edit.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/file_changes.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/folder_params.hpp"
+#include "model/pages/folder_params.hpp"
 
 namespace zenip::server {
 class ServerState;

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "book/book.hpp"
-#include "model/folder_params.hpp"
+#include "model/pages/folder_params.hpp"
 #include "server/pages/folder_steps.hpp"
 
 namespace zenip::server {

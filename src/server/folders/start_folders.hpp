@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/start.hpp"
+#include "model/documents/start.hpp"
 
 namespace zenip::server::api {
 

@@ -5,8 +5,8 @@
 // `invalid_request` (`git_missing` when git is missing).
 #include <boost/asio/awaitable.hpp>
 
-#include "model/document_params.hpp"
-#include "model/start.hpp"
+#include "model/documents/document_params.hpp"
+#include "model/documents/start.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/documents/documents.hpp"

@@ -7,7 +7,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
-#include "model/github_thread.hpp"
+#include "model/reviews/github_thread.hpp"
 #include "review/cache.hpp"
 #include "server/peek/peek_project.hpp"
 

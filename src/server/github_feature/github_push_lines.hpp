@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/reference.hpp"
+#include "model/shared/reference.hpp"
 
 namespace zenip::review {
 class ReviewCache;

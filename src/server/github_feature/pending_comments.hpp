@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "github/pull_ref.hpp"
-#include "model/github_results.hpp"
-#include "model/question.hpp"
-#include "model/review_params.hpp"
+#include "model/reviews/github_results.hpp"
+#include "model/questions/question.hpp"
+#include "model/reviews/review_params.hpp"
 #include "server/review_pages/review_pages.hpp"
 
 namespace zenip::server {

@@ -31,6 +31,7 @@
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "core/memory_trim.hpp"
+#include "core/text.hpp"
 #include "server/async/runtime.hpp"
 #include "server/http/http_server.hpp"
 #include "server/http/page_channel.hpp"
@@ -367,7 +368,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext con
     }
     if (!parser.is_done()) {
       // A client that waits before it sends its body (curl does for large bodies).
-      if (auto expect = request.header("expect"); expect && equals_ignoring_case(*expect, "100-continue")) {
+      if (auto expect = request.header("expect"); expect && text::equals_ascii_caseless(*expect, "100-continue")) {
         bhttp::response<bhttp::empty_body> go_on(bhttp::status::continue_, version);
         auto [continue_error, continue_size] = co_await bhttp::async_write(stream, go_on, use_nothrow);
         (void)continue_size;

@@ -10,8 +10,9 @@
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "core/record.hpp"
+#include "core/text.hpp"
 #include "links/link_images.hpp"
-#include "model/extension_question.hpp"
+#include "model/reviews/extension_question.hpp"
 #include "server/http/file_response.hpp"
 #include "server/links_feature/extension_pairing.hpp"
 #include "server/review_feature/github_questions.hpp"
@@ -51,7 +52,7 @@ std::optional<HttpResponse> check_key(const HttpRequest& request) {
 bool is_json_type(const HttpRequest& request) {
   auto type = request.header("content-type");
   if (!type) return false;
-  std::string essence = lower_ascii(type->substr(0, type->find(';')));
+  std::string essence = text::ascii_lowered(type->substr(0, type->find(';')));
   while (!essence.empty() && (essence.back() == ' ' || essence.back() == '\t')) essence.pop_back();
   while (!essence.empty() && (essence.front() == ' ' || essence.front() == '\t')) essence.erase(0, 1);
   return essence == "application/json" || (essence.starts_with("application/") && essence.ends_with("+json"));

@@ -33,12 +33,6 @@ void put_attribute(std::string& out, std::string_view name, std::string_view val
   out += '"';
 }
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 // Whether an address in a `src` leads away from the pages' own host: one that starts
 // with "//" or names a scheme other than data: and blob:.
 bool leaves_this_host(std::string_view address) {
@@ -58,7 +52,7 @@ bool leaves_this_host(std::string_view address) {
 // frames and players): such a block is not drawn before the pages' script, which knows
 // the reader's setting, has seen it.
 bool needs_the_pages(std::string_view html) {
-  const std::string text = lowered(html);
+  const std::string text = text::ascii_lowered(html);
   for (std::string_view marker : {"url(", "@import", "<style", "<link", "srcset", "poster", "<image", "<feimage", "<iframe",
                                   "<object", "<embed", "<video", "<audio", "<picture", "type=\"image\""}) {
     if (text.find(marker) != std::string::npos) return true;

@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "model/book_outline.hpp"
-#include "model/document.hpp"
-#include "model/page.hpp"
-#include "model/session.hpp"
+#include "model/pages/book_outline.hpp"
+#include "model/documents/document.hpp"
+#include "model/pages/page.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 class ServerState;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.hpp"
+#include "core/text.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
@@ -19,7 +20,7 @@ void add_sources_of(AllowedSources& allowed, std::string_view url) {
   std::string_view scheme = url.substr(0, mark);
   std::string_view rest = url.substr(mark + 3);
   while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  std::string host = lower_ascii(rest);
+  std::string host = text::ascii_lowered(rest);
   std::vector<std::string> candidates{host};
   constexpr std::string_view loopback = "127.0.0.1:";
   if (host.starts_with(loopback)) candidates.push_back("localhost:" + host.substr(loopback.size()));
@@ -30,7 +31,7 @@ void add_sources_of(AllowedSources& allowed, std::string_view url) {
 }
 
 bool listed_ignoring_case(const std::vector<std::string>& list, std::string_view value) {
-  return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return equals_ignoring_case(entry, value); });
+  return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return text::equals_ascii_caseless(entry, value); });
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ constexpr std::size_t answer_header_room = 4;
 template <class Headers>
 std::optional<std::string_view> first_header(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
-    if (equals_ignoring_case(key, name)) return std::string_view(value);
+    if (text::equals_ascii_caseless(key, name)) return std::string_view(value);
   }
   return std::nullopt;
 }
@@ -23,26 +23,6 @@ bool is_visible_ascii(std::string_view text) {
     if (c != '\t' && (c < 0x20 || c > 0x7e)) return false;
   }
   return true;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  // Header names are looked up several times a request: equal bytes pass at once, and
-  // two bytes that differ match only as the two cases of one letter (they differ in
-  // the case bit alone and the lowered one is a letter).
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto difference = static_cast<unsigned char>(a[i] ^ b[i]);
-    if (difference == 0) continue;
-    const auto lowered = static_cast<unsigned char>(a[i] | 0x20);
-    if (difference != 0x20 || lowered < 'a' || lowered > 'z') return false;
-  }
-  return true;
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = text::ascii_lower(c);
-  return out;
 }
 
 std::string_view HttpRequest::path() const {
@@ -73,7 +53,7 @@ std::optional<std::string_view> HttpResponse::header(std::string_view name) cons
 void HttpResponse::set_header(std::string_view name, std::string value) {
   bool placed = false;
   for (auto it = headers.begin(); it != headers.end();) {
-    if (!equals_ignoring_case(it->first, name)) {
+    if (!text::equals_ascii_caseless(it->first, name)) {
       ++it;
     } else if (!placed) {
       it->second = std::move(value);

@@ -51,8 +51,6 @@ struct HttpResponse {
 
 // Every byte is visible ASCII (0x20 to 0x7E) or a tab.
 bool is_visible_ascii(std::string_view text);
-bool equals_ignoring_case(std::string_view a, std::string_view b);
-std::string lower_ascii(std::string_view text);
 
 inline constexpr std::string_view plain_text_type = "text/plain; charset=utf-8";
 inline constexpr std::string_view json_type = "application/json";

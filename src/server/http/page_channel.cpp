@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/record.hpp"
+#include "core/text.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "server/life/status.hpp"
@@ -140,11 +141,11 @@ HttpResponse handle_ws_upgrade(const HttpRequest& request) {
     return refused;
   }
   auto connection = request.header("connection");
-  if (!connection || lower_ascii(*connection).find("upgrade") == std::string::npos) {
+  if (!connection || text::ascii_lowered(*connection).find("upgrade") == std::string::npos) {
     return text_response(400, "Connection header did not include 'upgrade'");
   }
   auto upgrade = request.header("upgrade");
-  if (!upgrade || !equals_ignoring_case(*upgrade, "websocket")) {
+  if (!upgrade || !text::equals_ascii_caseless(*upgrade, "websocket")) {
     return text_response(400, "`Upgrade` header did not include 'websocket'");
   }
   if (!request.header("sec-websocket-key")) return text_response(400, "`Sec-WebSocket-Key` header is missing");

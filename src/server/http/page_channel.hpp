@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/async/task.hpp"
 #include "server/http/message.hpp"
 

@@ -4,6 +4,7 @@
 
 #include "core/log.hpp"
 #include "core/record.hpp"
+#include "core/text.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/human_only.hpp"
 #include "server/app_key.hpp"
@@ -38,11 +39,11 @@ bool names_json(std::string_view content_type) {
   // Compared without regard to case in place: no lowered copy per request.
   std::string_view type = trim_spaces(content_type.substr(0, content_type.find(';')));
   auto slash = type.find('/');
-  if (slash == std::string_view::npos || !equals_ignoring_case(type.substr(0, slash), "application")) return false;
+  if (slash == std::string_view::npos || !text::equals_ascii_caseless(type.substr(0, slash), "application")) return false;
   std::string_view subtype = type.substr(slash + 1);
   constexpr std::string_view suffix = "+json";
-  return equals_ignoring_case(subtype, "json") ||
-         (subtype.size() > suffix.size() && equals_ignoring_case(subtype.substr(subtype.size() - suffix.size()), suffix));
+  return text::equals_ascii_caseless(subtype, "json") ||
+         (subtype.size() > suffix.size() && text::equals_ascii_caseless(subtype.substr(subtype.size() - suffix.size()), suffix));
 }
 
 unsigned status_of_error_code(std::string_view code) {

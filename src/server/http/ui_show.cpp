@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "app_client/client.hpp"
-#include "model/document_params.hpp"
+#include "model/documents/document_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/async/runtime.hpp"

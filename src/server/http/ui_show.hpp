@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "model/server_results.hpp"
+#include "model/server/server_results.hpp"
 #include "server/async/task.hpp"
 
 namespace zenip::server {

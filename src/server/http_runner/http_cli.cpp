@@ -26,7 +26,7 @@ namespace stdfs = std::filesystem;
 
 std::vector<std::string> block_keys(const CliHttpBlock& block) {
   std::vector<std::string> keys;
-  for (const auto& request : requests::parse_http_file(block.source).requests) keys.push_back(request.key);
+  for (const auto& request : requests::parse_http_file(block.source.value_or(std::string())).requests) keys.push_back(request.key);
   return keys;
 }
 
@@ -64,7 +64,13 @@ std::vector<CliHttpBlock> message_blocks(ServerState& state, const std::string& 
   const auto fenced = questions::find_fenced_blocks(*body);
   for (std::size_t i = 0; i < fenced.size(); ++i) {
     if (!text::equals_ascii_caseless(fenced[i].info, "http")) continue;
-    blocks.push_back({document, "", fenced[i].text, fmt::format("message-{}", i), std::nullopt, thread, message});
+    blocks.push_back({.document = document,
+                      .block = fmt::format("message-{}", i),
+                      .thread = thread,
+                      .message = message,
+                      .page = "",
+                      .file = std::nullopt,
+                      .source = fenced[i].text});
   }
   if (blocks.empty()) throw Error(fmt::format("the message {} {} holds no http block", thread, message));
   return blocks;
@@ -111,8 +117,13 @@ std::vector<CliHttpBlock> page_blocks(ServerState& state, const model::Document&
   std::vector<CliHttpBlock> blocks;
   for (const auto& block : view.blocks) {
     if (!block.plugin || block.plugin->lang != "http" || block.plugin->error) continue;
-    CliHttpBlock found_block{document.id, found->id, block.plugin->source, block.key, std::nullopt, std::nullopt,
-                             std::nullopt};
+    CliHttpBlock found_block{.document = document.id,
+                             .block = block.key,
+                             .thread = std::nullopt,
+                             .message = std::nullopt,
+                             .page = found->id,
+                             .file = std::nullopt,
+                             .source = block.plugin->source};
     const auto& data = block.plugin->data;
     if (data && data->is_object()) {
       if (const auto* file = data->as_object().if_contains("file"); file && file->is_string()) {
@@ -136,8 +147,13 @@ std::vector<CliHttpBlock> path_blocks(ServerState& state, const stdfs::path& pat
   }
   if (has_http_extension(canonical)) {
     const stdfs::path folder = book_folder_of(document->path);
-    return {{document->id, "", fs::read_file(canonical), std::nullopt, render::relative_slash_path(canonical, folder),
-             std::nullopt, std::nullopt}};
+    return {{.document = document->id,
+             .block = std::nullopt,
+             .thread = std::nullopt,
+             .message = std::nullopt,
+             .page = "",
+             .file = render::relative_slash_path(canonical, folder),
+             .source = fs::read_file(canonical)}};
   }
   return page_blocks(state, *document, canonical);
 }
@@ -177,16 +193,14 @@ model::HttpCliAnswer cli_send(ServerState& state, const std::vector<CliHttpBlock
     }
     key = keys.front();
   }
-  model::HttpSendParams send{block.document, block.block, block.thread, block.message, block.page, block.file,
-                             block.source,   key,         params.env,   by,            params.set, params.off};
+  model::HttpSendParams send{block, key, params.env, by, params.set, params.off};
   return handle_http_send(state, send);
 }
 
 model::HttpCliAnswer cli_run(ServerState& state, const std::vector<CliHttpBlock>& blocks,
                              const model::HttpCliParams& params, const std::optional<std::string>& by) {
   const auto& block = choose_http_block(blocks, params.request);
-  model::HttpRunParams run{block.document, block.block, block.thread, block.message, block.page,
-                           block.file,     block.source, params.env,   by};
+  model::HttpRunParams run{block, params.env, by};
   return handle_http_run(state, run);
 }
 

@@ -8,22 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "model/http_params.hpp"
+#include "model/requests/http_params.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 
 // One block of requests found at the target.
-struct CliHttpBlock {
-  std::string document;
-  std::string page;
-  std::string source;
-  std::optional<std::string> block;
-  std::optional<std::string> file;
-  std::optional<std::string> thread;
-  std::optional<std::string> message;
-};
+// A block of requests the command line names: the place both sending methods take.
+using CliHttpBlock = model::HttpBlockPlace;
 
 std::vector<CliHttpBlock> find_http_block_for_cli(ServerState& state, const model::HttpCliParams& params);
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/json.hpp"
-#include "model/http_params.hpp"
+#include "model/requests/http_params.hpp"
 #include "requests/cookie_jar.hpp"
 #include "requests/runner_store.hpp"
 

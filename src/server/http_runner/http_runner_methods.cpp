@@ -8,7 +8,7 @@
 // by a different allocator; Asio allocates and frees it with its own pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-#include "model/http_params.hpp"
+#include "model/requests/http_params.hpp"
 #include "server/api/families.hpp"
 #include "server/api/pool_method.hpp"
 #include "server/http_runner/http_cli.hpp"

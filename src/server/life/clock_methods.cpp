@@ -1,6 +1,6 @@
 // The server clock's methods: `clock.show` and `clock.advance`.
-#include "model/server_params.hpp"
-#include "model/server_results.hpp"
+#include "model/server/server_params.hpp"
+#include "model/server/server_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"

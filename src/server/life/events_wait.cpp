@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "core/env.hpp"
-#include "model/event.hpp"
-#include "model/server_params.hpp"
-#include "model/server_results.hpp"
+#include "model/events/event.hpp"
+#include "model/server/server_params.hpp"
+#include "model/server/server_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"

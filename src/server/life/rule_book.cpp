@@ -11,7 +11,7 @@
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "dictation/rule_book.hpp"
-#include "model/dictation.hpp"
+#include "model/dictation/dictation.hpp"
 #include "server/state/clock.hpp"
 
 namespace zenip::server::life {

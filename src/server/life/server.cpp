@@ -29,7 +29,7 @@
 #include "core/memory_trim.hpp"
 #include "core/text.hpp"
 #include "links/page_fetch.hpp"
-#include "model/runtime.hpp"
+#include "model/settings/runtime.hpp"
 #include "server/dictation_feature/dictionary_builds.hpp"
 #include "server/review_feature/review_watcher.hpp"
 #include "server/async/runtime.hpp"

@@ -1,8 +1,8 @@
 // The methods about the server as a whole: `status`, `server.stop`, the diagram
 // formats it knows and the address of a document or session in its pages.
 #include "format/format.hpp"
-#include "model/server_params.hpp"
-#include "model/server_results.hpp"
+#include "model/server/server_params.hpp"
+#include "model/server/server_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"

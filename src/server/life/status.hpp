@@ -5,8 +5,8 @@
 // held for all of them.
 #include <string>
 
-#include "model/decoded.hpp"
-#include "model/server_results.hpp"
+#include "model/decoded/decoded.hpp"
+#include "model/server/server_results.hpp"
 
 namespace zenip::server {
 
@@ -18,7 +18,7 @@ using model::StatusResult;
 StatusResult handle_status(ServerState& state);
 // The answer of `status`: the status record, then the last hook tied to no attached
 // agent, what the server cannot write while it lasts and a journal it kept aside at
-// start (model/server_results.hpp): the record keeps its form, the agent and the human
+// start (model/server/server_results.hpp): the record keeps its form, the agent and the human
 // read why their tool asked in its own terminal, and a client can tell that nothing is
 // made durable.
 model::StatusAnswer status_answer(ServerState& state);

@@ -18,7 +18,7 @@
 #include "core/json.hpp"
 
 #include "links/unfurl.hpp"
-#include "model/link.hpp"
+#include "model/pages/link.hpp"
 #include "server/async/task.hpp"
 
 namespace zenip::server {

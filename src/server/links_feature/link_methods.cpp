@@ -9,8 +9,8 @@
 
 #include "links/link_kind.hpp"
 #include "links/unfurl.hpp"
-#include "model/link.hpp"
-#include "model/link_results.hpp"
+#include "model/pages/link.hpp"
+#include "model/pages/link_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/links_feature/extension_pairing.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/collaborator.hpp"
+#include "model/agents/collaborator.hpp"
 
 namespace zenip::server::notify {
 

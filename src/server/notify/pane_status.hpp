@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/collaborator.hpp"
+#include "model/agents/collaborator.hpp"
 
 namespace zenip::server {
 class ServerState;

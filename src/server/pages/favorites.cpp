@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/error.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/pages/page_files.hpp"
 #include "server/pages/pages.hpp"

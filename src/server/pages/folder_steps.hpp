@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/page_property.hpp"
+#include "model/shared/page_property.hpp"
 #include "server/pages/page_files.hpp"
 #include "server/pages/undo_tables.hpp"
 

@@ -12,7 +12,7 @@
 #include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/pages/page_files.hpp"
 #include "server/pages/pages.hpp"

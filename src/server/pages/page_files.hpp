@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "book/book.hpp"
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 #include "server/pages/undo_tables.hpp"
 
 namespace zenip::server {

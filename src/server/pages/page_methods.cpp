@@ -5,8 +5,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <type_traits>
 
-#include "model/page_params.hpp"
-#include "model/revealed_file.hpp"
+#include "model/pages/page_params.hpp"
+#include "model/documents/revealed_file.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/pool_method.hpp"

@@ -17,7 +17,7 @@
 
 #include "book/book.hpp"
 #include "book/link_move.hpp"
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 #include "server/pages/page_files.hpp"
 
 namespace zenip::server {

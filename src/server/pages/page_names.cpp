@@ -13,7 +13,7 @@
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/file_changes.hpp"

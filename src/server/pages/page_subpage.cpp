@@ -11,7 +11,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/pages/page_files.hpp"
 #include "server/pages/pages.hpp"
@@ -86,7 +86,7 @@ std::string subpage_body(const model::PageSubpageParams& params, const book::Pag
   }
   std::string link = book::relative_path_between(made.folder, parent.path);
   if (params.anchor && !params.anchor->empty()) link = fmt::format("{}#{}", link, *params.anchor);
-  return book::insert_text_after_title(text, book::subpage_quote(params.quote.value_or(""), link, parent.title));
+  return book::insert_text_after_title(text, book::subpage_quote(params.quote, link, parent.title));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "book/book.hpp"
-#include "model/document.hpp"
-#include "model/page_params.hpp"
+#include "model/documents/document.hpp"
+#include "model/pages/page_params.hpp"
 
 namespace zenip::server {
 class ServerState;

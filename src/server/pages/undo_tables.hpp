@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/env.hpp"
-#include "model/comment.hpp"
+#include "model/conversations/comment.hpp"
 
 namespace zenip::server {
 class ServerState;

@@ -1,7 +1,7 @@
 #include "server/peek/code_roots.hpp"
 
 #include "core/fs_ops.hpp"
-#include "model/reference.hpp"
+#include "model/shared/reference.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
 

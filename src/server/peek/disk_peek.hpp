@@ -3,7 +3,7 @@
 // root folder, with the listings of the folders from the root down.
 #include <filesystem>
 
-#include "model/peek.hpp"
+#include "model/documents/peek.hpp"
 #include "project/project.hpp"
 
 namespace zenip::server::peek {

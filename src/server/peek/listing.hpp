@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/peek.hpp"
+#include "model/documents/peek.hpp"
 #include "project/project.hpp"
 
 namespace zenip::server::peek {

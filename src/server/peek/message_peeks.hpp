@@ -4,8 +4,8 @@
 // once) with the event, so the peek opens at once.
 #include <vector>
 
-#include "model/event.hpp"
-#include "model/peek.hpp"
+#include "model/events/event.hpp"
+#include "model/documents/peek.hpp"
 
 namespace zenip::server::peek {
 

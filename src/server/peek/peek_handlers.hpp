@@ -6,8 +6,8 @@
 // state changes, except the repositories opened through links.
 #include <vector>
 
-#include "model/event.hpp"
-#include "model/peek.hpp"
+#include "model/events/event.hpp"
+#include "model/documents/peek.hpp"
 
 namespace zenip::server {
 class ServerState;

@@ -5,7 +5,7 @@
 // when no usable git is there.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/peek.hpp"
+#include "model/documents/peek.hpp"
 #include "server/api/pool_method.hpp"
 #include "server/api/families.hpp"
 #include "server/peek/peek_handlers.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "git/choice.hpp"
-#include "model/peek.hpp"
+#include "model/documents/peek.hpp"
 #include "project/project.hpp"
 
 namespace zenip::server::peek {

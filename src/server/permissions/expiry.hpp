@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/permission.hpp"
-#include "model/session.hpp"
+#include "model/shared/permission.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 class ServerState;

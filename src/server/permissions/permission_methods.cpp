@@ -9,8 +9,8 @@
 // by a different allocator; Asio allocates and frees it with its own pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-#include "model/permission_params.hpp"
-#include "model/permission_results.hpp"
+#include "model/permissions/permission_params.hpp"
+#include "model/permissions/permission_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/permissions/unmatched_hooks.hpp"
 #include "server/api/blocking_call.hpp"

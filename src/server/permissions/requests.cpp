@@ -8,7 +8,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "integrations/tool_summary.hpp"
-#include "model/notice.hpp"
+#include "model/conversations/notice.hpp"
 #include "server/features.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "model/agent.hpp"
-#include "model/permission.hpp"
-#include "model/permission_params.hpp"
-#include "model/session.hpp"
+#include "model/shared/agent.hpp"
+#include "model/shared/permission.hpp"
+#include "model/permissions/permission_params.hpp"
+#include "model/sessions/session.hpp"
 #include "server/permissions/watches.hpp"
 #include "server/state/commit.hpp"
 

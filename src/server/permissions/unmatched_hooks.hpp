@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "model/agent.hpp"
-#include "model/decoded.hpp"
+#include "model/shared/agent.hpp"
+#include "model/decoded/decoded.hpp"
 
 namespace zenip::server {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "model/permission.hpp"
+#include "model/shared/permission.hpp"
 #include "server/async/task.hpp"
 #include "server/permissions/requests.hpp"
 

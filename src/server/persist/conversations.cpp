@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "model/anchor.hpp"
-#include "model/attachment.hpp"
-#include "model/decoded.hpp"
-#include "model/reference.hpp"
+#include "model/shared/anchor.hpp"
+#include "model/shared/attachment.hpp"
+#include "model/decoded/decoded.hpp"
+#include "model/shared/reference.hpp"
 
 namespace zenip::server::persist {
 

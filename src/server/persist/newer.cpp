@@ -6,12 +6,12 @@
 #include <functional>
 #include <optional>
 
-#include "model/attachment.hpp"
-#include "model/comment.hpp"
-#include "model/document.hpp"
-#include "model/event.hpp"
-#include "model/question.hpp"
-#include "model/session.hpp"
+#include "model/shared/attachment.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/documents/document.hpp"
+#include "model/events/event.hpp"
+#include "model/questions/question.hpp"
+#include "model/sessions/session.hpp"
 #include "server/persist/layout.hpp"
 
 namespace zenip::server::persist {

@@ -34,10 +34,10 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/comment.hpp"
-#include "model/document.hpp"
-#include "model/progress.hpp"
-#include "model/session.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/documents/document.hpp"
+#include "model/progress/progress.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server::persist {
 

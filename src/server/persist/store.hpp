@@ -20,12 +20,12 @@
 
 #include "core/record.hpp"
 #include "core/time.hpp"
-#include "model/attachment.hpp"
-#include "model/comment.hpp"
-#include "model/document.hpp"
-#include "model/event.hpp"
-#include "model/question.hpp"
-#include "model/session.hpp"
+#include "model/shared/attachment.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/documents/document.hpp"
+#include "model/events/event.hpp"
+#include "model/questions/question.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 

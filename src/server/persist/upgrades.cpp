@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "core/text.hpp"
-#include "model/collaborator.hpp"
-#include "model/event.hpp"
-#include "model/event_comment.hpp"
+#include "model/agents/collaborator.hpp"
+#include "model/events/event.hpp"
+#include "model/events/event_comment.hpp"
 
 namespace zenip::server::persist {
 

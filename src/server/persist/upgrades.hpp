@@ -4,9 +4,9 @@
 // the one-time compaction of files that predate the slim event log.
 #include <string>
 
-#include "model/agent.hpp"
-#include "model/comment.hpp"
-#include "model/session.hpp"
+#include "model/shared/agent.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/sessions/session.hpp"
 #include "server/persist/store.hpp"
 
 namespace zenip::server::persist {

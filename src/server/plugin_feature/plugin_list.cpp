@@ -8,7 +8,7 @@
 #include "book/book_walk.hpp"
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 #include "plugin/registry.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"

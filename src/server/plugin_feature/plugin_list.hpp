@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "model/plugin.hpp"
+#include "model/shared/plugin.hpp"
 
 namespace zenip::server {
 

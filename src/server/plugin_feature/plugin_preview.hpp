@@ -2,8 +2,8 @@
 // `plugin.preview`: one example block of a plugin the document's book uses, drawn by
 // the plugin, for the page editor's insert menu. The source is the example of the
 // plugin's `[[blocks]]` entry for the fence, else the first such block in the book.
-#include "model/plugin.hpp"
-#include "model/settings_params.hpp"
+#include "model/shared/plugin.hpp"
+#include "model/settings/settings_params.hpp"
 
 namespace zenip::server {
 

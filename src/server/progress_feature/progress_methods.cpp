@@ -5,8 +5,8 @@
 
 #include <type_traits>
 
-#include "model/progress_params.hpp"
-#include "model/progress_results.hpp"
+#include "model/progress/progress_params.hpp"
+#include "model/progress/progress_results.hpp"
 #include "server/api/families.hpp"
 #include "server/api/pool_method.hpp"
 #include "server/progress_feature/progress_runs.hpp"

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/decoded.hpp"
-#include "model/progress.hpp"
-#include "model/progress_params.hpp"
-#include "model/progress_results.hpp"
-#include "model/session.hpp"
+#include "model/decoded/decoded.hpp"
+#include "model/progress/progress.hpp"
+#include "model/progress/progress_params.hpp"
+#include "model/progress/progress_results.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 

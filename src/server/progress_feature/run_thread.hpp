@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/session.hpp"
+#include "model/sessions/session.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::server {

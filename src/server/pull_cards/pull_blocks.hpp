@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "github/pull_ref.hpp"
-#include "model/page.hpp"
+#include "model/pages/page.hpp"
 
 namespace zenip::server {
 

@@ -15,7 +15,7 @@
 #include "github/pull_card.hpp"
 #include "github/refresh.hpp"
 #include "github/switch.hpp"
-#include "model/pull_request.hpp"
+#include "model/reviews/pull_request.hpp"
 #include "server/async/runtime.hpp"
 #include "server/async/signal.hpp"
 

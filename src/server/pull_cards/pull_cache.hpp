@@ -24,8 +24,8 @@
 #include "git/choice.hpp"
 #include "github/local_clones.hpp"
 #include "github/pull_ref.hpp"
-#include "model/pull_card.hpp"
-#include "model/pull_request.hpp"
+#include "model/reviews/pull_card.hpp"
+#include "model/reviews/pull_request.hpp"
 #include "server/async/task.hpp"
 
 namespace zenip::server {

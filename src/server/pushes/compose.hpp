@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/comment.hpp"
-#include "model/event.hpp"
-#include "model/session.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/events/event.hpp"
+#include "model/sessions/session.hpp"
 #include "server/pushes/push_entry.hpp"
 
 namespace zenip::server {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/agent.hpp"
-#include "model/collaborator.hpp"
+#include "model/shared/agent.hpp"
+#include "model/agents/collaborator.hpp"
 #include "server/pushes/push_entry.hpp"
 
 namespace zenip::server {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 
 namespace zenip::server {
 class ServerState;

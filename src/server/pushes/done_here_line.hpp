@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "model/event.hpp"
-#include "model/session.hpp"
+#include "model/events/event.hpp"
+#include "model/sessions/session.hpp"
 #include "server/pushes/worktree_advice.hpp"
 
 namespace zenip::server::pushes {

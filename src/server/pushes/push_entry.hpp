@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 
 namespace zenip::server::pushes {
 

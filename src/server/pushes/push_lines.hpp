@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "model/event.hpp"
-#include "model/session.hpp"
+#include "model/events/event.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server::pushes {
 

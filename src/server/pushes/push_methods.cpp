@@ -5,9 +5,9 @@
 #include <boost/asio/awaitable.hpp>
 #include <functional>
 
-#include "model/agent_params.hpp"
-#include "model/permission_results.hpp"
-#include "model/push_params.hpp"
+#include "model/agents/agent_params.hpp"
+#include "model/permissions/permission_results.hpp"
+#include "model/conversations/push_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"

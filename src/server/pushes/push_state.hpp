@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/agent.hpp"
-#include "model/comment.hpp"
-#include "model/event.hpp"
+#include "model/shared/agent.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/events/event.hpp"
 
 namespace zenip::server {
 class ServerState;

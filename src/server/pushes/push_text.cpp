@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
-#include "model/describe.hpp"
+#include "model/shared/describe.hpp"
 
 namespace zenip::server::pushes {
 namespace {

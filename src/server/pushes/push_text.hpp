@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/comment.hpp"
-#include "model/question.hpp"
-#include "model/reference.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/questions/question.hpp"
+#include "model/shared/reference.hpp"
 #include "server/pushes/push_entry.hpp"
 
 namespace zenip::server::pushes {

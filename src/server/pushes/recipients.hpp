@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/agent.hpp"
-#include "model/session.hpp"
+#include "model/shared/agent.hpp"
+#include "model/sessions/session.hpp"
 #include "server/pushes/push_entry.hpp"
 
 namespace zenip::server::pushes {

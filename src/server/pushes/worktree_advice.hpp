@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "git/choice.hpp"
-#include "model/session.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server::pushes {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The human's half-done answers of a page's questions block, kept in the store so they
 // survive a reload of the page (`questions.draft`).
-#include "model/question_params.hpp"
+#include "model/questions/question_params.hpp"
 
 namespace zenip::server {
 

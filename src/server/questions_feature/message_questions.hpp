@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/question_params.hpp"
-#include "model/question_results.hpp"
+#include "model/questions/question_params.hpp"
+#include "model/questions/question_results.hpp"
 #include "questions/fenced_blocks.hpp"
 
 namespace zenip::server {

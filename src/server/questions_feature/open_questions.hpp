@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/document.hpp"
-#include "model/question.hpp"
-#include "model/question_params.hpp"
+#include "model/documents/document.hpp"
+#include "model/questions/question.hpp"
+#include "model/questions/question_params.hpp"
 
 namespace zenip::server {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "merge/merge.hpp"
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 
 namespace zenip::server {
 

@@ -3,8 +3,8 @@
 // (`questions.send`) or sets its questions aside, an agent closes blocks. The answers
 // and closings are written into the page file between the block's own fence lines,
 // merged with whatever changed on disk since the human's page was rendered.
-#include "model/question_params.hpp"
-#include "model/question_results.hpp"
+#include "model/questions/question_params.hpp"
+#include "model/questions/question_results.hpp"
 
 namespace zenip::server {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "model/question_params.hpp"
-#include "model/session.hpp"
+#include "model/questions/question_params.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 

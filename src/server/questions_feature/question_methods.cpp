@@ -4,8 +4,8 @@
 // pool.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/question_params.hpp"
-#include "model/question_results.hpp"
+#include "model/questions/question_params.hpp"
+#include "model/questions/question_results.hpp"
 #include "server/api/pool_method.hpp"
 #include "server/api/families.hpp"
 #include "server/questions_feature/drafts.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/page.hpp"
-#include "model/plugin.hpp"
+#include "model/pages/page.hpp"
+#include "model/shared/plugin.hpp"
 
 namespace zenip::server {
 

@@ -4,7 +4,7 @@
 // `queue.show` `not_found`. Both only take the state lock, so they answer at once.
 #include <fmt/format.h>
 
-#include "model/queue_params.hpp"
+#include "model/sessions/queue_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/queues/queue_times.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"

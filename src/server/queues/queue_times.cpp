@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/state/events.hpp"
 
 namespace zenip::server {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/collaborator.hpp"
-#include "model/queue.hpp"
-#include "model/session.hpp"
+#include "model/agents/collaborator.hpp"
+#include "model/sessions/queue.hpp"
+#include "model/sessions/session.hpp"
 #include "server/state/commit.hpp"
 
 namespace zenip::server {

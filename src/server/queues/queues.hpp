@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/agent.hpp"
-#include "model/queue_params.hpp"
+#include "model/shared/agent.hpp"
+#include "model/sessions/queue_params.hpp"
 
 namespace zenip::server {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "github/pull_ref.hpp"
-#include "model/comment.hpp"
-#include "model/extension_question.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/reviews/extension_question.hpp"
 #include "server/review_pages/review_pages.hpp"
 
 namespace zenip::server {

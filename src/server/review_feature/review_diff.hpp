@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "model/review_scope.hpp"
+#include "model/reviews/review_scope.hpp"
 #include "github/pull_ref.hpp"
 
 namespace zenip::server {

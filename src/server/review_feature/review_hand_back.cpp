@@ -1,6 +1,6 @@
 #include "server/review_feature/review_hand_back.hpp"
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/sessions/sessions.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"

@@ -4,8 +4,8 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/error.hpp"
-#include "model/review_params.hpp"
-#include "model/review_results.hpp"
+#include "model/reviews/review_params.hpp"
+#include "model/reviews/review_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/pool_method.hpp"
 #include "server/api/families.hpp"

@@ -10,7 +10,7 @@
 #include "git/queries.hpp"
 #include "git/worktrees.hpp"
 #include "github/pull_details.hpp"
-#include "model/comment_params.hpp"
+#include "model/conversations/comment_params.hpp"
 #include "render/page_paths.hpp"
 #include "server/conversations/thread_changes.hpp"
 #include "server/documents/page_rendering.hpp"

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "git/choice.hpp"
-#include "model/review_results.hpp"
+#include "model/reviews/review_results.hpp"
 #include "review/pull.hpp"
-#include "model/review_params.hpp"
+#include "model/reviews/review_params.hpp"
 
 namespace zenip::server {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/text.hpp"
-#include "model/describe.hpp"
+#include "model/shared/describe.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "server/state/lookups.hpp"
 

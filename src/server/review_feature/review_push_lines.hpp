@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/comment.hpp"
-#include "model/event.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/events/event.hpp"
 
 namespace zenip::server {
 

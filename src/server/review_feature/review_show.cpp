@@ -1,6 +1,6 @@
 #include "server/review_feature/review_show.hpp"
 
-#include "model/review_scope.hpp"
+#include "model/reviews/review_scope.hpp"
 #include "server/review_feature/reviews.hpp"
 #include "server/state/lookups.hpp"
 

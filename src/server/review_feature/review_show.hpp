@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/review_diff.hpp"
-#include "model/review_results.hpp"
+#include "model/reviews/review_diff.hpp"
+#include "model/reviews/review_results.hpp"
 
 namespace zenip::server {
 

@@ -4,7 +4,7 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/conversations/addressees.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "server/conversations/thread_changes.hpp"

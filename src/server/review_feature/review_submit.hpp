@@ -5,8 +5,8 @@
 // `branch_review_submitted` tells the agent what to answer, and the page records the
 // conversation and the reviewed commit. Pull request reviews give their verdict on
 // GitHub instead.
-#include "model/comment_params.hpp"
-#include "model/submit_params.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/reviews/submit_params.hpp"
 
 namespace zenip::server {
 

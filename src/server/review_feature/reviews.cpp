@@ -11,7 +11,7 @@
 #include "git/choice.hpp"
 #include "git/queries.hpp"
 #include "review/cache.hpp"
-#include "model/page_params.hpp"
+#include "model/pages/page_params.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/document_saves/saving.hpp"
 #include "server/state/commit.hpp"

@@ -17,9 +17,9 @@
 
 #include "core/json.hpp"
 #include "git/choice.hpp"
-#include "model/comment.hpp"
-#include "model/github_thread.hpp"
-#include "model/reference.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/reviews/github_thread.hpp"
+#include "model/shared/reference.hpp"
 #include "review/open_review.hpp"
 #include "review/place_threads.hpp"
 #include "server/review_pages/review_pages.hpp"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "github/pull_ref.hpp"
-#include "model/book_outline.hpp"
-#include "model/page_property.hpp"
+#include "model/pages/book_outline.hpp"
+#include "model/shared/page_property.hpp"
 
 namespace zenip::server {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "model/document.hpp"
-#include "model/search.hpp"
-#include "model/session.hpp"
+#include "model/documents/document.hpp"
+#include "model/search/search.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 class ServerState;

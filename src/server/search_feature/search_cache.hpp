@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/comment.hpp"
+#include "model/conversations/comment.hpp"
 #include "search/folded_texts.hpp"
 #include "search/index.hpp"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 #include "search/index.hpp"
 
 namespace zenip::server {

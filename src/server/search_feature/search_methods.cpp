@@ -2,7 +2,7 @@
 // renders pages), so it runs on the blocking pool.
 #include <boost/asio/awaitable.hpp>
 
-#include "model/search.hpp"
+#include "model/search/search.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/search_feature/run_search.hpp"

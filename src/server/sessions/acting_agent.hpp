@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::server {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/agent_params.hpp"
-#include "model/session_results.hpp"
+#include "model/agents/agent_params.hpp"
+#include "model/sessions/session_results.hpp"
 
 namespace zenip::server {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 
 namespace zenip::server {
 

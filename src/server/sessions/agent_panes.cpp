@@ -4,7 +4,7 @@
 
 #include "agent/herdr.hpp"
 #include "app_client/client.hpp"
-#include "model/session.hpp"
+#include "model/sessions/session.hpp"
 #include "server/sessions/agent_status.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/herdr/terminal_app.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/agent.hpp"
-#include "model/session_results.hpp"
+#include "model/shared/agent.hpp"
+#include "model/sessions/session_results.hpp"
 
 namespace zenip::server {
 

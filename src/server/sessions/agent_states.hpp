@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/comment.hpp"
-#include "model/session.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/sessions/session.hpp"
 #include "server/state/commit.hpp"
 
 namespace zenip::server {

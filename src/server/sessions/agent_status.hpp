@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "model/agent.hpp"
-#include "model/session_results.hpp"
+#include "model/shared/agent.hpp"
+#include "model/sessions/session_results.hpp"
 #include "server/herdr/transport_failure.hpp"
 
 namespace zenip::server {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "model/agent.hpp"
-#include "model/session.hpp"
+#include "model/shared/agent.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 

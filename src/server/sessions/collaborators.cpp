@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/collaborator.hpp"
+#include "model/agents/collaborator.hpp"
 
 namespace zenip::server {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/session.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 

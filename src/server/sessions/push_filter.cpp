@@ -11,7 +11,7 @@ enum class Push { pushed, quiet };
 
 constexpr std::array<Push, model::event_kind_count> default_pushes = {
 #define ZENIP_EVENT_KIND(number, payload, spelling, lasting, push) Push::push,
-#include "model/event_kinds.inc"
+#include "model/events/event_kinds.inc"
 #undef ZENIP_EVENT_KIND
 };
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/agent.hpp"
-#include "model/event.hpp"
+#include "model/shared/agent.hpp"
+#include "model/events/event.hpp"
 
 namespace zenip::server {
 

@@ -4,9 +4,9 @@
 #include <boost/asio/awaitable.hpp>
 #include <map>
 
-#include "model/comment_params.hpp"
-#include "model/server_params.hpp"
-#include "model/session_params.hpp"
+#include "model/conversations/comment_params.hpp"
+#include "model/server/server_params.hpp"
+#include "model/sessions/session_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"

@@ -7,8 +7,8 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
-#include "model/event.hpp"
-#include "model/session_params.hpp"
+#include "model/events/event.hpp"
+#include "model/sessions/session_params.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"

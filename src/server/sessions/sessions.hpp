@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "core/record.hpp"
-#include "model/comment.hpp"
-#include "model/document.hpp"
-#include "model/session.hpp"
-#include "model/session_params.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/documents/document.hpp"
+#include "model/sessions/session.hpp"
+#include "model/sessions/session_params.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 
-// The answer of the session methods (model/session_params.hpp).
+// The answer of the session methods (model/sessions/session_params.hpp).
 using SessionResult = model::SessionResult;
 
 // The text refusing a relative path given to the server.

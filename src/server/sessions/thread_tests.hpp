@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/collaborator.hpp"
-#include "model/comment.hpp"
-#include "model/session.hpp"
+#include "model/agents/collaborator.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 

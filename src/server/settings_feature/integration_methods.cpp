@@ -11,8 +11,8 @@
 
 #include "integrations/check.hpp"
 #include "integrations/report.hpp"
-#include "model/integration_results.hpp"
-#include "model/settings_params.hpp"
+#include "model/settings/integration_results.hpp"
+#include "model/settings/settings_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/pool_method.hpp"

@@ -5,7 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <algorithm>
 
-#include "model/settings_params.hpp"
+#include "model/settings/settings_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"

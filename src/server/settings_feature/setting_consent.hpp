@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 #include "server/async/task.hpp"
 
 namespace zenip::server::api {

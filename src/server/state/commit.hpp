@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/store.hpp"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/comment.hpp"
-#include "model/event.hpp"
-#include "model/notice.hpp"
-#include "model/session.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/events/event.hpp"
+#include "model/conversations/notice.hpp"
+#include "model/sessions/session.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/store.hpp"
 

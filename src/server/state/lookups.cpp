@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "core/fs_ops.hpp"
-#include "model/agent.hpp"
+#include "model/shared/agent.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {

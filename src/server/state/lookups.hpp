@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/comment.hpp"
-#include "model/document.hpp"
-#include "model/session.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/documents/document.hpp"
+#include "model/sessions/session.hpp"
 #include "server/state/sessions_by_id.hpp"
 
 namespace zenip::server {

@@ -51,7 +51,7 @@
 #include "core/env.hpp"
 #include "core/time.hpp"
 #include "format/format.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "plugin/host.hpp"
 #include "plugin/registry.hpp"
 #include "server/state/store.hpp"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/session.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/event_comment.hpp"
+#include "model/events/event_comment.hpp"
 
 namespace zenip::server {
 

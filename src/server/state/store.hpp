@@ -2,7 +2,7 @@
 // The Store as the state core keeps it: in memory behind the state lock
 // (server_state.hpp). Its shape is the record state.json holds (server/persist/store.hpp);
 // what the core adds is how a commit logs its events in it.
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/persist/store.hpp"
 
 namespace zenip::server {

@@ -10,8 +10,8 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
-#include "model/comment.hpp"
-#include "model/event.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/events/event.hpp"
 
 namespace zenip::server {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "model/comment.hpp"
-#include "model/conversation_status.hpp"
-#include "model/document.hpp"
-#include "model/session.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/conversations/conversation_status.hpp"
+#include "model/documents/document.hpp"
+#include "model/sessions/session.hpp"
 #include "server/state/sessions_by_id.hpp"
 #include "server/statuses/hand_back.hpp"
 #include "server/statuses/unread_dot.hpp"

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::server {

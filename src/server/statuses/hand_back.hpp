@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/time.hpp"
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 
 namespace zenip::server {
 

@@ -19,9 +19,9 @@
 
 #include "core/shared.hpp"
 #include "core/time.hpp"
-#include "model/comment.hpp"
-#include "model/conversation_status.hpp"
-#include "model/document.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/conversations/conversation_status.hpp"
+#include "model/documents/document.hpp"
 #include "server/statuses/conversation_status.hpp"
 #include "server/statuses/hand_back.hpp"
 

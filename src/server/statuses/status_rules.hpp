@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/collaborator.hpp"
-#include "model/comment.hpp"
-#include "model/conversation_status.hpp"
+#include "model/agents/collaborator.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/conversations/conversation_status.hpp"
 #include "server/statuses/conversation_status.hpp"
 #include "waits/wait_span.hpp"
 

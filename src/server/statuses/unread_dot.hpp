@@ -3,8 +3,8 @@
 // setting `conversations.unread_dot` says when it shows: always, never, or only once
 // the agents are done with the thread, so that a running conversation does not light
 // up at every intermediate message.
-#include "model/comment.hpp"
-#include "model/session.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 

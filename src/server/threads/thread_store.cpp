@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "book/book.hpp"
-#include "model/event_session.hpp"
+#include "model/events/event_session.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/server_state.hpp"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "model/activity.hpp"
-#include "model/comment.hpp"
-#include "model/book_outline.hpp"
-#include "model/document.hpp"
-#include "model/session.hpp"
+#include "model/agents/activity.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/pages/book_outline.hpp"
+#include "model/documents/document.hpp"
+#include "model/sessions/session.hpp"
 #include "server/state/commit.hpp"
-#include "model/comment_params.hpp"
+#include "model/conversations/comment_params.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::book {

@@ -17,7 +17,7 @@
 
 #include "agent/herdr_run.hpp"
 #include "core/json.hpp"
-#include "model/guide.hpp"
+#include "model/pages/guide.hpp"
 
 namespace zenip::server::tour {
 

@@ -8,8 +8,8 @@
 
 #include "agent/start_prompts.hpp"
 #include "core/fs_ops.hpp"
-#include "model/document_params.hpp"
-#include "model/guide.hpp"
+#include "model/documents/document_params.hpp"
+#include "model/pages/guide.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"

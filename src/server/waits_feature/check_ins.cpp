@@ -7,8 +7,8 @@
 #include <unordered_set>
 
 #include "core/env.hpp"
-#include "model/event_comment.hpp"
-#include "model/event_session.hpp"
+#include "model/events/event_comment.hpp"
+#include "model/events/event_session.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/features.hpp"
 #include "server/state/clock.hpp"

@@ -16,7 +16,7 @@
 
 #include "core/shared.hpp"
 #include "core/time.hpp"
-#include "model/conversation_status.hpp"
+#include "model/conversations/conversation_status.hpp"
 #include "server/statuses/conversation_status.hpp"
 
 namespace zenip::server {

@@ -15,10 +15,10 @@
 
 #include "core/time.hpp"
 #include "git/choice.hpp"
-#include "model/condition.hpp"
-#include "model/document.hpp"
-#include "model/reference.hpp"
-#include "model/session.hpp"
+#include "model/shared/condition.hpp"
+#include "model/documents/document.hpp"
+#include "model/shared/reference.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip::server {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "book/run_lookup.hpp"
-#include "model/event_agent.hpp"
-#include "model/event_comment.hpp"
+#include "model/events/event_agent.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/documents/questions_lookups.hpp"
 #include "server/state/clock.hpp"

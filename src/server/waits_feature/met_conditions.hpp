@@ -11,7 +11,7 @@
 
 #include "core/time.hpp"
 #include "github/pull_state.hpp"
-#include "model/condition.hpp"
+#include "model/shared/condition.hpp"
 #include "server/waits_feature/conditions.hpp"
 
 namespace zenip::server {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "book/book_cache.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"

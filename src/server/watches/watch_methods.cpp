@@ -7,8 +7,8 @@
 // by a different allocator; Asio allocates and frees it with its own pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-#include "model/decoded.hpp"
-#include "model/watch_params.hpp"
+#include "model/decoded/decoded.hpp"
+#include "model/sessions/watch_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"

@@ -10,10 +10,10 @@
 
 #include "book/book.hpp"
 #include "format/format.hpp"
-#include "model/diagram.hpp"
-#include "model/document.hpp"
-#include "model/page.hpp"
-#include "model/watch.hpp"
+#include "model/shared/diagram.hpp"
+#include "model/documents/document.hpp"
+#include "model/pages/page.hpp"
+#include "model/sessions/watch.hpp"
 #include "render/picture_block.hpp"
 #include "server/documents/page_rendering.hpp"
 

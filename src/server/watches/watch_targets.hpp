@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "book/book.hpp"
-#include "model/diagram.hpp"
-#include "model/page_property.hpp"
-#include "model/watch.hpp"
+#include "model/shared/diagram.hpp"
+#include "model/shared/page_property.hpp"
+#include "model/sessions/watch.hpp"
 
 namespace zenip::server {
 

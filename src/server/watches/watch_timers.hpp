@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/async/broadcast.hpp"
 
 namespace zenip::server {

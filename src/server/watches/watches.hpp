@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/collaborator.hpp"
-#include "model/decoded.hpp"
-#include "model/watch.hpp"
-#include "model/watch_params.hpp"
+#include "model/agents/collaborator.hpp"
+#include "model/decoded/decoded.hpp"
+#include "model/sessions/watch.hpp"
+#include "model/sessions/watch_params.hpp"
 
 namespace zenip::server {
 

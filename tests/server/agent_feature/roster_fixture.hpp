@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/error.hpp"
-#include "model/agent_params.hpp"
+#include "model/agents/agent_params.hpp"
 #include "server/agent_feature/attach.hpp"
 #include "server/state/clock.hpp"
 #include "server/threads/thread_store.hpp"

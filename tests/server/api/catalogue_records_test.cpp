@@ -15,8 +15,8 @@
 
 #include "core/fs.hpp"
 #include "core/record.hpp"
-#include "model/event.hpp"
-#include "model/methods.hpp"
+#include "model/events/event.hpp"
+#include "model/catalogue/methods.hpp"
 #include "support/conversation_server.hpp"
 
 namespace zenip::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/methods.hpp"
+#include "model/catalogue/methods.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/human_only.hpp"
 

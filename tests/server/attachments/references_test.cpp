@@ -8,7 +8,7 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/comment.hpp"
+#include "model/conversations/comment.hpp"
 #include "server/attachments/attachments.hpp"
 #include "server/conversations/message_references.hpp"
 #include "state_home.hpp"

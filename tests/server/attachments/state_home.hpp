@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/error.hpp"
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"

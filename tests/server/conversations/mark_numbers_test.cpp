@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
-#include "model/comment.hpp"
+#include "model/conversations/comment.hpp"
 #include "server/conversations/mark_numbers.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"

@@ -8,9 +8,9 @@
 
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/describe.hpp"
+#include "model/shared/describe.hpp"
 #include "server/conversations/message_rules.hpp"
-#include "model/comment_params.hpp"
+#include "model/conversations/comment_params.hpp"
 
 namespace zenip::server {
 namespace {

@@ -2,7 +2,7 @@
 // checks: keys in declared order, what each form requires, what null means.
 #include <gtest/gtest.h>
 
-#include "model/comment_params.hpp"
+#include "model/conversations/comment_params.hpp"
 #include "support/record_suite.hpp"
 
 namespace zenip::server {

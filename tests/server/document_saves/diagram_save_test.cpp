@@ -3,7 +3,7 @@
 // a broken picture, anchors following renamed nodes, and the rework request's text.
 #include <gtest/gtest.h>
 
-#include "model/comment.hpp"
+#include "model/conversations/comment.hpp"
 #include "server/document_saves/saving.hpp"
 #include "saving_fixture.hpp"
 

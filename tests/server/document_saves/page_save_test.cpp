@@ -3,7 +3,7 @@
 // following their quoted words, and the answer's text, hash and conflict count.
 #include <gtest/gtest.h>
 
-#include "model/comment.hpp"
+#include "model/conversations/comment.hpp"
 #include "server/document_saves/saving.hpp"
 #include "saving_fixture.hpp"
 

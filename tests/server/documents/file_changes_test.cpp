@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/documents/documents.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"

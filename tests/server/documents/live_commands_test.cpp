@@ -168,6 +168,18 @@ TEST_F(LiveCommands, MessageRenderDrawsTheMarkdownAndLeavesPlacesForItsBlocks) {
             "`" + thread + "` has no message `r9`");
 }
 
+// A code block's marks, notes and diff come beside its HTML, which carries only the
+// fence's title and source.
+TEST_F(LiveCommands, MessageRenderGivesACodeBlocksLinesBesideItsHtml) {
+  const std::string body = "Look at [1].\n\n```js diff marks=2 note=\"1 x: the start\" title=\"a.js\"\n x\n+y\n```\n";
+  const json::value added = server_.call("comment.add", params({{"document", "d1"}, {"body", json::value(body)}, {"author", "user"}}));
+  const std::string thread(added.at("id").as_string());
+  const json::value answer = server_.call("message.render", params({{"comment", json::value(thread)}, {"message", json::value(thread)}}));
+  EXPECT_EQ(json::to_compact(answer.at("blocks").at(1)),
+            R"({"html":"<pre data-title=\"a.js\"><code class=\"language-js\"> x\n+y\n</code></pre>\n",)"
+            R"("code_lines":{"start":1,"marks":[2],"notes":[{"line":1,"token":"x","text":"the start"}],"diff":true}})");
+}
+
 class Resources : public LiveCommands {
  protected:
   void SetUp() override {

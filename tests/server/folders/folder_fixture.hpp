@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/folders/folder_undo.hpp"
 #include "server/pages/folder_steps.hpp"
 #include "server/folders/folders.hpp"

@@ -11,7 +11,7 @@
 
 #include "core/fs.hpp"
 #include "core/record.hpp"
-#include "model/collaborator.hpp"
+#include "model/agents/collaborator.hpp"
 #include "review/review_fixture.hpp"
 #include "support/beast_client.hpp"
 #include "support/conversation_server.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/record.hpp"
-#include "model/github_thread.hpp"
+#include "model/reviews/github_thread.hpp"
 #include "review/cache.hpp"
 #include "server/github_feature/github_push_lines.hpp"
 #include "support/github_threads.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/plugin.hpp"
+#include "model/shared/plugin.hpp"
 #include "server/http/first_page.hpp"
 #include "server/http/web_assets.hpp"
 

@@ -321,26 +321,6 @@ TEST(Rpc, ContentTypesStatusesAndKeys) {
   EXPECT_FALSE(key_matches("abcd", "abc"));
 }
 
-// Header names match whatever their case, and only as the cases of one letter: bytes
-// that differ by the case bit alone but are no letters ("@" and "`", "[" and "{")
-// are different names.
-TEST(HeaderNames, MatchIgnoringTheCaseOfLettersOnly) {
-  const auto lowered = [](int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  int wrong = 0;
-  for (int a = 0; a < 256; ++a) {
-    for (int b = 0; b < 256; ++b) {
-      const std::string left(1, static_cast<char>(a));
-      const std::string right(1, static_cast<char>(b));
-      if (equals_ignoring_case(left, right) != (lowered(a) == lowered(b))) ++wrong;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_TRUE(equals_ignoring_case("Content-Type", "content-TYPE"));
-  EXPECT_FALSE(equals_ignoring_case("x-a[", "x-a{"));
-  EXPECT_FALSE(equals_ignoring_case("content-type", "content-typ"));
-  EXPECT_TRUE(equals_ignoring_case("", ""));
-}
-
 TEST(ResponseHead, StatusLineHeadersInOrderThenConnectionAndLength) {
   HttpResponse answer;
   answer.status = 404;

@@ -15,7 +15,7 @@
 #include "core/json.hpp"
 #include "support/eventually.hpp"
 #include "support/front_server.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/app_key.hpp"
 #include "server/features.hpp"
 #include "server/state/commit.hpp"

@@ -11,8 +11,8 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/event.hpp"
-#include "model/event_comment.hpp"
+#include "model/events/event.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
 #include "support/server_harness.hpp"

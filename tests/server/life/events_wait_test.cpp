@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
 #include "support/eventually.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/trash.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/pages/page_files.hpp"
 #include "server/pages/pages.hpp"
 #include "server/state/clock.hpp"

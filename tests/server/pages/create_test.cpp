@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/trash.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/pages/pages.hpp"
 #include "server/pages/undo_tables.hpp"
 #include "page_fixture.hpp"

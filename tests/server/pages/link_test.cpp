@@ -2,7 +2,7 @@
 // out again and revealing its file, on real files with a real server state.
 #include <gtest/gtest.h>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/pages/pages.hpp"
 #include "page_fixture.hpp"
 

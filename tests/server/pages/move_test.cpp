@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "book/link_move.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/pages/page_moves.hpp"
 #include "server/pages/page_order.hpp"

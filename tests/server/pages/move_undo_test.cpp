@@ -3,7 +3,7 @@
 // seconds.
 #include <gtest/gtest.h>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/folders/folder_undo.hpp"
 #include "server/pages/folder_steps.hpp"
 #include "server/pages/pages.hpp"

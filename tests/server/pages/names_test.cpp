@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "book/page_names.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/pages/pages.hpp"
 #include "page_fixture.hpp"
 

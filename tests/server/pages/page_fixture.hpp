@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "model/comment.hpp"
+#include "model/conversations/comment.hpp"
 #include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/error.hpp"
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/peek/disk_peek.hpp"
 #include "server/peek/listing.hpp"
 #include "server/peek/message_peeks.hpp"

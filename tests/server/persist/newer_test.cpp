@@ -9,9 +9,9 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "model/comment.hpp"
-#include "model/document.hpp"
-#include "model/session.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/documents/document.hpp"
+#include "model/sessions/session.hpp"
 #include "server/persist/layout.hpp"
 
 namespace zenip::server::persist {

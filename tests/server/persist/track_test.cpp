@@ -5,10 +5,10 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/record_track.hpp"
-#include "model/comment.hpp"
-#include "model/document.hpp"
-#include "model/event.hpp"
-#include "model/session.hpp"
+#include "model/conversations/comment.hpp"
+#include "model/documents/document.hpp"
+#include "model/events/event.hpp"
+#include "model/sessions/session.hpp"
 
 namespace zenip {
 namespace {

@@ -1,5 +1,5 @@
 // The entries of a pending transition as the answer writes them.
-#include "model/transition.hpp"
+#include "model/dictation/transition.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/time.hpp"
-#include "model/collaborator.hpp"
-#include "model/event_comment.hpp"
-#include "model/event_session.hpp"
+#include "model/agents/collaborator.hpp"
+#include "model/events/event_comment.hpp"
+#include "model/events/event_session.hpp"
 
 namespace zenip::server::persist {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/record.hpp"
-#include "model/github_thread.hpp"
+#include "model/reviews/github_thread.hpp"
 #include "review/cache.hpp"
 #include "server/features.hpp"
 #include "server/pushes/compose.hpp"

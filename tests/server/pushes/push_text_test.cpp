@@ -277,7 +277,8 @@ TEST(PushLines, AnEndedRun) {
   failed.steps[0].passed = 10;
   failed.steps[0].failed = 7;
   failed.steps[0].total = 17;
-  failed.steps[1].skipped = 1;  // no total: the counts go without "of"
+  failed.steps[1].skipped = 1;  // no total: the counts go without "of",
+  failed.steps[1].expected = 4;  // also with the last run's count to go by
   for (int i = 1; i <= 7; ++i) {
     model::ProgressFailure f;
     f.name = "case " + std::to_string(i);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/agent_feature/roster_fixture.hpp"
 #include "server/queues/queue_times.hpp"
 #include "server/queues/queues.hpp"

@@ -15,7 +15,7 @@
 
 #include "core/fs.hpp"
 #include "core/record.hpp"
-#include "model/event_comment.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/features.hpp"
 #include "server/search_feature/run_search.hpp"

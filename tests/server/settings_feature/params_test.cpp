@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "model/settings_params.hpp"
+#include "model/settings/settings_params.hpp"
 #include "server/api/answer.hpp"
 
 namespace zenip::testing {

@@ -4,7 +4,7 @@
 
 #include "core/error.hpp"
 #include "core/record.hpp"
-#include "model/document.hpp"
+#include "model/documents/document.hpp"
 #include "server/api/frame.hpp"
 #include "support/scoped.hpp"
 

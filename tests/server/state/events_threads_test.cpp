@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event_comment.hpp"
+#include "model/events/event_comment.hpp"
 #include "server/state/events.hpp"
 #include "server/state/store.hpp"
 

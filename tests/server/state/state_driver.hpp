@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"

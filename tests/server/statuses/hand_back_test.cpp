@@ -2,7 +2,7 @@
 // keeps: the session's hand-back, the store's, submitted reviews and the last delivery.
 #include <gtest/gtest.h>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/statuses/hand_back.hpp"
 #include "server/state/store.hpp"
 

@@ -14,9 +14,9 @@
 #include <fmt/format.h>
 
 #include "core/fs.hpp"
-#include "model/event_comment.hpp"
-#include "model/event_review.hpp"
-#include "model/event_session.hpp"
+#include "model/events/event_comment.hpp"
+#include "model/events/event_review.hpp"
+#include "model/events/event_session.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/features.hpp"
 #include "server/state/commit.hpp"

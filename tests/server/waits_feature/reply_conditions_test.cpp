@@ -126,6 +126,11 @@ TEST_F(ReplyConditions, Refusals) {
        "zenip cannot check `frobnicate`; --until takes `queue <name>`, `run <id>`, `pid <number>`, "
        "`main has <branch>`, `pr <number> merged|approved|checks`, `time 17:45` or `time 20m`, "
        "`answers <page> <block>`, `<page> <property>=<value>`, `reply <thread>`"},
+      // A bare number counts minutes: none of them is no time to wait for.
+      {{"time 0"}, repo,
+       "zenip cannot check `time 0`; --until takes `queue <name>`, `run <id>`, `pid <number>`, "
+       "`main has <branch>`, `pr <number> merged|approved|checks`, `time 17:45` or `time 20m`, "
+       "`answers <page> <block>`, `<page> <property>=<value>`, `reply <thread>`"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure(c.until, c.cwd), c.message) << c.until.back();
   // Nothing was stored by any of them.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/event.hpp"
+#include "model/events/event.hpp"
 #include "server/agent_feature/roster_fixture.hpp"
 #include "server/documents/recent_writes.hpp"
 #include "server/watches/watch_check.hpp"

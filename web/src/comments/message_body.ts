@@ -11,6 +11,7 @@ import { drawLigatures } from "../ligatures";
 import { chipLinks, linkedText } from "../links/link_cards";
 import { dressCode, dressLinks } from "../views/block_dress";
 import { setGuardedHtml } from "../pictures";
+import { giveCodeLines } from "../views/code_marks";
 import type { MarkNumbers } from "../views/code_marks";
 import { linkNumbers } from "./number_links";
 import type { ConversationNumbers } from "./number_links";
@@ -76,23 +77,28 @@ function fencePlace(piece: MessagePiece): HTMLElement {
 function drawPieces(pieces: MessagePiece[], marks: MarkNumbers): HTMLElement[] {
   const out: HTMLElement[] = [];
   // The pieces of Markdown between two fenced blocks, drawn as one.
-  const block = { html: "" };
+  let run: MessagePiece[] = [];
   const flush = (): void => {
-    if (block.html === "") return;
+    if (run.length === 0) return;
     const node = el("div", { class: "zc-markdown" });
-    // The server's sanitized HTML, inserted as it came.
-    setGuardedHtml(node, block.html);
+    for (const piece of run) {
+      // The server's sanitized HTML, inserted as it came, its code blocks given their lines.
+      const part = el("div");
+      setGuardedHtml(part, (piece.html ?? "").trim());
+      giveCodeLines(part, piece.code_lines);
+      node.append(...Array.from(part.childNodes));
+    }
     joinLists(node);
     dressLinks(node);
     chipLinks(node);
     chipBareLinks(node);
     dressCode(node, marks);
     out.push(node);
-    block.html = "";
+    run = [];
   };
   for (const piece of pieces) {
     if (piece.html != null) {
-      block.html += piece.html.trim();
+      run.push(piece);
       continue;
     }
     flush();

@@ -11,7 +11,6 @@ const focusActions: ReadonlySet<ShortcutAction> = new Set(["focus_all", "focus_c
 
 const inForce = new Map<ShortcutAction, string>();
 let focusViews = false;
-let loaded: Promise<void> | undefined;
 const readings = new Latest();
 
 for (const entry of shortcutCatalogue) if (!focusActions.has(entry.action)) inForce.set(entry.action, entry.keys);
@@ -34,12 +33,7 @@ async function read(): Promise<void> {
 }
 
 export function loadShortcuts(): Promise<void> {
-  loaded = read();
-  return loaded;
-}
-
-export function shortcutsLoaded(): Promise<void> {
-  return loaded ?? loadShortcuts();
+  return read();
 }
 
 export function focusViewsOn(): boolean {

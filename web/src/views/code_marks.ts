@@ -1,15 +1,19 @@
-// The lines of a code block as its fence describes them (data attributes the server
-// writes from `source`, `marks`, `note` and `diff`): marked lines lit with their number,
-// which a `[n]` in the page's text lights too; a note's token underlined, the note on
-// hover; a diff's added and removed lines shaded, numbered by the new version. Drawn
-// over the code, so the highlighted text stays as it is.
+// The lines of a code block as its fence describes them (the block's `code_lines`, read
+// by the server from `source`, `marks`, `note` and `diff`): marked lines lit with their
+// number, which a `[n]` in the page's text lights too; a note's token underlined, the
+// note on hover; a diff's added and removed lines shaded, numbered by the new version.
+// Drawn over the code, so the highlighted text stays as it is.
 import { el } from "../dom";
+import type { CodeLines } from "../generated/records";
 import "./code_marks.css";
 
-interface CodeNote {
-  line: number;
-  token: string;
-  text: string;
+// The code lines of each `pre` whose block has them, given as its HTML is inserted.
+const linesOfBlock = new WeakMap<HTMLElement, CodeLines>();
+
+// Gives the code blocks under `root` (one block's HTML) the block's code lines.
+export function giveCodeLines(root: ParentNode, lines: CodeLines | null | undefined): void {
+  if (lines == null) return;
+  for (const pre of root.querySelectorAll<HTMLElement>("pre")) linesOfBlock.set(pre, lines);
 }
 
 // The number of each line of the block, or none for a removed line or one without a number.
@@ -30,15 +34,6 @@ export function lineNumbers(lines: string[], start: number, diff: boolean): (num
     next += 1;
     return number;
   });
-}
-
-function notesOf(pre: HTMLElement): CodeNote[] {
-  try {
-    const parsed: unknown = JSON.parse(pre.dataset["notes"] ?? "[]");
-    return Array.isArray(parsed) ? (parsed as CodeNote[]) : [];
-  } catch {
-    return [];
-  }
 }
 
 // The text range of `token` on row `row` of the code, over its highlighted spans.
@@ -110,7 +105,7 @@ export interface MarkNumbers {
 // Numbers the block's marks now, in block order, and draws them once the block is
 // highlighted and on screen.
 export function numberMarks(pre: HTMLElement, numbers: MarkNumbers): void {
-  const count = (pre.dataset["marks"] ?? "").split(",").filter((mark) => mark !== "").length;
+  const count = linesOfBlock.get(pre)?.marks?.length ?? 0;
   pre.dataset["firstMark"] = String(numbers.next);
   numbers.next += count;
 }
@@ -125,12 +120,13 @@ export function markCode(pre: HTMLElement, code: HTMLElement): void {
   if (pre.querySelector(":scope > .code-layer") !== null) return;
   let numbered = Number(pre.dataset["firstMark"] ?? "1") || 1;
   const next = (): number => numbered++;
-  const marks = (pre.dataset["marks"] ?? "").split(",").filter((mark) => mark !== "").map(Number);
-  const notes = notesOf(pre);
-  const diff = pre.dataset["diff"] !== undefined;
+  const given = linesOfBlock.get(pre);
+  const marks = given?.marks ?? [];
+  const notes = given?.notes ?? [];
+  const diff = given?.diff === true;
   if (marks.length === 0 && notes.length === 0 && !diff) return;
   const lines = code.textContent.replace(/\n$/, "").split("\n");
-  const numbers = lineNumbers(lines, Number(pre.dataset["start"] ?? "1") || 1, diff);
+  const numbers = lineNumbers(lines, given?.start ?? 1, diff);
   const style = getComputedStyle(code);
   const height = parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.5;
   const top = code.offsetTop;

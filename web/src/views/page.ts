@@ -7,7 +7,7 @@ import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { dressCode, dressLinks } from "./block_dress";
 import { mediaPlayers } from "./media_block";
-import { linkMarkReferences } from "./code_marks";
+import { giveCodeLines, linkMarkReferences } from "./code_marks";
 import { diagramLegend } from "./diagram_legend";
 import type { MarkNumbers } from "./code_marks";
 import type { QuestionsBlock } from "../questions/form";
@@ -155,6 +155,7 @@ function blockNode(
   if (block.html !== undefined) {
     // The server's sanitized HTML of the block, inserted as it came.
     setGuardedHtml(node, block.html);
+    giveCodeLines(node, block.code_lines);
     dressLinks(node);
     chipLinks(node);
     if (block.kind === "code" || node.querySelector("pre > code") !== null) dressCode(node, marks);

@@ -86,9 +86,11 @@ function stepNode(step: ProgressStep): HTMLElement {
   const passed = step.passed ?? 0;
   const failed = step.failed ?? 0;
   const skipped = step.skipped ?? 0;
+  // Until the step knows its total, the count of its last run stands as an approximate one.
   const of = step.total ?? step.expected;
   const meter = el("progress", { max: String(of ?? 0), value: String(passed + failed + skipped) });
-  const counts = `${passed} passed, ${failed} failed, ${skipped} skipped` + (of != null ? ` of ${of}` : "");
+  const total = step.total != null ? ` of ${step.total}` : step.expected != null ? ` of about ${step.expected}` : "";
+  const counts = `${passed} passed, ${failed} failed, ${skipped} skipped${total}`;
   return el(
     "div",
     { class: "progress-step", "data-state": step.state },
