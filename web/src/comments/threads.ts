@@ -61,8 +61,9 @@ export interface PageTitle {
 // `opening`: the first look at a document just opened, which takes the answer the
 // document was opened with where no event came since (api.ts).
 export async function loadConversations(document: string, opening = false): Promise<Conversations> {
-  const kept = opening ? await takeOpeningDocument(document)?.catch(() => undefined) : undefined;
-  const view = kept ?? (await call("document.get", { target: document }));
+  const ask = () => call("document.get", { target: document });
+  const kept = opening ? takeOpeningDocument(document) : undefined;
+  const view = await (kept === undefined ? ask() : kept.catch(ask));
   return {
     threads: wholeEntries(view.comments).filter((thread) => thread.status !== "pending"),
     statuses: view.statuses == null ? undefined : new Map(Object.entries(view.statuses)),
