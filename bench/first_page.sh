@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The first page of a real-shaped book beside a static documentation site of the same
-# Markdown, in the same run: the book of `tools/gen-book.py --shape real` (long
-# chapters with code in several languages, tables, pictures, Mermaid diagrams and many
-# outside links), read in zenip and as the site `bench/support/static_site.mjs` renders
-# ahead of time, served by a plain file server (python3 -m http.server). Each page is
-# read until it is still, as bench/support/first_page.mjs says: the first page in a
+# Markdown, in the same run: the book of `tools/gen-book.py --shape real` (240 pages in
+# folders up to four levels deep, with code in several languages, tables, pictures,
+# Mermaid diagrams and many outside links), read in zenip and as the site
+# `bench/support/static_site.mjs` renders ahead of time, served by a plain file server
+# (python3 -m http.server). Each page is read until it is still on screen, as
+# bench/support/first_page.mjs says: the first page in a
 # fresh tab and in a cold browser, a reload half way down, and the bytes and requests
 # of a cold first page. The zenip server, the file server and Chromium are pinned to
 # the same cores (taskset), the run repeated on each count of cores asked for; prints

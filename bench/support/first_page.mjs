@@ -1,7 +1,9 @@
 // What the reader of a real-shaped book waits for, in zenip and in a static site of the
-// same Markdown, in the same run: each page until it is still (the last frame in which
-// the article's text, its position or height, the scroll, the fonts or the page
-// changed, once 800 ms have followed it without change), read three ways: the first
+// same Markdown, in the same run: each page until it is still (the last frame put on
+// screen that differs from the one before it, once 800 ms have followed it with no new
+// one and no change of the article; beside it, the article's own last change: the last
+// frame in which its text, its position or height, the scroll, the fonts or the page
+// changed), read three ways: the first
 // page in a fresh tab of a browser that has read the site before, the first page in a
 // cold browser (a browser of its own, nothing cached; with the bytes it received and
 // its requests until the page was still), and a reload half way down the page. The two
