@@ -20,6 +20,7 @@
 #include "core/fs_ops.hpp"
 #include "desktop/paths.hpp"
 #include "shell.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::app_shell {
 
@@ -66,10 +67,13 @@ bool hand_over_to_running_app() {
   } catch (const Error&) {
     return false;
   }
-  int fd = zenip::fs::open_file(home / "app.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600).release();
+  int fd = zenip::fs::open_file(home / zenip::settings::home_files::app_lock, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                                0600)
+               .release();
   if (fd < 0) return false;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;  // ours for the life of the process
-  ::close(fd);
+  // seam: lock: ours for the life of the process
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
+  zenip::os::close(fd);
   // The running app may still be starting its channel.
   for (int attempt = 0; attempt < 50; ++attempt) {
     try {

@@ -40,6 +40,10 @@ bool attach_inside_herdr() { return inside_herdr(); }
 
 bool names_herdr_pane(std::string_view agent) { return agent.find(':') != std::string_view::npos; }
 
+bool attach_pushed(std::string_view agent, const model::AgentIdentity& agent_info) {
+  return names_herdr_pane(agent) || (agent_info.pane && !agent_info.pane->empty() && *agent_info.pane == agent);
+}
+
 std::expected<std::string, std::string> herdr_pane_for_attach() {
   if (!inside_herdr()) {
     return std::unexpected(

@@ -24,6 +24,12 @@ bool attach_inside_herdr();
 // ":", so such a value is the pane to push to wherever the command runs.
 bool names_herdr_pane(std::string_view agent);
 
+// Whether `session.attach` with this `agent` value and the attaching agent's identity
+// gets pushes: the value names a herdr pane (above), or it is the pane herdr runs the
+// agent in (`agent_info.pane`, which herdr's environment alone fills, and whose id need
+// hold no ":"). Any other value is an id of the agent's own: it waits with `zenip wait`.
+bool attach_pushed(std::string_view agent, const model::AgentIdentity& agent_info);
+
 // The pane that `attach` without `--agent` pushes to, or why there is none.
 std::expected<std::string, std::string> herdr_pane_for_attach();
 

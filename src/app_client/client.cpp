@@ -26,6 +26,7 @@
 #include "core/text.hpp"
 #include "settings/home.hpp"
 #include "settings/settings.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::app_client {
 namespace {
@@ -89,7 +90,8 @@ void open_desktop_log(std::string_view line) {
     std::error_code error;
     fs::create_directories(home, error);
     // One write of the whole line, so lines of two processes never interleave.
-    fs::OwnedFd log = fs::open_file(home / "desktop.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    fs::OwnedFd log =
+        fs::open_file(home / settings::home_files::desktop_log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (log) (void)fs::write_all(log.get(), std::string(line) + '\n');
   } catch (...) {
   }

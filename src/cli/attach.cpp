@@ -68,8 +68,6 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
     if (!herdr) throw Error(herdr.error());
     pane = *herdr;
   }
-  // The server pushes to a herdr pane alone; any other value is the agent's own id.
-  const bool pushed = ::zenip::agent::names_herdr_pane(pane);
   auto info = parse_info(args.info);
   if (!info) throw Error(info.error());
   // What the command line knows of the agent, with what the agent says of itself.
@@ -77,6 +75,9 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
   git::GitChoiceCache git;
   model::AgentIdentity identity =
       ::zenip::agent::detect_agent_identity(*git.current(), args.label, args.model, args.effort, *info);
+  // The server pushes to a herdr pane alone, by the same rule; any other value is the
+  // agent's own id.
+  const bool pushed = ::zenip::agent::attach_pushed(pane, identity);
   const std::vector<std::string> hints = pushed ? attach_hints(identity) : unpushed_attach_hints(identity, args.session);
   model::SessionAttachParams params{.target = args.session,
                                     .agent = pane,

@@ -55,7 +55,7 @@ ServerConnection::ServerConnection(ServerConnection&& other) noexcept
 
 ServerConnection& ServerConnection::operator=(ServerConnection&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     next_id_ = other.next_id_;
     buffer_ = std::move(other.buffer_);
@@ -65,7 +65,7 @@ ServerConnection& ServerConnection::operator=(ServerConnection&& other) noexcept
 }
 
 ServerConnection::~ServerConnection() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) os::close(fd_);
 }
 
 std::string ServerConnection::next_id() { return std::to_string(++next_id_); }
@@ -122,9 +122,9 @@ std::chrono::milliseconds retry_delay(unsigned n) {
 }
 
 ServerConnection connect_with_retries(const std::function<std::optional<ServerConnection>()>& try_once,
-                                      const std::function<void(std::chrono::milliseconds)>& sleep) {
+                                      const std::function<void(std::chrono::milliseconds)>& pause) {
   for (unsigned n = 0; n < start_tries; ++n) {
-    sleep(retry_delay(n));
+    pause(retry_delay(n));
     if (auto connection = try_once()) return std::move(*connection);
   }
   throw Error("could not reach a zenip server, see " + server_log_path().string());

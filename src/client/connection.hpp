@@ -66,10 +66,10 @@ inline constexpr unsigned start_tries = 100;
 std::chrono::milliseconds retry_delay(unsigned n);
 
 // The tries and sleeps of connect_or_start_server after the start, with the try and the
-// sleep given, so the schedule can be followed without a server or a clock: the first
-// connection `try_once` gives, else the "could not reach" error.
+// sleep (`pause`) given, so the schedule can be followed without a server or a clock:
+// the first connection `try_once` gives, else the "could not reach" error.
 ServerConnection connect_with_retries(const std::function<std::optional<ServerConnection>()>& try_once,
-                                      const std::function<void(std::chrono::milliseconds)>& sleep);
+                                      const std::function<void(std::chrono::milliseconds)>& pause);
 
 // Sends one request and gives its `result` (null when the reply has none). Paths of
 // documents are made absolute first (absolutize_path_params). Fails with "writing to

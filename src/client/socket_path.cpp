@@ -12,6 +12,7 @@
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::client {
 namespace {
@@ -54,13 +55,15 @@ std::filesystem::path socket_path_for(const std::filesystem::path& home, std::st
   return private_socket_folder() / (std::string(long_prefix) + hash + ".sock");
 }
 
-std::filesystem::path socket_path() { return socket_path_for(settings::home_folder(), "zenip.sock", "zenip-"); }
-
-std::filesystem::path app_socket_path() {
-  return socket_path_for(settings::home_folder(), "app.sock", "zenip-app-");
+std::filesystem::path socket_path() {
+  return socket_path_for(settings::home_folder(), settings::home_files::socket, "zenip-");
 }
 
-std::filesystem::path server_log_path() { return settings::home_folder() / "zenip-server.log"; }
+std::filesystem::path app_socket_path() {
+  return socket_path_for(settings::home_folder(), settings::home_files::app_socket, "zenip-app-");
+}
+
+std::filesystem::path server_log_path() { return settings::home_folder() / settings::home_files::server_log; }
 
 void prepare_socket_folder(const std::filesystem::path& socket_file) {
   std::filesystem::path folder = socket_file.parent_path();

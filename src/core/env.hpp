@@ -5,17 +5,33 @@
 // stat (stat, lstat, fstat, fstatat, statx, access), making and removing files,
 // folders and links (mkdir, mkdtemp, rmdir, unlink, symlink, link, rename), reading a
 // link, resolving a path, permissions (chmod, fchmod), and listing a folder (opendir,
-// fdopendir, readdir, closedir). So does every reading of a clock and every sleep
-// (`clock::sleep_for`); a wait for an event with a time limit (a condition variable,
-// a poll) keeps the system's clock for its limit. A test can thus put a disk that fails or loses what was not synced, and a
-// clock it moves itself, under the whole system without root and without waiting out
-// real time. The system runs on `real_env()`; nothing else sets one.
+// fdopendir, readdir, closedir), and closing any descriptor. So does every reading of
+// a clock and every sleep (`clock::sleep_for`). A test can thus put a disk that fails
+// or loses what was not synced, and a clock it moves itself, under the whole system
+// without root and without waiting out real time. The system runs on `real_env()`;
+// nothing else sets one.
 //
-// Outside the Env, as they ask nothing of the disk's files: sockets, pipes and the
-// descriptors handed to child processes (their reads, writes and closes), the statfs
-// that tells which file system a path is on, the write-back hint (sync_file_range,
-// which promises nothing a cut keeps), the process's working folder, and the one raw
-// write of a signal handler (which may call nothing else).
+// Closing goes through the Env for every descriptor, sockets and pipes too: a test's
+// Env keeps a table of the descriptors it opened, and a number closed past it would
+// leave an entry the next descriptor of that number inherits. Sockets and pipes are
+// otherwise the system's (made, read, written, polled): they hold no file of the disk.
+//
+// Past the Env, each for its reason; a line that takes one of these names it in a
+// comment "// seam: <way>" on the line or the one above, and the guard
+// (tests/layers/os_seam_test.cpp) lets no other line past and no way this list lacks:
+//   - signal handler: the one raw write of a signal handler, which may call nothing that takes a lock.
+//   - lock: the advisory locks (flock) that keep one server and one desktop app a home; a lock writes no byte, and a
+//     cut drops it with the process.
+//   - watch: the file watcher's inotify queue and its watches; the kernel tells of changes and no file is read or
+//     changed.
+//   - git: libgit2, which opens, reads and writes the repositories it is given with calls of its own (the built-in git
+//     reader, the tour's writer); it takes no Env.
+//   - mapping: mapping a file the Env opened (mmap, munmap) to read it: the mapping reads the bytes the Env's open
+//     found.
+//   - file system: the statfs that tells which file system a path is on, and the write-back hint (sync_file_range),
+//     which promises nothing a cut keeps.
+//   - timed wait: a wait for an event with a time limit (a child process's, a poll's), whose limit keeps the system's
+//     clock: a test's clock that stood still would make it wait for ever.
 //
 // One Env serves the process, as one disk and one clock do: the file layer and the
 // clocks below are called from code that holds no server (the book loader, the command

@@ -61,6 +61,7 @@ int write_trickling(int fd, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     const std::string_view next = bytes.substr(0, piece);
     if (int error_number = write_all(fd, next)) return error_number;
+    // seam: file system: a hint that promises nothing a cut keeps.
     ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(next.size()), SYNC_FILE_RANGE_WRITE);
     offset += next.size();
     bytes.remove_prefix(next.size());
@@ -420,12 +421,12 @@ bool is_plain_regular_file(const std::filesystem::path& path) {
   auto first = ++real.begin();  // after the root "/"
   if (first != real.end() && (*first == "proc" || *first == "sys" || *first == "dev")) return false;
   struct statfs where {};
-  return ::statfs(real.c_str(), &where) == 0 && !on_system_view(real);
+  return ::statfs(real.c_str(), &where) == 0 && !on_system_view(real);  // seam: file system
 }
 
 bool on_system_view(const std::filesystem::path& path) {
   struct statfs where {};
-  if (::statfs(path.c_str(), &where) != 0) return false;
+  if (::statfs(path.c_str(), &where) != 0) return false;  // seam: file system
   return where.f_type == PROC_SUPER_MAGIC || where.f_type == SYSFS_MAGIC;
 }
 

@@ -33,7 +33,7 @@ std::optional<MappedFile> MappedFile::open_if_exists(const std::filesystem::path
   if (info.st_size == 0) return MappedFile(nullptr, 0);
   const auto size = static_cast<std::size_t>(info.st_size);
   // Populated at once: one call maps every page rather than a fault for each.
-  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);  // seam: mapping
   if (data == MAP_FAILED) fail_reading(path, errno);
   return MappedFile(data, size);
 }
@@ -43,7 +43,7 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   if (this != &other) {
-    if (data_ != nullptr) ::munmap(data_, size_);
+    if (data_ != nullptr) ::munmap(data_, size_);  // seam: mapping
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
   }
@@ -51,7 +51,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 }
 
 MappedFile::~MappedFile() {
-  if (data_ != nullptr) ::munmap(data_, size_);
+  if (data_ != nullptr) ::munmap(data_, size_);  // seam: mapping
 }
 
 }  // namespace zenip::fs

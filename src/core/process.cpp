@@ -22,6 +22,7 @@
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
 #include "core/process_tree.hpp"
+#include "core/fs_ops.hpp"
 
 extern char** environ;
 
@@ -86,7 +87,7 @@ std::optional<std::filesystem::path> search_path(const std::string& program, std
     if (is_executable_file(candidate)) {
       // Absolute, so that a working folder given to the child does not change it.
       std::error_code error;
-      auto absolute = std::filesystem::absolute(candidate, error);
+      auto absolute = fs::absolute(candidate, error);
       return error ? std::filesystem::path(candidate) : absolute;
     }
     if (colon == std::string_view::npos) return std::nullopt;
@@ -353,12 +354,12 @@ std::optional<Clock::duration> shortest(std::optional<Clock::duration> a, std::o
 // its process group when the time limit passes or the cancel flag is set.
 void supervise(const Command& command, Child& child, Pumps& pumps, Result& result) {
   std::optional<Clock::time_point> deadline;
-  if (command.timeout) deadline = Clock::now() + *command.timeout;
+  if (command.timeout) deadline = Clock::now() + *command.timeout;  // seam: timed wait
   std::optional<Clock::time_point> killed_at;
   while (true) {
     child.try_reap();
     if (child.reaped() && !pumps.out && !pumps.err) return;
-    auto now = Clock::now();
+    auto now = Clock::now();  // seam: timed wait
     std::optional<Clock::duration> wait;
     if (!killed_at) {
       bool cancel = command.cancel && command.cancel->load();

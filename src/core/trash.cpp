@@ -31,7 +31,7 @@ void make_private_dirs(const std::filesystem::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) throw Error::from_errno(error.value());
-  ::chmod(folder.c_str(), 0700);
+  os::chmod(folder.c_str(), 0700);
 }
 
 bool entry_exists(const std::filesystem::path& path) {
@@ -40,7 +40,7 @@ bool entry_exists(const std::filesystem::path& path) {
 }
 
 std::string local_deletion_date() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = std::chrono::system_clock::to_time_t(clock::system_now());
   std::tm local{};
   ::localtime_r(&now, &local);
   char text[32];
@@ -119,7 +119,7 @@ std::filesystem::path move_to_trash(TrashNames& names, const std::filesystem::pa
   std::error_code error;
   const bool folder = fs::is_directory(fs::symlink_status(path, error));
   const NameParts parts = name_parts(path, folder);
-  const auto absolute = std::filesystem::absolute(path).lexically_normal();
+  const auto absolute = fs::absolute(path).lexically_normal();
   const std::string info =
       "[Trash Info]\nPath=" + trash_path_text(absolute) + "\nDeletionDate=" + local_deletion_date() + "\n";
   const std::string key = (root / "files" / candidate(parts, 1)).string();

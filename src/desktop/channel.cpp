@@ -189,7 +189,7 @@ void AppChannel::accept_loop() {
     {
       std::lock_guard guard(connections_->lock);
       if (connections_->stopping) {
-        ::close(fd);
+        os::close(fd);
         return;
       }
       connections_->open.insert(fd);
@@ -199,7 +199,7 @@ void AppChannel::accept_loop() {
     } catch (...) {
       std::lock_guard guard(connections_->lock);
       connections_->open.erase(fd);
-      ::close(fd);
+      os::close(fd);
     }
   }
 }

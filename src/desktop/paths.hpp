@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "settings/home_files.hpp"
+
 namespace zenip::desktop {
 
 // ZENIP_HOME when set and not empty; else $HOME/.config/zenip; else
@@ -18,9 +20,11 @@ std::optional<std::filesystem::path> app_home_folder();
 // `file_name` in the home folder, or "<label>-<hash>.sock" in the private socket
 // folder when that path is longer than 96 bytes; none without a home folder.
 std::optional<std::filesystem::path> socket_file_path(std::string_view file_name, std::string_view label);
-inline std::optional<std::filesystem::path> server_socket_path() { return socket_file_path("zenip.sock", "zenip"); }
+inline std::optional<std::filesystem::path> server_socket_path() {
+  return socket_file_path(settings::home_files::socket, "zenip");
+}
 inline std::optional<std::filesystem::path> channel_socket_path() {
-  return socket_file_path("app.sock", "zenip-app");
+  return socket_file_path(settings::home_files::app_socket, "zenip-app");
 }
 
 // `zenip` in the folder of the running program, or the bare name "zenip" (found on

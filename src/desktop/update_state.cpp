@@ -9,6 +9,7 @@
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::desktop {
 namespace {
@@ -57,7 +58,7 @@ std::vector<std::uint64_t> version_pieces(std::string_view version) {
 }
 
 std::optional<std::string> read_previous_version(const std::filesystem::path& home) {
-  auto text = fs::read_file_if_exists(home / "app-version");
+  auto text = fs::read_file_if_exists(home / settings::home_files::app_version);
   if (!text || !text::is_valid_utf8(*text)) return std::nullopt;
   std::string trimmed(text::trim(*text));
   if (trimmed.empty()) return std::nullopt;
@@ -66,7 +67,7 @@ std::optional<std::string> read_previous_version(const std::filesystem::path& ho
 
 json::value read_pending_record(const std::filesystem::path& home) {
   try {
-    auto text = fs::read_file_if_exists(home / "app-update.json");
+    auto text = fs::read_file_if_exists(home / settings::home_files::app_update);
     return text ? json::parse(*text) : json::value(nullptr);
   } catch (...) {
     return nullptr;
@@ -101,7 +102,7 @@ std::optional<json::value> decide_whats_new(std::string_view version, const std:
   std::optional<std::string> previous = read_previous_version(home);
   json::value pending = read_pending_record(home);
   std::error_code error;
-  bool started = fs::exists(home / "app-started", error);
+  bool started = fs::exists(home / settings::home_files::app_started, error);
   if (const json::object* object = pending.if_object()) {
     const json::value* to = object->if_contains("version");
     const json::value* from = object->if_contains("from");
@@ -182,12 +183,12 @@ UpdateState load_updates(std::string_view version, const std::optional<std::file
   if (home) {
     whats_new = decide_whats_new(version, *home, all);
     if (whats_new) {
-      write_small_file(*home / "app-update.json", json::to_compact(sorted_keys(*whats_new)));
+      write_small_file(*home / settings::home_files::app_update, json::to_compact(sorted_keys(*whats_new)));
     } else {
       std::error_code ignored;
-      fs::remove(*home / "app-update.json", ignored);
+      fs::remove(*home / settings::home_files::app_update, ignored);
     }
-    write_small_file(*home / "app-version", version);
+    write_small_file(*home / settings::home_files::app_version, version);
   }
   UpdateState state;
   state.installed = std::string(version);
@@ -208,13 +209,13 @@ void write_update_record(const Updates& updates) {
   record["changelog"] = state.changelog;
   record["from"] = state.installed;
   record["version"] = state.version ? json::value(*state.version) : json::value(nullptr);
-  write_small_file(*updates.home() / "app-update.json", json::to_compact(sorted_keys(record)));
+  write_small_file(*updates.home() / settings::home_files::app_update, json::to_compact(sorted_keys(record)));
 }
 
 UpdateState dismiss_whats_new(Updates& updates) {
   if (updates.home()) {
     std::error_code ignored;
-    fs::remove(*updates.home() / "app-update.json", ignored);
+    fs::remove(*updates.home() / settings::home_files::app_update, ignored);
   }
   return updates.change([](UpdateState& state, auto&) { state.whats_new.reset(); });
 }

@@ -4,6 +4,7 @@
 
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::desktop {
 
@@ -81,7 +82,7 @@ std::optional<std::string> pick_current_window(const std::optional<std::string>&
 bool claim_first_start(const std::optional<std::filesystem::path>& home) {
   if (!home) return false;
   std::error_code error;
-  std::filesystem::path marker = *home / "app-started";
+  std::filesystem::path marker = *home / settings::home_files::app_started;
   if (fs::exists(marker, error) || error) return false;
   try {
     fs::create_dirs(*home);

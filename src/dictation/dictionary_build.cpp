@@ -15,6 +15,7 @@
 #include "dictation/dictation_agents.hpp"
 #include "dictation/word_files.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::dictation {
 namespace {
@@ -94,7 +95,7 @@ void merge_indexed_terms(const Dictionary& dictionary, std::vector<std::string> 
 
 std::optional<stdfs::path> index_cache_path(const stdfs::path& root) {
   try {
-    return settings::home_folder() / "dictionary" / (dictionary_key(root) + "-4.json");
+    return settings::home_folder() / settings::home_files::dictionary / (dictionary_key(root) + "-4.json");
   } catch (const Error&) {
     return std::nullopt;
   }

@@ -15,6 +15,7 @@
 #include "core/unicode_case.hpp"
 #include "dictation/readable_text.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::dictation {
 namespace {
@@ -52,7 +53,7 @@ std::optional<DictationRule> parse_regex_line(std::string_view rest) {
 
 }  // namespace
 
-stdfs::path dictation_dir() { return settings::home_folder() / "dictation"; }
+stdfs::path dictation_dir() { return settings::home_folder() / settings::home_files::dictation; }
 
 std::optional<DictationRule> parse_rule_line(std::string_view line) {
   if (line.size() >= 3 && line.starts_with("re:")) return parse_regex_line(line.substr(3));

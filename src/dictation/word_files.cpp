@@ -7,6 +7,7 @@
 #include "core/unicode_case.hpp"
 #include "dictation/readable_text.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::dictation {
 namespace {
@@ -57,7 +58,7 @@ std::optional<Dictionary> dictionary_of_book(const stdfs::path& book) {
   } catch (const Error&) {
     return std::nullopt;
   }
-  Dictionary dictionary{home / "dictionary" / dictionary_key(book), book};
+  Dictionary dictionary{home / settings::home_files::dictionary / dictionary_key(book), book};
   bring_in_older_word_file(dictionary);
   return dictionary;
 }

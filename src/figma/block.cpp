@@ -19,6 +19,7 @@
 #include "figma/tokens.hpp"
 #include "integrations/figma_url.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::figma {
 namespace {
@@ -335,7 +336,7 @@ std::vector<std::string> list_pulled_figma_files() {
   std::vector<std::string> keys;
   stdfs::path folder;
   try {
-    folder = settings::home_folder() / "figma";
+    folder = settings::home_folder() / settings::home_files::figma;
   } catch (...) {
     return keys;
   }

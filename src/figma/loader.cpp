@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "integrations/figma_url.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::figma {
 namespace {
@@ -68,7 +69,7 @@ void read_text_styles_into(FigmaFile& file, const stdfs::path& folder) {
 
 std::expected<stdfs::path, std::string> figma_file_folder(std::string_view key) {
   try {
-    return settings::home_folder() / "figma" / std::string(key);
+    return settings::home_folder() / settings::home_files::figma / std::string(key);
   } catch (const Error& error) {
     return std::unexpected(error.message());
   }

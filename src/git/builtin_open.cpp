@@ -64,6 +64,7 @@ std::filesystem::path without_trailing_slash(const char* text) {
 std::optional<RepositoryHandle> reopen(const CachedRepository& entry) {
   if (!is_real_directory(entry.git_dir) || stamp_of(entry.config_file) != entry.stamp) return std::nullopt;
   git_repository* raw = nullptr;
+  // seam: git
   if (git_repository_open_ext(&raw, entry.open_path.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0) {
     return std::nullopt;
   }
@@ -97,7 +98,7 @@ RepositoryHandle open_repository(RepositoryCache* cache, const std::filesystem::
     if (auto handle = reopen(*found)) return std::move(*handle);
   }
   git_repository* raw = nullptr;
-  if (git_repository_open_ext(&raw, key.c_str(), 0, nullptr) != 0) {
+  if (git_repository_open_ext(&raw, key.c_str(), 0, nullptr) != 0) {  // seam: git
     throw Error(key.string() + " is in no git repository");
   }
   RepositoryHandle handle(raw);

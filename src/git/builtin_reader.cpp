@@ -131,6 +131,7 @@ std::map<std::string, std::string> checked_out_branches(git_repository* reposito
   };
   git_repository* main_repository = nullptr;
   const char* common = git_repository_commondir(repository);
+  // seam: git
   if (git_repository_open_ext(&main_repository, common, GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) == 0) {
     RepositoryHandle main_handle(main_repository);
     if (!git_repository_is_bare(main_handle.get())) note_head(main_handle.get());
@@ -140,7 +141,7 @@ std::map<std::string, std::string> checked_out_branches(git_repository* reposito
         git_worktree* worktree = nullptr;
         if (git_worktree_lookup(&worktree, main_handle.get(), names.strings[i]) != 0) continue;
         git_repository* linked = nullptr;
-        if (git_repository_open_from_worktree(&linked, worktree) == 0) {
+        if (git_repository_open_from_worktree(&linked, worktree) == 0) {  // seam: git
           RepositoryHandle linked_handle(linked);
           note_head(linked_handle.get());
         }

@@ -84,7 +84,7 @@ OwnedRepository init_repository(const std::filesystem::path& folder) {
   options.flags = GIT_REPOSITORY_INIT_MKPATH;
   options.initial_head = "main";
   git_repository* raw = nullptr;
-  check(git_repository_init_ext(&raw, folder.c_str(), &options));
+  check(git_repository_init_ext(&raw, folder.c_str(), &options));  // seam: git
   OwnedRepository repository(raw);
   // A new repository has no packs: only loose objects, so no write looks for packs first.
   git_odb* odb = nullptr;
@@ -92,7 +92,7 @@ OwnedRepository init_repository(const std::filesystem::path& folder) {
   OwnedOdb owned(odb);
   git_odb_backend* loose = nullptr;
   const std::string objects = (folder / ".git" / "objects").string();
-  check(git_odb_backend_loose(&loose, objects.c_str(), -1, 0, 0, 0));
+  check(git_odb_backend_loose(&loose, objects.c_str(), -1, 0, 0, 0));  // seam: git
   check(git_odb_add_backend(odb, loose, 1));
   check(git_repository_set_odb(repository.get(), odb));
   return repository;

@@ -34,7 +34,7 @@ int interrupt_write_fd = -1;
 void on_interrupt(int) {
   if (interrupt_write_fd >= 0) {
     char byte = 1;
-    // seam: a signal handler may make only async-signal-safe calls, and the file layer's write takes locks.
+    // seam: signal handler: it may make only async-signal-safe calls, and the file layer's write takes locks.
     [[maybe_unused]] auto ignored = ::write(interrupt_write_fd, &byte, 1);
   }
 }

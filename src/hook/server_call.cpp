@@ -62,7 +62,7 @@ std::optional<int> connect_loopback(std::uint16_t port, Clock::time_point deadli
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
   if (errno != EINPROGRESS) {
-    ::close(fd);
+    os::close(fd);
     failed = CallOutcome::no_server;
     return std::nullopt;
   }
@@ -70,7 +70,7 @@ std::optional<int> connect_loopback(std::uint16_t port, Clock::time_point deadli
   int error = 0;
   socklen_t size = sizeof error;
   if (ready != Ready::ready || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-    ::close(fd);
+    os::close(fd);
     failed = ready == Ready::ready ? CallOutcome::no_server : outcome_of(ready);
     return std::nullopt;
   }

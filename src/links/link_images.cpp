@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "links/page_fetch.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::links {
 namespace {
@@ -17,8 +18,7 @@ bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 
 }  // namespace
 
-std::filesystem::path link_cache_dir() { return settings::home_folder() / "cache" / "links"; }
-
+std::filesystem::path link_cache_dir() { return settings::home_folder() / settings::home_files::cache / "links"; }
 
 std::string link_image_name(std::string_view key) {
   // The one byte 0xFF after the key keeps the names the cache already holds.

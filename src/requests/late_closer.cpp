@@ -1,8 +1,8 @@
 #include "requests/late_closer.hpp"
 
-#include <unistd.h>
-
 #include <system_error>
+
+#include "core/env.hpp"
 
 namespace zenip::requests {
 
@@ -13,7 +13,7 @@ LateCloser::~LateCloser() {
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
-  for (int fd : waiting_) ::close(fd);
+  for (int fd : waiting_) os::close(fd);
 }
 
 void LateCloser::close(int fd) {
@@ -23,7 +23,7 @@ void LateCloser::close(int fd) {
       try {
         thread_ = std::thread([this] { run(); });
       } catch (const std::system_error&) {
-        ::close(fd);
+        os::close(fd);
         return;
       }
     }
@@ -40,7 +40,7 @@ void LateCloser::run() {
     std::vector<int> taken;
     taken.swap(waiting_);
     lock.unlock();
-    for (int fd : taken) ::close(fd);
+    for (int fd : taken) os::close(fd);
     lock.lock();
   }
 }

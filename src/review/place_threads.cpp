@@ -115,7 +115,7 @@ model::ReviewThreadPlace place_one(const Classified& c, const Lines& lines) {
   model::ReviewThreadPlace place{r.thread, r.message, r.n, c.part, c.path, r.side, r.start, r.end, !c.current};
   if (!r.excerpt) return place;
   place.outdated = true;
-  auto excerpt = text_lines(*r.excerpt);
+  auto excerpt = excerpt_lines(*r.excerpt);
   if (!lines || excerpt.empty()) return place;
   const std::size_t k = excerpt.size();
   const std::size_t s = r.start == 0 ? 0 : r.start - 1;
@@ -146,6 +146,11 @@ std::optional<std::string> inside_root(const std::filesystem::path& root, const 
 
 std::vector<std::string> text_lines(std::string_view text) {
   auto lines = text::split_lines_without_cr(text, text::LineEnds::final_feed_ends);
+  return {lines.begin(), lines.end()};
+}
+
+std::vector<std::string> excerpt_lines(std::string_view excerpt) {
+  auto lines = text::split_lines_without_cr(excerpt, text::LineEnds::every_feed);
   return {lines.begin(), lines.end()};
 }
 

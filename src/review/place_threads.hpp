@@ -55,4 +55,8 @@ std::optional<std::size_t> nearest_excerpt_match(const std::vector<std::string>&
 // Lines split at line feeds, a carriage return before one dropped, no empty last entry.
 std::vector<std::string> text_lines(std::string_view text);
 
+// The lines of an excerpt, the referenced lines joined by line feeds: one entry for
+// each, a blank one too ("" is one blank line, "a\n" the line a and a blank line).
+std::vector<std::string> excerpt_lines(std::string_view excerpt);
+
 }  // namespace zenip::review

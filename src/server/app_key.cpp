@@ -8,6 +8,7 @@
 #include "core/fs_ops.hpp"
 #include "core/log.hpp"
 #include "server/socket/socket_file.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server {
 
@@ -16,7 +17,7 @@ AppKey new_app_key(const std::optional<std::filesystem::path>& home) {
   // 32 bytes of the system's random source in hexadecimal, as the socket's token.
   key.key = with_context("making the app key", [] { return socket::random_token(); });
   std::error_code ignored;
-  if (home) key.marker = *home / "app-key-required";
+  if (home) key.marker = *home / settings::home_files::app_key_required;
   key.required = key.marker && fs::exists(*key.marker, ignored);
   return key;
 }

@@ -104,6 +104,10 @@ class Features {
   // (documents/filing.cpp, documents/pages_migration.cpp).
   std::mutex page_tree_lock;
   std::mutex pages_migration_lock;
+  // The one record of a move of a book's files under way (documents/recorded_move.hpp),
+  // held from before the move's first rename until the store followed it; taken after
+  // page_tree_lock, before the state lock.
+  std::mutex recorded_move_lock;
   // The versions of settled resource files (documents/resource_versions.hpp).
   VersionTable resource_versions;
   // The documents' statuses of the last check-in pass (waits_feature/check_ins.hpp), and the

@@ -8,6 +8,7 @@
 #include "settings/change.hpp"
 #include "settings/home.hpp"
 #include "settings/settings.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::settings {
 namespace {
@@ -20,7 +21,7 @@ void write_marker() { set_setting("migrated", SettingValue{true}); }
 
 bool store_file_exists() {
   try {
-    std::filesystem::path store = home_folder() / "state.json";
+    std::filesystem::path store = home_folder() / home_files::store;
     if (store.is_relative()) return false;
     std::error_code ec;
     return fs::exists(store, ec);

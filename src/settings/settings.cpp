@@ -10,6 +10,7 @@
 #include "core/text.hpp"
 #include "flags/flags.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::settings {
 namespace {
@@ -80,7 +81,7 @@ toml::Value parse_table(std::string_view text, const std::filesystem::path& path
 
 }  // namespace
 
-std::filesystem::path config_path() { return home_folder() / "config.toml"; }
+std::filesystem::path config_path() { return home_folder() / home_files::config; }
 
 std::optional<std::string> read_config_text(const std::filesystem::path& path) {
   auto text = fs::read_file_if_exists(path);

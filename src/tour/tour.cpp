@@ -13,6 +13,7 @@
 #include "core/fs_ops.hpp"
 #include "git/builtin_repository_writer.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::tour {
 namespace {
@@ -127,7 +128,7 @@ json::value tour_result_json(const TourResult& result) {
                       {"created", result.created}};
 }
 
-stdfs::path tour_dir() { return settings::home_folder() / "tour"; }
+stdfs::path tour_dir() { return settings::home_folder() / settings::home_files::tour; }
 
 std::span<const std::string_view> tour_file_paths() { return file_order; }
 

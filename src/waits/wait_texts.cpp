@@ -2,16 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "core/overloaded.hpp"
 #include "waits/clock_time.hpp"
 #include "waits/condition_form.hpp"
 
 namespace zenip::waits {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 std::string pull_text(const model::AwaitedPull& pull) {
   switch (pull.until) {

@@ -2,13 +2,18 @@
 // files in a temporary home folder.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/move_path.hpp"
 #include "core/trash.hpp"
+#include "support/fake_clock.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::fs {
@@ -41,6 +46,26 @@ TEST_F(Trash, AFileGoesToFilesWithAnInfoFileSayingWhereItWas) {
   EXPECT_NE(trash_path_text(file).find("plan%20old.md"), std::string::npos);
   EXPECT_EQ(info.size(), std::string("[Trash Info]\nPath=\nDeletionDate=2026-12-17T16:05:09\n").size() +
                              trash_path_text(file).size());
+}
+
+// The deletion date is the local time of the clock in use: a clock a test set says
+// when the page went, whatever the machine's clock says.
+TEST_F(Trash, TheDeletionDateIsTheTimeOfTheClockInUse) {
+  testing::FakeClock clock;
+  UseEnv in_use(clock);
+  const auto moment = std::chrono::sys_days(std::chrono::year(2031) / 5 / 6) + std::chrono::hours(7) +
+                      std::chrono::minutes(8) + std::chrono::seconds(9);
+  clock.advance(std::chrono::duration_cast<std::chrono::steady_clock::duration>(moment - clock.system_now()));
+  {
+    ScopedEnv utc("TZ", "UTC");
+    ::tzset();
+    const auto file = dir_ / "book" / "plan.md";
+    write_text(file, "# Plan\n");
+    move_to_trash(names_, file);
+  }
+  ::tzset();
+  const std::string info = read_text(trash() / "info" / "plan.md.trashinfo");
+  EXPECT_TRUE(info.ends_with("\nDeletionDate=2031-05-06T07:08:09\n")) << info;
 }
 
 TEST_F(Trash, TakenNamesCountOnFromTwo) {

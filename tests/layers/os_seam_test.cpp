@@ -1,13 +1,20 @@
-// Outside src/core nothing reaches the disk or a clock but through the seam there
-// (core/env.hpp, core/fs.hpp, core/fs_ops.hpp): no operation of std::filesystem under
-// any of its names (its `path` and the other types stay free), no system call on files
-// or folders (opening, reading, writing, stat of any kind, making and removing, links,
-// permissions, syncing, listing a folder) whether written `::open(` or `open(`, no C
-// or C++ file stream, no reading of a clock of std::chrono or of the C library, and no
-// sleep of a thread or of the C library, under any alias either. So a test that puts a
-// failing disk or a clock of its own under the system reaches every caller. A line
-// that must make the raw call says so in a comment that starts with the marker
-// "// seam:", on the line itself or the line above it.
+// Nothing reaches the disk or a clock but through the seam (core/env.hpp, whose Env
+// the file layer core/fs.hpp and core/fs_ops.hpp calls): no operation of
+// std::filesystem under any of its names (its `path` and the other types stay free),
+// no system call on files or folders (opening, reading, writing, closing, mapping,
+// locking, watching, stat of any kind, making and removing, links, permissions,
+// syncing, listing a folder) whether written `::open(` or `open(`, no C or C++ file
+// stream, no repository opened by libgit2, no reading of a clock of std::chrono or of
+// the C library, and no sleep of a thread or of the C library, under any alias
+// either. So a test that puts a failing disk or a clock of its own under the system
+// reaches every caller. src/ is read whole, src/core too, but the Env's own files.
+//
+// The ways past the seam that stay are listed in core/env.hpp, each with its reason,
+// one a line "//   - <way>: <reason>" below its line "// Past the Env"; a line that
+// takes one names it in a comment "// seam: <way>" on the line itself or the line
+// above. A marker of a way the header does not list, a marker on no such call, and a
+// way the header lists that no line takes all fail: the header's list is what the
+// guard lets through.
 //
 // Read from the sources themselves, with comments and literals set aside, so a new
 // direct call fails here, naming its file and line.
@@ -46,6 +53,15 @@ using zenip::text::trim_ascii;
 
 constexpr std::string_view seam_marker = "// seam:";
 
+// The Env's own files, which make the system's calls for everyone else: the Env, and
+// the std::filesystem face over it, whose questions ask std::filesystem only of a
+// status the Env read (and of the process's working folder).
+const std::set<std::string, std::less<>> seam_files = {"core/env.hpp", "core/env.cpp", "core/fs_ops.hpp",
+                                                       "core/fs_ops.cpp"};
+
+// Where the seam's header lists the ways past it, relative to the root read.
+constexpr std::string_view seam_header = "core/env.hpp";
+
 // The operations of std::filesystem that ask the system something or change the disk.
 // clang-format off
 const std::set<std::string, std::less<>> disk_operations = {
@@ -77,16 +93,20 @@ const std::set<std::string, std::less<>> distinct_disk_operations = {"canonical"
                                                                      "temp_directory_path",
                                                                      "weakly_canonical"};
 
-// The system calls on files, folders, clocks and sleeps that have a home in the Env:
-// written `::name(`, each is past the seam.
+// The system calls on files, folders, clocks and sleeps, written `::name(`: each is past
+// the seam (most have a home in the Env; the others are ways its header lists).
 // clang-format off
 const std::set<std::string, std::less<>> raw_calls = {
-    "access", "chmod", "chown", "clock_gettime", "clock_nanosleep", "closedir", "creat", "faccessat", "fchmod",
-    "fchmodat", "fdatasync", "fdopendir", "fopen", "freopen", "fstat", "fstatat", "fsync", "ftruncate", "ftw",
-    "gettimeofday", "lchown", "link", "linkat", "lseek", "lstat", "mkdir", "mkdirat", "mkdtemp", "mkstemp",
-    "nanosleep", "nftw", "open", "openat", "opendir", "pread", "pwrite", "read", "readdir", "readlink", "readlinkat",
-    "realpath", "rename", "renameat", "renameat2", "rmdir", "scandir", "sleep", "stat", "statx", "symlink",
-    "symlinkat", "sync_file_range", "time", "truncate", "unlink", "unlinkat", "usleep", "utimensat", "write"};
+    "access", "chmod", "chown", "clock_gettime", "clock_nanosleep", "close", "closedir", "copy_file_range", "creat",
+    "faccessat", "fallocate", "fchmod", "fchmodat", "fdatasync", "fdopen", "fdopendir", "flock", "fopen", "freopen",
+    "fstat", "fstatat", "fstatfs", "fsync", "ftruncate", "ftw", "futimens", "gettimeofday", "inotify_add_watch",
+    "inotify_init", "inotify_init1", "inotify_rm_watch", "lchown", "link", "linkat", "lockf", "lseek", "lstat",
+    "mkdir", "mkdirat", "mkdtemp", "mkstemp", "mmap", "mremap", "msync", "munmap", "nanosleep", "nftw", "open",
+    "openat", "opendir", "posix_fallocate", "pread", "preadv", "pwrite", "pwritev", "read", "readdir", "readlink",
+    "readlinkat", "readv", "realpath", "remove", "rename", "renameat", "renameat2", "rmdir", "scandir", "sendfile",
+    "sleep", "stat", "statfs", "statvfs", "statx", "symlink", "symlinkat", "sync_file_range", "syncfs", "time",
+    "timespec_get", "tmpfile", "tmpnam", "truncate", "unlink", "unlinkat", "usleep", "utime", "utimensat", "utimes",
+    "write", "writev"};
 // clang-format on
 
 // Those no other function of the system is named after, or whose unqualified call is
@@ -94,10 +114,22 @@ const std::set<std::string, std::less<>> raw_calls = {
 // declared, one of these is past the seam too.
 // clang-format off
 const std::set<std::string, std::less<>> distinct_raw_calls = {
-    "clock_gettime", "clock_nanosleep", "closedir", "faccessat", "fdatasync", "fdopendir", "fopen", "freopen",
-    "fstat", "fstatat", "fsync", "ftruncate", "gettimeofday", "lstat", "mkdirat", "mkdtemp", "mkstemp", "nanosleep",
-    "nftw", "open", "openat", "opendir", "readdir", "readlinkat", "realpath", "renameat", "renameat2", "scandir",
-    "statx", "unlinkat", "usleep", "utimensat"};
+    "clock", "clock_gettime", "clock_nanosleep", "closedir", "copy_file_range", "faccessat", "fallocate", "fdatasync",
+    "fdopen", "fdopendir", "flock", "fopen", "freopen", "fstat", "fstatat", "fstatfs", "fsync", "ftruncate",
+    "gettimeofday", "inotify_add_watch", "inotify_init", "inotify_init1", "inotify_rm_watch", "lockf", "lstat",
+    "mkdirat", "mkdtemp", "mkstemp", "mmap", "munmap", "nanosleep", "nftw", "open", "openat", "opendir",
+    "posix_fallocate", "preadv", "pwritev", "readdir", "readlinkat", "readv", "realpath", "renameat", "renameat2",
+    "scandir", "sendfile", "sleep", "statfs", "statx", "sync_file_range", "syncfs", "time", "timespec_get",
+    "tmpfile", "tmpnam", "unlinkat", "usleep", "utimensat", "writev"};
+// clang-format on
+
+// The calls of libgit2 that open a repository (or its object folder) at a path: from
+// then on libgit2 reads and writes its files with calls of its own.
+// clang-format off
+const std::set<std::string, std::less<>> repository_opens = {
+    "git_clone", "git_index_open", "git_odb_backend_loose", "git_odb_open", "git_repository_discover",
+    "git_repository_init", "git_repository_init_ext", "git_repository_open", "git_repository_open_bare",
+    "git_repository_open_ext", "git_repository_open_from_worktree", "git_worktree_add"};
 // clang-format on
 
 // The file streams of the C++ library: any use under std is past the seam.
@@ -105,8 +137,10 @@ const std::set<std::string, std::less<>> file_streams = {"basic_filebuf", "basic
                                                          "basic_ofstream", "filebuf", "fstream", "ifstream",
                                                          "ofstream", "wfstream", "wifstream", "wofstream"};
 
-// What std (or the C library through std) offers for time and sleep.
-const std::set<std::string, std::less<>> std_time_calls = {"time", "clock", "fopen", "tmpfile", "freopen"};
+// What the C library offers through std for files, time and sleep (std::remove with
+// one argument is the C library's; with more it is the algorithm).
+const std::set<std::string, std::less<>> std_c_calls = {"time",   "clock",   "fopen",  "tmpfile",
+                                                        "tmpnam", "freopen", "rename", "timespec_get"};
 const std::set<std::string, std::less<>> thread_sleeps = {"sleep_for", "sleep_until"};
 
 // Words after which a name and its parenthesis are a call, not a declaration.
@@ -200,7 +234,7 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// Every source (.cpp, .hpp, .h, .inc) under `root`, but those under `root/core`.
+// Every source (.cpp, .hpp, .h, .inc) under `root`, but the Env's own files.
 std::vector<Source> read_sources(const stdfs::path& root) {
   std::vector<Source> sources;
   for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
@@ -208,7 +242,7 @@ std::vector<Source> read_sources(const stdfs::path& root) {
     const auto ext = entry.path().extension();
     if (ext != ".cpp" && ext != ".hpp" && ext != ".h" && ext != ".inc") continue;
     const std::string file = entry.path().lexically_relative(root).generic_string();
-    if (file.starts_with("core/")) continue;
+    if (seam_files.contains(file)) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -250,12 +284,42 @@ std::string last_part(const std::string& qualifier) {
 
 // The names a source gives std::filesystem (`namespace x = std::filesystem;`) or a
 // clock (`using x = std::chrono::steady_clock;`), for that source alone (a .cpp) or for
-// every source (a .hpp, whose names its includers use).
+// every source (a .hpp, whose names its includers use); and the objects of a clock's
+// type a source declares (`steady_clock clk;`), for that source.
 struct Aliases {
   std::set<std::string> filesystem{"std::filesystem"};
   std::set<std::string> clocks{"system_clock", "steady_clock", "high_resolution_clock", "file_clock", "utc_clock",
                                "tai_clock", "gps_clock"};
+  std::set<std::string> clock_objects;
 };
+
+// Each object a line declares of a clock's type: `steady_clock clk;`, `const
+// system_clock& clock_in_use`, `auto clk = std::chrono::steady_clock{};`.
+void read_clock_objects(const std::string& line, Aliases& aliases) {
+  for (const auto& clock : aliases.clocks) {
+    const std::string word = last_part(clock);
+    for (auto at = line.find(word); at != std::string::npos; at = line.find(word, at + word.size())) {
+      if ((at > 0 && is_name_char(line[at - 1])) || is_name_char(line[at + word.size()])) continue;
+      std::size_t next = line.find_first_not_of(" \t&*", at + word.size());
+      if (next == std::string::npos) continue;
+      const std::string name = name_after(line, next);
+      if (!name.empty() && name != "const") {
+        const auto after = line.find_first_not_of(" \t", next + name.size());
+        if (after == std::string::npos || std::string_view(";{=(),").find(line[after]) != std::string_view::npos) {
+          aliases.clock_objects.insert(name);
+        }
+      } else if (line[next] == '{' || line[next] == '(') {
+        // A clock made in place: the name it is given comes before the "=".
+        const auto equals = line.rfind('=', at);
+        if (equals == std::string::npos) continue;
+        std::size_t end = line.find_last_not_of(" \t", equals - 1);
+        std::size_t start = end;
+        while (start > 0 && is_name_char(line[start - 1])) --start;
+        if (end != std::string::npos && start <= end) aliases.clock_objects.insert(line.substr(start, end + 1 - start));
+      }
+    }
+  }
+}
 
 void read_aliases(const Source& source, Aliases& aliases) {
   for (const auto& line : source.code) {
@@ -274,11 +338,24 @@ void read_aliases(const Source& source, Aliases& aliases) {
       }
     }
   }
+  for (const auto& line : source.code) read_clock_objects(line, aliases);
 }
 
-bool marked_as_seam(const Source& source, std::size_t index) {
-  if (source.lines[index].find(seam_marker) != std::string::npos) return true;
-  return index > 0 && source.lines[index - 1].find(seam_marker) != std::string::npos;
+// The way a line's marker names ("// seam: lock" or "// seam: lock: why"), found on the
+// line or the one above it; "" when it has none.
+std::string marked_way_of(const std::string& line) {
+  const auto at = line.find(seam_marker);
+  if (at == std::string::npos) return "";
+  std::string rest(trim_ascii(std::string_view(line).substr(at + seam_marker.size())));
+  return std::string(trim_ascii(rest.substr(0, rest.find(':'))));
+}
+
+std::optional<std::string> marked_way(const Source& source, std::size_t index) {
+  if (auto way = marked_way_of(source.lines[index]); !way.empty()) return way;
+  if (index > 0) {
+    if (auto way = marked_way_of(source.lines[index - 1]); !way.empty()) return way;
+  }
+  return std::nullopt;
 }
 
 // The word that ends at `end` (exclusive) in `line`, or "".
@@ -301,6 +378,48 @@ bool opens_with_flags(const std::string& line, std::size_t at) {
   return false;
 }
 
+// The arguments of the call whose parenthesis is at `at`, split at its own commas, each
+// trimmed; none when the call does not close on the line.
+std::optional<std::vector<std::string>> arguments_at(const std::string& line, std::size_t at) {
+  std::vector<std::string> arguments;
+  int depth = 0;
+  std::size_t start = at + 1;
+  for (std::size_t i = at; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (--depth == 0) {
+        const std::string last(trim_ascii(std::string_view(line).substr(start, i - start)));
+        if (!last.empty() || !arguments.empty()) arguments.push_back(last);
+        return arguments;
+      }
+    } else if (c == ',' && depth == 1) {
+      arguments.emplace_back(trim_ascii(std::string_view(line).substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether an unqualified `open(` at `at` is the system's by its arguments: a path (a
+// name, a member of one, a literal, or such a name's `c_str()`) and the flags, with or
+// without the mode, the flags in a variable too. A class's own `open(...)` called from
+// inside it takes other arguments.
+bool opens_a_path(const std::string& line, std::size_t at) {
+  if (opens_with_flags(line, at)) return true;
+  const auto arguments = arguments_at(line, at);
+  if (!arguments || arguments->size() < 2 || arguments->size() > 3) return false;
+  std::string path = arguments->front();
+  for (const char* call : {".c_str()", ".data()", "->c_str()"}) {
+    if (path.ends_with(call)) path.resize(path.size() - std::strlen(call));
+  }
+  const bool literal = path.size() >= 2 && path.front() == '"' && path.back() == '"';
+  return !path.empty() && (literal || std::all_of(path.begin(), path.end(), [](char c) {
+                             return is_name_char(c) || c == '.' || c == '>' || c == '-' || c == ':';
+                           }));
+}
+
 // Whether `line` calls one of `names` with no qualifier, not as a member, and not in
 // a declaration of a function of that name (a type before it: `bool open(...)`).
 bool calls_unqualified(const std::string& line, const std::set<std::string, std::less<>>& names) {
@@ -320,10 +439,41 @@ bool calls_unqualified(const std::string& line, const std::set<std::string, std:
                           (previous == '>' && (before == 0 || line[before - 1] != '>'));
     const auto after = line.find_first_not_of(" \t", at + name.size());
     if (!qualified && !declared && names.contains(name) && after != std::string::npos && line[after] == '(' &&
-        (name != "open" || opens_with_flags(line, after))) {
+        (name != "open" || opens_a_path(line, after))) {
       return true;
     }
     at += name.size();
+  }
+  return false;
+}
+
+// Whether the `directory_entry` named at `at` (just past its name) is made from a path,
+// which asks the system what the path is: `directory_entry(p)`, `directory_entry e{p}`.
+bool makes_entry_from_path(const std::string& line, std::size_t at) {
+  auto next = line.find_first_not_of(" \t", at);
+  if (next != std::string::npos && is_name_char(line[next])) {
+    next = line.find_first_not_of(" \t", next + name_after(line, next).size());
+  }
+  if (next == std::string::npos || (line[next] != '(' && line[next] != '{')) return false;
+  const auto arguments = arguments_at(line, next);
+  return !arguments || !arguments->empty();
+}
+
+// Whether `line` asks a clock object for the time: `clk.now()`, `clock_in_use->now()`.
+bool asks_a_clock_object(const std::string& line, const Aliases& aliases) {
+  for (auto at = line.find("now"); at != std::string::npos; at = line.find("now", at + 3)) {
+    const auto after = line.find_first_not_of(" \t", at + 3);
+    if ((at + 3 < line.size() && is_name_char(line[at + 3])) || after == std::string::npos || line[after] != '(')
+      continue;
+    std::size_t end = at;
+    if (end > 0 && line[end - 1] == '.') {
+      end -= 1;
+    } else if (end > 1 && line.compare(end - 2, 2, "->") == 0) {
+      end -= 2;
+    } else {
+      continue;
+    }
+    if (aliases.clock_objects.contains(word_before(line, end))) return true;
   }
   return false;
 }
@@ -340,35 +490,95 @@ bool reaches_system(const std::string& line, const Aliases& aliases) {
     const std::string qualifier = qualifier_before(line, at);
     const std::string name = name_after(line, at + 2);
     if (aliases.filesystem.contains(qualifier) && disk_operations.contains(name)) return true;
+    if (aliases.filesystem.contains(qualifier) && name == "directory_entry" &&
+        makes_entry_from_path(line, at + 2 + name.size())) {
+      return true;
+    }
     if (name == "now" && !qualifier.empty() && aliases.clocks.contains(last_part(qualifier))) return true;
     if (qualifier == "std" && file_streams.contains(name)) return true;
     if (last_part(qualifier) == "this_thread" && thread_sleeps.contains(name)) return true;
     const auto after = line.find_first_not_of(" \t", at + 2 + name.size());
     const bool called = after != std::string::npos && line[after] == '(';
-    if (called && qualifier.empty() && raw_calls.contains(name)) return true;
-    if (called && qualifier == "std" && std_time_calls.contains(name)) return true;
+    if (called && qualifier.empty() && (raw_calls.contains(name) || repository_opens.contains(name))) return true;
+    if (called && qualifier == "std" && std_c_calls.contains(name)) return true;
+    if (called && qualifier == "std" && name == "remove") {
+      const auto arguments = arguments_at(line, after);
+      if (arguments && arguments->size() == 1) return true;
+    }
   }
-  return calls_unqualified(line, distinct_disk_operations) || calls_unqualified(line, distinct_raw_calls);
+  return asks_a_clock_object(line, aliases) || calls_unqualified(line, distinct_disk_operations) ||
+         calls_unqualified(line, distinct_raw_calls) || calls_unqualified(line, repository_opens);
 }
 
-// Each line under `root` (src/core aside) that reaches the system past the seam, as
-// "file:line: text".
-std::vector<std::string> lines_past_the_seam(const stdfs::path& root) {
+// What a reading of a tree finds: the lines past the seam that no marker of a listed
+// way lets through ("file:line: text"), the markers that let nothing through, and the
+// listed ways that marked lines take.
+struct SeamReading {
+  std::vector<std::string> past;
+  std::vector<std::string> idle_markers;
+  std::set<std::string> ways_taken;
+};
+
+// The ways past the seam that the header lists: each line "//   - <way>: <reason>" of
+// the comment that follows its line starting "// Past the Env". None without a header.
+std::set<std::string> listed_ways(const stdfs::path& header) {
+  std::set<std::string> ways;
+  std::ifstream in(header);
+  bool in_list = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("// Past the Env")) {
+      in_list = true;
+    } else if (in_list && !line.starts_with("//")) {
+      break;
+    } else if (in_list && line.starts_with("//   - ") && line.find(':') != std::string::npos) {
+      ways.insert(std::string(trim_ascii(line.substr(7, line.find(':') - 7))));
+    }
+  }
+  return ways;
+}
+
+// Reads every source under `root` (the Env's own files aside) against the listed ways.
+SeamReading read_seam(const stdfs::path& root, const std::set<std::string>& ways) {
   const std::vector<Source> sources = read_sources(root);
   Aliases shared;
   for (const auto& source : sources) {
     if (source.file.ends_with(".hpp")) read_aliases(source, shared);
   }
-  std::vector<std::string> found;
+  SeamReading reading;
   for (const auto& source : sources) {
     Aliases aliases = shared;
     read_aliases(source, aliases);
+    std::set<std::size_t> let_through;  // the lines whose markers mark a call
     for (std::size_t i = 0; i < source.code.size(); ++i) {
-      if (!reaches_system(source.code[i], aliases) || marked_as_seam(source, i)) continue;
-      found.push_back(source.file + ":" + std::to_string(i + 1) + ": " + std::string(trim_ascii(source.lines[i])));
+      if (!reaches_system(source.code[i], aliases)) continue;
+      const std::string place =
+          source.file + ":" + std::to_string(i + 1) + ": " + std::string(trim_ascii(source.lines[i]));
+      const auto way = marked_way(source, i);
+      if (!way) {
+        reading.past.push_back(place);
+        continue;
+      }
+      let_through.insert(marked_way_of(source.lines[i]).empty() ? i - 1 : i);
+      if (ways.contains(*way)) {
+        reading.ways_taken.insert(*way);
+      } else {
+        reading.past.push_back(place + "  (" + seam_header.data() + " lists no way \"" + *way + "\")");
+      }
+    }
+    for (std::size_t i = 0; i < source.lines.size(); ++i) {
+      if (!marked_way_of(source.lines[i]).empty() && !let_through.contains(i)) {
+        reading.idle_markers.push_back(source.file + ":" + std::to_string(i + 1) + ": " +
+                                       std::string(trim_ascii(source.lines[i])));
+      }
     }
   }
-  return found;
+  return reading;
+}
+
+// The lines under `root` that reach the system past the seam, against the ways the
+// header of `root` (core/env.hpp) lists.
+std::vector<std::string> lines_past_the_seam(const stdfs::path& root) {
+  return read_seam(root, listed_ways(root / seam_header)).past;
 }
 
 std::string joined(const std::vector<std::string>& lines, const std::string& folder = "") {
@@ -377,19 +587,34 @@ std::string joined(const std::vector<std::string>& lines, const std::string& fol
   return text;
 }
 
-TEST(OsSeam, NothingOutsideCoreReachesTheSystemButThroughTheSeam) {
+TEST(OsSeam, NothingReachesTheSystemButThroughTheSeamOrAWayItsHeaderLists) {
+  const stdfs::path sources(ZENIP_SOURCE_DIR);
+  const std::set<std::string> ways = listed_ways(sources / "src" / seam_header);
+  ASSERT_FALSE(ways.empty()) << "src/" << seam_header << " lists no way past the seam";
+  std::set<std::string> taken;
   for (const char* folder : {"src", "app_shell"}) {
-    const auto found = lines_past_the_seam(stdfs::path(ZENIP_SOURCE_DIR) / folder);
-    EXPECT_TRUE(found.empty()) << found.size() << " lines of " << folder
-                               << "/ reach the disk or a clock past core/env.hpp, core/fs.hpp and core/fs_ops.hpp"
-                               << " (a call that must stay says why in a comment starting \"" << seam_marker << "\"):\n"
-                               << joined(found, std::string(folder) + "/");
+    const SeamReading reading = read_seam(sources / folder, ways);
+    EXPECT_TRUE(reading.past.empty()) << reading.past.size() << " lines of " << folder
+                                      << "/ reach the disk or a clock past the Env of src/" << seam_header
+                                      << " (a call that must stay names its way, one the header lists, in a comment \""
+                                      << seam_marker << " <way>\"):\n"
+                                      << joined(reading.past, std::string(folder) + "/");
+    EXPECT_TRUE(reading.idle_markers.empty()) << "markers on lines that make no call past the seam:\n"
+                                              << joined(reading.idle_markers, std::string(folder) + "/");
+    taken.insert(reading.ways_taken.begin(), reading.ways_taken.end());
   }
+  // The header lists what the guard lets through, and no more.
+  std::vector<std::string> untaken;
+  std::set_difference(ways.begin(), ways.end(), taken.begin(), taken.end(), std::back_inserter(untaken));
+  EXPECT_TRUE(untaken.empty()) << "src/" << seam_header << " lists ways past the seam that no line takes:\n"
+                               << joined(untaken);
 }
 
 // The reading itself, on a small tree: each way past the seam is found with its line,
-// and the path type, lexical questions, the seam's own functions, comments, literals,
-// marked lines and src/core are not.
+// in src/core too, and the path type, lexical questions, the seam's own functions and
+// files, comments, literals and lines marked with a way the header lists are not; a
+// marker of a way it does not list lets nothing through, and one on a line that makes
+// no such call is told.
 TEST(OsSeam, FindsEachWayPastTheSeamInATree) {
   const stdfs::path root = stdfs::temp_directory_path() / ("os-seam-" + std::to_string(::getpid()));
   stdfs::remove_all(root);
@@ -397,6 +622,18 @@ TEST(OsSeam, FindsEachWayPastTheSeamInATree) {
     stdfs::create_directories((root / file).parent_path());
     std::ofstream(root / file) << text;
   };
+  write("core/env.hpp",
+        "// The seam.\n"
+        "//\n"
+        "// Past the Env, each for its reason:\n"
+        "//   - signal handler: the one write of a signal handler.\n"
+        "//   - lock: an advisory lock, which asks nothing of a file's bytes.\n"
+        "//   - watch: a way no line takes.\n"
+        "//\n"
+        "// Not a way: what follows the list.\n"
+        "int fd = ::open(name, 0);\n");
+  write("core/env.cpp", "int Env::open(const char* p, int f, unsigned m) noexcept { return ::open(p, f, m); }\n");
+  write("core/trash.cpp", "const std::time_t now = std::time(nullptr);\n");
   write("a/names.hpp",
         "#pragma once\n"
         "namespace stdfs = std::filesystem;\n"
@@ -417,28 +654,36 @@ TEST(OsSeam, FindsEachWayPastTheSeamInATree) {
         "/* ::open(x)\n"
         "   std::filesystem::exists(x) */ int y = 1'000;\n"
         "auto s = R\"(::open( steady_clock::now )\";\n"
-        "::write(fd, b, 1);  // seam: a signal handler\n"
-        "// seam: the next line must make the raw call\n"
-        "::rename(a, b);\n"
+        "::write(fd, b, 1);  // seam: signal handler\n"
+        "// seam: lock: the next line takes the lock\n"
+        "::flock(fd, LOCK_EX);\n"
         "for (auto& e : std::filesystem::recursive_directory_iterator(p)) {}\n"  // 19
-        "std::filesystem::file_status st; std::filesystem::perms m; ::close(fd);\n"
+        "std::filesystem::file_status st; std::filesystem::perms m; os::close(fd);\n"
         "if (is_regular_file(p) || entry.is_directory() || e->is_symlink() || fs::is_directory(p)) {}\n"  // 21
-        "bool good = exists(p) && status(code);\n");
+        "bool good = exists(p) && status(code);\n"
+        "::rename(a, b);  // seam: a way of its own\n"  // 23
+        "int quiet = 0;  // seam: lock\n");             // 24
   write("b/other.cpp",
         "namespace files = ::std::filesystem;\n"
         "void f() { files::remove_all(p); }\n"   // 2
         "using namespace std::filesystem;\n"     // 3
         "using std::filesystem::copy_file;\n");  // 4
-  write("core/seam.cpp", "int fd = ::open(name, 0); auto t = std::chrono::steady_clock::now();\n");
-  const auto found = lines_past_the_seam(root);
+  const SeamReading reading = read_seam(root, listed_ways(root / "core/env.hpp"));
   std::vector<std::string> places;
-  for (const auto& line : found) places.push_back(line.substr(0, line.find(": ")));
-  EXPECT_EQ(places, (std::vector<std::string>{"a/uses.cpp:2", "a/uses.cpp:3", "a/uses.cpp:4", "a/uses.cpp:7",
-                                              "a/uses.cpp:8", "a/uses.cpp:9", "a/uses.cpp:19", "a/uses.cpp:21",
-                                              "b/other.cpp:2", "b/other.cpp:3", "b/other.cpp:4"}))
-      << joined(found);
-  ASSERT_FALSE(found.empty());
-  EXPECT_EQ(found.front(), "a/uses.cpp:2: bool here(const stdfs::path& p) { return stdfs::exists(p); }");
+  for (const auto& line : reading.past) places.push_back(line.substr(0, line.find(": ")));
+  EXPECT_EQ(places,
+            (std::vector<std::string>{"a/uses.cpp:2", "a/uses.cpp:3", "a/uses.cpp:4", "a/uses.cpp:7", "a/uses.cpp:8",
+                                      "a/uses.cpp:9", "a/uses.cpp:19", "a/uses.cpp:21", "a/uses.cpp:23",
+                                      "b/other.cpp:2", "b/other.cpp:3", "b/other.cpp:4", "core/trash.cpp:1"}))
+      << joined(reading.past);
+  ASSERT_EQ(reading.past.size(), 13u);
+  EXPECT_EQ(reading.past.front(), "a/uses.cpp:2: bool here(const stdfs::path& p) { return stdfs::exists(p); }");
+  EXPECT_EQ(reading.past[8],
+            "a/uses.cpp:23: ::rename(a, b);  // seam: a way of its own  (core/env.hpp lists no way \"a "
+            "way of its own\")");
+  EXPECT_EQ(listed_ways(root / "core/env.hpp"), (std::set<std::string>{"lock", "signal handler", "watch"}));
+  EXPECT_EQ(reading.ways_taken, (std::set<std::string>{"lock", "signal handler"}));
+  EXPECT_EQ(reading.idle_markers, (std::vector<std::string>{"a/uses.cpp:24: int quiet = 0;  // seam: lock"}));
   stdfs::remove_all(root);
 }
 
@@ -494,6 +739,23 @@ TEST(OsSeam, FindsEverySpellingOfACallPastTheSeam) {
       "clock_gettime(CLOCK_MONOTONIC, &now);",
       "return std::filesystem::exists(p);",
       "for (auto& e : std::filesystem::directory_iterator(p)) {}",
+      "std::time_t t = time(nullptr);",
+      "std::clock_t used = clock();",
+      "sleep(1);",
+      "std::chrono::steady_clock clk; auto t = clk.now();",
+      "timespec_get(&now, TIME_UTC);",
+      "std::rename(a, b);",
+      "::remove(p);",
+      "FILE* scratch = tmpfile();",
+      "int fd = open(path, flags);",
+      "::close(fd);",
+      "::flock(fd, LOCK_EX | LOCK_NB);",
+      "int watch = ::inotify_add_watch(queue, p, mask);",
+      "void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);",
+      "::writev(fd, parts, 2);",
+      "std::filesystem::directory_entry entry = std::filesystem::directory_entry(path);",
+      "git_repository_open_ext(&repository, path, 0, nullptr);",
+      "std::remove(p);",
   };
   const std::vector<std::string> within_the_seam = {
       "bool open(const char* path);",
@@ -505,6 +767,10 @@ TEST(OsSeam, FindsEverySpellingOfACallPastTheSeam) {
       "clock::sleep_for(5ms); co_await async::sleep_for(limit);",
       "struct stat st {}; time::Timestamp at; std::chrono::steady_clock::time_point deadline;",
       "UpdateState Updates::read() const { return {}; }",
+      "auto kept = std::remove(names.begin(), names.end(), name); Meter meter; meter.now();",
+      "time::Timestamp at = time::Timestamp::now(); auto day = clock::system_now();",
+      "os::close(fd); fs::remove(p, error); queue.close();",
+      "void entry_lines(const std::filesystem::directory_entry& entry, std::filesystem::directory_entry other);",
   };
   const stdfs::path root = stdfs::temp_directory_path() / ("os-seam-spellings-" + std::to_string(::getpid()));
   stdfs::remove_all(root);

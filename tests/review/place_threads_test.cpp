@@ -34,6 +34,12 @@ TEST(TextLines, DropsCarriageReturnsAndTheEmptyLastLine) {
   EXPECT_EQ(review::text_lines(""), std::vector<std::string>{});
 }
 
+TEST(ExcerptLines, KeepEveryReferencedLineABlankOneToo) {
+  EXPECT_EQ(review::excerpt_lines(""), std::vector<std::string>{""});
+  EXPECT_EQ(review::excerpt_lines("a\r\n"), (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(review::excerpt_lines("\n\nb"), (std::vector<std::string>{"", "", "b"}));
+}
+
 class PlaceThreads : public ::testing::Test {
  protected:
   ReviewRepo repo;
@@ -81,6 +87,41 @@ TEST_F(PlaceThreads, LinesMoveDownWithThreeLinesInsertedAbove) {
   EXPECT_EQ(places[0].end, 14u);
   EXPECT_FALSE(places[0].outdated);
   EXPECT_EQ(places[0].path, "src/app.txt");
+}
+
+// Blank lines are lines like any other: one commented where it stands is current, and
+// lines that end in a blank one move whole when lines come above them.
+TEST_F(PlaceThreads, BlankLinesStandWhereTheyAreAndMoveWhole) {
+  write_text(repo.repo / "src/app.txt", "fn a() {}\n\nfn b() {}\n\n\nfn c() {}\n");
+  repo.commit(3, "blank lines");
+  cache.refresh_review_entries(repo.repo, review::state_signatures_by(choices.current()));
+  const std::string commit = repo.head();
+  struct Case {
+    std::uint32_t start, end;
+    std::string excerpt;
+    std::uint32_t now_start, now_end;  // after a line comes above them all
+  };
+  const std::vector<Case> cases = {
+      {2, 2, "", 3, 3},
+      {3, 4, "fn b() {}\n", 4, 5},
+      {4, 5, "\n", 5, 6},
+  };
+  for (const auto& c : cases) {
+    auto places = review::place_review_threads(cache, *choices.current(), basis(), {at(c.start, c.end, c.excerpt, commit)});
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_FALSE(places[0].outdated) << c.start;
+    EXPECT_EQ(places[0].start, c.start);
+  }
+  write_text(repo.repo / "src/app.txt", "// the head\nfn a() {}\n\nfn b() {}\n\n\nfn c() {}\n");
+  repo.commit(4, "a line above");
+  cache.refresh_review_entries(repo.repo, review::state_signatures_by(choices.current()));
+  for (const auto& c : cases) {
+    auto places = review::place_review_threads(cache, *choices.current(), basis(), {at(c.start, c.end, c.excerpt, commit)});
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_FALSE(places[0].outdated) << c.start;
+    EXPECT_EQ(places[0].start, c.now_start) << c.start;
+    EXPECT_EQ(places[0].end, c.now_end) << c.start;
+  }
 }
 
 TEST_F(PlaceThreads, DeletedLinesAreOutdatedAndOutsideFilesLeftOut) {

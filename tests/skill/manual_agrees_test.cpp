@@ -1,8 +1,10 @@
 // What the manual says of the command line and the program do the same: which commands
 // start no server, that `--until` is on by default, a narrowed `wait` that still sees
 // what comes true of the agent's waits, requests and runs, the one numbering rule of a
-// reply's marks, what `progress log --failed` gives, the attach line outside herdr, and
-// which thread an agent tool's permission request goes to.
+// reply's marks, what `progress log --failed` gives, the attach line outside herdr,
+// which thread an agent tool's permission request goes to, that outside herdr every
+// command names the agent by its tool's session, and that a wait on answers comes as
+// one event.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -226,6 +228,90 @@ TEST_F(ManualOnAServer, APermissionRequestGoesToTheThreadTheManualSays) {
   words.insert(words.end(), {"--agent", "parser-lead"});
   ok(words);
   EXPECT_EQ(thread_of_request(), older);
+}
+
+// Outside herdr zenip tells the agent's commands by its tool's session: a `--working`
+// reply written without it belongs to no agent, and the stop hook lets the agent stop
+// on it; the same reply written with it holds the stop back.
+TEST_F(ManualOnAServer, OutsideHerdrEveryCommandNamesTheAgentByItsToolsSession) {
+  EXPECT_TRUE(says("SKILL.md", "Outside herdr it knows your commands from anyone's by `CLAUDE_CODE_SESSION_ID` alone"));
+  EXPECT_TRUE(says("SKILL.md", "A command run without it is no agent's: its message has no `collaborator`, so the stop "
+                               "hook does not hold you back on a `--working` thread you left that way"));
+  open_book();
+  ok({"attach", "--session", "parser-work", "--agent", "parser-lead"});
+  const std::string thread = human_thread("Why does the reader skip tabs?");
+  const std::string stop_input = R"({"session_id":"tool-1","stop_hook_active":false})";
+  struct Case {
+    std::optional<std::string> session;  // CLAUDE_CODE_SESSION_ID of the reply
+    std::string collaborator;            // the reply's, "" for none
+    bool stop_held;
+  };
+  for (const Case& c : {Case{std::nullopt, "", false}, Case{"tool-1", "parser-lead", true}}) {
+    SCOPED_TRACE(c.session.value_or("no session"));
+    const Ran replied = ok({"comment", "reply", thread, "Looking into it.", "--working"},
+                           {{"CLAUDE_CODE_SESSION_ID", c.session}});
+    EXPECT_EQ(text_of(replied.json().at("replies").as_array().back(), "collaborator"), c.collaborator) << replied.out;
+    const Ran stopped = zenip({"hook", "stop"}, {}, stop_input);
+    EXPECT_EQ(stopped.code, 0) << said(stopped);
+    EXPECT_EQ(holds(stopped.out, "\"decision\":\"block\""), c.stop_held) << said(stopped);
+  }
+  // What a message without it waits for comes to the session's lead.
+  EXPECT_TRUE(says("SKILL.md", "what such a message waits for (`--until`) comes as `condition_met` with `\"to\"` the "
+                               "session's lead, whoever that is"));
+  human_reply(thread, "And now?");
+  const std::string since = std::to_string(cursor());
+  ok({"comment", "reply", thread, "Back in a second.", "--until", "time 1s"}, {{"CLAUDE_CODE_SESSION_ID", std::nullopt}});
+  const auto met = ok({"wait", "--session", "parser-work", "--since", since, "--kind", "condition_met"}).json();
+  ASSERT_EQ(met.at("events").as_array().size(), 1u) << json::to_compact(met);
+  EXPECT_EQ(text_of(met.at("events").at(0), "to"), "parser-lead");
+}
+
+// A wait on a page's questions comes true as that block's `questions_answered` alone,
+// from an agent the server names (by its tool's session) and from one it cannot name:
+// `condition_met` would say the same a second time.
+TEST_F(ManualOnAServer, AWaitOnAnswersComesAsTheAnswersAlone) {
+  EXPECT_TRUE(says("SKILL.md", "an `answers <page> <block>` wait on questions you asked comes as that block's "
+                               "`questions_answered`"));
+  auto block = [](const std::string& id) {
+    return "id: " + id + "\nquestions:\n  - id: db\n    question: Which database?\n    options:\n"
+           "      - label: Postgres\n      - label: SQLite\n";
+  };
+  write_text(repo / "docs/plan/index.md", "# Index\n\nThe reader turns bytes into tokens.\n\n```questions\n" +
+                                              block("named") + "```\n\n```questions\n" + block("unnamed") + "```\n");
+  open_book();
+  ok({"attach", "--session", "parser-work", "--agent", "parser-lead"});
+  struct Case {
+    std::string block;
+    std::optional<std::string> session;  // CLAUDE_CODE_SESSION_ID of the waiting reply
+  };
+  for (const Case& c : {Case{"named", "tool-1"}, Case{"unnamed", std::nullopt}}) {
+    SCOPED_TRACE(c.block);
+    const std::string thread = human_thread("Which database do we take?");
+    ok({"comment", "reply", thread, "I asked on the page.", "--until", "answers index " + c.block},
+       {{"CLAUDE_CODE_SESSION_ID", c.session}});
+    const std::string since = std::to_string(cursor());
+    human("questions.send", json::object{{"document", "d1"}, {"page", "index"}, {"block", c.block},
+                                         {"base", block(c.block)},
+                                         {"answers", json::object{{"db", json::object{{"choice", json::array{"Postgres"}}}}}}});
+    // The wait is recorded met in the thread (`comment_updated`) in the same step that
+    // would tell it as `condition_met`.
+    std::vector<std::string> kinds;
+    EXPECT_TRUE(eventually([&] {
+      kinds.clear();
+      bool met = false;
+      const auto waited = ok({"wait", "--session", "parser-work", "--since", since, "--timeout", "0"}).json();
+      for (const auto& event : waited.at("events").as_array()) {
+        const std::string kind = text_of(event, "kind");
+        if (kind == "questions_answered" || kind == "condition_met") kinds.push_back(kind);
+        if (kind != "comment_updated" || text_of(event.at("comment"), "id") != thread) continue;
+        for (const auto& condition : event.at("comment").at("replies").as_array().back().at("until").as_array()) {
+          met = met || condition.as_object().contains("met_at");
+        }
+      }
+      return met;
+    })) << ::testing::PrintToString(kinds);
+    EXPECT_EQ(kinds, std::vector<std::string>{"questions_answered"});
+  }
 }
 
 }  // namespace

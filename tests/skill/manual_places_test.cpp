@@ -82,11 +82,17 @@ TEST_F(ManualOnAServer, EveryRefsEntryTheManualShowsIsTaken) {
   EXPECT_EQ(last.at("refs").as_array().size(), shown.as_array().size()) << sent.out;
 }
 
-// A first `review show` has neither `uncommitted` nor `since`; `since` comes once the
-// human marked the review read and the branch moved on, `uncommitted` while the branch
-// is checked out with a file changed beside the review's own page.
+// A first `review show` of a review opened without a thread has none of `conversation`,
+// `reviewed`, `uncommitted` and `since`; `reviewed` comes once the human marked the
+// review read, `since` once the branch moved on from there, `uncommitted` while the
+// branch is checked out with a file changed beside the review's own page, and
+// `conversation` once the human's submission made the review's conversation.
 TEST_F(ManualOnAServer, ReviewShowHasItsOccasionalKeysWhenTheManualSays) {
-  EXPECT_TRUE(says("reference/review.md", "A first `review show` has neither."));
+  EXPECT_TRUE(says("reference/review.md", "A first `review show` has no `reviewed` and no `since`."));
+  EXPECT_TRUE(says("reference/review.md",
+                   "four keys that are there only at times: `conversation` (the review's conversation, `c12`) only "
+                   "once the review has one"));
+  EXPECT_TRUE(says("reference/review.md", "`reviewed` (the `Reviewed` commit) only once the page has one"));
   EXPECT_TRUE(says("reference/questions.md", "each question under its header, one below the other"));
   open_book();
   const std::string page =
@@ -94,11 +100,18 @@ TEST_F(ManualOnAServer, ReviewShowHasItsOccasionalKeysWhenTheManualSays) {
   auto show = [&] { return ok({"review", "show", "d1", page}).json().as_object(); };
   {
     const auto first = show();
-    EXPECT_FALSE(first.contains("uncommitted")) << json::to_compact(first);
-    EXPECT_FALSE(first.contains("since")) << json::to_compact(first);
+    for (const char* key : {"conversation", "reviewed", "uncommitted", "since"}) {
+      EXPECT_FALSE(first.contains(key)) << key << ": " << json::to_compact(first);
+    }
   }
   human("review.read", json::object{{"document", "d1"}, {"page", page}});
+  EXPECT_TRUE(show().contains("reviewed"));
+  EXPECT_FALSE(show().contains("conversation"));
   EXPECT_FALSE(show().contains("since"));  // nothing new since it was read
+  human("comment.add", json::object{{"document", "d1"}, {"page", page}, {"body", "Name the flag."},
+                                    {"author", "user"}, {"pending", true}});
+  human("review.submit_page", json::object{{"document", "d1"}, {"page", page}});
+  EXPECT_TRUE(eventually([&] { return show().contains("conversation"); })) << json::to_compact(show());
   using zenip::testing::sh;
   sh(repo, "git checkout -q parser-split");
   write_text(repo / "src/reader.cpp", "int read();\nint split();\nint join();\n");

@@ -1,6 +1,6 @@
 // Shared by the browser scripts: playwright-core from web/node_modules driving Debian's
 // Chromium headless, and a record of named observations printed as one JSON object.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
@@ -332,6 +332,17 @@ async function callMethod([url, method, params, orThrow]) {
   if (orThrow && answer.error !== undefined) throw new Error(`${method}: ${answer.error.message}`);
   return answer.result;
 }
+
+// The real command line of `zenip` against the server on `home`, as an agent runs it:
+// a function of the arguments that answers the command's JSON (none for no output), and
+// throws with what it said when it fails.
+export const commandLine = (zenip, home) => (...args) => {
+  const env = { ...process.env, ZENIP_HOME: home };
+  delete env.ZENIP_URL;
+  const result = spawnSync(zenip, ["--json", ...args], { env, encoding: "utf8", timeout: 30000 });
+  if (result.status !== 0) throw new Error(`zenip ${args.join(" ")}: ${result.stderr}${result.stdout}`);
+  return result.stdout.trim() === "" ? null : JSON.parse(result.stdout);
+};
 
 // The page `key` drawn and at rest: its diagrams drawn, and two frames more for their
 // layout; with `restored`, also the reader's place taken back by this load.

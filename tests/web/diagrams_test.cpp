@@ -1,5 +1,6 @@
 // Diagrams and pictures in a real browser against a real `zenip server run`: a broken
-// Mermaid diagram with a front matter names the line `zenip validate` names, and an SVG
+// Mermaid diagram with a front matter names the line `zenip validate` names, a diagram
+// document on its own is asked nothing a diagram cannot answer, and an SVG
 // picture, on a page or on its own, is edited and saved as a Mermaid diagram is, through
 // the server's check.
 #include <gtest/gtest.h>
@@ -45,6 +46,23 @@ TEST(DiagramsInTheBrowser, ABrokenDiagramNamesTheLineValidateNames) {
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back({"named_" + width, R"j({"where":" (line 6 of the diagram, line 11 of the page)","line":"6"})j"});
+  }
+  expect_steps(seen, expected);
+}
+
+// A diagram document opened on its own, reloaded, and reached from its book's tab asks
+// for no page of a book, which a diagram answers with an error.
+TEST(DiagramsInTheBrowser, ADiagramOnItsOwnIsAskedNothingOfABook) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.fixture_book();
+  const std::string book = server.open(book_folder, "diagrams");
+  const std::string diagram = server.open(book_folder / "flow.mmd", "diagrams");
+  auto seen = run_browser_script("diagram_alone.mjs", {server.url, book, diagram, screenshots().string()});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    expected.push_back({"alone_" + width, R"({"drawn":true,"refused":[]})"});
+    expected.push_back({"from_the_book_" + width, R"({"drawn":true,"refused":[]})"});
   }
   expect_steps(seen, expected);
 }

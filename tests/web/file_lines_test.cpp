@@ -1,6 +1,7 @@
 // A message's reference to lines 3–4 of a file in a real browser against a real `zenip
 // server run` and a real repository, at the three widths the pages are made for: the
-// peek opens the file at those lines, marked.
+// peek opens the file at those lines, marked; a reference that names a commit opens the
+// file as that commit holds it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/process.hpp"
 #include "git/fixture.hpp"
 #include "support/server_harness.hpp"
 #include "web_harness.hpp"
@@ -21,14 +23,20 @@ using zenip::testing::sh;
 using zenip::testing::TempDir;
 using zenip::testing::write_text;
 
+// A repository whose docs/ folder is the book, and the server that shows it.
+struct DocsRepo {
+  TempDir work;
+  zenip::testing::GitEnvironment git_env{work / "git-home"};
+  WebServer server;
+  stdfs::path repo = work / "repo";
+  DocsRepo() { write_text(repo / "docs/index.md", "# Notes\n\nAbout the app.\n"); }
+};
+
 TEST(FileLinesInTheBrowser, ChipOpensTheFileAtItsLinesMarked) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  TempDir work;
-  zenip::testing::GitEnvironment git_env(work / "git-home");
-  WebServer server;
-  const stdfs::path repo = work / "repo";
-  stdfs::create_directories(repo / "docs");
-  write_text(repo / "docs/index.md", "# Notes\n\nAbout the app.\n");
+  DocsRepo fixture;
+  WebServer& server = fixture.server;
+  const stdfs::path& repo = fixture.repo;
   // Long enough that lines far down stand out of view unless the peek goes to them.
   std::string text;
   for (int line = 1; line <= 80; ++line) text += "line " + std::to_string(line) + "\n";
@@ -54,6 +62,48 @@ TEST(FileLinesInTheBrowser, ChipOpensTheFileAtItsLinesMarked) {
     expected.push_back(
         {"lines_" + width,
          R"j({"label":"app.txt:63–64","marked":["63: line 63","64: line 64"],"in_view":true,"lit":true,"whole_text":81})j"});
+  }
+  expect_steps(seen, expected);
+}
+
+// The reference names a commit of a branch the working tree has not checked out, and the
+// file is on that branch only: the chip shows the file as that commit holds it, and the
+// branch menu lists the repository's branches with the commit's branch chosen.
+TEST(FileLinesInTheBrowser, ChipAtACommitShowsTheFileAsTheCommitHoldsIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  DocsRepo fixture;
+  WebServer& server = fixture.server;
+  const stdfs::path& repo = fixture.repo;
+  sh(repo, "git init -q -b main && git add -A && git commit -q -m first");
+  sh(repo, "git checkout -q -b feature");
+  write_text(repo / "src.rs", "fn main() {\n    let total = 0;\n    let count = 0;\n    println!(\"{}\", total / count);\n}\n");
+  sh(repo, "git add -A && git commit -q -m 'the division' && git checkout -q main");
+  const std::string commit = sh(repo, "git rev-parse --short=7 feature").substr(0, 7);
+  ASSERT_FALSE(stdfs::exists(repo / "src.rs"));
+  const std::string book = server.open(repo / "docs", "fixture");
+
+  LineClient client = LineClient::to(server.home());
+  auto added = client.call("comment.add", json::object{{"document", json::value(book)},
+                                                       {"body", "Where does it divide?"},
+                                                       {"author", "user"},
+                                                       {"page", "index"}});
+  const std::string thread(added.at("result").at("id").as_string());
+  client.close();
+  // The agent answers from the repository with the command line, naming the commit.
+  process::Command reply;
+  reply.argv = {ZENIP_BINARY, "comment", "reply", thread, "Here [1].", "--file", "src.rs", "--lines", "4", "--commit", commit};
+  reply.env["ZENIP_HOME"] = server.home().string();
+  reply.cwd = repo;
+  auto replied = process::run(reply);
+  ASSERT_TRUE(replied.success()) << replied.stderr_text << replied.stdout_text;
+
+  auto seen = run_browser_script("file_at_commit.mjs", {server.url, book, thread, (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    for (const std::string by : {"chip", "number"}) {
+      expected.push_back({by + "_" + width, R"j({"asked_at":true,"marked":["4:     println!(\"{}\", total / count);"],)j"
+                                            R"j("title":"src.rs at )j" + commit + R"j(","branches":["feature","main"],"chosen":"feature","failure":""})j"});
+    }
   }
   expect_steps(seen, expected);
 }

@@ -3,7 +3,7 @@
 // form open and two agents: each box is as tall as what it holds (none of them holds
 // more than its limit here), so nothing in it is cut at its edge, every button in it
 // is pressed where it stands, and no box covers a card of the page's board. At 1400 px
-// beside the text and above the open conversations panel, at 900 and 390 px opened
+// beside the text and in the open conversations panel, at 900 and 390 px opened
 // from the top bar. Usage:
 //   node float_boxes.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshot folder>
 import { spawn } from "node:child_process";
@@ -71,7 +71,7 @@ try {
       await page.waitForSelector('.agent-panel .agent[data-name="coder"]', { state: "attached", timeout: 30000 });
       const panelOpen = () => page.$eval("#conversations", (panel) => !panel.hidden);
       if (width === 1400) {
-        // Beside the text, the panel closed; then above the open panel.
+        // Beside the text, the panel closed; then in the open panel.
         if (await panelOpen()) await page.click(".zc-close");
         await page.waitForFunction(() => document.querySelector(".float-dock")?.dataset.place === "margin", null, { timeout: 30000 });
         // The board's last column stands beside the boxes' margin, the page scrolled to it.

@@ -1,6 +1,9 @@
 // A comment on a moment of a page's recording, and a click on the thread's moment that
 // plays it from there, in a real browser against a real `zenip server run`, at the three
-// widths the pages are made for. The recording is three seconds of silence in a WAV file.
+// widths the pages are made for; an agent's reply through the real command line points at
+// another moment (`--block --time`), and a click on its chip or on its number in the text
+// plays the recording from that moment. The recording is ten seconds of silence in a WAV
+// file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,16 +45,21 @@ TEST(MediaMomentsInTheBrowser, CommentAtAMomentAndPlayIt) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   auto book_folder = server.fixture_book();
-  write_silence(book_folder / "audio" / "talk.wav", 3);
+  write_silence(book_folder / "audio" / "talk.wav", 10);
   zenip::testing::write_text(book_folder / "listen.md", "# Listen\n\nThe talk:\n\n![The talk](audio/talk.wav)\n");
   const std::string book = server.open(book_folder, "fixture");
 
-  auto seen = run_browser_script("media_moments.mjs", {server.url, book, (build_folder() / "screenshots").string()});
+  auto seen = run_browser_script("media_moments.mjs", {server.url, book, (build_folder() / "screenshots").string(),
+                                                       ZENIP_BINARY, server.home().string()});
   std::vector<StepSeen> expected;
   for (const auto& [width, start] : std::vector<std::pair<std::string, std::string>>{{"1400", "1.5"}, {"900", "2.3"}, {"390", "0.7"}}) {
     expected.push_back({"commented_" + width, R"j({"mentions_the_moment":true,"anchor":{"type":"block","block":"listen/2","time":{"start":)j" +
                                                   start + R"j(}},"chip":true,"fits":true})j"});
     expected.push_back({"played_" + width, R"j({"playing":true,"from_the_moment":true})j"});
+    // The agent's reference to 0:04: its chip names the moment, and both it and the
+    // number in the reply's text play from there.
+    expected.push_back({"reply_chip_" + width, R"j({"chip":"[2] Listen · the moment 0:04","played_from":4})j"});
+    expected.push_back({"reply_number_" + width, R"j({"played_from":4})j"});
   }
   expect_steps(seen, expected);
 }

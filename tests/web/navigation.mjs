@@ -129,7 +129,7 @@ const rowHeights = (page) =>
   });
 
 // The floating boxes shown, and those whose box overlaps the navigation (or its open
-// drawer) or the open conversations panel.
+// drawer) or the open conversations panel (boxes standing in the panel are its own).
 const boxesOverlap = (page) =>
   page.evaluate(() => {
     const shown = [...document.querySelectorAll(".agent-panel, .zp-waiting")].filter(
@@ -153,6 +153,7 @@ const boxesOverlap = (page) =>
     const overlapping = [];
     for (const box of shown) {
       for (const other of keep) {
+        if (other.contains(box)) continue;
         if (meets(seenPart(box), other.getBoundingClientRect())) overlapping.push(`${box.className} over ${other.className}`);
       }
     }

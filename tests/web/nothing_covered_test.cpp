@@ -1,7 +1,8 @@
 // What the floating boxes and the conversations panel's stuck parts leave whole, in a real
 // browser against a real `zenip server run` at 1400, 900 and 390 px: the reply box at the
 // foot of an open conversation never covers the suggested answers, the tools or a
-// questions form's steps brought into view above it; "Waiting for you" and Agents grow
+// questions form's steps brought into view above it, and a conversation opened by its
+// address opens at its end, those in view at once; "Waiting for you" and Agents grow
 // to what they hold, with a permission request's buttons whole; and the Agents box says
 // who follows along with `zenip wait` and shows what an agent told with `--info`.
 // Screenshots go to build/screenshots/.
@@ -17,28 +18,6 @@
 
 namespace zenip::web::testing {
 namespace {
-
-// A command of an agent; `pane` puts it in that herdr pane, none leaves it outside herdr.
-process::Command agent_command(const WebServer& server, std::vector<std::string> argv, const std::string& pane = "") {
-  process::Command command;
-  command.argv = {ZENIP_BINARY};
-  command.argv.insert(command.argv.end(), argv.begin(), argv.end());
-  command.env["ZENIP_HOME"] = server.home().string();
-  command.env["ZENIP_URL"] = std::nullopt;
-  command.env["HERDR_ENV"] = std::nullopt;
-  command.env["HERDR_PANE_ID"] = std::nullopt;
-  if (!pane.empty()) {
-    command.env["HERDR_ENV"] = "1";
-    command.env["HERDR_PANE_ID"] = pane;
-  }
-  command.timeout = std::chrono::seconds(30);
-  return command;
-}
-
-void run_ok(const process::Command& command) {
-  auto result = process::run(command);
-  ASSERT_TRUE(result.success()) << result.stderr_text << result.stdout_text;
-}
 
 std::string words(const std::string& sentence, int times) {
   std::string text;
@@ -63,17 +42,17 @@ std::string open_desk(WebServer& server) {
     }
   }
   const std::string id = server.open(book, "desk");
-  run_ok(agent_command(server, {"comment", "add", id, "Could you draw the type checking steps as a flowchart?", "--page", "index"}));
+  run_agent(server, {"comment", "add", id, "Could you draw the type checking steps as a flowchart?", "--page", "index"});
   for (int reply = 1; reply <= 4; ++reply) {
-    run_ok(agent_command(server, {"comment", "reply", "c1", "Step " + std::to_string(reply) + ". " + words("The checker names each stage before it unifies the types. ", 14)}));
+    run_agent(server, {"comment", "reply", "c1", "Step " + std::to_string(reply) + ". " + words("The checker names each stage before it unifies the types. ", 14)});
   }
-  run_ok(agent_command(server, {"comment", "reply", "c1", "Shall I draw it now?", "--suggest", "Yes, draw it", "--suggest", "Not yet"}));
-  run_ok(agent_command(server, {"comment", "add", id, "Which layout should the tabs take?", "--page", "index"}));
-  run_ok(agent_command(server, {"comment", "reply", "c2",
-                                "Two questions first.\n\n```questions\nid: tabs\nquestions:\n  - id: style\n    header: Tabs\n"
-                                "    question: Which tab style?\n    options:\n      - label: Pills\n        recommended: true\n"
-                                "      - label: Underlined\n  - id: order\n    header: Order\n    question: Which order?\n"
-                                "    options:\n      - label: By name\n      - label: By date\n```\n"}));
+  run_agent(server, {"comment", "reply", "c1", "Shall I draw it now?", "--suggest", "Yes, draw it", "--suggest", "Not yet"});
+  run_agent(server, {"comment", "add", id, "Which layout should the tabs take?", "--page", "index"});
+  run_agent(server, {"comment", "reply", "c2",
+                     "Two questions first.\n\n```questions\nid: tabs\nquestions:\n  - id: style\n    header: Tabs\n"
+                     "    question: Which tab style?\n    options:\n      - label: Pills\n        recommended: true\n"
+                     "      - label: Underlined\n  - id: order\n    header: Order\n    question: Which order?\n"
+                     "    options:\n      - label: By name\n      - label: By date\n```\n"});
   return id;
 }
 
@@ -95,9 +74,9 @@ TEST(NothingCoveredInTheBrowser, TheReplyBoxLeavesWhatStandsAboveItInView) {
 // The lead outside herdr, with its model, effort and what else it told; a delegate in
 // herdr pane w1:p7, whose permission request the browser script makes.
 void attach_agents(const WebServer& server) {
-  run_ok(agent_command(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code",
-                                "--model", "opus-5", "--effort", "high", "--info", "ticket=T-1", "--info", "env=staging"}));
-  run_ok(agent_command(server, {"attach", "--session", "desk", "--name", "coder", "--parent", "lead"}, "w1:p7"));
+  run_agent(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code",
+                     "--model", "opus-5", "--effort", "high", "--info", "ticket=T-1", "--info", "env=staging"});
+  run_agent(server, {"attach", "--session", "desk", "--name", "coder", "--parent", "lead"}, "w1:p7");
 }
 
 TEST(NothingCoveredInTheBrowser, TheFloatingBoxesHoldWhatTheyShowWhole) {
@@ -108,13 +87,36 @@ TEST(NothingCoveredInTheBrowser, TheFloatingBoxesHoldWhatTheyShowWhole) {
   auto seen = run_browser_script("float_boxes.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
                                                      (build_folder() / "screenshots").string()});
   const std::string whole = R"({"open":["agents","waiting"],"cut":[],"covered_buttons":[],"cards_covered":[]})";
-  // Above the open panel the two boxes, whole, are taller than the third of the window
-  // the dock may take from the panel: the dock scrolls as a whole, neither box is cut.
-  std::vector<StepSeen> cases = {{"margin_1400", whole},
-                                 {"panel_1400", R"({"open":["agents","waiting"],"cut":["dock"],"covered_buttons":[],"cards_covered":[]})"}};
+  // In the open panel the two boxes stand whole under its heading, and scroll with it.
+  std::vector<StepSeen> cases = {{"margin_1400", whole}, {"panel_1400", whole}};
   for (const char* width : {"900", "390"}) {
     for (const char* box : {"waiting", "agents"}) {
       cases.push_back({std::string(box) + "_" + width, std::string(R"({"open":[")") + box + R"("],"cut":[],"covered_buttons":[]})"});
+    }
+  }
+  expect_steps(seen, cases);
+}
+
+// A conversation opened by its address, at the window sizes people use, opens at its
+// end: what its newest message asks (suggested answers, a questions form's steps), the
+// conversation's Title, Resolve and switches and the reply box stand in view, and every
+// control the panel shows is pressed where it stands. Beside c1 (long, two answers) and
+// c2 (a questions form): c3, a short question with three answers, whose answers and
+// tools lay under the reply box stuck at the panel's foot.
+TEST(NothingCoveredInTheBrowser, AConversationOpensAtItsEndWithNothingOverIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const std::string book = open_desk(server);
+  attach_agents(server);
+  run_agent(server, {"comment", "add", book, "Should the checker retry a failed step, or stop at the first failure?", "--page", "index"});
+  run_agent(server, {"comment", "reply", "c3", "A loop would retry each step up to three times, with a pause between tries. Shall I loop?",
+                     "--suggest", "Yes, loop", "--suggest", "No, stop", "--suggest", "Ask me later"});
+  auto seen = run_browser_script("thread_opened.mjs", {server.url, book, (build_folder() / "screenshots").string(), "c1=answers", "c2=questions",
+                                                       "c3=answers"});
+  std::vector<StepSeen> cases;
+  for (const char* size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
+    for (const char* thread : {"c1", "c2", "c3"}) {
+      cases.push_back({std::string(thread) + "_" + size, R"({"covered":[],"out_of_view":[]})"});
     }
   }
   expect_steps(seen, cases);

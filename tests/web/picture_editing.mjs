@@ -51,8 +51,8 @@ try {
     await seen.step(`on_a_page_${width}`, async () => {
       const { context, page } = await openAt(browser, `${url}/d/${book}/p/pictures`, width);
       try {
-        await page.locator('.diagram[data-format="svg"][data-state="drawn"] img').waitFor({ timeout: 30000 });
-        return await editOnce(page, page.locator(".block .diagram-edit"), '.diagram[data-format="svg"] img', logoFile, `page ${width}`, `picture-edit-page-${width}.png`);
+        await page.locator('.diagram[data-format="svg"][data-state="drawn"] .diagram-picture svg').waitFor({ timeout: 30000 });
+        return await editOnce(page, page.locator(".block .diagram-edit"), '.diagram[data-format="svg"] .diagram-picture svg', logoFile, `page ${width}`, `picture-edit-page-${width}.png`);
       } finally {
         await context.close();
       }
@@ -62,8 +62,8 @@ try {
       const page = await context.newPage();
       try {
         await page.goto(`${url}/d/${pictureDocument}`);
-        await page.locator('.diagram-screen .diagram[data-state="drawn"] img').waitFor({ timeout: 30000 });
-        return await editOnce(page, page.locator(".diagram-screen .diagram-edit"), ".diagram-screen .diagram img", pictureFile, `own ${width}`, `picture-edit-own-${width}.png`);
+        await page.locator('.diagram-screen .diagram[data-state="drawn"] .diagram-picture svg').waitFor({ timeout: 30000 });
+        return await editOnce(page, page.locator(".diagram-screen .diagram-edit"), ".diagram-screen .diagram .diagram-picture svg", pictureFile, `own ${width}`, `picture-edit-own-${width}.png`);
       } finally {
         await context.close();
       }

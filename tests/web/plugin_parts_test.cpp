@@ -1,7 +1,9 @@
 // The parts of a plugin's drawing in a real browser against a real `zenip server run`,
 // at 1400, 900 and 390 px: a click on an element carrying `data-zenip-part` starts a
 // conversation on that part, its thread's number stands on the part, and a thread on a
-// part the drawing does not show stands beside the block with the part's name.
+// part the drawing does not show stands beside the block with the part's name. In an
+// SVG picture the plugin draws, a part named by its "id" and a text in no marked group
+// are parts too, by click and by keyboard, as the picture's outline names them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,6 +42,45 @@ TEST(PluginPartsInTheBrowser, APartIsCommentedOnAndItsThreadsStandOnItOrBesideTh
                      R"j({"heading":"New conversation on part engine","part":"engine","badge":true,"others":0})j"});
     cases.push_back({"not_drawn_" + w, R"j({"beside":["storage"],"badge":true})j"});
     cases.push_back({"badge_opens_" + w, R"j(true)j"});
+  }
+  expect_steps(seen, cases);
+}
+
+// A plugin whose server half draws the block's picture as it is written (the stand-in's
+// "svg"), with no browser half.
+void write_pictures_book(const std::filesystem::path& book) {
+  const auto plugin = book / "tools" / "pictures";
+  std::filesystem::create_directories(plugin);
+  std::ofstream(book / "zenip.toml") << "plugins = [\"tools/pictures\"]\n";
+  std::ofstream(plugin / "zenip-plugin.toml")
+      << "id = \"pictures\"\nfences = [\"pictures\"]\n[server]\ncommand = [\"/usr/bin/python3\", \""
+      << (std::filesystem::path(ZENIP_FAKES_DIR) / "plugin" / "stand-in.py").string() << "\"]\n";
+  for (const char* width : {"1400", "900", "390"}) {
+    std::ofstream(book / ("at-" + std::string(width) + ".md"))
+        << "# Pictures\n\n```pictures\nsvg\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"360\" height=\"120\" viewBox=\"0 0 360 120\">"
+           "<g data-zenip-part=\"idle\"><rect x=\"10\" y=\"30\" width=\"90\" height=\"50\" fill=\"#dde8ff\"/>"
+           "<text x=\"55\" y=\"60\" text-anchor=\"middle\">Idle</text></g>"
+           "<rect id=\"busy\" x=\"130\" y=\"30\" width=\"90\" height=\"50\" fill=\"#dde8ff\"><title>Busy</title></rect>"
+           "<text x=\"290\" y=\"60\" text-anchor=\"middle\">Done</text></svg>\n```\n";
+  }
+}
+
+TEST(PluginPartsInTheBrowser, AnIdAndAFreeTextOfAPluginsPictureAreItsPartsToo) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("book");
+  write_pictures_book(book_folder);
+  const std::string book = server.open(book_folder, "pictures");
+  auto seen = run_browser_script("plugin_picture_parts.mjs", {server.url, book, book_folder.string(),
+                                                              (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"parts_" + width,
+                     R"j(["g button 0 Comment on Idle","rect button 0 Comment on Busy","text button 0 Comment on Done"])j"});
+    cases.push_back({"id_part_" + width, R"j({"heading":"New conversation on part Busy","part":"busy","marked":true})j"});
+    cases.push_back({"text_part_" + width, R"j({"heading":"New conversation on part Done","part":"text:Done","marked":true})j"});
+    cases.push_back({"by_keyboard_" + width, R"j("New conversation on part Idle")j"});
   }
   expect_steps(seen, cases);
 }

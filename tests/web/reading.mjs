@@ -152,7 +152,7 @@ try {
       labels: await texts(page, '.diagram[data-state="drawn"] svg .nodeLabel'),
       error: (await page.textContent(".diagram-error pre")).split("\n")[0],
       error_line: await page.getAttribute(".diagram-error", "data-line"),
-      picture: await page.$eval('.diagram[data-format="svg"] img', (image) => image.complete && image.naturalWidth),
+      picture: await page.$eval('.diagram[data-format="svg"] .diagram-picture svg', (picture) => Math.round(picture.getBoundingClientRect().width)),
     };
   });
 

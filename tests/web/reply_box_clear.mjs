@@ -15,15 +15,19 @@ mkdirSync(shots, { recursive: true });
 const browser = await launch(webFolder);
 
 // Scrolls the panel to its far end (`from`: "top" or "bottom"), brings each control of
-// the open thread into view, and answers those whose centre shows something else.
+// the open thread into view, and answers those whose centre shows something else. The
+// panel is drawn where it was scrolled to before the control is brought into view, as
+// between a reader's scroll and their Tab.
 const coveredControls = (page, thread, selectors, from) =>
   page.evaluate(
-    ({ thread, selectors, from }) => {
+    async ({ thread, selectors, from }) => {
       const panel = document.getElementById("conversations");
+      const drawn = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
       const covered = [];
       for (const selector of selectors) {
         for (const control of document.querySelectorAll(`.zc-thread[data-thread="${thread}"] ${selector}`)) {
           panel.scrollTop = from === "top" ? 0 : panel.scrollHeight;
+          await drawn();
           control.scrollIntoView({ block: "nearest" });
           const box = control.getBoundingClientRect();
           const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);

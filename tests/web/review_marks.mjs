@@ -9,6 +9,7 @@ import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, ready, rpc, screenshotBothThemes } from "./browser.mjs";
+import { cutMarks, litMessage, reviewSettled as settled } from "./review_page.mjs";
 
 const [webFolder, url, book, review, repo, fixed, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -16,7 +17,6 @@ mkdirSync(shots, { recursive: true });
 const browser = await launch(webFolder);
 const file = "src/calc.py";
 
-const settled = (page) => page.waitForSelector('.review[data-state="ready"]:not([data-fetching])', { timeout: 30000 });
 const open = async (page) => {
   await page.goto(`${url}/d/${book}/p/${review}`);
   await ready(page, review);
@@ -54,22 +54,6 @@ const marks = async (page) => {
     .map(({ comment, message, button, ...mark }) => ({ ...mark, says: messages[index({ message })]?.body ?? null, ...(button ? {} : { button }) }));
 };
 
-// The message the conversations panel lights, once one is lit, and whether it stands in
-// the window: read in the page as the light comes, which lasts a moment only.
-const litMessage = async (page) => {
-  const lit = await page.waitForFunction(
-    () => {
-      const node = document.querySelector("#conversations .zc-message[data-shown]");
-      if (node === null) return false;
-      const box = node.getBoundingClientRect();
-      const middle = document.elementFromPoint(box.left + Math.min(box.width / 2, 40), box.top + Math.min(box.height / 2, 10));
-      return { message: node.dataset.message, in_view: box.top >= 0 && box.bottom <= window.innerHeight + 1 && node.contains(middle) };
-    },
-    null,
-    { timeout: 30000 },
-  );
-  return lit.jsonValue();
-};
 const says = async (page, lit) => {
   const threads = await rpc(page, "comment.list", { document: book, include_resolved: true });
   const message = threads.flatMap((thread) => [thread, ...(thread.replies ?? [])]).find((each) => each.id === lit.message);
@@ -125,6 +109,8 @@ try {
       await screenshotBothThemes(page, join(shots, `review-marks-all-${width}`));
       return marks(page);
     });
+    // Every mark's words stand whole inside the file's box, none cut at its edge.
+    await seen.step(`whole_${width}`, () => cutMarks(page, file));
     await seen.step(`clicked_${width}`, async () => {
       await mark(page, "Can this overflow?", messages).click();
       const lit = await litMessage(page);
@@ -148,6 +134,7 @@ try {
       await screenshotBothThemes(page, join(shots, `review-marks-since-${width}`));
       return marks(page);
     });
+    await seen.step(`since_whole_${width}`, () => cutMarks(page, file));
     await seen.step(`since_clicked_${width}`, async () => {
       await mark(page, "Can this overflow?", messages).click();
       return says(page, await litMessage(page));

@@ -55,27 +55,48 @@ constexpr const char* calc_after =
     "            return index\n"
     "    return -1\n";
 
+// The branch feature/x with src/calc.py in its first version, the book "work" with the
+// page Work, the server that shows it, and the fix the agent will commit beside the
+// repository.
+struct CalcReview {
+  zenip::testing::ReviewRepo repo;
+  WebServer server;
+  std::string book;
+  std::filesystem::path fix = repo.dir / "calc_after.py";
+
+  CalcReview() {
+    zenip::testing::write_text(repo.repo / "src/calc.py", calc_before);
+    repo.commit(3, "the sum and the search");
+    const auto book_folder = server.folder("book");
+    zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
+    book = server.open(book_folder, "work");
+    zenip::testing::write_text(fix, calc_after);
+  }
+
+  // The real command line, run in the repository.
+  void zenip(const std::vector<std::string>& args) {
+    process::Command command;
+    command.argv = {ZENIP_BINARY};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.env["ZENIP_HOME"] = server.home().string();
+    command.cwd = repo.repo;
+    auto done = process::run(command);
+    ASSERT_TRUE(done.success()) << done.stderr_text << done.stdout_text;
+  }
+
+  json::value run(const std::string& script) {
+    return run_browser_script(script, {server.url, book, "review-feature-x", repo.repo.string(), fix.string(), ZENIP_BINARY,
+                                       server.home().string(), (build_folder() / "screenshots").string()});
+  }
+};
+
 TEST(ReviewMarksInTheBrowser, MarksStandWhereTheirLinesStandAcrossAFixCommitAndOpenTheirMessage) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  zenip::testing::ReviewRepo repo;
-  zenip::testing::write_text(repo.repo / "src/calc.py", calc_before);
-  repo.commit(3, "the sum and the search");
-  WebServer server;
-  const auto book_folder = server.folder("book");
-  zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
-  const std::string book = server.open(book_folder, "work");
-  process::Command open;
-  open.argv = {ZENIP_BINARY, "review", "open", book};
-  open.env["ZENIP_HOME"] = server.home().string();
-  open.cwd = repo.repo;
-  auto opened = process::run(open);
-  ASSERT_TRUE(opened.success()) << opened.stderr_text << opened.stdout_text;
-  const auto fix = repo.dir / "calc_after.py";
-  zenip::testing::write_text(fix, calc_after);
+  CalcReview review;
+  review.zenip({"review", "open", review.book});
+  if (::testing::Test::HasFatalFailure()) return;
 
-  auto seen = run_browser_script("review_marks.mjs", {server.url, book, "review-feature-x", repo.repo.string(),
-                                                      fix.string(), ZENIP_BINARY, server.home().string(),
-                                                      (build_folder() / "screenshots").string()});
+  auto seen = review.run("review_marks.mjs");
   // What the human wrote, and the agent.
   const std::string overflow = "Can this overflow?";
   const std::string nothing = "Is -1 right when nothing is found?";
@@ -107,9 +128,48 @@ TEST(ReviewMarksInTheBrowser, MarksStandWhereTheirLinesStandAcrossAFixCommitAndO
                                               mark(false, "new", 7, "", fixed)})});
     // A click on the outdated mark, Enter on the agent's: the conversation opens at
     // that message, lit and in view.
+    // No mark's words are cut by the file's edge, at 390 px neither.
+    cases.push_back({"whole_" + width, "[]"});
+    cases.push_back({"since_whole_" + width, "[]"});
     cases.push_back({"clicked_" + width, lit(overflow)});
     cases.push_back({"entered_" + width, lit(fixed)});
     cases.push_back({"since_clicked_" + width, lit(overflow)});
+  }
+  expect_steps(seen, cases);
+}
+
+// A review whose conversation is the work's own (`review open --thread`, about the page
+// Work): the human's line comment waits for Send, the agent comments on lines with the
+// real `comment add --page <review> --file --lines --side new --excerpt`, the human
+// sends one on a blank line, then the agent commits a fix that moves them all. At 1400,
+// 900 and 390 px a click on either mark opens its conversation at its message beside the
+// review, whatever state the message is in, and the waiting list names the waiting
+// comment's lines as they stand now.
+TEST(ReviewMarksInTheBrowser, EveryMarkOpensItsConversationBesideTheReview) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  CalcReview review;
+  review.zenip({"comment", "add", review.book, "Write the search.", "--page", "index"});
+  review.zenip({"review", "open", review.book, "--thread", "c1"});
+  if (::testing::Test::HasFatalFailure()) return;
+
+  auto seen = review.run("review_waiting_marks.mjs");
+  std::vector<StepSeen> cases = {
+      // The waiting comment was written on line 13, the agent's on line 3: the fix moved
+      // both down by one.
+      // Right after it is sent, a comment on a blank line stands on it, not outdated.
+      {"blank_line", R"j([{"name":"Write the search.","line":8,"note":""},)j"
+                     R"j({"name":"Is -1 right when nothing is found?","line":13,"note":""}])j"},
+      {"waiting_line", R"j("src/calc.py:14 (moved from line 13)")j"},
+      {"marks", R"j([{"name":"Write the search.","line":4,"note":" (moved from line 3)"},)j"
+                R"j({"name":"Write the search.","line":9,"note":" (moved from line 8)"},)j"
+                R"j({"name":"Is -1 right when nothing is found?","line":14,"note":" (moved from line 13)"}])j"},
+  };
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"whole_" + width, "[]"});
+    cases.push_back({"waiting_opened_" + width, R"j({"says":"Is -1 right when nothing is found?","in_view":true,"page":"review-feature-x",)j"
+                                                R"j("waits":"Your message waits for Send","reply_box":false})j"});
+    cases.push_back({"agent_opened_" + width, R"j({"says":"The loop starts at the first value.","in_view":true,"page":"review-feature-x",)j"
+                                              R"j("waits":null,"reply_box":true})j"});
   }
   expect_steps(seen, cases);
 }

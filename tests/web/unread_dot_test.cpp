@@ -1,7 +1,7 @@
 // The unread dot in a real browser against a real `zenip server run` under
 // `conversations.unread_dot = "when-agents-done"`: an agent's reply to a thread the
 // agent still waits in a queue for shows no dot; once it is done in the queue the dot
-// shows, live, as the server's own count says.
+// shows, live, as the server's own count says. The dot is blue in both themes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,10 +20,14 @@ TEST(UnreadDotInTheBrowser, WaitsWhileTheAgentWaitsInAQueue) {
   auto book_folder = server.fixture_book();
   const std::string book = server.open(book_folder, "fixture");
 
-  auto seen = run_browser_script("unread_dot.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
+  auto seen = run_browser_script("unread_dot.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
+                                                    (build_folder() / "screenshots").string()});
   expect_steps(seen, {
       {"held_while_queued", R"j({"unread":true,"dot":false})j"},
       {"shown_when_done", R"j({"unread":true,"dot":true})j"},
+      {"blue_1400", R"j({"light":"blue","dark":"blue"})j"},
+      {"blue_900", R"j({"light":"blue","dark":"blue"})j"},
+      {"blue_390", R"j({"light":"blue","dark":"blue"})j"},
   });
 }
 

@@ -136,6 +136,30 @@ inline process::Result attach_with_scenario(const WebServer& server, const std::
   return process::run(attach);
 }
 
+// A command of an agent through the real command line; `pane` puts it in that herdr
+// pane, none leaves it outside herdr.
+inline process::Command agent_cli(const WebServer& server, std::vector<std::string> argv, const std::string& pane = "") {
+  process::Command command;
+  command.argv = {ZENIP_BINARY};
+  command.argv.insert(command.argv.end(), argv.begin(), argv.end());
+  command.env["ZENIP_HOME"] = server.home().string();
+  command.env["ZENIP_URL"] = std::nullopt;
+  command.env["HERDR_ENV"] = std::nullopt;
+  command.env["HERDR_PANE_ID"] = std::nullopt;
+  if (!pane.empty()) {
+    command.env["HERDR_ENV"] = "1";
+    command.env["HERDR_PANE_ID"] = pane;
+  }
+  command.timeout = std::chrono::seconds(30);
+  return command;
+}
+
+// Runs that command; the test fails, with what it said, when it does not succeed.
+inline void run_agent(const WebServer& server, std::vector<std::string> argv, const std::string& pane = "") {
+  auto result = process::run(agent_cli(server, std::move(argv), pane));
+  ASSERT_TRUE(result.success()) << result.stderr_text << result.stdout_text;
+}
+
 // Runs a script of this folder with the arguments given; answers its JSON output.
 inline json::value run_browser_script(const std::string& script, const std::vector<std::string>& arguments) {
   process::Command command;

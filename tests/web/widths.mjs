@@ -47,7 +47,7 @@ hook.stdin.end(
 
 const conversation = async (page) => {
   await page.waitForSelector('.zc-panel:not([hidden]) .zc-thread[data-messages="3"] .zc-markdown table', { timeout: 30000 });
-  await page.waitForSelector(".zc-panel .zp-request", { timeout: 30000 });
+  await page.waitForSelector(".zc-panel .zc-thread .zp-request", { timeout: 30000 });
 };
 const screens = {
   reading: { path: `/d/${book}/p/chapter-4/page-5`, wait: (page) => ready(page, "chapter-4/page-5") },

@@ -2,14 +2,15 @@
 // diagrams with) is fetched only when a page shows a Mermaid diagram; its SVG is kept
 // by source and theme, so a page drawn again after a change on disk shows the diagrams
 // it already had at once and keeps its height. An invalid diagram shows Mermaid's own
-// error and the line it names; an SVG file is shown as the picture it is, through an
-// image, so none of its scripts run.
+// error and the line it names; an SVG file is shown as the picture it is, its parts
+// elements of the page that nothing of the picture's own runs or loads in (svg_picture.ts).
 import { keepLabelsReadable } from "./diagram_contrast";
 import { diagramLine } from "./diagram_lines";
 import { keepHeight, keptHeight } from "./diagram_sizes";
 import { afterPaint } from "./paint";
 import { el } from "./dom";
 import { panZoom } from "./panzoom";
+import { svgPicture } from "./svg_picture";
 
 type MermaidApi = typeof import("mermaid").default;
 
@@ -144,10 +145,13 @@ async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<
 }
 
 function drawSvgFile(diagram: DiagramSource, place: HTMLElement): void {
-  const url = URL.createObjectURL(new Blob([diagram.source], { type: "image/svg+xml" }));
-  const image = el("img", { class: "diagram-picture", src: url, alt: diagram.title });
-  image.addEventListener("load", () => URL.revokeObjectURL(url), { once: true });
-  place.replaceChildren(panZoom(image));
+  const picture = svgPicture(diagram.source, diagram.title);
+  if (picture === undefined) {
+    place.replaceChildren(errorBox(diagram, { message: "The picture is no well-formed SVG." }));
+    place.dataset["state"] = "error";
+    return;
+  }
+  place.replaceChildren(panZoom(picture));
   place.dataset["state"] = "drawn";
 }
 

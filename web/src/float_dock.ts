@@ -1,9 +1,11 @@
 // The boxes that float over the pages (the agents, what waits for the human, the
 // conversations' button) share one dock, which never covers the text column: on a wide
 // window it stands in the right margin, where the contents column is; while the
-// conversations panel is open beside the page it heads the panel's column, above the
-// panel, in at most a third of the window; elsewhere it yields to the top bar, each box folded to its heading, a badge,
-// which opens the box as a menu below the bar.
+// conversations panel is open beside the page it stands in the panel, under its
+// heading, and scrolls with its conversations (whole, however much it holds, and
+// taking none of the room the open conversation needs); elsewhere it yields to the top
+// bar, each box folded to its heading, a badge, which opens the box as a menu below
+// the bar.
 import { el } from "./dom";
 import "./float_dock.css";
 
@@ -75,11 +77,38 @@ function markShown(): void {
   }
 }
 
+// The contents column keeps room for its entries, up to a share of the window, however
+// much the boxes in the margin below it hold (float_dock.css): the height its entries
+// take, with the column's padding, measured here as they change.
+const contentsSizes = new ResizeObserver((entries) => {
+  for (const entry of entries) {
+    const height = Math.ceil(entry.target.getBoundingClientRect().height);
+    const padding = entry.target.parentElement === null ? 0 : parseFloat(getComputedStyle(entry.target.parentElement).paddingTop) * 2;
+    document.documentElement.style.setProperty("--contents-height", `${height === 0 ? 0 : height + Math.ceil(padding)}px`);
+  }
+});
+let contentsWatched: Element | null = null;
+
+function watchContents(): void {
+  const contents = document.querySelector("#view > .book-screen > .toc-slot > .page-toc");
+  if (contents === contentsWatched) return;
+  if (contentsWatched !== null) contentsSizes.unobserve(contentsWatched);
+  contentsWatched = contents;
+  if (contents !== null) contentsSizes.observe(contents);
+  else document.documentElement.style.setProperty("--contents-height", "0px");
+}
+
 function place(): void {
   if (dock === undefined) return;
+  watchContents();
   const where = placeNow();
-  const slot = where === "bar" ? (document.getElementById("top-dock") ?? document.body) : document.body;
-  if (dock.parentElement !== slot) slot.append(dock);
+  const head = where === "panel" ? document.querySelector("#conversations > .zc-panel-head") : null;
+  if (head !== null) {
+    if (dock.previousElementSibling !== head) head.after(dock);
+  } else {
+    const slot = where === "bar" ? (document.getElementById("top-dock") ?? document.body) : document.body;
+    if (dock.parentElement !== slot) slot.append(dock);
+  }
   const fit = `${where} ${wide.matches}`;
   if (dock.dataset["fit"] === fit) return;
   dock.dataset["fit"] = fit;
@@ -99,7 +128,7 @@ export function floatDock(): HTMLElement {
     dock = el("div", { class: "float-dock" });
     wide.addEventListener("change", place);
     panelBeside.addEventListener("change", place);
-    // Above the panel, the dock's height is where the panel begins.
+    // In the margin, the dock's height is where the contents column ends.
     const dockNode = dock;
     new ResizeObserver(() => {
       document.documentElement.style.setProperty("--float-dock-height", `${Math.ceil(dockNode.getBoundingClientRect().height)}px`);

@@ -39,11 +39,12 @@ import { onThemeChange, loadThemeSetting, startTheme, themeSwitch } from "./them
 import { facesLoaded, onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
 import { listsPage } from "./views/archived_note";
 import { beingRenamed, inMovingFolder } from "./views/page_renames";
-import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
+import { BookScreen, neighboursOf } from "./views/book";
+import { drawDiagramDocument } from "./views/diagram_document";
 import { drawSettings, lastSettingsTab } from "./settings/index";
 import { forgetSettingValues } from "./settings/values";
 import { notice } from "./views/page_steps";
-import { firstOpenInTab, keptReading, pageToReopen } from "./views/reading_place";
+import { firstOpenInTab, keptReading, noteDiagramInTab, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
 import { keepShownTabInView, Tabs } from "./views/tabs";
@@ -306,6 +307,17 @@ function sessionRowOf(opened: OpenDocument, id: string): Promise<void> {
   );
 }
 
+// Whether the document has pages to ask for: a diagram has none, and asked for one it
+// answers an error. Known from its outline once that came, else from the list of the
+// sessions (asked for beside the first page); a document neither names is asked.
+async function holdsPages(id: string, known: DocumentView | undefined): Promise<boolean> {
+  const outline = known ?? (state.open?.id === id ? state.open.view : undefined);
+  if (outline !== undefined) return outline.book != null;
+  const list = state.sessions ?? (await loadSessions().catch(() => []));
+  const format = list.flatMap((session) => session.documents).find((document) => document.id === id)?.format;
+  return format === undefined || format === "book";
+}
+
 // Resolves once the page is drawn, with its rest (see atRest); with nothing when none is.
 async function drawDocument(id: string, given: string | undefined, mine: Current): Promise<{ rest: Promise<void> } | undefined> {
   let key = given;
@@ -326,6 +338,8 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
       state.place = placeOf(window.location.pathname);
     }
   }
+  const pages = key !== undefined || (await holdsPages(id, known));
+  if (!mine()) return undefined;
   if (state.open?.id !== id) {
     state.open = { id, pages: new Map(), rest: new Promise(() => undefined), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: new Latest() };
     showQuestionsOf(id);
@@ -345,7 +359,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     const opened = state.open;
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.
-    const firstPage = pageOf(opened, key).catch(() => undefined);
+    const firstPage = pages ? pageOf(opened, key).catch(() => undefined) : Promise.resolve(undefined);
     const outline = getOpeningDocument(id, known);
     // The session's row is drawn from the list of the sessions, asked for beside the
     // page, before the page is: drawn after the text it would push the text down.
@@ -375,6 +389,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
           opened.drawn.outline = questionOf(document);
           opened.view = document;
           if (document.book == null) {
+            noteDiagramInTab(id);
             opened.screen = undefined;
             view.replaceChildren(drawDiagramDocument(document));
             titleWith(undefined, document);
@@ -394,7 +409,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
   }
   const current = state.open;
   const screen = current.screen;
-  if (screen === undefined) return undefined;
+  if (screen === undefined || !pages) return undefined;
   try {
     const page = await pageOf(current, key);
     // No page is drawn before the reader's settings are known (pictures of other hosts),

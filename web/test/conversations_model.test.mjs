@@ -161,6 +161,23 @@ test("the thread open in the panel stays listed on the page it was opened on aft
   assert.deepEqual(conversations.pageThreads().map((t) => t.id), [], "gone once closed");
 });
 
+test("a diagram shown on its own shows every thread of its document, and a book's page only its own", async () => {
+  const onTheDiagram = { ...thread("c1", "on a part", undefined), context: [{ diagram: "states.svg" }] };
+  const wholeDiagram = { ...thread("c2", "on the whole picture", undefined), context: [{ diagram: "states.svg" }] };
+  const conversations = model();
+  conversations.pageShown("doc", "");
+  await settle();
+  asked.at(-1).answer({ cursor: 9, comments: [onTheDiagram, wholeDiagram] });
+  await conversations.loading;
+  assert.deepEqual(conversations.pageThreads().map((shown) => shown.id), ["c1", "c2"]);
+  assert.deepEqual(conversations.bookThreads(), []);
+  conversations.pageShown("book", "intro");
+  await settle();
+  asked.at(-1).answer(documentAnswer(10, [{ ...thread("c3", "on intro", "intro"), document_id: "book" }, { ...thread("c4", "on usage", "usage"), document_id: "book" }]));
+  await conversations.loading;
+  assert.deepEqual(conversations.pageThreads().map((shown) => shown.id), ["c3"]);
+});
+
 test("the first look at a document just opened takes the answer it was opened with, unless an event came since", async () => {
   for (const heard of [false, true]) {
     asked.length = 0;

@@ -10,6 +10,7 @@
 #include "core/siphash.hpp"
 #include "core/text.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::format::mermaid {
 namespace {
@@ -24,7 +25,7 @@ constexpr std::size_t header_bytes = magic.size() + 16 + 1;
 
 std::optional<std::filesystem::path> compiled_script_path(std::string_view packed) {
   try {
-    return settings::home_folder() / "cache" / "scripts" /
+    return settings::home_folder() / settings::home_files::cache / "scripts" /
            (std::string(file_prefix) + text::hex16(text::siphash13(packed)) + std::string(file_extension));
   } catch (const Error&) {
     return std::nullopt;

@@ -19,8 +19,9 @@ namespace zenip::model {
 // `session.attach`.
 struct SessionAttachParams {
   std::optional<std::string> target;
-  // The herdr pane the transport reaches the agent in (it holds ":"); from outside
-  // herdr the agent's own id, which gets no pushes.
+  // The herdr pane the transport reaches the agent in (a value holding ":", or the
+  // pane `agent_info` says the agent runs in); otherwise the agent's own id from
+  // outside herdr, which gets no pushes.
   std::string agent;
   Transport transport = Transport::herdr;
   std::vector<std::string> kinds;

@@ -90,7 +90,7 @@ AttachRequest attach_request(const model::SessionAttachParams& params, time::Tim
   AttachRequest attach;
   // Only a herdr pane can be pushed to; an agent attached by a name of its own (from
   // outside herdr) waits with `zenip wait` and gets no channel.
-  attach.pushed = agent::names_herdr_pane(params.agent);
+  attach.pushed = agent::attach_pushed(params.agent, params.agent_info);
   attach.channel.transport = params.transport;
   attach.channel.target = params.agent;
   attach.channel.kinds = params.kinds;

@@ -16,6 +16,7 @@
 #include "server/documents/book_lookups.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/documents/recorded_move.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"
 #include "server/state/commit.hpp"
@@ -192,6 +193,8 @@ std::vector<PageFiling> file_pages_by_property(ServerState& state, std::string_v
   if (book->file_into.empty()) return {};
   const auto plan = filing_moves(*book);
   if (plan.empty()) return {};
+  // A filing cut short still has the store follow each page it moved.
+  RecordedMove recorded(state, document.id, planned_page_renames(plan, book->dir));
   move_pages_with_links(state, *book, plan);
 
   std::vector<PageFiling> filings;
@@ -219,44 +222,52 @@ std::vector<PageFiling> file_pages_by_property(ServerState& state, std::string_v
   return filings;
 }
 
-std::size_t apply_path_moves(ServerState& state, std::string_view document_id,
+MovedPageKeys move_page_keys(Store& store, ChangeList& changes, std::string_view document_id,
                              const std::map<std::string, std::string>& moves) {
-  if (moves.empty()) return 0;
+  MovedPageKeys moved;
+  if (moves.empty()) return moved;
   // One lookup of the whole key: a key is rewritten once per call, never by prefix.
   auto follow = [&](std::optional<std::string>& page) {
     if (!page) return false;
     auto to = moves.find(*page);
     if (to == moves.end()) return false;
     page = to->second;
+    moved.any = true;
     return true;
   };
+  for (auto& thread : store.comments) {
+    if (thread.document_id != document_id) continue;
+    bool any = false;
+    for (auto& entry : thread.context) {
+      auto* page = std::get_if<model::ContextPage>(&entry);
+      if (!page) continue;
+      if (auto to = moves.find(page->page); to != moves.end()) {
+        page->page = to->second;
+        any = true;
+      }
+    }
+    bool followed = false;
+    for (auto& ref : thread.refs) followed = follow(ref.page) || followed;
+    for (auto& reply : thread.replies) {
+      for (auto& ref : reply.refs) followed = follow(ref.page) || followed;
+    }
+    if (any || followed) changes.thread_changed(thread.id);
+    if (any) ++moved.threads;
+    moved.any = moved.any || any;
+  }
+  for (auto& session : store.sessions) {
+    for (auto& watch : session.watches) {
+      if (watch.document_id == document_id) follow(watch.page);
+    }
+  }
+  return moved;
+}
+
+std::size_t apply_path_moves(ServerState& state, std::string_view document_id,
+                             const std::map<std::string, std::string>& moves) {
+  if (moves.empty()) return 0;
   return commit_state_events(state, [&](Store& store, ChangeList& changes) {
-    std::size_t moved = 0;
-    for (auto& thread : store.comments) {
-      if (thread.document_id != document_id) continue;
-      bool any = false;
-      for (auto& entry : thread.context) {
-        auto* page = std::get_if<model::ContextPage>(&entry);
-        if (!page) continue;
-        if (auto to = moves.find(page->page); to != moves.end()) {
-          page->page = to->second;
-          any = true;
-        }
-      }
-      bool followed = false;
-      for (auto& ref : thread.refs) followed = follow(ref.page) || followed;
-      for (auto& reply : thread.replies) {
-        for (auto& ref : reply.refs) followed = follow(ref.page) || followed;
-      }
-      if (any || followed) changes.thread_changed(thread.id);
-      if (any) ++moved;
-    }
-    for (auto& session : store.sessions) {
-      for (auto& watch : session.watches) {
-        if (watch.document_id == document_id) follow(watch.page);
-      }
-    }
-    return moved;
+    return move_page_keys(store, changes, document_id, moves).threads;
   });
 }
 

@@ -16,6 +16,8 @@
 namespace zenip::server {
 
 class ServerState;
+struct Store;
+struct ChangeList;
 
 // A page moved by filing: its old and new id and both files.
 struct PageFiling {
@@ -43,6 +45,16 @@ std::vector<PageFiling> file_pages_by_property(ServerState& state, std::string_v
 // commit of `page_renamed` moves favorites and reading places); marks the store
 // changed in one commit. Gives the number of threads moved.
 std::size_t apply_path_moves(ServerState& state, std::string_view document_id,
+                             const std::map<std::string, std::string>& moves);
+
+// The rewrite of apply_path_moves inside a commit the caller makes; the threads it
+// changes are named in `changes`. Gives the number of threads whose context moved,
+// and whether anything (a reference or a watch too) did.
+struct MovedPageKeys {
+  std::size_t threads = 0;
+  bool any = false;
+};
+MovedPageKeys move_page_keys(Store& store, ChangeList& changes, std::string_view document_id,
                              const std::map<std::string, std::string>& moves);
 
 }  // namespace zenip::server

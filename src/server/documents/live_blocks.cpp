@@ -19,6 +19,7 @@
 #include "server/documents/questions_blocks.hpp"
 #include "server/state/lookups.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server {
 namespace {
@@ -28,7 +29,7 @@ namespace stdfs = std::filesystem;
 // The book the tour shows: `tour/book` in the home folder, compared canonically.
 bool is_tour_book(const stdfs::path& path) {
   std::error_code error;
-  const auto tour = fs::canonical(settings::home_folder() / "tour" / "book", error);
+  const auto tour = fs::canonical(settings::home_folder() / settings::home_files::tour / "book", error);
   if (error) return false;
   const auto own = fs::canonical(path, error);
   return !error && own == tour;

@@ -5,12 +5,13 @@
 #include "server/peek/peek_project.hpp"
 #include "settings/home.hpp"
 #include "settings/settings.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server::editors {
 namespace {
 
 ide::EditorInfo editor_for_kind(std::string_view kind) {
-  auto lookup = integrations::app_lookup(settings::home_folder() / "icons");
+  auto lookup = integrations::app_lookup(settings::home_folder() / settings::home_files::icons);
   auto config = settings::load_config();
   return ide::editor_info(lookup, kind, config.editors.value_or(config::EditorsConfig{}));
 }

@@ -16,6 +16,7 @@
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
+#include "core/env.hpp"
 
 namespace zenip::server::file_watcher {
 
@@ -39,11 +40,11 @@ bool is_hidden(const std::filesystem::path& name) {
 }  // namespace
 
 InotifyWatcher::InotifyWatcher(Callback callback) : callback_(std::move(callback)) {
-  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);  // seam: watch
   if (fd_ < 0) throw Error::from_errno(errno).context("starting the file watcher");
   if (::pipe2(wake_, O_CLOEXEC) != 0) {
     int code = errno;
-    ::close(fd_);
+    os::close(fd_);
     throw Error::from_errno(code).context("starting the file watcher");
   }
   mounts_fd_ = fs::open_file("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC).release();
@@ -56,15 +57,15 @@ InotifyWatcher::InotifyWatcher(Callback callback) : callback_(std::move(callback
 InotifyWatcher::~InotifyWatcher() {
   [[maybe_unused]] int written = fs::write_all(wake_[1], "\1");
   if (thread_.joinable()) thread_.join();
-  ::close(fd_);
-  ::close(wake_[0]);
-  ::close(wake_[1]);
-  if (mounts_fd_ >= 0) ::close(mounts_fd_);
-  if (mounts_wake_fd_ >= 0) ::close(mounts_wake_fd_);
+  os::close(fd_);
+  os::close(wake_[0]);
+  os::close(wake_[1]);
+  if (mounts_fd_ >= 0) os::close(mounts_fd_);
+  if (mounts_wake_fd_ >= 0) os::close(mounts_wake_fd_);
 }
 
 int InotifyWatcher::add_one(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
-  int descriptor = ::inotify_add_watch(fd_, folder.c_str(), watch_mask);
+  int descriptor = ::inotify_add_watch(fd_, folder.c_str(), watch_mask);  // seam: watch
   if (descriptor < 0) {
     if (errno == ENOSPC && !limit_logged_) {
       limit_logged_ = true;
@@ -127,7 +128,7 @@ void InotifyWatcher::unwatch(const std::filesystem::path& folder) {
 void InotifyWatcher::remove_root(const std::filesystem::path& root) {
   for (auto it = by_descriptor_.begin(); it != by_descriptor_.end();) {
     if (it->second.root == root) {
-      ::inotify_rm_watch(fd_, it->first);
+      ::inotify_rm_watch(fd_, it->first);  // seam: watch
       it = by_descriptor_.erase(it);
     } else {
       ++it;
@@ -253,7 +254,7 @@ std::vector<FileChange> InotifyWatcher::mount_changes(const std::vector<std::fil
 bool InotifyWatcher::watch_again_below(const std::filesystem::path& folder, const std::filesystem::path& root) {
   for (auto it = by_descriptor_.begin(); it != by_descriptor_.end();) {
     if (it->second.root == root && fs::path_starts_with(it->second.folder, folder)) {
-      ::inotify_rm_watch(fd_, it->first);
+      ::inotify_rm_watch(fd_, it->first);  // seam: watch
       it = by_descriptor_.erase(it);
     } else {
       ++it;

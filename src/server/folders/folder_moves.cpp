@@ -19,6 +19,7 @@
 #include "server/documents/book_places.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/documents/recorded_move.hpp"
 #include "server/features.hpp"
 #include "server/folders/folders.hpp"
 #include "server/pages/page_moves.hpp"
@@ -126,6 +127,7 @@ Relocated relocate_folder(ServerState& state, const model::Document& document, c
                                      ? toml_before
                                      : book::rewrite_book_toml_folder_paths(toml_before, old_key, new_key, changes);
   const auto own_key = own_file_key(old_dir);
+  RecordedMove recorded(state, document.id, {{old_dir, new_dir, pages::moved_page_keys(relocated.moves, root)}});
   fs::move_path(old_dir, new_dir);
   follow_own_writes(state, own_key, new_dir);
   const book::MovedFiles lookup = [&](const stdfs::path& path) -> std::optional<stdfs::path> {
@@ -179,6 +181,7 @@ MovedFolder move_folder_with_pages(ServerState& state, const model::Document& do
   MovedFolder moved;
   for (const auto& file : files) moved.moves.push_back({file, moved_place(file, from, to)});
   const auto own_key = own_file_key(from);
+  RecordedMove recorded(state, document.id, {{from, to, pages::moved_page_keys(moved.moves, root)}});
   const auto new_stamp = marker ? stamp_folder_of(to, root) : std::nullopt;
   // The marker goes first: a folder in the archive without it would be no folder there.
   if (new_stamp) {

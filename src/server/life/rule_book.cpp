@@ -13,6 +13,7 @@
 #include "dictation/rule_book.hpp"
 #include "model/dictation/dictation.hpp"
 #include "server/state/clock.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server::life {
 
@@ -52,7 +53,7 @@ void append_dictation_rule(const std::filesystem::path& folder, const DictationR
 
 void adopt_turned_down_pairs(const std::filesystem::path& home) {
   try {
-    const std::filesystem::path folder = home / "dictation";
+    const std::filesystem::path folder = home / settings::home_files::dictation;
     std::error_code ignored;
     if (fs::exists(folder / "urteile-uebernommen", ignored)) return;
     if (!fs::exists(folder / "urteile.jsonl", ignored)) return;

@@ -31,6 +31,7 @@
 #include "links/page_fetch.hpp"
 #include "model/settings/runtime.hpp"
 #include "server/dictation_feature/dictionary_builds.hpp"
+#include "server/documents/recorded_move.hpp"
 #include "server/review_feature/review_watcher.hpp"
 #include "server/async/runtime.hpp"
 #include "server/life/rule_book.hpp"
@@ -49,6 +50,7 @@
 #include "settings/migrate.hpp"
 #include "settings/settings.hpp"
 #include "server/async/signal.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server::life {
 
@@ -71,7 +73,7 @@ void write_runtime_file(const std::filesystem::path& home, const model::RuntimeI
   std::string text = record::to_pretty(info);
   with_context("writing runtime file in " + home.string(), [&] {
     // Replaced whole, so a reader never sees half of it; a link planted there is replaced.
-    if (auto failure = fs::replace_file(home / "runtime.json", text, {.mode = 0644, .flush = false})) {
+    if (auto failure = fs::replace_file(home / settings::home_files::runtime, text, {.mode = 0644, .flush = false})) {
       throw Error::from_errno(failure->error_number);
     }
   });
@@ -231,7 +233,7 @@ void run_server(const RunOptions& options) {
   }
   const std::string server_url = resolve_server_url(configured_url(), local_url);
 
-  const std::filesystem::path state_path = home / "state.json";
+  const std::filesystem::path state_path = home / settings::home_files::store;
   try {
     std::error_code ignored;
     settings::settle_migration_marker(fs::exists(state_path, ignored));
@@ -239,6 +241,12 @@ void run_server(const RunOptions& options) {
     log::warn(life_target, "settings: {}", error.message());
   }
   std::shared_ptr<ServerState> state = load_in_large_pages(state_path);
+  // A move of a book's files that a power cut stopped: the store follows what moved.
+  try {
+    settle_recorded_move(*state);
+  } catch (const Error& error) {
+    log::warn(life_target, "{}", error.message());
+  }
   state->set_server_url(server_url);
   state->set_local_url(local_url);
 
@@ -296,7 +304,7 @@ void run_server(const RunOptions& options) {
   zenip::links::stop_fetches();
   save_store_at_shutdown(*state);
   remove_quietly(socket_file);
-  remove_quietly(home / "runtime.json");
+  remove_quietly(home / settings::home_files::runtime);
   socket::drain_replies(std::chrono::seconds(2));
   runtime.stop();
   if (serving_failed) throw Error("http server failed", *serving_failed);

@@ -17,6 +17,7 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/documents/recorded_move.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
@@ -96,6 +97,7 @@ MovedPages move_page_files(ServerState& state, const model::Document& document, 
     struct stat status {};
     if (os::lstat(move.to.c_str(), &status) == 0) throw Error(fmt::format("{} exists already", move.to.string()));
   }
+  RecordedMove recorded(state, document.id, planned_page_renames(moves, root));
   MovedPages moved;
   auto follow = [&] { moved.threads = apply_path_moves(state, document.id, moved.keys); };
   try {

@@ -22,6 +22,7 @@
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/documents/recorded_move.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/features.hpp"
 #include "server/state/commit.hpp"
@@ -191,6 +192,7 @@ LinkMoveCounts move_pages_with_links(ServerState& state, const model::Document& 
     real_place_in_book(root, move.to);
   }
   refuse_taken_targets(moves);
+  RecordedMove recorded(state, document.id, planned_page_renames(moves, root));
   MovedMap moved;
   LinkMoveCounts counts;
   // Whatever moved is followed by the links, the keys and the conversations before a

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <string_view>
 
+#include "settings/home_files.hpp"
+
 namespace zenip::server::persist {
 
-inline constexpr std::string_view store_file_name = "state.json";
+inline constexpr std::string_view store_file_name = settings::home_files::store;
 
 // The home folder joined with "state.json"; fails like settings::home_folder.
 std::filesystem::path store_path();

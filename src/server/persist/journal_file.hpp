@@ -31,10 +31,11 @@
 #include "core/mapped_file.hpp"
 #include "core/record.hpp"
 #include "server/persist/store.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server::persist {
 
-inline constexpr std::string_view journal_file_name = "state.journal";
+inline constexpr std::string_view journal_file_name = settings::home_files::journal;
 
 std::filesystem::path journal_path(const std::filesystem::path& store);
 

@@ -17,6 +17,7 @@
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server {
 namespace {
@@ -191,7 +192,7 @@ void check_run_name(std::string_view name) {
 std::filesystem::path run_log_path(const std::filesystem::path& home, std::string_view session_id,
                                    const std::optional<std::string>& agent, std::string_view name,
                                    time::Timestamp now) {
-  const std::filesystem::path root = (home / "progress").lexically_normal();
+  const std::filesystem::path root = (home / settings::home_files::progress).lexically_normal();
   std::filesystem::path path = root / std::string(session_id);
   if (agent) path /= *agent;
   path = (path / std::string(name) / log_file_name(now)).lexically_normal();

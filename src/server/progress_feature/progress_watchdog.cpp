@@ -13,6 +13,7 @@
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "settings/home.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server {
 namespace {
@@ -84,7 +85,8 @@ void clean_progress_logs() {
   } catch (const std::exception&) {
     return;
   }
-  (void)remove_old_logs(home / "progress", std::chrono::file_clock::from_sys(clock::system_now()) - week);
+  (void)remove_old_logs(home / settings::home_files::progress,
+                        std::chrono::file_clock::from_sys(clock::system_now()) - week);
 }
 
 }  // namespace zenip::server

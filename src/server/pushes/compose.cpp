@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/overloaded.hpp"
 #include "server/features.hpp"
 #include "server/github_feature/github_push_lines.hpp"
 #include "server/pushes/deliver.hpp"
@@ -152,42 +153,62 @@ void route_line(const model::Session& session, const model::Event& event, const 
   }
 }
 
+// Each kind's route, named for every kind: a kind added to the list does not build
+// until it has one.
 void route_event(ServerState& state, const model::Session& session, const model::Event& event,
                  const std::optional<std::string_view>& call_note, PushGroups& groups) {
   const auto& payload = event.payload;
-  if (const auto* asked = std::get_if<model::AskedEvent>(&payload)) {
-    route_line(session, event, {asked->to}, fmt::format("{}", fmt::join(asked->lines, "\n")), groups);
-  } else if (const auto* met = std::get_if<model::ConditionMet>(&payload)) {
-    route_line(session, event, {met->to}, condition_push_line(payload, thread_title(state, met->thread)), groups);
-  } else if (const auto* first = std::get_if<model::QueueFirst>(&payload)) {
-    route_line(session, event, {first->to}, queue_push_line(payload), groups);
-  } else if (std::holds_alternative<model::QueueOverdue>(payload)) {
-    const model::Collaborator* lead = session_lead(session);
-    if (lead && lead->channel) push_for(groups, lead->name, PushEntry{event, std::nullopt, queue_push_line(payload)});
-  } else if (const auto* fired = std::get_if<model::WatchFired>(&payload)) {
-    if (fired->to) route_line(session, event, {*fired->to}, watch_push_line(payload), groups);
-  } else if (const auto* done = std::get_if<model::PullReviewDone>(&payload)) {
-    std::vector<std::string> last;
-    if (done->conversation) {
-      if (auto thread = comment_by_id(state, *done->conversation)) last = last_agent_in_thread(*thread);
-    }
-    for (const auto& recipient : resolve_recipients(session, last, std::nullopt)) {
-      push_for(groups, recipient.name, PushEntry{event, delivery_note_lines(recipient), done->line});
-    }
-  } else if (const auto* ended = std::get_if<model::ProgressEnded>(&payload)) {
-    if (ended->run->agent) route_line(session, event, {*ended->run->agent}, progress_push_line(payload), groups);
-  } else if (std::holds_alternative<model::PermissionRequested>(payload) ||
-             std::holds_alternative<model::PermissionDecided>(payload)) {
-    if (auto line = permission_push_line(payload, session)) {
-      push_for(groups, line->first, PushEntry{event, std::nullopt, std::move(line->second)});
-    }
-  } else if (const auto* delegate_done = std::get_if<model::AgentDoneHere>(&payload)) {
-    route_done_here(state, session, event, *delegate_done, groups);
-  } else if (const auto* review = std::get_if<model::BranchReviewSubmitted>(&payload)) {
-    route_review(state, session, event, *review, groups);
-  } else {
-    route_message(state, session, event, call_note, groups);
-  }
+  std::visit(
+      Overloaded{
+          [&](const model::AskedEvent& asked) {
+            route_line(session, event, {asked.to}, fmt::format("{}", fmt::join(asked.lines, "\n")), groups);
+          },
+          [&](const model::ConditionMet& met) {
+            route_line(session, event, {met.to}, condition_push_line(payload, thread_title(state, met.thread)), groups);
+          },
+          [&](const model::QueueFirst& first) {
+            route_line(session, event, {first.to}, queue_push_line(payload), groups);
+          },
+          [&](const model::QueueOverdue&) {
+            const model::Collaborator* lead = session_lead(session);
+            if (lead && lead->channel)
+              push_for(groups, lead->name, PushEntry{event, std::nullopt, queue_push_line(payload)});
+          },
+          [&](const model::WatchFired& fired) {
+            if (fired.to) route_line(session, event, {*fired.to}, watch_push_line(payload), groups);
+          },
+          [&](const model::PullReviewDone& done) {
+            std::vector<std::string> last;
+            if (done.conversation) {
+              if (auto thread = comment_by_id(state, *done.conversation)) last = last_agent_in_thread(*thread);
+            }
+            for (const auto& recipient : resolve_recipients(session, last, std::nullopt)) {
+              push_for(groups, recipient.name, PushEntry{event, delivery_note_lines(recipient), done.line});
+            }
+          },
+          [&](const model::ProgressEnded& ended) {
+            if (ended.run->agent) route_line(session, event, {*ended.run->agent}, progress_push_line(payload), groups);
+          },
+          [&](const OneOf<model::PermissionRequested, model::PermissionDecided> auto&) {
+            if (auto line = permission_push_line(payload, session)) {
+              push_for(groups, line->first, PushEntry{event, std::nullopt, std::move(line->second)});
+            }
+          },
+          [&](const model::AgentDoneHere& done_here) { route_done_here(state, session, event, done_here, groups); },
+          [&](const model::BranchReviewSubmitted& review) { route_review(state, session, event, review, groups); },
+          // The message route: a message's addressees, the lead for the rest.
+          [&](const OneOf<model::SessionCreated, model::SessionUpdated, model::SessionClosed, model::DocumentOpened,
+                          model::DocumentChanged, model::DocumentClosed, model::CommentAdded, model::CommentReplied,
+                          model::CommentResolved, model::CommentUpdated, model::CommentDiscarded,
+                          model::ReviewSubmitted, model::ListenersChanged, model::SettingsChanged, model::CommentsSeen,
+                          model::PageEdited, model::PageCreated, model::PageRenamed, model::PageArchived,
+                          model::FolderArchived, model::FolderCreated, model::FolderMoved, model::DiagramEdited,
+                          model::EditConflict, model::QuestionsAnswered, model::AgentStatus, model::StatusesChanged,
+                          model::ReviewChanged, model::ProgressUpdated, model::HttpSent, model::HttpProgress> auto&) {
+            route_message(state, session, event, call_note, groups);
+          },
+      },
+      payload);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/overloaded.hpp"
 #include "core/text.hpp"
 #include "model/shared/describe.hpp"
 
@@ -162,45 +163,64 @@ void questions_answered_lines(const model::QuestionsAnswered& e, const std::opti
 }
 
 // The lines of an entry without a ready line; `threads` counts the thread entries.
+// Each kind is named: a kind added to the list does not build until it says what its
+// push reads.
 void entry_lines(const PushEntry& entry, std::size_t& threads, std::vector<std::string>& lines) {
-  const auto& payload = entry.event.payload;
-  if (std::holds_alternative<model::SessionClosed>(payload)) {
-    lines.push_back("- the human closed this session");
-  } else if (const auto* added = std::get_if<model::CommentAdded>(&payload)) {
-    if (threads++ < threads_listed) comment_added_lines(*added->comment, entry.note, lines);
-  } else if (const auto* replied = std::get_if<model::CommentReplied>(&payload)) {
-    if (threads++ < threads_listed) comment_replied_lines(*replied->comment, *replied->reply, entry.note, lines);
-  } else if (const auto* review = std::get_if<model::ReviewSubmitted>(&payload)) {
-    lines.push_back(review->note ? fmt::format("- handed back with {} open: {}", review->open_comments,
-                                               squeeze_text(*review->note))
-                                 : fmt::format("- handed back with {} open comments", review->open_comments));
-  } else if (const auto* created = std::get_if<model::PageCreated>(&payload)) {
-    lines.push_back(fmt::format("- the human made the page {} {} ({})", created->page, in_quotes(created->title),
-                                created->path.string()));
-  } else if (const auto* renamed = std::get_if<model::PageRenamed>(&payload)) {
-    lines.push_back(page_renamed_line(*renamed));
-  } else if (const auto* archived = std::get_if<model::PageArchived>(&payload)) {
-    const std::string with =
-        archived->sub_pages.empty() ? "" : fmt::format(", with {}", fmt::join(archived->sub_pages, ", "));
-    lines.push_back(fmt::format("- the human archived page {}{}, it is in {} now. Stop working on it, and leave "
-                                "`archive/` alone.",
-                                archived->page, with, archived->path.string()));
-  } else if (const auto* folder = std::get_if<model::FolderArchived>(&payload)) {
-    lines.push_back(fmt::format("- the human archived the folder {} with {} pages ({}), it is in {} now. Stop working "
-                                "on them, and leave `archive/` alone.",
-                                folder->folder, folder->pages.size(), fmt::join(folder->pages, ", "),
-                                folder->path.string()));
-  } else if (const auto* made = std::get_if<model::FolderCreated>(&payload)) {
-    lines.push_back(fmt::format("- the human made the folder {} {} ({})", made->folder, in_quotes(made->title),
-                                made->path.string()));
-  } else if (const auto* moved = std::get_if<model::FolderMoved>(&payload)) {
-    lines.push_back(fmt::format("- the human moved the folder {} to {} ({}), with every page in it", moved->from,
-                                moved->to, moved->path.string()));
-  } else if (const auto* conflict = std::get_if<model::EditConflict>(&payload)) {
-    edit_conflict_lines(*conflict, lines);
-  } else if (const auto* answered = std::get_if<model::QuestionsAnswered>(&payload)) {
-    questions_answered_lines(*answered, entry.note, lines);
-  }
+  std::visit(
+      Overloaded{
+          [&](const model::SessionClosed&) { lines.push_back("- the human closed this session"); },
+          [&](const model::CommentAdded& added) {
+            if (threads++ < threads_listed) comment_added_lines(*added.comment, entry.note, lines);
+          },
+          [&](const model::CommentReplied& replied) {
+            if (threads++ < threads_listed) comment_replied_lines(*replied.comment, *replied.reply, entry.note, lines);
+          },
+          [&](const model::ReviewSubmitted& review) {
+            lines.push_back(review.note ? fmt::format("- handed back with {} open: {}", review.open_comments,
+                                                      squeeze_text(*review.note))
+                                        : fmt::format("- handed back with {} open comments", review.open_comments));
+          },
+          [&](const model::PageCreated& created) {
+            lines.push_back(fmt::format("- the human made the page {} {} ({})", created.page, in_quotes(created.title),
+                                        created.path.string()));
+          },
+          [&](const model::PageRenamed& renamed) { lines.push_back(page_renamed_line(renamed)); },
+          [&](const model::PageArchived& archived) {
+            const std::string with =
+                archived.sub_pages.empty() ? "" : fmt::format(", with {}", fmt::join(archived.sub_pages, ", "));
+            lines.push_back(
+                fmt::format("- the human archived page {}{}, it is in {} now. Stop working on it, and "
+                            "leave `archive/` alone.",
+                            archived.page, with, archived.path.string()));
+          },
+          [&](const model::FolderArchived& folder) {
+            lines.push_back(
+                fmt::format("- the human archived the folder {} with {} pages ({}), it is in {} now. Stop "
+                            "working on them, and leave `archive/` alone.",
+                            folder.folder, folder.pages.size(), fmt::join(folder.pages, ", "), folder.path.string()));
+          },
+          [&](const model::FolderCreated& made) {
+            lines.push_back(fmt::format("- the human made the folder {} {} ({})", made.folder, in_quotes(made.title),
+                                        made.path.string()));
+          },
+          [&](const model::FolderMoved& moved) {
+            lines.push_back(fmt::format("- the human moved the folder {} to {} ({}), with every page in it", moved.from,
+                                        moved.to, moved.path.string()));
+          },
+          [&](const model::EditConflict& conflict) { edit_conflict_lines(conflict, lines); },
+          [&](const model::QuestionsAnswered& answered) { questions_answered_lines(answered, entry.note, lines); },
+          // Routed with a ready line of their own (server/pushes/compose.cpp): never here.
+          [](const OneOf<model::BranchReviewSubmitted, model::PullReviewDone, model::PermissionRequested,
+                         model::PermissionDecided, model::AgentDoneHere, model::AskedEvent, model::ConditionMet,
+                         model::QueueFirst, model::QueueOverdue, model::WatchFired, model::ProgressEnded> auto&) {},
+          // No line: the push counts them among its events.
+          [](const OneOf<model::SessionCreated, model::SessionUpdated, model::DocumentOpened, model::DocumentChanged,
+                         model::DocumentClosed, model::CommentResolved, model::CommentUpdated, model::CommentDiscarded,
+                         model::ListenersChanged, model::SettingsChanged, model::CommentsSeen, model::PageEdited,
+                         model::DiagramEdited, model::AgentStatus, model::StatusesChanged, model::ReviewChanged,
+                         model::ProgressUpdated, model::HttpSent, model::HttpProgress> auto&) {},
+      },
+      entry.event.payload);
 }
 
 std::string rules_block(std::string_view session_name, std::uint64_t cursor, const PushTeam& team) {

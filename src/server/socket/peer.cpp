@@ -18,6 +18,7 @@
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
+#include "core/env.hpp"
 
 namespace zenip::server::socket {
 
@@ -81,7 +82,7 @@ std::vector<std::string_view> fields_of(std::string_view line) {
 class DiagSocket {
  public:
   ~DiagSocket() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::close(fd_);
   }
   int get() {
     if (fd_ < 0) fd_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
@@ -89,7 +90,7 @@ class DiagSocket {
   }
   // After a failed exchange: a fresh socket next time, with nothing left over in it.
   void drop() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::close(fd_);
     fd_ = -1;
   }
   std::uint32_t next_sequence() { return ++sequence_; }

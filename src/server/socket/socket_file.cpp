@@ -21,6 +21,7 @@
 #include "core/fs_ops.hpp"
 #include "core/random.hpp"
 #include "core/text.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server::socket {
 
@@ -40,7 +41,7 @@ sockaddr_in loopback(std::uint16_t port) {
 }
 
 // Takes the lock when no other process holds it.
-bool try_lock(const Fd& lock) { return ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0; }
+bool try_lock(const Fd& lock) { return ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0; }  // seam: lock
 
 Fd open_lock_file(const std::filesystem::path& path) {
   int fd = fs::open_file(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600).release();
@@ -119,7 +120,7 @@ Claim claim_socket_file(const std::filesystem::path& socket_path, const std::fil
   };
 
   Claim claim;
-  claim.lock = open_lock_file(home / "server.lock");
+  claim.lock = open_lock_file(home / settings::home_files::server_lock);
   while (!try_lock(claim.lock)) pause_or_refuse();
   // The lock decides: every server holds it for its life, so with the lock ours no
   // server owns the socket file, whoever may answer at the port it names now.

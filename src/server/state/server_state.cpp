@@ -13,13 +13,14 @@
 #include "server/persist/journal_file.hpp"
 #include "server/persist/load.hpp"
 #include "server/state/journal.hpp"
+#include "settings/home_files.hpp"
 
 namespace zenip::server {
 
 namespace {
 
 // The folder beside the store file (a bare relative name when it has no folder).
-std::filesystem::path beside_store(const std::filesystem::path& state_path, const char* name) {
+std::filesystem::path beside_store(const std::filesystem::path& state_path, std::string_view name) {
   return state_path.has_parent_path() ? state_path.parent_path() / name : std::filesystem::path(name);
 }
 
@@ -28,14 +29,14 @@ std::optional<std::filesystem::path> home_of(const std::filesystem::path& state_
   return state_path.parent_path();
 }
 
-std::optional<std::filesystem::path> beside_home(const std::filesystem::path& state_path, const char* name) {
+std::optional<std::filesystem::path> beside_home(const std::filesystem::path& state_path, std::string_view name) {
   auto home = home_of(state_path);
   if (!home) return std::nullopt;
   return *home / name;
 }
 
 std::shared_ptr<plugin::PluginRegistry> installed_plugins(const std::filesystem::path& state_path) {
-  auto registry = plugin::load_plugin_registry(beside_home(state_path, "plugins"));
+  auto registry = plugin::load_plugin_registry(beside_home(state_path, settings::home_files::plugins));
   for (const auto& problem : registry->problems) log::warn("zenip::plugin", "{}", problem.message);
   return registry;
 }
@@ -45,15 +46,16 @@ std::shared_ptr<plugin::PluginRegistry> installed_plugins(const std::filesystem:
 ServerState::ServerState(std::filesystem::path path, Store store, FeaturesMaker make_features)
     : env(zenip::env()),
       state_path(std::move(path)),
-      attachments_dir(beside_store(state_path, "attachments")),
-      http_dir(beside_store(state_path, "http")),
+      attachments_dir(beside_store(state_path, settings::home_files::attachments)),
+      http_dir(beside_store(state_path, settings::home_files::http)),
       started_at(server_now()),
       events(std::make_unique<async::Broadcast<model::Event>>(event_channel_capacity)),
       saver_wake(std::make_unique<async::WakeSignal>()),
       shutdown(std::make_unique<async::WakeSignal>()),
       reviews(std::make_shared<review::ReviewCache>()),
       plugins(installed_plugins(state_path)),
-      plugin_host(beside_home(state_path, "logs"), beside_home(state_path, "plugins")),
+      plugin_host(beside_home(state_path, settings::home_files::logs),
+                  beside_home(state_path, settings::home_files::plugins)),
       journal_replay(std::make_unique<persist::Replay>()),
       store_(std::move(store)),
       features_(make_features(*this)) {}

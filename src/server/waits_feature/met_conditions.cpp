@@ -80,7 +80,10 @@ std::optional<PendingWait> pending_wait_of(const Store& store, const model::Comm
 
 // Whether the waiting agent hears of it by another event: its queue turn comes with
 // `queue_first`, the end of its own run with the run's events, answers on a page
-// whose conversation it holds with `questions_answered`.
+// whose conversation it holds with `questions_answered`. An agent the server could not
+// name (outside herdr, no session id of its tool) holds the page's conversation when
+// that conversation names no agent either: the answers' event then goes to nobody in
+// particular, which `zenip wait` brings it, and one event says it.
 bool condition_seen_otherwise(const Store& store, const model::Comment& thread, const model::Reply& reply,
                               const model::Condition& condition) {
   if (std::holds_alternative<model::AwaitedQueue>(condition.awaited)) return true;
@@ -94,7 +97,7 @@ bool condition_seen_otherwise(const Store& store, const model::Comment& thread, 
     const model::Document* document = document_of(store, thread.document_id);
     if (document == nullptr) return false;
     auto conversation = find_page_conversation(store, *document, answers->page);
-    return conversation && conversation->agent && conversation->agent == reply.collaborator;
+    return conversation && conversation->agent == reply.collaborator;
   }
   return false;
 }

@@ -10,6 +10,7 @@
 #   error-null    an error that is null
 #   bad-shape     a part without a label
 #   text          a result that is a string
+#   svg           the lines after it as the block's HTML, a picture drawn as it is
 # anything else: `name: value` lines drawn as cards. Arguments: --hang-init never
 # answers initialize; --no-banner prints no banner line first.
 import json
@@ -67,6 +68,8 @@ def answer(request):
         write({"id": rid, "result": {"parts": [{"key": "a"}]}})
     elif first == "text":
         write({"id": rid, "result": "just text"})
+    elif first == "svg":
+        write({"id": rid, "result": {"html": source.split("\n", 1)[1] if "\n" in source else ""}})
     else:
         write({"id": "other", "result": {}})  # another request's answer: skipped
         write({"id": rid, "result": cards(source)})

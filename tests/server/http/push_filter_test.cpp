@@ -1,6 +1,10 @@
 // Which events reach an attached agent's pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "server/sessions/push_filter.hpp"
 
 namespace zenip::server {
@@ -19,14 +23,13 @@ model::Notifier wanting(std::vector<std::string> kinds) {
 }
 
 TEST(PushFilter, DefaultSetWhenTheAgentNamesNone) {
-  const std::vector<std::string_view> pushed = {
-      "session_closed",    "comment_added",        "comment_replied",    "branch_review_submitted",
-      "pull_review_done",  "review_submitted",     "page_created",       "page_renamed",
-      "page_archived",     "folder_archived",      "edit_conflict",      "questions_answered",
-      "permission_requested", "permission_decided", "agent_done_here",   "asked",
-      "condition_met",     "queue_first",          "queue_overdue",      "watch_fired",
-      "progress_ended",
-  };
+  // The kinds the list marks `pushed`, read from the list itself.
+  std::vector<std::string_view> pushed;
+#define ZENIP_EVENT_KIND(number, payload, spelling, lasting, push) \
+  if (std::string_view(#push) == "pushed") pushed.push_back(spelling);
+#include "model/events/event_kinds.inc"
+#undef ZENIP_EVENT_KIND
+  ASSERT_FALSE(pushed.empty());
   for (std::size_t i = 0; i < model::event_kind_count; ++i) {
     bool expected = std::find(pushed.begin(), pushed.end(), model::event_kinds[i]) != pushed.end();
     EXPECT_EQ(pushed_by_default(i), expected) << model::event_kinds[i];

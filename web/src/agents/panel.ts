@@ -40,6 +40,20 @@ function paneOf(agent: Collaborator): string | undefined {
   return agent.agent?.pane ?? agent.channel?.target ?? undefined;
 }
 
+// Whether a terminal pane can be brought to the front for the agent: the server reaches
+// an agent through its own channel, else through the first parent that has one (a
+// subagent runs in its parent's pane). An agent attached outside herdr has none.
+function reachesPane(agent: Collaborator, list: Collaborator[]): boolean {
+  let current: Collaborator | undefined = agent;
+  for (let steps = 0; current !== undefined && steps <= list.length; steps += 1) {
+    if (current.channel != null) return true;
+    const parent: string | null | undefined = current.parent;
+    if (parent == null) return false;
+    current = list.find((one) => one.name === parent && one.left_at == null);
+  }
+  return false;
+}
+
 const present = (part: string | null | undefined): part is string => part != null;
 
 // The identity shown when the human hovers over the agent: what the tool, its model,
@@ -224,10 +238,17 @@ export class AgentPanel {
     }
   }
 
-  // Brings the agent's terminal pane to the front (`session.reveal`); a failure shows on its row.
-  private async reveal(name: string, row: HTMLElement): Promise<void> {
+  // Brings the agent's terminal pane to the front (`session.reveal`); a failure shows on
+  // its row, in place of the one before. An agent without a pane has none to show, which
+  // is no failure: it is attached all the same.
+  private async reveal(name: string, row: HTMLElement, pane: boolean): Promise<void> {
     const session = this.session;
     if (session === undefined) return;
+    row.querySelector(".agent-reveal-said")?.remove();
+    if (!pane) {
+      row.append(el("span", { class: "agent-note agent-reveal-said", role: "status" }, "no herdr pane to show"));
+      return;
+    }
     let failure: string | undefined;
     try {
       // herdr's own failure (a gone pane, a silent transport) comes inside the answer.
@@ -236,7 +257,7 @@ export class AgentPanel {
     } catch (error) {
       failure = error instanceof MethodError ? error.message : String(error);
     }
-    if (failure !== undefined) row.append(el("span", { class: "agent-warning", role: "status" }, failure));
+    if (failure !== undefined) row.append(el("span", { class: "agent-warning agent-reveal-said", role: "status" }, failure));
   }
 
   private drawTree(list: Collaborator[], answer: SessionResult): void {
@@ -267,7 +288,8 @@ export class AgentPanel {
         row.append(el("span", { class: "agent-state", "data-state": state === undefined || state === "" ? "unknown" : state }, stateWord(state)));
         if (state === "working") row.append(agentAnimation(agent.agent?.kind ?? undefined));
         const reveal = el("button", { type: "button", class: "ui-button ui-quiet agent-reveal", "aria-label": `Bring ${agent.name}'s terminal to the front` }, "Terminal");
-        reveal.addEventListener("click", () => void this.reveal(agent.name, row));
+        const pane = reachesPane(agent, list);
+        reveal.addEventListener("click", () => void this.reveal(agent.name, row, pane));
         row.append(reveal);
       }
       const identity = identityText(agent.agent);

@@ -2,6 +2,7 @@
 // reading place: "end" at the newest message, else the message at the panel's top edge
 // and the share of it above the edge (with the panel's offset and width, for when the
 // message is gone). Nothing while the panel's top shows what lies above the messages.
+// And where a conversation stands once it opens: at its end.
 import type { ConversationScroll } from "../generated/records";
 
 function panel(): HTMLElement | null {
@@ -57,20 +58,49 @@ function whenRendered(root: HTMLElement, thread: string, limit: number): Promise
   });
 }
 
+// The place kept applied now, if one is: a place applied later takes over from it (a
+// reading place brought back once its conversation opened at its end).
+let keeping: (() => void) | undefined;
+
 // Applies `place` now and again whenever the panel's content changes size (pictures,
 // chips and late texts come in), until the reader touches the panel or `limit` ms pass.
 function keepApplied(root: HTMLElement, place: () => void, limit: number): void {
+  keeping?.();
   place();
   const observer = new ResizeObserver(() => place());
   for (const child of Array.from(root.children)) observer.observe(child);
   const touches = ["wheel", "pointerdown", "keydown", "touchstart"] as const;
   const stop = (): void => {
+    if (keeping === stop) keeping = undefined;
     observer.disconnect();
     window.clearTimeout(timer);
     for (const touch of touches) root.removeEventListener(touch, stop);
   };
   const timer = window.setTimeout(stop, limit);
   for (const touch of touches) root.addEventListener(touch, stop, { passive: true });
+  keeping = stop;
+}
+
+// Shows the open conversation `thread` at its end: its newest message, its tools, the
+// answers it suggests and the reply box, which then stands in its own place below them
+// instead of stuck over them. A conversation the panel holds whole is brought into view
+// whole; a longer one shows its end under its heading, which stays stuck at the top.
+export function showConversationEnd(thread: string): void {
+  const root = panel();
+  if (root === null) return;
+  const place = (): void => {
+    const section = root.querySelector<HTMLElement>(`.zc-thread.zc-open[data-thread="${CSS.escape(thread)}"]`);
+    const end = section?.querySelector<HTMLElement>(".zc-foot-end");
+    if (section == null || end == null) return;
+    const frame = root.getBoundingClientRect();
+    const top = root.querySelector(".zc-panel-head")?.getBoundingClientRect().bottom ?? frame.top;
+    const bottom = frame.top + root.clientTop + root.clientHeight;
+    const first = section.getBoundingClientRect().top;
+    const last = end.getBoundingClientRect().bottom;
+    if (last - first > bottom - top || last > bottom) root.scrollTop += last - bottom;
+    else if (first < top) root.scrollTop += first - top;
+  };
+  keepApplied(root, place, 3000);
 }
 
 // Scrolls the panel back to where a reading place left the conversation `thread`.

@@ -55,6 +55,11 @@ export function conversationsPageShown(document: string, view: PageView, article
   conversations?.pageShown(document, view, article, drawn);
 }
 
+// A new conversation on the page shown, its field focused, as the app's menu begins one.
+export function newConversationHere(): void {
+  conversations?.newConversation();
+}
+
 // A thread's name for the lists outside the panel (Favorites), when the shown document holds it.
 export function conversationName(id: string): string | undefined {
   return conversations?.nameOf(id);
@@ -67,14 +72,17 @@ export function pickForReply(): void {
 
 // Shows a thread of a document, as its address "/d/<document>/c/<thread>" would.
 // `unmoved` (of conversationsUnmoved): only while the human has not moved the panel since.
-export function openConversation(document: string, thread: string, unmoved?: Current): void {
-  conversations?.goToThread({ document, thread }, false, unmoved);
+// `here`: beside the page shown, as it was left there, not on the page it is about first.
+export function openConversation(document: string, thread: string, unmoved?: Current, here = false): void {
+  conversations?.goToThread({ document, thread, ...(here ? { here } : {}) }, false, unmoved);
 }
 
 // Shows a thread of a document opened at one of its messages (`message`: a reply's id,
-// none for its first message), that message in view and lit.
+// none for its first message), that message in view and lit, beside the page shown: a
+// review's mark names a conversation whose first page may be another, or a message that
+// still waits for the review's Send.
 export function openConversationAt(document: string, thread: string, message?: string): void {
-  openConversation(document, thread);
+  conversations?.goToThread({ document, thread, here: true });
   lightMessage(thread, message ?? thread);
 }
 

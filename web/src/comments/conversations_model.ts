@@ -21,6 +21,9 @@ import { groupRank, groupSummary } from "./statuses";
 export interface ThreadAddress {
   document: string;
   thread: string;
+  // Shown beside the page shown when it is one of the thread's pages (a review's mark),
+  // or whatever its pages, instead of on the page it is about first.
+  here?: boolean;
 }
 
 // "/d/<document>/c/<thread>": the address the server gives every thread.
@@ -83,6 +86,9 @@ export class ConversationsModel {
   private page: string | undefined;
   // The thread open in the panel and the page it was opened on (pageThreads).
   private openOn: { thread: string; page: string } | undefined;
+  // The thread asked for beside the page shown (ThreadAddress.here), until it is closed
+  // or another page is shown: a message waiting for its review's Send too.
+  private shownHere: { thread: string; page: string } | undefined;
   // The book's pages, by id and title, as the last answer named them.
   pages: PageTitle[] = [];
   favorites: string[] = [];
@@ -111,6 +117,7 @@ export class ConversationsModel {
   // the one shown before: its threads are then asked for, and the view starts afresh.
   pageShown(document: string, page: string): boolean {
     this.page = page;
+    if (this.shownHere?.page !== page) this.shownHere = undefined;
     if (this.list?.document === document) return false;
     const list = new ThreadList(document);
     this.list = list;
@@ -254,6 +261,7 @@ export class ConversationsModel {
 
   threadClosed(id: string): void {
     if (this.openOn?.thread === id) this.openOn = undefined;
+    if (this.shownHere?.thread === id) this.shownHere = undefined;
   }
 
   // ---- threads by address
@@ -274,24 +282,32 @@ export class ConversationsModel {
     if (wanted === undefined || shown === undefined || this.list === undefined) return undefined;
     const thread = this.list.threads.get(wanted.thread);
     const page = thread === undefined ? undefined : firstPageOf(thread);
-    if (page !== undefined && page !== shown) return { kind: "page", document: wanted.document, page };
+    if (page !== undefined && page !== shown && wanted.here !== true) return { kind: "page", document: wanted.document, page };
     this.wanted = undefined;
     if (thread === undefined) return undefined;
-    return { kind: "thread", thread: thread.id, open: wanted.unmoved === undefined || wanted.unmoved() };
+    const open = wanted.unmoved === undefined || wanted.unmoved();
+    if (open && wanted.here === true) this.shownHere = { thread: thread.id, page: shown };
+    return { kind: "thread", thread: thread.id, open };
   }
 
   // ---- which threads show
 
   // The threads about the page shown, and the one open in the panel: taking the page out
   // of its context (or adding one) leaves it open where the human works on it, until
-  // they close it or go to another page.
+  // they close it or go to another page. A thread asked for beside the page shows too.
   pageThreads(): Thread[] {
     const page = this.page;
     if (page === undefined) return [];
+    // A diagram shown on its own is its document's one page (""): every thread is about it.
+    if (page === "") return this.threadsWhere(() => true);
     const kept = this.openOn?.page === page ? this.openOn.thread : undefined;
-    return this.threadsWhere(
-      (thread) => pagesOf(thread).has(page) || (thread.id === kept && !isWholeBook(thread) && this.view.isOpen(thread.id)),
+    const here = this.shownHere?.page === page ? this.shownHere.thread : undefined;
+    const threads = this.threadsWhere(
+      (thread) => pagesOf(thread).has(page) || (thread.id === kept && !isWholeBook(thread) && this.view.isOpen(thread.id)) || thread.id === here,
     );
+    // A waiting message is shown only when asked for: it is no conversation yet.
+    const waiting = here === undefined ? undefined : this.list?.threads.get(here);
+    return waiting?.status === "pending" ? [...threads, waiting] : threads;
   }
 
   // Threads about the whole book show on every page of it.

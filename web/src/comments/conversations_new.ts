@@ -8,16 +8,18 @@ import { uploadMarkedCopy } from "./marked";
 import type { Spot, Thread } from "./threads";
 import { regionsOf, startThread } from "./threads";
 import { presentAgents } from "./thread_view";
-import { nodeName } from "./conversations_page";
+import type { PageView } from "../generated/records";
+import { nodeName, nodeWord } from "./conversations_page";
 import type { ShownPage } from "./conversations_page";
 
 // What the heading of a new conversation names; selected words come in their quotes
 // already, so the heading quotes nothing itself.
-// `named`: what a node of the spot's diagram is called on screen.
-function spotLabel(spot: Spot | undefined, named: (key: string) => string): string {
-  if (spot === undefined) return "this page";
+function spotLabel(spot: Spot | undefined, view: PageView): string {
+  // A diagram shown on its own is its document's one page, whose id is "".
+  if (spot === undefined) return view.id === "" ? `this ${nodeWord(view, "") === "part" ? "picture" : "diagram"}` : "this page";
   const anchor = spot.anchor;
-  if (anchor.type === "node") return `node ${named(anchor.key)}`;
+  const named = (key: string): string => nodeName(view, spot.diagram, key);
+  if (anchor.type === "node") return `${nodeWord(view, spot.diagram)} ${named(anchor.key)}`;
   if (anchor.type === "edge") return `arrow ${named(anchor.from)} → ${named(anchor.to)}`;
   return spot.label;
 }
@@ -69,7 +71,7 @@ export function newConversation(
   const section = el(
     "section",
     { class: "zc-new-thread" },
-    el("h3", {}, "New conversation on ", el("span", { class: "zc-new-place" }, spotLabel(spot, (key) => nodeName(view, spot?.diagram, key)))),
+    el("h3", {}, "New conversation on ", el("span", { class: "zc-new-place" }, spotLabel(spot, view))),
     composer.root,
   );
   return { section, composer };

@@ -3,6 +3,7 @@
 // part, a moment of a recording, a region of a picture, a node or arrow of a diagram),
 // the picking of a place for a message (`pick`), and the page-wide clicks and keys that
 // open a thread from its mark or its address.
+import type { BlockChecksums } from "./changed_places";
 import type { PageView } from "../generated/records";
 import { placeSelectionBar, selectionBar } from "../selection_bar";
 import { el, isTyping } from "../dom";
@@ -12,6 +13,9 @@ import { framePicture } from "./picture_frame";
 import { diagramParts } from "./diagram_parts";
 import { blockOf, wordsOfSelection } from "./places";
 import { messageBlockAt } from "./message_places";
+import { eventTarget, inPage, pictureSvg } from "../svg_picture";
+import { svgParts } from "../svg_parts";
+import { keepPartStyle } from "./part_marks";
 import type { Spot } from "./threads";
 import { threadAddressOf } from "./conversations_model";
 import type { ThreadAddress } from "./conversations_model";
@@ -22,6 +26,8 @@ export interface ShownPage {
   article: HTMLElement;
   // diagram id -> key of the block that shows it
   diagrams: Map<string, string>;
+  // block key -> the block's checksum now
+  checksums: BlockChecksums;
 }
 
 // A node's label as the drawn diagram shows it, without the markup a label may carry;
@@ -30,6 +36,18 @@ export function nodeName(view: PageView | undefined, diagram: string | undefined
   const node = view?.diagrams.find((entry) => entry.id === diagram)?.outline.nodes?.find((entry) => entry.key === key);
   const words = (node?.label ?? "").replace(/<[^>]*>/g, " ").replace(/\s+/g, " ").trim();
   return words === "" ? key : words;
+}
+
+// What a node of the diagram is called: an SVG picture has parts, a diagram nodes.
+export function nodeWord(view: PageView | undefined, diagram: string | undefined): "part" | "node" {
+  return view?.diagrams.find((entry) => entry.id === diagram)?.format === "svg" ? "part" : "node";
+}
+
+// Whether an element stands in a drawn diagram or picture of the page.
+function inPageDiagram(target: Element): boolean {
+  const host = inPage(target);
+  if (host !== target) return host.closest("article.page .diagram") !== null;
+  return target.closest("article.page .diagram svg") !== null;
 }
 
 // What the page's side asks of the panel.
@@ -120,12 +138,16 @@ export class ConversationsOnPage {
   }
 
   // The parts of drawn Mermaid diagrams (nodes, participants, classes, states and the
-  // arrows between them) answer clicks and Enter.
+  // arrows between them) and of drawn SVG pictures answer clicks and Enter.
   decorateDiagrams(article: HTMLElement): void {
     const shown = this.host.shown();
     if (shown === undefined) return;
     for (const [diagram, key] of shown.diagrams) {
       const block = Array.from(article.querySelectorAll<HTMLElement>("[data-block]")).find((b) => b.dataset["block"] === key);
+      if (block !== undefined && nodeWord(shown.view, diagram) === "part") {
+        this.decoratePicture(block, diagram);
+        continue;
+      }
       const svg = block?.querySelector(".diagram svg");
       if (svg === undefined || svg === null) continue;
       const parts = diagramParts(svg);
@@ -143,13 +165,29 @@ export class ConversationsOnPage {
     }
   }
 
-  private makeChoosable(node: SVGElement, label: string, spot: () => Spot | undefined): void {
+  // The parts of a drawn SVG picture, by the names its outline gives them.
+  private decoratePicture(block: HTMLElement, diagram: string): void {
+    const shown = this.host.shown();
+    const svg = pictureSvg(block);
+    if (shown === undefined || svg === undefined) return;
+    keepPartStyle(svg);
+    const drawn = svgParts(svg);
+    const nodes = shown.view.diagrams.find((entry) => entry.id === diagram)?.outline.nodes ?? [];
+    for (const { key } of nodes) {
+      const part = drawn.get(key);
+      if (!(part instanceof SVGElement || part instanceof HTMLElement)) continue;
+      const name = nodeName(shown.view, diagram, key);
+      this.makeChoosable(part, `Comment on part ${name}`, () => this.spotHere({ type: "node", key }, `part ${name}`, diagram));
+    }
+  }
+
+  private makeChoosable(node: HTMLElement | SVGElement, label: string, spot: () => Spot | undefined): void {
     node.classList.add("zc-choosable");
     node.setAttribute("tabindex", "0");
     node.setAttribute("aria-label", label);
     this.choosers.set(node, spot);
     node.addEventListener("keydown", (event) => {
-      if (event.key === "Enter" && event.target === node) {
+      if (event instanceof KeyboardEvent && event.key === "Enter" && eventTarget(event) === node) {
         event.preventDefault();
         this.choose(node);
       }
@@ -201,7 +239,7 @@ export class ConversationsOnPage {
       stop();
     };
     const onClick = (event: MouseEvent): void => {
-      const target = event.target instanceof Element ? event.target : null;
+      const target = eventTarget(event);
       const spot = target === null ? undefined : this.spotAt(target);
       if (spot === undefined) return;
       event.preventDefault();
@@ -218,7 +256,7 @@ export class ConversationsOnPage {
     if (node !== null) return this.choosers.get(node)?.();
     const said = messageBlockAt(target);
     if (said !== undefined) return said;
-    const block = target.closest<HTMLElement>("article.page .page-content > [data-block], article.page .page-content > .block-html-run [data-block]");
+    const block = inPage(target).closest<HTMLElement>("article.page .page-content > [data-block], article.page .page-content > .block-html-run [data-block]");
     if (block === null) return undefined;
     const kind = /block-(\S+)/.exec(block.className)?.[1] ?? "block";
     return this.spotHere({ type: "block", block: block.dataset["block"] ?? "" }, `this ${kind}`);
@@ -227,17 +265,17 @@ export class ConversationsOnPage {
   // ---- events of the whole page
 
   private listen(): void {
-    const openFrom = (target: EventTarget | null): boolean => {
-      if (!(target instanceof Element)) return false;
+    const openFrom = (target: Element | null): boolean => {
+      if (target === null) return false;
       const mark = target.closest("[data-thread]");
-      if (mark === null || mark.closest("article.page") === null) return false;
+      if (mark === null || inPage(mark).closest("article.page") === null) return false;
       const id = mark.getAttribute("data-thread");
       if (id === null) return false;
       this.host.openThread(id);
       return true;
     };
     document.addEventListener("click", (event) => {
-      if (openFrom(event.target)) {
+      if (openFrom(eventTarget(event))) {
         event.stopPropagation();
         return;
       }
@@ -251,7 +289,7 @@ export class ConversationsOnPage {
       this.host.goToThread(address);
     }, true);
     document.addEventListener("keydown", (event) => {
-      if ((event.key === "Enter" || event.key === " ") && !isTyping(event.target) && openFrom(event.target)) {
+      if ((event.key === "Enter" || event.key === " ") && !isTyping(event.target) && openFrom(eventTarget(event))) {
         event.preventDefault();
         event.stopPropagation();
         return;
@@ -275,10 +313,10 @@ export class ConversationsOnPage {
       if (block instanceof HTMLElement && block.querySelector(":scope > .zc-margin") !== null) block.dataset["touched"] = "";
     }, true);
     document.addEventListener("pointerdown", (event) => {
-      const target = event.target instanceof Element ? event.target : null;
+      const target = eventTarget(event);
       // A diagram whose nodes are being renamed takes its clicks for that.
-      const onDiagram = target?.closest("article.page .diagram svg") && target.closest(".diagram-renaming") === null;
-      pressed = onDiagram === true && target !== null ? { target, x: event.clientX, y: event.clientY } : undefined;
+      const onDiagram = target !== null && inPageDiagram(target) && target.closest(".diagram-renaming") === null;
+      pressed = onDiagram ? { target, x: event.clientX, y: event.clientY } : undefined;
     }, true);
     document.addEventListener("pointerup", (event) => {
       const start = pressed;

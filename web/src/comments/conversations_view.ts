@@ -3,6 +3,7 @@
 // toggle, and the composer of a new conversation. What it draws stands in the model
 // (conversations_model.ts); the places on the page are conversations_page.ts's.
 import { keepClearOfStuckParts } from "./panel_insets";
+import { showConversationEnd } from "./conversation_scroll";
 import { viewThreadsChanged } from "../views/view_facts";
 import { navThreadsChanged } from "../views/nav_live";
 import "./comments.css";
@@ -13,9 +14,10 @@ import { pushAddress, replaceAddress } from "../history_places";
 import { el, heldFocus } from "../dom";
 import type { Composer } from "./composer";
 import { loadNewDraft } from "./drafts";
-import { drawMarks, markOf } from "./marks";
+import { drawMarks, lightParts, markOf } from "./marks";
 import type { GonePlaces } from "./marks";
 import { playMoment } from "./media_moments";
+import { blockChecksums, placeChanged } from "./changed_places";
 import type { Moment } from "./media_moments";
 import type { Spot, Thread } from "./threads";
 import { isUnread, markSeen } from "./threads";
@@ -134,7 +136,7 @@ export class ConversationsView {
     }
     const model = this.model;
     const diagrams = new Map(view.blocks.filter((b) => b.diagram !== undefined).map((b) => [b.diagram ?? "", b.key]));
-    const shown: ShownPage = { document, view, article, diagrams };
+    const shown: ShownPage = { document, view, article, diagrams, checksums: blockChecksums(view) };
     // The same page drawn again (its file changed) keeps the new conversation being written.
     const samePage = this.shown?.document === document && this.shown.view.id === view.id;
     this.shown = shown;
@@ -158,7 +160,7 @@ export class ConversationsView {
         this.drawMarks();
         const pending = model.scrollPending;
         model.scrollPending = undefined;
-        if (pending !== undefined) markOf(shown.article, pending)?.scrollIntoView({ block: "center" });
+        if (pending !== undefined) this.bringToMark(shown.article, pending);
         const place = model.placePending;
         if (place?.page === view.id) {
           model.placePending = undefined;
@@ -313,7 +315,7 @@ export class ConversationsView {
     const shown = this.shown;
     if (shown === undefined) return;
     const texts = new Map(shown.view.blocks.map((block) => [block.key, block.text]));
-    this.gone = drawMarks(shown.article, shown.view.id, { diagrams: shown.diagrams, texts }, this.model.pageThreads());
+    this.gone = drawMarks(shown.article, shown.view.id, { diagrams: shown.diagrams, texts, checksums: shown.checksums }, this.model.pageThreads());
   }
 
   private drawPanel(): void {
@@ -344,6 +346,7 @@ export class ConversationsView {
         isFavorite: (id) => this.model.favorites.includes(`#${id}`),
         showPlace: (page, block, diagram) => this.showPlace(page, block, diagram),
         playMoment: (moment) => this.playMoment(moment),
+        placeChanged: (ref) => this.shown !== undefined && placeChanged(ref, this.shown.view.id, this.shown.checksums),
         pick: () => this.pickPlace(),
       });
       this.views.set(thread.id, view);
@@ -387,8 +390,8 @@ export class ConversationsView {
     }
     this.model.threadOpened(thread.id);
     for (const view of this.views.values()) if (view.id !== thread.id) view.setOpen(false, true);
-    const mark = this.shown === undefined ? null : markOf(this.shown.article, thread.id);
-    mark?.scrollIntoView({ block: "center" });
+    showConversationEnd(thread.id);
+    const mark = this.shown === undefined ? null : this.bringToMark(this.shown.article, thread.id);
     // A mark in a diagram still drawing is scrolled to once it stands.
     this.model.scrollPending = mark === null ? thread.id : undefined;
     if (isUnread(thread)) {
@@ -402,13 +405,21 @@ export class ConversationsView {
     }
   }
 
+  // The thread's mark in view, and the parts of diagrams and pictures it is about lit.
+  private bringToMark(article: HTMLElement, thread: string): Element | null {
+    const mark = markOf(article, thread);
+    mark?.scrollIntoView({ block: "center" });
+    lightParts(article, thread);
+    return mark;
+  }
+
   openThread(id: string): void {
     const view = this.views.get(id);
     if (view === undefined) return;
     this.setPanel(true);
     view.setOpen(true);
-    view.root.scrollIntoView({ block: "nearest" });
     view.focusReply();
+    showConversationEnd(id);
   }
 
   // ---- a new conversation

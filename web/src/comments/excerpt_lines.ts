@@ -17,9 +17,10 @@ export function isExcerpt(ref: Reference): ref is Excerpt {
   return ref.excerpt === true && ref.file != null && ref.anchor.type === "source";
 }
 
-// The lines first to last of the file as it stands, for lines that kept no text.
-async function fileLines(root: string, path: string, first: number, last: number): Promise<string[]> {
-  const peek = await call("peek.file", { root, path });
+// The lines first to last of the file as it stands, or as the commit holds it, for lines
+// that kept no text.
+async function fileLines(root: string, path: string, first: number, last: number, at: string | undefined): Promise<string[]> {
+  const peek = await call("peek.file", { root, path, ...(at === undefined ? {} : { at }) });
   if (peek.text == null) throw new Error(`${path} shows no text`);
   return peek.text.split("\n").slice(first - 1, last).map((line) => line.replace(/\r$/, ""));
 }
@@ -64,13 +65,14 @@ export function excerptLines(ref: Excerpt): HTMLElement {
     `${name}:${range}`,
     anchor.side == null ? null : el("span", { class: "zc-excerpt-side" }, old ? " before the change" : " after the change"),
   );
-  head.addEventListener("click", () => void peekPanel().openFile(file.root, file.path, first));
+  const at = anchor.commit ?? undefined;
+  head.addEventListener("click", () => void peekPanel().openFile(file.root, file.path, { line: first, lastLine: last > first ? last : undefined, at }));
   const language = languageOf(file.path);
   const lines = el("div", { class: "review-hunk zc-excerpt-lines" });
   const draw = (texts: string[]): void => lines.replaceChildren(...texts.map((text, at) => lineRow(text, first + at, old, language)));
   if (anchor.excerpt != null) draw(anchor.excerpt.split("\n"));
   else {
-    fileLines(file.root, file.path, first, last).then(draw, (error: unknown) => {
+    fileLines(file.root, file.path, first, last, at).then(draw, (error: unknown) => {
       lines.replaceChildren(el("p", { class: "zc-excerpt-failed" }, error instanceof Error ? error.message : String(error)));
     });
   }

@@ -1,16 +1,28 @@
 // Marks of the open conversations in the drawn page: highlighted words, a marked block,
-// a marked diagram node or arrow, a framed region of a picture, each with the thread's
-// number. A mark is focusable; clicking it or pressing Enter on it opens its thread.
+// a marked diagram node or arrow, a marked part of an SVG picture, a framed region of a
+// picture, each with the thread's number. A mark is focusable; clicking it or pressing
+// Enter on it opens its thread. A mark on a block that changed since it was made (its
+// picture's file replaced) says so.
 import { el } from "../dom";
+import { changedWords, placeChanged } from "./changed_places";
+import type { BlockChecksums } from "./changed_places";
 import { diagramParts, sameArrow } from "./diagram_parts";
 import { quoteOffset, wrapText } from "./places";
-import { pluginPartLabel } from "../plugins/plugin_block";
+import { pluginPartLabel, pluginPartNode } from "../plugins/plugin_block";
+import { focusedElement, inPage, pictureRoots, pictureSvg } from "../svg_picture";
+import { svgParts } from "../svg_parts";
+import { keepPartStyle } from "./part_marks";
 import { locateBlock } from "./gone_places";
 import type { BlockTexts } from "./gone_places";
 import type { Anchor, BlockAnchor, Reference, Thread } from "./threads";
 import { isUnread, threadNumber } from "./threads";
 
 const svgNamespace = "http://www.w3.org/2000/svg";
+
+// Every element of the page part, and of the pictures drawn in it, that the selector takes.
+function allIn(article: HTMLElement, selector: string): Element[] {
+  return [article, ...pictureRoots(article)].flatMap((root) => Array.from(root.querySelectorAll(selector)));
+}
 
 export function clearMarks(article: HTMLElement): void {
   for (const mark of article.querySelectorAll("mark.zc-mark")) {
@@ -19,8 +31,8 @@ export function clearMarks(article: HTMLElement): void {
     mark.replaceWith(...Array.from(mark.childNodes));
     parent.normalize();
   }
-  for (const node of article.querySelectorAll(".zc-region, .zc-block-badges, .zc-node-number, .zc-part-badges, .zc-part-aside")) node.remove();
-  for (const node of article.querySelectorAll(".zc-marked")) {
+  for (const node of allIn(article, ".zc-region, .zc-region-changed, .zc-block-badges, .zc-node-number, .zc-part-badges, .zc-part-aside")) node.remove();
+  for (const node of allIn(article, ".zc-marked")) {
     node.classList.remove("zc-marked", "zc-unread");
     node.removeAttribute("data-threads");
   }
@@ -43,7 +55,14 @@ function addThreadTo(node: Element, thread: Thread): void {
   if (isUnread(thread)) node.classList.add("zc-unread");
 }
 
-function blockBadge(block: HTMLElement, thread: Thread): void {
+// The mark of a place whose block changed since: told apart by its look and its name.
+function markChanged(node: Element, thread: Thread): void {
+  node.classList.add("zc-changed");
+  node.setAttribute("aria-label", `Conversation ${threadNumber(thread)}, ${changedWords}`);
+  node.setAttribute("title", changedWords);
+}
+
+function blockBadge(block: HTMLElement, thread: Thread, changed = false): void {
   let badges = block.querySelector<HTMLElement>(":scope > .zc-block-badges");
   if (badges === null) {
     badges = el("span", { class: "zc-block-badges" });
@@ -51,6 +70,7 @@ function blockBadge(block: HTMLElement, thread: Thread): void {
   }
   const badge = el("span", { class: "zc-badge" });
   markAttributes(badge, thread);
+  if (changed) markChanged(badge, thread);
   badges.append(badge);
   addThreadTo(block, thread);
 }
@@ -71,9 +91,11 @@ function markLayer(block: HTMLElement, part: string, thread: Thread): boolean {
 function markPluginPart(block: HTMLElement, part: string, thread: Thread): boolean {
   // Only a drawing with parts (a plugin's, a card of requests) names them.
   if (block.dataset["plugin"] === undefined && block.querySelector("[data-zenip-part]") === null) return false;
-  const drawn = Array.from(block.querySelectorAll<HTMLElement>("[data-zenip-part]")).find(
-    (node) => node.dataset["zenipPart"] === part,
-  );
+  const drawn = pluginPartNode(block, part);
+  if (drawn instanceof SVGGraphicsElement) {
+    numberOnPart(drawn, thread);
+    return true;
+  }
   const badge = el("span", { class: "zc-badge" });
   markAttributes(badge, thread);
   if (drawn !== undefined) {
@@ -118,7 +140,7 @@ function pictureFrame(block: HTMLElement): HTMLElement | null {
   return block.querySelector<HTMLElement>(".zc-picture-frame");
 }
 
-function markRegions(block: HTMLElement, anchor: BlockAnchor, thread: Thread): boolean {
+function markRegions(block: HTMLElement, anchor: BlockAnchor, thread: Thread, changed: boolean): boolean {
   const frame = pictureFrame(block);
   if (frame === null) return false;
   for (const region of anchor.regions ?? []) {
@@ -128,8 +150,11 @@ function markRegions(block: HTMLElement, anchor: BlockAnchor, thread: Thread): b
     if (region.w != null) box.style.width = `${region.w * 100}%`;
     if (region.h != null) box.style.height = `${region.h * 100}%`;
     markAttributes(box, thread);
+    if (changed) markChanged(box, thread);
     frame.append(box);
   }
+  // Said under the picture too, where it stands whole at every width.
+  if (changed) frame.after(el("p", { class: "zc-region-changed", "data-thread": thread.id }, `Conversation ${threadNumber(thread)} · ${changedWords}`));
   return true;
 }
 
@@ -152,7 +177,32 @@ function numberInDiagram(shape: SVGGraphicsElement, x: number, y: number, thread
   (shape instanceof SVGGElement ? shape : (shape.parentNode ?? shape)).appendChild(badge);
 }
 
+// The number at the top right corner of a part of an SVG picture, in the coordinates of
+// the group it is drawn in (a part may be moved or turned by its own transform).
+function numberOnPart(part: SVGGraphicsElement, thread: Thread): void {
+  const box = part.getBBox();
+  let corner = new DOMPoint(box.x + box.width, box.y);
+  const parent = part.parentNode;
+  if (!(part instanceof SVGGElement) && parent instanceof SVGGraphicsElement) {
+    const own = part.getScreenCTM();
+    const drawnIn = parent.getScreenCTM();
+    if (own !== null && drawnIn !== null) corner = corner.matrixTransform(own).matrixTransform(drawnIn.inverse());
+  }
+  numberInDiagram(part, corner.x, corner.y, thread);
+}
+
+// A part of a drawn SVG picture, by the name its outline gives it.
+function markPicturePart(svg: SVGSVGElement, key: string, thread: Thread): boolean {
+  const part = svgParts(svg).get(key);
+  if (!(part instanceof SVGGraphicsElement)) return false;
+  keepPartStyle(svg);
+  numberOnPart(part, thread);
+  return true;
+}
+
 function markDiagram(block: HTMLElement, anchor: Anchor, thread: Thread): boolean {
+  const picture = pictureSvg(block);
+  if (picture !== undefined) return anchor.type === "node" && markPicturePart(picture, anchor.key, thread);
   const svg = block.querySelector(".diagram svg");
   if (svg === null) return false;
   const parts = diagramParts(svg);
@@ -196,9 +246,11 @@ export type GonePlaces = Map<string, string[]>;
 interface PageParts {
   diagrams: Map<string, string>;
   texts: BlockTexts;
+  checksums: BlockChecksums;
 }
 
-function markReference(article: HTMLElement, parts: PageParts, ref: Reference, thread: Thread, gone: GonePlaces): boolean {
+// `changed`: the reference's block changed since the reference was made.
+function markReference(article: HTMLElement, parts: PageParts, ref: Reference, thread: Thread, gone: GonePlaces, changed: boolean): boolean {
   const diagrams = parts.diagrams;
   const anchor = ref.anchor;
   if (anchor.type === "block") {
@@ -210,14 +262,15 @@ function markReference(article: HTMLElement, parts: PageParts, ref: Reference, t
     const block = located.block;
     const blockAnchor = anchor;
     if (blockAnchor.quote != null && markWords(block, blockAnchor, thread)) return true;
-    if ((blockAnchor.regions ?? []).length > 0 && markRegions(block, blockAnchor, thread)) return true;
+    if ((blockAnchor.regions ?? []).length > 0 && markRegions(block, blockAnchor, thread, changed)) return true;
     if (blockAnchor.part != null && markLayer(block, blockAnchor.part, thread)) return true;
     if (blockAnchor.part != null && markPluginPart(block, blockAnchor.part, thread)) return true;
-    blockBadge(block, thread);
+    blockBadge(block, thread, changed);
     return true;
   }
-  if ((anchor.type === "node" || anchor.type === "edge") && ref.diagram != null) {
-    const block = diagramBlock(article, diagrams, ref.diagram);
+  // A diagram shown on its own is its document's one diagram, which references name no diagram.
+  if (anchor.type === "node" || anchor.type === "edge") {
+    const block = diagramBlock(article, diagrams, ref.diagram ?? "");
     if (block === null) return false;
     if (markDiagram(block, anchor, thread)) return true;
     blockBadge(block, thread);
@@ -228,7 +281,7 @@ function markReference(article: HTMLElement, parts: PageParts, ref: Reference, t
 
 // Draws the marks of the open threads that point into this page, and answers the places
 // of them that are gone. `parts.diagrams` maps a diagram's id to the key of the block
-// that shows it, `parts.texts` a block's key to its text.
+// that shows it, `parts.texts` a block's key to its text, `parts.checksums` to its checksum.
 export function drawMarks(article: HTMLElement, page: string, parts: PageParts, threads: Thread[]): GonePlaces {
   const focused = focusedMark(article);
   clearMarks(article);
@@ -236,7 +289,8 @@ export function drawMarks(article: HTMLElement, page: string, parts: PageParts, 
   for (const thread of threads) {
     if (thread.status !== "open") continue;
     for (const ref of thread.refs ?? []) {
-      if (ref.page === page) markReference(article, parts, ref, thread, gone);
+      // A diagram shown on its own is its document's one page, which references name no page.
+      if ((ref.page ?? "") === page) markReference(article, parts, ref, thread, gone, placeChanged(ref, page, parts.checksums));
     }
   }
   if (focused !== undefined) refocus(article, focused);
@@ -251,27 +305,39 @@ interface FocusedMark {
 }
 
 function focusedMark(article: HTMLElement): FocusedMark | undefined {
-  const active = document.activeElement;
-  if (!(active instanceof Element) || !article.contains(active)) return undefined;
+  const active = focusedElement();
+  if (active === null || !article.contains(inPage(active))) return undefined;
   const thread = active.getAttribute("data-thread");
   if (thread === null || !active.hasAttribute("tabindex")) return undefined;
   const kind = ["zc-badge", "zc-mark", "zc-region", "zc-node-number"].find((name) => active.classList.contains(name));
   if (kind === undefined) return undefined;
   const selector = `.${kind}[data-thread="${CSS.escape(thread)}"][tabindex]`;
-  return { selector, at: Array.from(article.querySelectorAll(selector)).indexOf(active) };
+  return { selector, at: allIn(article, selector).indexOf(active) };
 }
 
 function refocus(article: HTMLElement, focused: FocusedMark): void {
-  const marks = article.querySelectorAll<HTMLElement | SVGElement>(focused.selector);
+  const marks = allIn(article, focused.selector);
   const mark = marks[Math.min(focused.at, marks.length - 1)];
-  mark?.focus({ preventScroll: true });
+  if (mark instanceof HTMLElement || mark instanceof SVGElement) mark.focus({ preventScroll: true });
 }
 
 // The element to scroll to for a thread: its first mark in the page.
 export function markOf(article: HTMLElement, thread: string): Element | null {
-  for (const node of article.querySelectorAll("[data-thread], [data-threads]")) {
+  for (const node of allIn(article, "[data-thread], [data-threads]")) {
     if (node.getAttribute("data-thread") === thread) return node;
     if ((node.getAttribute("data-threads") ?? "").split(" ").includes(thread)) return node;
   }
   return null;
+}
+
+// How long a part of a diagram or picture stays lit once its conversation is opened.
+const lightFor = 1600;
+
+// Lights for a moment the parts of diagrams and pictures a thread is about.
+export function lightParts(article: HTMLElement, thread: string): void {
+  for (const node of allIn(article, "svg [data-threads]")) {
+    if (!(node.getAttribute("data-threads") ?? "").split(" ").includes(thread)) continue;
+    node.setAttribute("data-lit", "");
+    window.setTimeout(() => node.removeAttribute("data-lit"), lightFor);
+  }
 }

@@ -1,9 +1,9 @@
-// The conversations panel keeps its heading stuck at its top and the open
-// conversation's reply box at its foot (comments.css). Whatever the panel brings into
-// view (a message shown, a control reached with Tab, a questions form's "Send
-// answers", a suggested answer) stops clear of both: the panel's scroll padding and
-// the open conversation's scroll margin are their heights, measured here as they
-// change. A reply box grows with its text, its chips and the dictation bar, and a
+// The conversations panel keeps its heading, and under it the open conversation's
+// heading, stuck at its top and the open conversation's reply box at its foot
+// (comments.css). Whatever the panel brings into view (a message shown, a control
+// reached with Tab, a questions form's "Send answers", a suggested answer) stops clear
+// of them: the panel's scroll padding and the open conversation's scroll margin are
+// their heights, measured here as they change. A reply box grows with its text, its chips and the dictation bar, and a
 // heading at 390 px is not the one at 1400 px, so no fixed padding fits them.
 let panel: HTMLElement | undefined;
 const sizes = new ResizeObserver(() => measure());
@@ -18,7 +18,9 @@ function measure(): void {
   for (const box of Array.from(panel.querySelectorAll<HTMLElement>(".zc-thread.zc-open .zc-composer"))) {
     foot = Math.max(foot, box.getBoundingClientRect().height);
   }
+  const heading = panel.querySelector<HTMLElement>(".zc-thread.zc-open > .zc-heading");
   panel.style.setProperty("--zc-head-height", `${Math.ceil(head?.getBoundingClientRect().height ?? 0)}px`);
+  panel.style.setProperty("--zc-open-heading-height", `${Math.ceil(heading?.getBoundingClientRect().height ?? 0)}px`);
   panel.style.setProperty("--zc-foot-height", `${Math.ceil(foot)}px`);
 }
 
@@ -45,6 +47,8 @@ const ends = new IntersectionObserver((entries) => {
 // takes no room).
 export function measureReplyBox(box: HTMLElement): void {
   sizes.observe(box);
+  const heading = box.closest(".zc-thread")?.querySelector(":scope > .zc-heading");
+  if (heading != null) sizes.observe(heading);
   const end = document.createElement("div");
   end.className = "zc-foot-end";
   end.setAttribute("aria-hidden", "true");

@@ -1,9 +1,12 @@
 // The places a message refers to, under its text: one chip per number `[n]`, named by
 // the page's title and what in it the place is (its words, a block, a diagram's node or
 // arrow), going to that place when pressed; a file opens in the peek beside the
-// conversation, a message of a conversation is brought into view. Lines asked for as an
-// excerpt show as the lines themselves instead of a chip.
+// conversation, a message of a conversation is brought into view, a moment of a
+// recording plays from there. Lines asked for as an excerpt show as the lines themselves
+// instead of a chip.
+import { changedWords } from "./changed_places";
 import { momentText } from "./media_moments";
+import type { Moment } from "./media_moments";
 import { el } from "../dom";
 import { peekPanel } from "../peek/panel";
 import { excerptLines, isExcerpt } from "./excerpt_lines";
@@ -15,6 +18,10 @@ export interface ReferenceActions {
   showPlace(page: string, block: string | undefined, diagram: string | undefined): void;
   // Shows a message of a conversation: its first message, or the reply named.
   showMessage(comment: string, reply: string | undefined): void;
+  // Plays a page's recording from a moment.
+  playMoment(moment: Moment): void;
+  // Whether the block the reference points at changed since the reference was made.
+  placeChanged(ref: Reference): boolean;
 }
 
 function what(ref: Reference): string {
@@ -26,6 +33,11 @@ function what(ref: Reference): string {
   if (anchor.type === "block" && anchor.time != null) return `the moment ${momentText(anchor.time.start)}`;
   if (anchor.type === "block") return regionsOf(anchor).length > 0 ? "a place in the picture" : "a block";
   return "";
+}
+
+// The commit whose version of the file the place names; none: the working tree.
+function fileCommit(ref: Reference): string | undefined {
+  return ref.anchor.type === "source" ? (ref.anchor.commit ?? undefined) : undefined;
 }
 
 function fileLine(ref: Reference): number | undefined {
@@ -46,9 +58,11 @@ export function showReference(refs: readonly Reference[], actions: ReferenceActi
   const first = refs[0];
   if (first === undefined) return;
   if (first.file != null) {
-    void peekPanel().openFile(first.file.root, first.file.path, fileLine(first), thread, fileLastLine(first));
+    void peekPanel().openFile(first.file.root, first.file.path, { line: fileLine(first), lastLine: fileLastLine(first), at: fileCommit(first), comment: thread });
   } else if (first.anchor.type === "message") {
     actions.showMessage(first.anchor.comment, first.anchor.reply ?? undefined);
+  } else if (first.page != null && first.anchor.type === "block" && first.anchor.time != null) {
+    actions.playMoment({ page: first.page, block: first.anchor.block, start: first.anchor.time.start });
   } else if (first.page != null) {
     actions.showPlace(first.page, first.anchor.type === "block" ? first.anchor.block : undefined, first.diagram ?? undefined);
   }
@@ -72,7 +86,8 @@ function labelOf(refs: Reference[], actions: ReferenceActions): string {
   if (first.anchor.type === "message") return [`Message by ${first.anchor.by ?? "someone"}`, ...parts].join(" · ");
   const page = first.page ?? "";
   const title = actions.pages().find((entry) => entry.id === page)?.title ?? page;
-  return [title, ...parts].join(" · ");
+  const changed = refs.some((ref) => actions.placeChanged(ref)) ? [changedWords] : [];
+  return [title, ...parts, ...changed].join(" · ");
 }
 
 function placeChip(refs: Reference[], actions: ReferenceActions): HTMLElement {
@@ -84,6 +99,7 @@ function placeChip(refs: Reference[], actions: ReferenceActions): HTMLElement {
     " ",
     labelOf(refs, actions),
   );
+  if (refs.some((ref) => actions.placeChanged(ref))) chip.classList.add("zc-ref-changed");
   chip.addEventListener("click", () => showReference(refs, actions));
   return chip;
 }

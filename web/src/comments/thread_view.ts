@@ -1,7 +1,9 @@
 // One conversation in the side panel: its heading (number, title, unread and resolved
 // state), its messages with their authors and times, and, while it is open, the
 // human's tools: reply, edit of their own messages, title, resolve and reopen. An
-// update from the server redraws the messages only, so the reply being typed stays.
+// update from the server redraws the messages only, so the reply being typed stays. A
+// message of the human's that waits for its review's Send is shown as it stands: it
+// takes no reply and can be neither resolved nor reopened until it is sent.
 import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { Composer } from "./composer";
@@ -9,7 +11,7 @@ import { measureReplyBox } from "./panel_insets";
 import type { PickedPlace } from "./composer";
 import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
-import type { Asked, Message, PageTitle, Thread } from "./threads";
+import type { Asked, Message, PageTitle, Reference, Thread } from "./threads";
 import { contextLine } from "./thread_context";
 import { byTime, noticeNode, noticeParts } from "./notices";
 import { deliverHeld, setAutoResolve, setFavorite, editMessage, isReply, isUnread, messagesOf, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
@@ -53,6 +55,8 @@ export interface ThreadActions {
   showPlace(page: string, block: string | undefined, diagram?: string): void;
   // Plays a page's recording from a moment a message points at.
   playMoment(moment: Moment): void;
+  // Whether the block a reference points at changed since the reference was made.
+  placeChanged(ref: Reference): boolean;
   // Points at a place for the open reply (the composer's pick button).
   pick(): void;
 }
@@ -122,6 +126,11 @@ export class ThreadView {
     return !this.body.hidden;
   }
 
+  // Waiting for its review's Send: no conversation yet.
+  private get waiting(): boolean {
+    return this.thread.status === "pending";
+  }
+
   setOpen(open: boolean, quiet = false): void {
     if (open === this.isOpen) return;
     this.body.hidden = !open;
@@ -129,13 +138,14 @@ export class ThreadView {
     this.root.classList.toggle("zc-open", open);
     if (open) {
       this.drawTools();
-      this.ensureComposer();
+      if (!this.waiting) this.ensureComposer();
     }
     if (!quiet) this.actions.toggled(this.thread, open);
   }
 
   focusReply(): void {
-    this.ensureComposer().focus();
+    if (this.waiting) this.heading.focus();
+    else this.ensureComposer().focus();
   }
 
   // The session's agents changed: the reply's choice of addressees follows.
@@ -171,7 +181,7 @@ export class ThreadView {
     // A message being edited or a title being written stays as it is; the messages are
     // drawn again when the edit ends.
     this.drawMoments();
-    if (JSON.stringify(thread) !== this.drawn.messages && this.messages.querySelector(".zc-edit-form") === null) {
+    if (this.messagesKey() !== this.drawn.messages && this.messages.querySelector(".zc-edit-form") === null) {
       this.drawMessages();
     }
     this.drawSuggestions();
@@ -232,7 +242,16 @@ export class ThreadView {
     pages: () => this.actions.pages(),
     showPlace: (page, block, diagram) => this.actions.showPlace(page, block, diagram),
     showMessage: (comment, reply) => this.showMessage(comment, reply),
+    playMoment: (moment) => this.actions.playMoment(moment),
+    placeChanged: (ref) => this.actions.placeChanged(ref),
   };
+
+  // What the messages are drawn from: the thread, and which of its places changed since
+  // its references were made (a picture replaced redraws their chips).
+  private messagesKey(): string {
+    const changed = messagesOf(this.thread).flatMap((message) => (message.refs ?? []).map((ref) => this.actions.placeChanged(ref)));
+    return JSON.stringify([this.thread, changed]);
+  }
 
   // What the numbers of this conversation name: references and code marks of all its
   // messages, numbered through the whole conversation.
@@ -254,7 +273,7 @@ export class ThreadView {
 
   private drawMessages(): void {
     const thread = this.thread;
-    this.drawn.messages = JSON.stringify(thread);
+    this.drawn.messages = this.messagesKey();
     const numbers = this.conversationNumbers();
     this.messages.replaceChildren(
       ...byTime(thread).map((entry) =>
@@ -308,6 +327,7 @@ export class ThreadView {
   }
 
   private drawSuggestions(): void {
+    if (this.waiting) return;
     drawSuggestions(this.suggestions, this.thread, {
       send: (text) => void this.ensureComposer().sendText(text),
       fill: (text) => this.ensureComposer().fill(text),
@@ -449,8 +469,14 @@ export class ThreadView {
     const favorite = this.actions.isFavorite(thread.id);
     const tools = JSON.stringify([thread.status, this.statusShown, thread.no_check_ins === true, thread.auto_resolve === true, favorite]);
     // Tools that would come out the same stay, so a press on one is not lost to a redraw.
-    if (tools === this.drawn.tools && this.tools.querySelector(".zc-resolve") !== null) return;
+    if (tools === this.drawn.tools && this.tools.querySelector(".zc-resolve, .zc-waits-for-send") !== null) return;
     this.drawn.tools = tools;
+    if (this.waiting) {
+      this.composer?.root.remove();
+      this.composer = undefined;
+      this.tools.replaceChildren(el("p", { class: "zc-waits-for-send", role: "status" }, "Your message waits for Send"));
+      return;
+    }
     const resolve = el("button", { type: "button", class: "ui-button zc-resolve" }, thread.status === "resolved" ? "Reopen" : "Resolve");
     resolve.addEventListener("click", () => void this.run(() => setResolved(thread.id, thread.status !== "resolved")));
     const title = el("button", { type: "button", class: "ui-button zc-title" }, "Title");

@@ -41,8 +41,9 @@ export interface Spot {
   label: string;
 }
 
-// The document's conversations (open and resolved) and, while the server keeps them,
-// their statuses, as `document.get` answers them at one event cursor.
+// The document's conversations (open, resolved, and the human's messages that wait for
+// a review's Send) and, while the server keeps them, their statuses, as `document.get`
+// answers them at one event cursor.
 export interface Conversations {
   threads: Thread[];
   statuses: Statuses | undefined;
@@ -65,7 +66,7 @@ export async function loadConversations(document: string, opening = false): Prom
   const kept = opening ? takeOpeningDocument(document) : undefined;
   const view = await (kept === undefined ? ask() : kept.catch(ask));
   return {
-    threads: wholeEntries(view.comments).filter((thread) => thread.status !== "pending"),
+    threads: wholeEntries(view.comments),
     statuses: view.statuses == null ? undefined : new Map(Object.entries(view.statuses)),
     cursor: view.cursor,
     pages: (view.book?.pages ?? []).map((page) => ({ id: page.id, title: page.title })),
@@ -82,11 +83,14 @@ export function startThread(
   marked?: string,
   to: string[] = [],
 ) {
-  const params: ParamsOf<"comment.add"> = { document, body, author: "user", page, attachments, to };
+  // A diagram shown on its own is its document's one page and diagram, both named "" here
+  // and not at all to the server.
+  const params: ParamsOf<"comment.add"> = { document, body, author: "user", attachments, to };
+  if (page !== "") params["page"] = page;
   if (spot === undefined) params["open_page"] = true;
   else {
     params["anchor"] = spot.anchor;
-    if (spot.diagram !== undefined) params["diagram"] = spot.diagram;
+    if (spot.diagram !== undefined && spot.diagram !== "") params["diagram"] = spot.diagram;
     if (marked !== undefined) params["marked"] = marked;
   }
   return call("comment.add", params);
@@ -101,7 +105,7 @@ export async function replyTo(thread: string, body: string, attachments: string[
       const marked = place.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(place.picture, regions)).id;
       return {
         ...(place.page === "" ? {} : { page: place.page }),
-        ...(place.diagram === undefined ? {} : { diagram: place.diagram }),
+        ...(place.diagram === undefined || place.diagram === "" ? {} : { diagram: place.diagram }),
         anchor: place.anchor,
         ...(marked === undefined ? {} : { marked }),
       };

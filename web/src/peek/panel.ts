@@ -1,6 +1,7 @@
-// The peek beside a conversation: a file of a project a message points at, with the
-// folders above it, "large" or "binary" said plainly instead of the text. A branch menu
-// (the current branch first) shows the same file on another branch or worktree; a
+// The peek beside a conversation: a file of a project a message points at, as the working
+// tree holds it or as a commit does, with the folders above it, "large" or "binary" said
+// plainly instead of the text. A branch menu (the current branch first) shows the same
+// file on another branch or worktree; a
 // `branch:` link of a page opens the peek there; "Open in …" opens the file in the
 // project's editor at the line.
 import { call } from "../api";
@@ -35,6 +36,16 @@ function restorable(state: PeekState): { places: PeekPlace[]; index: number; sho
   const places = state.places ?? [];
   const index = state.index ?? 0;
   return { places, index: index < places.length ? index : 0, shown: state.shown, atPlace: state.atPlace === true };
+}
+
+// Where in a file the peek opens: `line` is where the editor opens it and, with
+// `lastLine`, the lines marked; `at` the commit whose version is shown (none: the working
+// tree); `comment` the conversation whose message named the file.
+export interface FilePlace {
+  line?: number | undefined;
+  lastLine?: number | undefined;
+  at?: string | undefined;
+  comment?: string | undefined;
 }
 
 // Said on the window when the peek opens or closes: what stands beside a conversation
@@ -86,14 +97,14 @@ export class PeekPanel {
     this.target = undefined;
   }
 
-  // Shows a file of a project; `line` is where the editor opens it and, with `lastLine`,
-  // the lines marked. `comment`: the conversation whose message named the file.
-  async openFile(root: string, path: string, line?: number, comment?: string, lastLine?: number): Promise<void> {
+  // Shows a file of a project at a place of it.
+  async openFile(root: string, path: string, place: FilePlace = {}): Promise<void> {
+    const { line, lastLine, at, comment } = place;
     this.line = line;
     this.lastLine = lastLine;
     this.origin = comment === undefined ? undefined : { comment, places: [{ root, path, ...(line === undefined ? {} : { line }) }], index: 0 };
-    this.target = { kind: "file", root, path };
-    await this.load(() => call("peek.file", { root, path }), true);
+    this.target = { kind: "file", root, path, ...(at === undefined ? {} : { at }) };
+    await this.load(() => call("peek.file", { root, path, ...(at === undefined ? {} : { at }) }), root);
   }
 
   // What the peek shows for the conversation `comment`; none when it is closed or was
@@ -120,9 +131,9 @@ export class PeekPanel {
     this.lastLine = undefined;
     const branch = shown.branch;
     if (branch != null) {
-      void this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }), true);
+      void this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }), shown.root);
     } else {
-      void this.load(() => call("peek.file", { root: shown.root, path: shown.path, ...(shown.at == null ? {} : { at: shown.at }) }), true);
+      void this.load(() => call("peek.file", { root: shown.root, path: shown.path, ...(shown.at == null ? {} : { at: shown.at }) }), shown.root);
     }
   }
 
@@ -154,7 +165,9 @@ export class PeekPanel {
     }
   }
 
-  private async load(fetchPeek: () => Promise<FilePeek>, withBranches: boolean): Promise<void> {
+  // `branchesOf`: the project whose branches the menu lists, also when the file cannot be
+  // shown, so that the human can look for it on another branch.
+  private async load(fetchPeek: () => Promise<FilePeek>, branchesOf?: string): Promise<void> {
     const latest = this.loads.begin();
     this.setShown(true);
     this.status.textContent = "";
@@ -162,9 +175,11 @@ export class PeekPanel {
       const peek = await fetchPeek();
       if (!latest()) return;
       this.draw(peek);
-      if (withBranches) await this.loadBranches(peek.root);
+      if (branchesOf !== undefined) await this.loadBranches(peek.root);
     } catch (error) {
-      if (latest()) this.status.textContent = error instanceof Error ? error.message : String(error);
+      if (!latest()) return;
+      this.status.textContent = error instanceof Error ? error.message : String(error);
+      if (branchesOf !== undefined) await this.loadBranches(branchesOf);
     }
   }
 
@@ -183,6 +198,7 @@ export class PeekPanel {
       el("span", { class: "peek-size" }, peek.withheld === "folder" ? "" : sizeText(peek.size)),
     );
     if (peek.branch != null) this.title.append(el("span", { class: "peek-on-branch" }, `on ${peek.branch}`));
+    else if (peek.at != null) this.title.append(el("span", { class: "peek-at-commit" }, `at ${peek.at.slice(0, 7)}`));
     this.folders.replaceChildren(...peek.folders.map((listing) => this.listingNode(listing, peek)));
     if (peek.withheld != null) {
       this.content.replaceChildren(el("p", { class: `peek-withheld peek-${peek.withheld}` }, withheldText[peek.withheld]));
@@ -225,7 +241,7 @@ export class PeekPanel {
           this.line = undefined;
           this.lastLine = undefined;
           this.target = { kind: "file", root: peek.root, path, ...(peek.branch == null ? {} : { branch: peek.branch }), ...(peek.at == null ? {} : { at: peek.at }) };
-          void this.load(() => call("peek.file", { root: peek.root, path, at: peek.at }), false);
+          void this.load(() => call("peek.file", { root: peek.root, path, at: peek.at }));
         });
       }
       list.append(item);
@@ -246,7 +262,13 @@ export class PeekPanel {
           ),
         ),
       );
-      this.branchMenu.value = selected ?? this.shown?.branch ?? list.current ?? list.branches[0]?.name ?? "";
+      // A file shown as a commit holds it: the branch at that commit, else the commit itself.
+      const at = this.shown?.branch == null ? this.shown?.at : undefined;
+      const atBranch = at == null ? undefined : list.branches.find((branch) => branch.commit === at)?.name;
+      if (at != null && atBranch === undefined && selected === undefined) {
+        this.branchMenu.prepend(el("option", { value: "", class: "peek-commit-choice" }, `commit ${at.slice(0, 7)}`));
+      }
+      this.branchMenu.value = selected ?? this.shown?.branch ?? (at == null ? undefined : (atBranch ?? "")) ?? list.current ?? list.branches[0]?.name ?? "";
       this.branchMenu.hidden = list.branches.length === 0;
     } catch {
       this.branchMenu.hidden = true;
@@ -257,7 +279,7 @@ export class PeekPanel {
     const shown = this.shown;
     if (shown === undefined || branch === "") return;
     this.target = { kind: "file", root: shown.root, path: shown.path, branch };
-    await this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }), false);
+    await this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }));
   }
 
   private async loadEditor(kind: string): Promise<void> {

@@ -10,6 +10,7 @@ import type { PageView, PluginRender } from "../generated/records";
 import { el } from "../dom";
 import "./plugins.css";
 import { guardedFragment } from "../pictures";
+import { svgParts } from "../svg_parts";
 
 interface BrowserHalf {
   mount(host: HTMLElement, block: unknown, api: PluginApi): { update?(next: unknown): void } | undefined;
@@ -123,31 +124,55 @@ export function pluginPartLabel(block: HTMLElement, part: string): string {
   return partLabels.get(block)?.get(part) ?? part;
 }
 
-// Everything carrying `data-zenip-part` in the drawing can be commented on: it takes the
-// keyboard and a click, whenever the plugin draws it (also after its own redraws).
+// The parts of a drawing by their elements: everything carrying `data-zenip-part`, and in
+// its SVG pictures what else their outline names a part, by its "id" or as a text in no
+// marked group (svg_parts.ts).
+function drawingParts(drawing: Element): Map<Element, string> {
+  const parts = new Map<Element, string>();
+  for (const part of drawing.querySelectorAll("[data-zenip-part]")) parts.set(part, part.getAttribute("data-zenip-part") ?? "");
+  for (const svg of drawing.querySelectorAll("svg")) {
+    if (svg.parentElement?.closest("svg") != null) continue;
+    for (const [key, part] of svgParts(svg)) if (!parts.has(part)) parts.set(part, key);
+  }
+  return parts;
+}
+
+// The element of a block's drawing that shows the part of that name, if it shows it.
+export function pluginPartNode(block: HTMLElement, part: string): Element | undefined {
+  for (const [node, key] of drawingParts(block)) if (key === part) return node;
+  return undefined;
+}
+
+// Every part of the drawing can be commented on: it takes the keyboard and a click,
+// whenever the plugin draws it (also after its own redraws).
 function partsClickable(host: HTMLElement, node: HTMLElement, api: PluginApi): void {
+  let parts = new Map<Element, string>();
   const mark = (): void => {
-    for (const part of host.querySelectorAll<HTMLElement>("[data-zenip-part]")) {
+    parts = drawingParts(host);
+    for (const [part, key] of parts) {
       if (part.hasAttribute("tabindex")) continue;
       part.setAttribute("tabindex", "0");
       part.setAttribute("role", "button");
-      part.setAttribute("aria-label", `Comment on ${pluginPartLabel(node, part.dataset["zenipPart"] ?? "")}`);
+      part.setAttribute("aria-label", `Comment on ${pluginPartLabel(node, key)}`);
     }
   };
-  const partOf = (target: EventTarget | null): HTMLElement | undefined => {
+  // The innermost part the event happened in, below the marks of its conversations.
+  const partOf = (target: EventTarget | null): Element | undefined => {
     if (!(target instanceof Element) || target.closest("[data-thread]") !== null) return undefined;
-    const part = target.closest<HTMLElement>("[data-zenip-part]");
-    return part !== null && host.contains(part) ? part : undefined;
+    for (let at: Element | null = target; at !== null && at !== host; at = at.parentElement) {
+      if (parts.has(at)) return at;
+    }
+    return undefined;
   };
   host.addEventListener("click", (event) => {
     const part = partOf(event.target);
-    if (part !== undefined) api.comment(part.dataset["zenipPart"] ?? "");
+    if (part !== undefined) api.comment(parts.get(part) ?? "");
   });
   host.addEventListener("keydown", (event) => {
     const part = partOf(event.target);
     if (event.key !== "Enter" || part === undefined || part !== event.target) return;
     event.preventDefault();
-    api.comment(part.dataset["zenipPart"] ?? "");
+    api.comment(parts.get(part) ?? "");
   });
   mark();
   new MutationObserver(mark).observe(host, { childList: true, subtree: true });
@@ -170,8 +195,9 @@ async function mountBrowserHalf(
 }
 
 // Fills `node` with the plugin block; work that waits (the module, the style) goes to `later`.
-// Where a plugin block stands: the page of a book, or a message (no page: "").
-export type PluginPage = Pick<PageView, "id" | "document_id">;
+// Where a plugin block stands: the page of a book, or a message (no page: ""); on a page,
+// the pictures of its drawings with their outlines, which name their parts.
+export type PluginPage = Pick<PageView, "id" | "document_id"> & Partial<Pick<PageView, "diagrams">>;
 
 export function pluginBlockNode(node: HTMLElement, plugin: PluginRender, page: PluginPage, key: string, later: (() => Promise<void>)[]): void {
   node.dataset["plugin"] = plugin.plugin;
@@ -186,7 +212,9 @@ export function pluginBlockNode(node: HTMLElement, plugin: PluginRender, page: P
   const host = el("div", { class: "plugin-host" });
   if (plugin.html != null) host.append(cleanPluginHtml(plugin.html));
   node.append(host);
-  setPluginPartLabels(node, plugin.parts ?? []);
+  // A part the plugin names itself is called as it says.
+  const outlined = (page.diagrams ?? []).filter((picture) => picture.block === key).flatMap((picture) => picture.outline.nodes ?? []);
+  setPluginPartLabels(node, [...outlined.map((part) => ({ key: part.key, label: part.label })), ...(plugin.parts ?? [])]);
   const api = pluginApi(node, key);
   partsClickable(host, node, api);
   for (const diagnostic of plugin.diagnostics ?? []) {

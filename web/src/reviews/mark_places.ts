@@ -50,6 +50,24 @@ function writtenLines(scope: Scope, threads: Thread[], place: Place): Written | 
 
 const linesWord = (start: number, end: number): string => (start === end ? `line ${start}` : `lines ${start}–${end}`);
 
+// "moved from line 4" for a place found at other lines than written; none otherwise.
+function movedFrom(written: Written | undefined, place: Place): string | undefined {
+  return written !== undefined && (written.start !== place.start || written.end !== place.end) ? `moved from ${linesWord(written.start, written.end)}` : undefined;
+}
+
+const outdatedNote = (place: Place): string => `outdated: ${linesWord(place.start, place.end)} as written`;
+
+// Where the first message of `thread` stands in the review now, as its waiting line
+// names it: the file's path and lines, and what its marks add ("moved from line 4");
+// none when the review places it nowhere.
+export function placeNow(scope: Scope, threads: Thread[], thread: string): string | undefined {
+  const place = (scope.threads ?? []).find((candidate) => candidate.comment === thread && candidate.message == null);
+  if (place === undefined) return undefined;
+  const lines = place.start === place.end ? `${place.start}` : `${place.start}-${place.end}`;
+  const note = place.outdated === true ? outdatedNote(place) : movedFrom(writtenLines(scope, threads, place), place);
+  return `${place.path}:${lines}${note === undefined ? "" : ` (${note})`}`;
+}
+
 // The side of the part shown on which a place found in its version stands; none when the
 // part does not show that version.
 function shownSide(scope: Scope, part: Part, place: Place): Side | undefined {
@@ -81,13 +99,13 @@ export function fileMarks(scope: Scope, part: Part, file: DiffFile, threads: Thr
       if (part === "since" && place.side === "new" && written?.commit !== undefined && written.commit === lastRead && lineDrawn(file, "old", place.end)) {
         rows.push({ place, side: "old", start: place.start, end: place.end, note: " (outdated)" });
       } else if (shownSide(scope, part, place) !== undefined) {
-        listed.push({ place, side: place.side === "old" ? "old" : "new", start: place.start, end: place.end, note: ` (outdated: ${linesWord(place.start, place.end)} as written)` });
+        listed.push({ place, side: place.side === "old" ? "old" : "new", start: place.start, end: place.end, note: ` (${outdatedNote(place)})` });
       }
       continue;
     }
     const side = shownSide(scope, part, place);
     if (side === undefined) continue;
-    const moved = written !== undefined && (written.start !== place.start || written.end !== place.end) ? `moved from ${linesWord(written.start, written.end)}` : undefined;
+    const moved = movedFrom(written, place);
     if (lineDrawn(file, side, place.end)) {
       rows.push({ place, side, start: place.start, end: place.end, note: moved === undefined ? "" : ` (${moved})` });
     } else {

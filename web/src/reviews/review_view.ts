@@ -395,7 +395,8 @@ async function load(state: Mounted): Promise<void> {
     header(scope, state),
     toggles(scope, state),
     drawFileList(state.slot, files.map((file) => file.path)),
-    el("div", { class: "review-files" }, ...files.map((file) => fileNode(scope, state, file, threads))),
+    // The messages waiting for Send stand on their lines too, named as in the list.
+    el("div", { class: "review-files" }, ...files.map((file) => fileNode(scope, state, file, [...threads, ...waiting]))),
   );
   const at = {
     document: state.document,
@@ -406,7 +407,7 @@ async function load(state: Mounted): Promise<void> {
   };
   // The verdict and summary come after the files: a review is read first, then finished.
   if (scope.pull == null) {
-    const list = waitingSection(waiting, at);
+    const list = waitingSection(waiting, { ...at, scope });
     if (list !== null) state.slot.append(list);
     state.slot.append(submitBar(at));
   }

@@ -1,18 +1,22 @@
 // The line comments of a branch review that wait for the review to be sent (added with
 // "Add to review"; the submit bar's Send sends them into the review's conversation):
-// listed above the bar with their lines and text, each with "Discard", which takes it
-// back (`comment.discard`) before anything reaches the agent.
+// listed above the bar with their lines as they stand now and their text, each with
+// "Discard", which takes it back (`comment.discard`) before anything reaches the agent.
 import { call, wholeEntries } from "../api";
 import { el } from "../dom";
 import { button, note, showNote } from "../controls";
 import { confirmStep } from "../views/page_steps";
 import { contextPage, type Thread } from "../comments/threads";
+import { placeNow } from "./mark_places";
+import type { ReviewScope as Scope } from "../generated/records";
 import "./waiting_comments.css";
 
 export interface WaitingAt {
   document: string;
   page: string;
   reload: () => Promise<void>;
+  // The review as drawn: where the comments' lines stand now.
+  scope: Scope;
 }
 
 // The page's own pending comments, in the order they were written; asked before the
@@ -24,7 +28,10 @@ export async function waitingComments(at: { document: string; page: string }): P
   );
 }
 
-function linesOf(thread: Thread): string {
+// The lines as the review places them after the commits since, else as written.
+function linesOf(thread: Thread, scope: Scope): string {
+  const now = placeNow(scope, [thread], thread.id);
+  if (now !== undefined) return now;
   const ref = thread.refs?.[0];
   const anchor = ref?.anchor.type === "source" ? ref.anchor : undefined;
   const file = ref?.file;
@@ -54,7 +61,7 @@ function waitingItem(thread: Thread, at: WaitingAt): HTMLElement {
   return el(
     "li",
     { class: "review-waiting-item", "data-comment": thread.id },
-    el("span", { class: "review-waiting-lines" }, linesOf(thread)),
+    el("span", { class: "review-waiting-lines" }, linesOf(thread, at.scope)),
     el("p", { class: "review-waiting-body" }, thread.body),
     el("span", { class: "review-waiting-line" }, "Your message waits for Send"),
     discard,

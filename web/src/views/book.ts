@@ -2,11 +2,10 @@
 // previous/next at the bottom; or a diagram document drawn on its own.
 import { questionOf } from "../api";
 import type { Reading } from "../api";
-import type { BookOutline, DocumentView, PageView } from "../generated/records";
+import type { BookOutline, PageView } from "../generated/records";
 import { pathOf, placeOf } from "../address";
 import { conversationsPageShown, conversationsUnmoved, openConversation } from "../comments/conversations";
 import type { Current } from "../latest";
-import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
@@ -20,7 +19,7 @@ import { viewBookShown } from "./view_book";
 import { keepServedPager, keepServedParts } from "./served_page";
 import { watchPartHeights } from "./part_heights";
 import { questionsBookShown } from "../questions/waiting";
-import { editLabel, enablePageEditing, openDiagramEditor } from "../editing/page_controls";
+import { enablePageEditing } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
 import { mountReview } from "../reviews/review_view";
 import { pageShown, undoNewPage } from "./page_steps";
@@ -234,9 +233,10 @@ export class BookScreen {
       if (!this.contentsOpen || !(event.target instanceof Node)) return;
       if (!this.tocSlot.contains(event.target) && !this.contentsButton.contains(event.target)) this.setContents(false);
     });
-    // A choice in the drawer closes it; Escape closes it and gives the focus back.
+    // A choice in the drawer (a page, a resource opened in its viewer) closes it; Escape
+    // closes it and gives the focus back.
     this.navSlot.addEventListener("click", (event) => {
-      if (event.target instanceof Element && event.target.closest("a.nav-page") !== null) this.setDrawer(false);
+      if (event.target instanceof Element && event.target.closest("a.nav-page, .nav-resource-name") !== null) this.setDrawer(false);
     });
     this.root.addEventListener("keydown", (event) => {
       if (event.key !== "Escape" || !(this.drawerOpen || this.contentsOpen)) return;
@@ -505,7 +505,8 @@ export class BookScreen {
       // top edge), it is found again in the drawn layout, unless the reader moved meanwhile.
       if (!moved.happened && article.isConnected) scrollToReading(article, back);
       moved.stop();
-      restoreBeside(this.document, back, (id) => openConversation(this.document, id, unmoved));
+      // The conversation comes back beside this page, where it was left.
+      restoreBeside(this.document, back, (id) => openConversation(this.document, id, unmoved, true));
       if (back.conversation != null && back.conversation !== "new" && unmoved()) {
         await whenThreadOpen(back.conversation, 5000);
         // The panel beside the page narrows its text, which moves the blocks: the place
@@ -672,22 +673,4 @@ export class BookScreen {
     shown?.remove();
     article.appendChild(next);
   }
-}
-
-// A diagram document: the diagram on its own, as large as the window allows, with its
-// editor; the file saved comes back drawn anew as it changes on disk.
-export function drawDiagramDocument(view: DocumentView): HTMLElement {
-  const source = { format: view.format, source: view.source, title: view.title };
-  const place = diagramPlace(source);
-  void draw(source, place);
-  const edit = el("button", { type: "button", class: "ui-button diagram-edit", "data-diagram": view.id }, editLabel(view.format));
-  const edited = { target: { document: view.id }, id: view.id, title: view.title, source: view.source };
-  edit.addEventListener("click", () => openDiagramEditor(edited, () => undefined));
-  return el(
-    "main",
-    { class: "diagram-screen", id: "page", "data-state": "ready", "data-document": view.id },
-    el("h1", {}, view.title),
-    place,
-    view.format === "mermaid" || view.format === "svg" ? edit : null,
-  );
 }

@@ -1,7 +1,7 @@
-// A row's "⋯": the row's less used steps in a small menu under it, so the row itself
-// shows only "+", the star and "⋯" and stays one line high. Enter or a click opens it
-// with the focus on its first step; the arrow keys go through the steps, Escape or
-// leaving it closes it.
+// A row's "⋯": the row's less used steps in a small menu under it (above it where it
+// does not fit under it), so the row itself shows only "+", the star and "⋯" and stays
+// one line high. Enter or a click opens it with the focus on its first step; the arrow
+// keys go through the steps, Escape or leaving it closes it.
 import { el } from "../dom";
 
 // A small button inside the tree; it never opens or folds the folder it stands in.
@@ -16,10 +16,36 @@ export function stepButton(label: string, title: string, attributes: Record<stri
   return button;
 }
 
+// How far down and up from the row the window shows: to the window's edges, or to those
+// of a box around the row that scrolls (the page list's column), whichever is nearer.
+function roomAround(node: HTMLElement): { top: number; bottom: number } {
+  let top = 0;
+  let bottom = window.innerHeight;
+  for (let up = node.parentElement; up !== null; up = up.parentElement) {
+    if (getComputedStyle(up).overflowY === "visible") continue;
+    const box = up.getBoundingClientRect();
+    top = Math.max(top, box.top);
+    bottom = Math.min(bottom, box.bottom);
+  }
+  return { top, bottom };
+}
+
+// An open menu stands under its row where it fits there, else above it where more of it
+// fits: near the window's foot it opened past the edge, its last steps out of reach.
+function placeMenu(menu: HTMLElement): void {
+  delete menu.dataset["side"];
+  const box = menu.getBoundingClientRect();
+  const room = roomAround(menu);
+  if (box.bottom <= room.bottom) return;
+  const row = menu.parentElement?.getBoundingClientRect();
+  if (row !== undefined && row.top - room.top > room.bottom - row.bottom) menu.dataset["side"] = "up";
+}
+
 function setOpen(button: HTMLElement, menu: HTMLElement, open: boolean): void {
   menu.hidden = !open;
   button.setAttribute("aria-expanded", String(open));
   button.closest(".nav-steps")?.toggleAttribute("data-menu-open", open);
+  if (open) placeMenu(menu);
 }
 
 // `attributes` name the button for the row (`data-more`, `data-folder-more`).

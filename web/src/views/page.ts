@@ -160,8 +160,20 @@ function blockNode(
     chipLinks(node);
     if (block.kind === "code" || node.querySelector("pre > code") !== null) dressCode(node, marks);
     if (block.kind === "audio" || block.kind === "video") mediaPlayers(node, block.kind, block.poster ?? undefined);
+    if (block.kind === "image" && block.checksum != null) versionPictures(node, block.checksum);
   }
   return node;
+}
+
+// A picture whose file was replaced under the same name is drawn anew on the open page:
+// its address carries the file's checksum, so the picture loaded under the old one is
+// not taken for it (the server reads only the path).
+function versionPictures(node: HTMLElement, checksum: string): void {
+  for (const image of node.querySelectorAll("img")) {
+    const source = image.getAttribute("src") ?? "";
+    if (!source.startsWith("/api/file/")) continue;
+    image.setAttribute("src", `${source}${source.includes("?") ? "&" : "?"}v=${encodeURIComponent(checksum)}`);
+  }
 }
 
 // The joined HTML of a run of blocks (html_runs.ts), dressed as a block's own.

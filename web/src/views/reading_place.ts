@@ -30,6 +30,16 @@ export function firstOpenInTab(document: string): boolean {
   return !openedOnThread;
 }
 
+// Notes that the document is a diagram, which has no pages: the tab's reload of its
+// address asks for none before the pages' script runs (index.html).
+export function noteDiagramInTab(document: string): void {
+  try {
+    window.sessionStorage.setItem(`zenip-opened:${document}`, "diagram");
+  } catch {
+    // A tab without storage asks, and is answered an error it leaves aside.
+  }
+}
+
 // The place this tab reported last for a document, kept for the tab's reload: the
 // page is drawn at it at once instead of waiting for the server's word of it.
 const keptKey = (document: string): string => `zenip-reading:${document}`;

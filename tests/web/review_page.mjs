@@ -1,0 +1,42 @@
+// What the browser scripts of review pages share.
+
+// The message the conversations panel lights, once one is lit, read in the page as the
+// light comes, which lasts a moment only: its id and words, whether it stands in the
+// window, the page shown, its conversation's waiting line and whether that has a reply box.
+export const litMessage = async (page) => {
+  const lit = await page.waitForFunction(
+    () => {
+      const node = document.querySelector("#conversations .zc-message[data-shown]");
+      if (node === null) return false;
+      const box = node.getBoundingClientRect();
+      const middle = document.elementFromPoint(box.left + Math.min(box.width / 2, 40), box.top + Math.min(box.height / 2, 10));
+      const thread = node.closest(".zc-thread");
+      return {
+        message: node.dataset.message,
+        says: node.querySelector(".zc-text")?.textContent.trim() ?? null,
+        in_view: box.top >= 0 && box.bottom <= window.innerHeight + 1 && node.contains(middle),
+        page: document.querySelector("#page").dataset.page,
+        waits: thread.querySelector(".zc-waits-for-send")?.textContent ?? null,
+        reply_box: thread.querySelector(".zc-thread-body textarea") !== null,
+      };
+    },
+    null,
+    { timeout: 30000 },
+  );
+  return lit.jsonValue();
+};
+// Waits until the review is drawn from its latest answer.
+export const reviewSettled = (page) => page.waitForSelector('.review[data-state="ready"]:not([data-fetching])', { timeout: 30000 });
+
+// The words of the marks of a file that its box cuts: a mark reaching past the edge of
+// the lines it stands among (or of the file), or whose text runs past its own.
+export const cutMarks = (page, file) =>
+  page.$$eval(`.review-file[data-path="${file}"] .review-thread`, (nodes) =>
+    nodes
+      .filter((node) => {
+        const box = node.getBoundingClientRect();
+        const scroller = (node.closest(".review-hunk") ?? node.closest(".review-file")).getBoundingClientRect();
+        return box.left < scroller.left - 0.5 || box.right > scroller.right + 0.5 || node.scrollWidth > node.clientWidth + 1;
+      })
+      .map((node) => node.textContent),
+  );
