@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The first page of a real-shaped book beside a static documentation site of the same
-# Markdown, in the same run: the book of `tools/gen-book.py --shape real` (long
-# chapters with code in several languages, tables, pictures, Mermaid diagrams and many
-# outside links), read in zenip and as the site `bench/support/static_site.mjs` renders
-# ahead of time, served by a plain file server (python3 -m http.server). Each page is
-# read until it is still, as bench/support/first_page.mjs says: the first page in a
+# Markdown, in the same run: the book of `tools/gen-book.py --shape real` (240 pages in
+# folders up to four levels deep, with code in several languages, tables, pictures,
+# Mermaid diagrams and many outside links), read in zenip and as the site
+# `bench/support/static_site.mjs` renders ahead of time, served by a plain file server
+# (python3 -m http.server). Each page is read until it is still on screen, as
+# bench/support/first_page.mjs says: the first page in a
 # fresh tab and in a cold browser, a reload half way down, and the bytes and requests
 # of a cold first page. The zenip server, the file server and Chromium are pinned to
 # the same cores (taskset), the run repeated on each count of cores asked for; prints
@@ -13,7 +14,8 @@
 #
 #   bench/first_page.sh [path/to/zenip]     (default: build/zenip)
 #   ZENIP_BENCH_CORES="2 8"   the counts of cores, each run pinned to that many
-#   ZENIP_BENCH_PAGES=12      how many of the book's 24 chapters are read
+#   ZENIP_BENCH_FROM=0        the first of them (default: the machine's last cores)
+#   ZENIP_BENCH_PAGES=12      how many of the book's 240 pages are read, spread over it
 #   ZENIP_BENCH_WIDTH=1400    the window's width
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,8 +27,10 @@ if [ -z "${ZENIP_BENCH_PINNED:-}" ]; then
       echo "$count cores asked for, $cores here: skipped"
       continue
     fi
-    # The last cores: the first ones are where the system puts most of its own work.
-    list="$((cores - count))-$((cores - 1))"
+    # The last cores unless told the first (ZENIP_BENCH_FROM): the first ones are where
+    # the system puts most of its own work.
+    from=${ZENIP_BENCH_FROM:-$((cores - count))}
+    list="$from-$((from + count - 1))"
     echo "== pinned to $count cores ($list), load $(cut -d' ' -f1-3 /proc/loadavg)"
     ZENIP_BENCH_PINNED="$list" taskset -c "$list" "$0" "$@"
   done
@@ -38,10 +42,14 @@ export ZENIP_NO_DESKTOP=1  # the pages are driven in Chromium: no desktop app fo
 web="$here/web"
 book="$home/book"
 site="$home/site"
-python3 "$here/tools/gen-book.py" "$book" 24 --shape real >/dev/null
+python3 "$here/tools/gen-book.py" "$book" 240 --shape real >/dev/null
 keys=$(node "$here/bench/support/static_site.mjs" "$web" "$book" "$site")
-read -r -a keys <<<"$keys"
-keys=("${keys[@]:0:${ZENIP_BENCH_PAGES:-12}}")
+read -r -a all <<<"$keys"
+# The pages read: spread evenly over the book in reading order, from its home page on,
+# so that short and long pages, folders' home pages and pages deep in folders all come.
+count=${ZENIP_BENCH_PAGES:-12}
+keys=()
+for ((at = 0; at < count && at < ${#all[@]}; at++)); do keys+=("${all[$((at * ${#all[@]} / count))]}"); done
 
 # The plain file server, on a port of its own choosing, named on its first line.
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$home/files.log" 2>&1 &
@@ -59,13 +67,18 @@ done
 static_url="http://127.0.0.1:$port"
 
 cd "$home"
+# No previews of the outside links: their hosts are out of reach here, and whether such a
+# look-up fails at once or only after a while is the network's doing, not the pages'; a
+# static site shows none either.
+"$zenip" config set privacy.link_previews false >/dev/null
 "$zenip" status >/dev/null  # starts the server in the background; not timed
 id=$("$zenip" --json open "$book" --session first-page --force --no-open |
   node -p 'JSON.parse(require("fs").readFileSync(0, "utf8")).id')
 url=$(node -p 'JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).url' "$home/runtime.json")
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-figures=$(node "$here/bench/support/first_page.mjs" "$web" "$url" "$id" "$static_url" "${keys[@]}")
+# The page the fresh tabs' browser reads first: one just after the first page read.
+figures=$(node "$here/bench/support/first_page.mjs" "$web" "$url" "$id" "$static_url" "${all[1]}" "${keys[@]}")
 
 node - "$ZENIP_BENCH_PINNED" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" "${#keys[@]}" "$figures" <<'EOF'
 const [cpus, loadBefore, loadAfter, count, text] = process.argv.slice(2);
@@ -87,6 +100,9 @@ const row = (name, key, unit, goal) => {
 row("first page, fresh tab", "tab", "ms", 1.5);
 row("first page, cold browser", "cold", "ms", 1.5);
 row("reload mid-page", "reload", "ms", 2);
+row("  its article: fresh tab", "tab_article", "ms");
+row("  its article: cold browser", "cold_article", "ms");
+row("  its article: reload", "reload_article", "ms");
 const kib = (site) => (site.bytes_median / 1024).toFixed(0);
 console.log(`${"bytes of a cold first page".padEnd(28)} ${`${kib(ours)} KiB`.padStart(9)} ${`${kib(theirs)} KiB`.padStart(9)} ${(ours.bytes_median / theirs.bytes_median).toFixed(2).padStart(6)}`);
 console.log(`${"requests of it".padEnd(28)} ${String(ours.requests_median).padStart(9)} ${String(theirs.requests_median).padStart(9)}`);

@@ -11,12 +11,15 @@ that the pages use. The pages come from a generator of this script's own, seeded
 with one number: every run, on every machine and with every Python, writes the
 same book, so that figures of different runs are comparable.
 
-With --shape real the pages are shaped as a real book's chapters are instead
-(chapter-NN.md, 24 unless told, and a pictures folder): long, each ten sections of
-prose with many outside links, code blocks in several languages, a wide table, a
-picture and, on one chapter in four (as in books that draw some), Mermaid flowcharts and
-sequence diagrams."""
+With --shape real the book is shaped as a real guide is instead: PAGES pages (240
+unless told) in folders up to four levels deep, each folder with its home page
+(index.md), numbered names in reading order, and a pictures folder of sixteen figures
+of some tens of KiB. Most pages hold a few sections of prose, one in six runs long;
+sections have sub-sections, many outside links and links to other pages, code blocks
+in several languages, wide tables, pictures, lists, quotes and, on one page in four (as
+in books that draw some), Mermaid flowcharts and sequence diagrams."""
 import os
+import posixpath
 import struct
 import sys
 import zlib
@@ -118,7 +121,8 @@ def real_words(rng, count):
     return " ".join(REAL_WORDS[rng.below(len(REAL_WORDS))] for _ in range(count))
 
 
-def real_paragraph(rng, i, chapters):
+def real_paragraph(rng, links):
+    """`links`: the link texts to other pages of the book that a sentence may end in."""
     sentences = []
     for _ in range(4 + rng.below(3)):
         sentence = real_words(rng, 10 + rng.below(10))
@@ -129,20 +133,37 @@ def real_paragraph(rng, i, chapters):
         elif kind == 1:
             sentence += " `%s_%d()`" % (REAL_WORDS[rng.below(len(REAL_WORDS))], rng.below(100))
         elif kind == 2:
-            sentence += " [the chapter on %s](chapter-%02d.md)" % (REAL_WORDS[rng.below(len(REAL_WORDS))], rng.below(chapters))
+            sentence += " [the page on %s](%s)" % (REAL_WORDS[rng.below(len(REAL_WORDS))], links[rng.below(len(links))])
         elif kind == 3:
             sentence += " *%s*" % real_words(rng, 2)
         sentences.append(sentence[0].upper() + sentence[1:] + ".")
     return " ".join(sentences)
 
 
-def real_page_text(i, chapters, rng):
-    lines = ["---", "title: Chapter %d" % i, "order: %d" % i, "---", "", "# Chapter %d: %s" % (i, real_words(rng, 3)), ""]
-    lines += [real_paragraph(rng, i, chapters), ""]
-    for s in range(REAL_SECTIONS):
+PICTURES = 16
+
+
+def real_page_text(i, path, plan, rng):
+    """Page `i` of the plan, at `path` (its id): a title, a lead and some sections (most
+    pages a few, one in six long), some with sub-sections; code, tables, pictures, lists,
+    quotes and on one page in four Mermaid diagrams, as real guides hold them."""
+    folder = posixpath.dirname(path)
+    relative = lambda target: posixpath.relpath(target, folder or ".")
+    links = [relative(plan[rng.below(len(plan))] + ".md") for _ in range(6)]
+    title = real_words(rng, 3).capitalize()
+    lines = ["---", "title: %s" % title, "---", "", "# %s" % title, ""]
+    lines += [real_paragraph(rng, links), ""]
+    sections = 12 + rng.below(8) if rng.below(6) == 0 else 2 + rng.below(5)
+    # Drawn from the generator, not from the page's number: a reader of every tenth page
+    # meets diagrams and pictures as often as one of every page.
+    draws = rng.below(4) == 0
+    opens_with_picture = rng.below(3) == 0
+    for s in range(sections):
         lines += ["## %d.%d %s" % (i, s, real_words(rng, 3).capitalize()), ""]
-        for p in range(3 + rng.below(3)):
-            lines += [real_paragraph(rng, i, chapters), ""]
+        for p in range(2 + rng.below(3)):
+            if p == 2 and rng.below(2) == 0:
+                lines += ["### %s" % real_words(rng, 4).capitalize(), ""]
+            lines += [real_paragraph(rng, links), ""]
             if p == 1:
                 language, body = REAL_CODE[(i + s) % len(REAL_CODE)]
                 lines += ["```" + language] + [line.replace("%d", str(i * 10 + s)) for line in body] + ["```", ""]
@@ -151,11 +172,11 @@ def real_page_text(i, chapters, rng):
             for r in range(6):
                 lines.append("| `%s_%d` | %s | 1.%d | `%d` | %s |" % (REAL_WORDS[rng.below(len(REAL_WORDS))], r, REAL_WORDS[rng.below(len(REAL_WORDS))], rng.below(80), rng.below(100), real_words(rng, 8)))
             lines.append("")
-        if s % 4 == 2:
-            lines += ["![%s](pictures/figure-%d.png)" % (real_words(rng, 3), (i + s) % 4), ""]
+        if s % 4 == 2 or (s == 0 and opens_with_picture):
+            lines += ["![%s](%s)" % (real_words(rng, 3), relative("pictures/figure-%02d.png" % rng.below(PICTURES))), ""]
         if s % 5 == 0:
             lines += ["- " + real_words(rng, 8) for _ in range(4)] + [""]
-        if i % 4 == 0 and s % 4 == 3:
+        if draws and s % 4 == 3:
             if s % 8 == 3:
                 lines += ["```mermaid", "flowchart LR", "  A%d[%s] --> B%d{%s}" % (s, real_words(rng, 2), s, real_words(rng, 1)),
                           "  B%d -->|yes| C%d[%s]" % (s, s, real_words(rng, 2)), "  B%d -->|no| D%d[%s]" % (s, s, real_words(rng, 2)),
@@ -164,28 +185,70 @@ def real_page_text(i, chapters, rng):
                 lines += ["```mermaid", "sequenceDiagram", "  participant Reader", "  participant Server",
                           "  Reader->>Server: %s" % real_words(rng, 3), "  Server-->>Reader: %s" % real_words(rng, 3),
                           "  Reader->>Server: %s" % real_words(rng, 2), "```", ""]
-        lines += ["> " + real_paragraph(rng, i, chapters), ""] if s % 6 == 5 else []
+        lines += ["> " + real_paragraph(rng, links), ""] if s % 6 == 5 else []
     return "\n".join(lines)
 
 
-def png(width, height, shade):
-    """A picture of bands in one hue: a small file of the size a figure of a book has."""
-    rows = b"".join(b"\x00" + bytes(((shade + (y // 20) * 12) % 256, 120, (200 - shade) % 256)) * width for y in range(height))
+def real_plan(pages, rng):
+    """The page ids of a real-shaped book of `pages` pages: a home page, then eight parts,
+    each a folder with its own home page, holding pages and folders, three levels of them
+    at most under the part (numbered names, in the order they are read)."""
+    plan = ["index"]
+
+    def name(n):
+        return "%02d-%s-%s" % (n, REAL_WORDS[rng.below(len(REAL_WORDS))], REAL_WORDS[rng.below(len(REAL_WORDS))])
+
+    def folder(prefix, depth, budget):
+        plan.append(prefix + "index")
+        used = 1
+        n = 1
+        while used < budget:
+            left = budget - used
+            if depth < 4 and left >= 5 and rng.below(3) == 0:
+                used += folder(prefix + name(n) + "/", depth + 1, min(left, 4 + rng.below(10)))
+            else:
+                plan.append(prefix + name(n))
+                used += 1
+            n += 1
+        return used
+
+    parts = min(8, pages - 1)
+    left = pages - 1
+    for part in range(parts):
+        budget = left // (parts - part)
+        folder(name(part + 1) + "/", 1, budget)
+        left -= budget
+    return plan
+
+
+def png(width, height, shade, noise):
+    """A figure of bands in one hue with a grain over it (`noise`, random bytes rows are cut
+    from): a file about the size a book's figure has, some tens of KiB."""
+    grain_rows = (height + 3) // 4
+    def row(y):
+        base = bytes(((shade + (y // 20) * 12) % 256, 120, (200 - shade) % 256)) * width
+        start = (y // 4 * 7919) % (len(noise) - width * 3)
+        return bytes(b ^ (n & 1) for b, n in zip(base, noise[start:start + width * 3]))
+    rows = b"".join(b"\x00" + row(y) for y in range(height))
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-def write_real_book(out, chapters):
-    os.makedirs(os.path.join(out, "pictures"), exist_ok=True)
-    for n in range(4):
-        with open(os.path.join(out, "pictures", "figure-%d.png" % n), "wb") as f:
-            f.write(png(640 - n * 40, 280 + n * 30, n * 50))
+def write_real_book(out, pages):
     rng = Seeded(2)
-    for i in range(chapters):
-        with open(os.path.join(out, "chapter-%02d.md" % i), "w", encoding="utf-8", newline="\n") as f:
-            f.write(real_page_text(i, chapters, rng))
+    os.makedirs(os.path.join(out, "pictures"), exist_ok=True)
+    noise = bytes(rng.below(256) for _ in range(1 << 16))
+    for n in range(PICTURES):
+        with open(os.path.join(out, "pictures", "figure-%02d.png" % n), "wb") as f:
+            f.write(png(720 - (n % 5) * 60, 260 + (n % 4) * 60, n * 37, noise))
+    plan = real_plan(pages, rng)
+    for i, path in enumerate(plan):
+        file = os.path.join(out, *path.split("/")) + ".md"
+        os.makedirs(os.path.dirname(file), exist_ok=True)
+        with open(file, "w", encoding="utf-8", newline="\n") as f:
+            f.write(real_page_text(i, path, plan, rng))
 
 
 def main(argv):
@@ -195,7 +258,7 @@ def main(argv):
     real = "--shape" in argv and argv[argv.index("--shape") + 1:argv.index("--shape") + 2] == ["real"]
     argv = [arg for arg in argv if arg not in ("--shape", "real")]
     out = argv[1]
-    pages = int(argv[2]) if len(argv) > 2 else (24 if real else 1000)
+    pages = int(argv[2]) if len(argv) > 2 else (240 if real else 1000)
     if pages < 1:
         print("gen-book.py: PAGES must be at least 1", file=sys.stderr)
         return 2

@@ -1,25 +1,34 @@
 // What the reader of a real-shaped book waits for, in zenip and in a static site of the
-// same Markdown, in the same run: each page until it is still (the last frame in which
-// the article's text, its position or height, the scroll, the fonts or the page
-// changed, once 800 ms have followed it without change), read three ways: the first
+// same Markdown, in the same run: each page until it is still (the last frame put on
+// screen that differs from the one before it, once 800 ms have followed it with no new
+// one and no change of the article; beside it, the article's own last change: the last
+// frame in which its text, its position or height, the scroll, the fonts or the page
+// changed), read three ways: the first
 // page in a fresh tab of a browser that has read the site before, the first page in a
 // cold browser (a browser of its own, nothing cached; with the bytes it received and
 // its requests until the page was still), and a reload half way down the page. The two
 // sites take turns, each first by turns. Prints one JSON object: per site and way, the
 // median and every figure. Usage:
-//   node first_page.mjs <web folder> <zenip url> <book id> <static url> <page>...
+//   node first_page.mjs <web folder> <zenip url> <book id> <static url> <warming page> <page>...
+// (the warming page: one read before the fresh tabs, not among those measured)
 // ZENIP_BENCH_REQUESTS=1 also lists, on stderr, every request of each cold first page as
 // the browser's devtools saw it: when it was sent, its bytes as received, and whether it
 // left before or after the page was still.
 // ZENIP_BENCH_LAST=1 also lists, on stderr, what changed last on each page read and when.
 import { Observations, launch, placeReported } from "../../tests/web/browser.mjs";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 
-const [webFolder, zenipUrl, book, staticUrl, ...pages] = process.argv.slice(2);
+const [webFolder, zenipUrl, book, staticUrl, warming, ...pages] = process.argv.slice(2);
 const width = Number(process.env.ZENIP_BENCH_WIDTH ?? 1400);
 const viewport = { width, height: 900 };
 const stillFor = 800;
 const seen = new Observations();
 const listRequests = process.env.ZENIP_BENCH_REQUESTS === "1";
+// ZENIP_BENCH_FRAMES=<folder>: every frame of the screen is written there, to look at.
+const framesFolder = process.env.ZENIP_BENCH_FRAMES;
+if (framesFolder !== undefined) mkdirSync(framesFolder, { recursive: true });
+let framesWritten = 0;
 
 // The requests of a page from the devtools' network events: each one's start (ms from
 // the first), its address and the bytes received for it.
@@ -92,19 +101,61 @@ const watchStill = () => {
   requestAnimationFrame(frame);
 };
 
-// Waits until the page has shown its article and stood still for `stillFor` ms; the
-// moment of its last change, from the start of the navigation.
+// Every frame the browser put on screen that differs from the one before, as the
+// devtools' screencast sees them: the wall clock (ms) of each. The screencast sends a
+// frame whenever the page painted, the same pixels again too (those are left out: the
+// same pixels give the same picture), and waits for each to be taken before it sends the
+// next, so it is taken at once.
+const watchScreen = async (context, page) => {
+  const session = await context.newCDPSession(page);
+  const screen = { frames: [] };
+  session.on("Page.screencastFrame", ({ sessionId, metadata, data }) => {
+    session.send("Page.screencastFrameAck", { sessionId }).catch(() => undefined);
+    // A frame painted anew the same as the one before shows no change.
+    if (data === screen.shown) return;
+    screen.shown = data;
+    screen.frames.push(metadata.timestamp * 1000);
+    if (framesFolder !== undefined) {
+      writeFileSync(join(framesFolder, `${String(framesWritten).padStart(4, "0")}-${Math.round(metadata.timestamp * 1000) % 100000}.png`), Buffer.from(data, "base64"));
+      framesWritten += 1;
+    }
+  });
+  // Written out, frames are pictures to look at; else as cheap to make as they come.
+  const looks = framesFolder === undefined ? { format: "jpeg", quality: 20 } : { format: "png" };
+  await session.send("Page.startScreencast", { ...looks, maxWidth: Math.round(viewport.width / 2), maxHeight: Math.round(viewport.height / 2) });
+  return screen;
+};
+
+// Waits until the page has shown its article, nothing of it has changed for `stillFor` ms
+// and no frame has come to the screen for as long; the moment of the last change on
+// screen (the last frame), from the start of the navigation, and of the article's.
 // What changed last on each page read, in the order read (printed with ZENIP_BENCH_LAST=1).
 const lastChanges = [];
-const untilStill = async (page, way) => {
-  await page.waitForFunction(
-    (quiet) => window.zenipStill?.shown === true && performance.now() - window.zenipStill.last >= quiet,
-    stillFor,
-    { timeout: 30000, polling: 50 },
-  );
-  const { last, what } = await page.evaluate(() => window.zenipStill);
-  lastChanges.push(`${way} ${page.url()}: ${Math.round(last)} ms: ${what}`);
-  return Math.round(last);
+const untilStill = async (page, way, screen) => {
+  const start = Date.now();
+  for (;;) {
+    const seen = await page
+      .evaluate(() => ({
+        ...window.zenipStill,
+        now: performance.now(),
+        origin: performance.timeOrigin,
+        painted: performance.getEntriesByName("first-paint")[0]?.startTime,
+      }))
+      .catch(() => undefined);
+    if (seen?.shown === true && seen.now - seen.last >= stillFor) {
+      const frames = screen.frames.filter((at) => at >= seen.origin);
+      const lastFrame = frames.length === 0 ? seen.origin : frames[frames.length - 1];
+      if (seen.painted !== undefined && Date.now() - lastFrame >= stillFor) {
+        // A reload that paints the very pixels shown before it changes nothing on screen:
+        // its first paint is then when it stood.
+        const onScreen = Math.round(Math.max(lastFrame - seen.origin, seen.painted));
+        lastChanges.push(`${way} ${page.url()}: article ${Math.round(seen.last)} ms: ${seen.what}; screen ${onScreen} ms, ${frames.length} frames`);
+        return { screen: onScreen, article: Math.round(seen.last) };
+      }
+    }
+    if (Date.now() - start > 30000) throw new Error(`${page.url()} was not still in 30 s`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
 };
 
 // The bytes the page received (as sent, compressed where the server compressed them)
@@ -119,7 +170,7 @@ const addressOf = (site, key) => (site === "zenip" ? `${zenipUrl}/d/${book}/p/${
 
 // Scrolls half way down, waits until zenip holds the place (it notes it a moment after
 // the scroll stops; a static page's browser keeps it itself), reloads: the reload's time.
-const reloadMidPage = async (site, page, key) => {
+const reloadMidPage = async (site, page, key, screen) => {
   await page.evaluate(() => scrollTo(0, Math.round((document.documentElement.scrollHeight - innerHeight) / 2)));
   // Two frames: the parts of a long page that came near are laid out, and the block at the
   // top edge is the one that stays there.
@@ -132,14 +183,19 @@ const reloadMidPage = async (site, page, key) => {
   if (site === "zenip" && block !== null) await placeReported(page, book, key, block);
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   await page.reload();
-  return untilStill(page, "reload");
+  return untilStill(page, "reload", screen);
 };
 
 const median = (values) => {
   const sorted = values.filter((value) => typeof value === "number").sort((a, b) => a - b);
   return sorted.length === 0 ? null : sorted[Math.floor((sorted.length - 1) / 2)];
 };
-const figures = { zenip: { cold: [], bytes: [], requests: [], tab: [], reload: [] }, static: { cold: [], bytes: [], requests: [], tab: [], reload: [] } };
+const ways = () => ({ cold: [], cold_article: [], bytes: [], requests: [], tab: [], tab_article: [], reload: [], reload_article: [] });
+const figures = { zenip: ways(), static: ways() };
+const note = (site, way, { screen, article }) => {
+  figures[site][way].push(screen);
+  figures[site][`${way}_article`].push(article);
+};
 const order = (at) => (at % 2 === 0 ? ["static", "zenip"] : ["zenip", "static"]);
 
 // Cold browsers first: the reloads leave zenip a reading place, which a later first
@@ -153,10 +209,11 @@ await seen.step("cold", async () => {
         await context.addInitScript(watchStill);
         const page = await context.newPage();
         const sent = listRequests ? await watchRequests(context, page) : undefined;
+        const screen = await watchScreen(context, page);
         await page.goto(addressOf(site, key));
-        const still = await untilStill(page, "cold");
-        figures[site].cold.push(still);
-        if (sent !== undefined) printRequests(site, key, still, sent);
+        const still = await untilStill(page, "cold", screen);
+        note(site, "cold", still);
+        if (sent !== undefined) printRequests(site, key, still.screen, sent);
         const { bytes, requests } = await received(page);
         figures[site].bytes.push(bytes);
         figures[site].requests.push(requests);
@@ -177,17 +234,18 @@ await seen.step("tabs", async () => {
       await context.addInitScript(watchStill);
       // The browser has read the site before: a page other than those measured.
       const warm = await context.newPage();
-      await warm.goto(addressOf(site, pages.at(-1) === pages[0] ? pages[0] : pages.at(-1)));
-      await untilStill(warm, "warming");
+      await warm.goto(addressOf(site, warming));
+      await untilStill(warm, "warming", await watchScreen(context, warm));
       await warm.close();
       contexts[site] = context;
     }
     for (const [at, key] of pages.entries()) {
       for (const site of order(at)) {
         const page = await contexts[site].newPage();
+        const screen = await watchScreen(contexts[site], page);
         await page.goto(addressOf(site, key));
-        figures[site].tab.push(await untilStill(page, "tab"));
-        figures[site].reload.push(await reloadMidPage(site, page, key));
+        note(site, "tab", await untilStill(page, "tab", screen));
+        note(site, "reload", await reloadMidPage(site, page, key, screen));
         await page.close();
       }
     }

@@ -7,7 +7,7 @@
 //   node static_site.mjs <web folder> <book folder> <out folder>
 import { createRequire } from "node:module";
 import { cpSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 
 const [webFolder, bookFolder, outFolder] = process.argv.slice(2).map((path) => resolve(path));
 const require = createRequire(join(webFolder, "package.json"));
@@ -16,15 +16,19 @@ const { Marked } = await import(join(modules, "marked/lib/marked.esm.js"));
 const hljs = require("highlight.js");
 
 const escape = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
-const pages = readdirSync(bookFolder)
-  .filter((name) => name.endsWith(".md"))
-  .sort()
-  .map((name) => {
-    const text = readFileSync(join(bookFolder, name), "utf8");
-    const front = /^---\n([\s\S]*?)\n---\n/.exec(text);
-    const title = /^title:\s*(.+)$/m.exec(front?.[1] ?? "")?.[1] ?? name;
-    return { key: name.slice(0, -3), title, body: front ? text.slice(front[0].length) : text };
-  });
+// Every page of the book, in its folders, in reading order: a folder's home page
+// (index.md) first, then its pages and folders by their (numbered) names.
+const pageFiles = (folder, prefix) =>
+  readdirSync(join(bookFolder, folder), { withFileTypes: true })
+    .filter((entry) => entry.isDirectory() || entry.name.endsWith(".md"))
+    .sort((a, b) => (b.name === "index.md") - (a.name === "index.md") || a.name.localeCompare(b.name, "en", { numeric: true }))
+    .flatMap((entry) => (entry.isDirectory() ? pageFiles(join(folder, entry.name), `${prefix}${entry.name}/`) : [`${prefix}${entry.name}`]));
+const pages = pageFiles(".", "").map((name) => {
+  const text = readFileSync(join(bookFolder, name), "utf8");
+  const front = /^---\n([\s\S]*?)\n---\n/.exec(text);
+  const title = /^title:\s*(.+)$/m.exec(front?.[1] ?? "")?.[1] ?? name;
+  return { key: name.slice(0, -3), title, body: front ? text.slice(front[0].length) : text };
+});
 
 const marked = new Marked({
   gfm: true,
@@ -36,7 +40,7 @@ const marked = new Marked({
       return `<pre><code class="hljs${known ? ` language-${lang}` : ""}">${coloured}</code></pre>\n`;
     },
     link({ href, title, tokens }) {
-      const local = /^([\w-]+)\.md(#.*)?$/.exec(href);
+      const local = /^(?![a-z][\w+.-]*:)([^#?]+)\.md(#.*)?$/i.exec(href);
       const target = local ? `${local[1]}.html${local[2] ?? ""}` : href;
       return `<a href="${escape(target)}"${title ? ` title="${escape(title)}"` : ""}>${this.parser.parseInline(tokens)}</a>`;
     },
@@ -52,7 +56,7 @@ const fonts = [
 const faces = fonts.map(([family, style, path]) => {
   const file = path.split("/").pop();
   cpSync(join(modules, path), join(outFolder, "fonts", file));
-  return `@font-face{font-family:"${family}";font-style:${style};font-weight:100 900;font-display:swap;src:url(fonts/${file}) format("woff2")}`;
+  return `@font-face{font-family:"${family}";font-style:${style};font-weight:100 900;font-display:swap;src:url(/fonts/${file}) format("woff2")}`;
 });
 // Mermaid's minified module and the chunks it loads as a diagram asks for them.
 const mermaid = join(modules, "mermaid/dist");
@@ -71,6 +75,8 @@ body{margin:0;font:16px/1.65 "Plus Jakarta Sans Latin",sans-serif;color:#1f2328;
 code,pre{font-family:"JetBrains Mono Latin",monospace;font-size:.9em}
 pre{background:#f6f8fa;padding:12px 16px;overflow-x:auto;border-radius:6px}
 nav.sidebar{position:fixed;top:0;left:0;bottom:0;width:280px;overflow-y:auto;padding:16px;border-right:1px solid #d0d7de;background:#fafbfc}
+nav.sidebar ol{list-style:none;margin:0;padding:0}
+nav.sidebar ol ol{padding-left:14px}
 nav.sidebar a{display:block;padding:3px 0;color:#0969da;text-decoration:none}
 nav.sidebar a[aria-current]{font-weight:700}
 main{margin-left:280px;padding:24px 40px}
@@ -82,20 +88,35 @@ blockquote{margin:0;padding:0 1em;color:#59636e;border-left:4px solid #d0d7de}
 @media (max-width:800px){nav.sidebar{display:none}main{margin-left:0;padding:16px}}
 `,
 );
+// The sidebar of every page, as documentation sites draw it: the whole book in nested
+// lists, a folder's pages under its home page, the page shown marked.
+const depthOf = (key) => key.split("/").length - (key.endsWith("/index") || key === "index" ? 2 : 1);
+const sidebarOf = (current) => {
+  let html = "";
+  let depth = -1;
+  for (const each of pages) {
+    const wanted = Math.max(0, depthOf(each.key));
+    for (; depth < wanted; depth += 1) html += "<ol>";
+    for (; depth > wanted; depth -= 1) html += "</li></ol>";
+    if (!html.endsWith("<ol>")) html += "</li>";
+    html += `<li><a href="/${each.key}.html"${each.key === current ? ' aria-current="page"' : ""}>${escape(each.title)}</a>`;
+  }
+  for (; depth >= 0; depth -= 1) html += "</li></ol>";
+  return html;
+};
 for (const page of pages) {
   const html = marked.parse(page.body);
-  const sidebar = pages
-    .map((each) => `<a href="${each.key}.html"${each.key === page.key ? ' aria-current="page"' : ""}>${escape(each.title)}</a>`)
-    .join("");
+  const sidebar = sidebarOf(page.key);
   const diagrams = html.includes('<pre class="mermaid">')
-    ? `<script type="module">import mermaid from "./mermaid/mermaid.esm.min.mjs"; mermaid.initialize({ startOnLoad: true });</script>`
+    ? `<script type="module">import mermaid from "/mermaid/mermaid.esm.min.mjs"; mermaid.initialize({ startOnLoad: true });</script>`
     : "";
+  mkdirSync(dirname(join(outFolder, page.key)), { recursive: true });
   writeFileSync(
     join(outFolder, `${page.key}.html`),
     `<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">` +
       `<title>${escape(page.title)}</title>` +
-      fonts.map(([, , path]) => `<link rel="preload" as="font" type="font/woff2" crossorigin href="fonts/${path.split("/").pop()}">`).join("") +
-      `<link rel="stylesheet" href="site.css"></head><body><nav class="sidebar">${sidebar}</nav>` +
+      fonts.map(([, , path]) => `<link rel="preload" as="font" type="font/woff2" crossorigin href="/fonts/${path.split("/").pop()}">`).join("") +
+      `<link rel="stylesheet" href="/site.css"></head><body><nav class="sidebar">${sidebar}</nav>` +
       `<main><article class="static-page">${html}</article></main>${diagrams}</body></html>`,
   );
 }

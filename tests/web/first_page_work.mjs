@@ -3,10 +3,11 @@
 // between two others: the pages beside it are fetched ahead, and its outside links
 // looked up, only once it stands at rest (its diagram drawn), the diagrams' library is
 // asked for beside the pages' script, no icon is asked for, and of the faces of the font packages only the Latin ones
-// are loaded for its Latin text, whatever else the pages draw around it (their signs).
+// are loaded for its Latin text, whatever else the pages draw around it (their signs); the
+// book's outline is asked for once, the conversations listed from the same answer.
 // Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, ready, untilInPage } from "./browser.mjs";
+import { Observations, launch, ready, rpcOrThrow, untilInPage } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -17,6 +18,7 @@ const seen = new Observations();
 const watchAsks = (opened) => {
   window.zenipAhead = [];
   window.zenipLookups = [];
+  window.zenipOutlines = 0;
   const fetchOf = window.fetch;
   window.fetch = function (input, init) {
     const body = typeof init?.body === "string" ? init.body : "";
@@ -27,12 +29,16 @@ const watchAsks = (opened) => {
       const shown = { drawn: article !== null, diagrams_drawn: diagrams.length > 0 && diagrams.every((place) => place.querySelector("svg") !== null) };
       if (method === "page.get" && params?.page !== opened) window.zenipAhead.push({ page: params.page, ...shown });
       if (method === "link.kinds" || method === "link.unfurl") window.zenipLookups.push({ method, ...shown });
+      if (method === "document.get") window.zenipOutlines += 1;
     } catch {}
     return fetchOf.apply(this, arguments);
   };
 };
 
 const browser = await launch(webFolder);
+// A conversation of the book, listed beside its pages once the conversations are loaded.
+const question = "Where does the reading start?";
+await rpcOrThrow(url, "comment.add", { document: book, body: question, author: "user", page: key });
 try {
   for (const width of [1400, 900, 390]) {
     await seen.step(`first_page_${width}`, async () => {
@@ -49,6 +55,7 @@ try {
       // Both neighbours and the links' kinds are asked for in the end; what stood drawn
       // when each was asked for.
       await untilInPage(page, () => window.zenipAhead.length >= 2 && window.zenipLookups.length >= 1, undefined, { what: "the neighbours fetched ahead and the links looked up" });
+      await untilInPage(page, (text) => performance.getEntriesByName("zenip-threads-loaded").length > 0 && (document.querySelector('.book-nav details[data-folder="conversations"]')?.textContent ?? "").includes(text), question, { what: "the conversation listed" });
       await page.screenshot({ path: join(shots, `first_page_work_${width}.png`) });
       const seenInPage = await page.evaluate(() => ({
         ahead: window.zenipAhead.map((ask) => ask.page).sort(),
@@ -65,6 +72,8 @@ try {
         })(),
         // The faces of the packages' families (theirs for other scripts than Latin).
         other_faces: [...document.fonts].filter((face) => face.status !== "unloaded" && !face.family.endsWith(" Latin")).map((face) => `${face.family} ${face.style}`),
+        // The whole book's answer, the largest the first page reads, came once.
+        outline_asked: window.zenipOutlines,
       }));
       // Nothing the page has no use for: no icon (answered with the application's HTML).
       return { ...seenInPage, icon_asked: asked.includes("/favicon.ico") };

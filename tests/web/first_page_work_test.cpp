@@ -4,7 +4,8 @@
 // diagram; its diagram's library is asked for beside the pages' script; no icon is
 // asked for; and no face of the font packages but the Latin ones is loaded for a page
 // of Latin text (the pages' own signs, in the top bar, the page list, the diagram's
-// tools and the floating boxes, come from the system's fonts).
+// tools and the floating boxes, come from the system's fonts); the book's outline is
+// asked for once, its conversations listed from the same answer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,7 +33,7 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   auto seen = run_browser_script("first_page_work.mjs", {server.url, book, "middle", (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"icon_asked":false})"});
+    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"icon_asked":false})"});
   }
   expect_steps(seen, cases);
 }

@@ -4,9 +4,10 @@
 // place, the book's order known), the article keeps its text and its height (the parts
 // not near the view stay unlaid, in the room they first took), the pager at its foot
 // stands from the first frame, and the faces of the text loaded stay those it was shown
-// in (no italic face for a page without italics). Each width reads a document of its
-// own (the same book opened in three sessions): the place a width's step leaves is where
-// its document opens next, and each step is a reader's first visit.
+// in (no italic face for a page without italics); the pages' drawing shows its code
+// coloured from its first frame. Each width reads a document of its own (the same book
+// opened in three sessions): the place a width's step leaves is where its document opens
+// next, and each step is a reader's first visit.
 // Usage: node served_takeover.mjs <web folder> <server url> <book ids, by width, comma-separated>
 //          <long page> <screenshots>
 import { join } from "node:path";
@@ -32,6 +33,7 @@ const watch = () => {
         text: article.textContent,
         height: Math.round(article.getBoundingClientRect().height),
         pager: article.querySelector(":scope > nav.pager")?.textContent ?? null,
+        coloured: [...article.querySelectorAll("pre > code")].every((code) => code.dataset.highlighted === "yes"),
         // The faces of the text (the packages' faces for other scripts' characters aside).
         faces: [...document.fonts]
           .filter((face) => face.status === "loaded" && face.family.endsWith(" Latin"))
@@ -56,6 +58,12 @@ try {
       const context = await browser.newContext({ viewport: { width, height: 800 } });
       await context.addInitScript(watch);
       const page = await context.newPage();
+      // The grammar of the page's code comes only once the browser has drawn a frame
+      // after asking for it, as on a busy machine.
+      await page.route(/\/assets\/python-[^/]*\.js$/, async (route) => {
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done)))).catch(() => undefined);
+        await route.continue();
+      });
       await page.goto(`${url}/d/${book}/p/${key}`);
       await ready(page, key);
       // At rest: the pages know the book's order (their own pager drawn or kept, the
@@ -75,6 +83,7 @@ try {
           height_kept: looks.every((look) => look.height === first.height) ? true : [...new Set(looks.map((look) => look.height))],
           pager_from_first_frame: looks.every((look) => look.pager !== null && look.pager === last.pager) ? true : looks.map((look) => look.pager).filter((text, at, all) => all.indexOf(text) === at),
           faces_kept: faces.length === 1 ? true : faces,
+          coloured_once_drawn: looks.filter((look) => !look.served).every((look) => look.coloured) ? true : looks.map((look) => `${look.served ? "served" : "drawn"} ${look.coloured}`).filter((text, at, all) => all.indexOf(text) === at),
         };
       });
       // A block of a later part, pointed at: its comment button stands beside it in the

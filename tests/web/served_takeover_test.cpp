@@ -2,7 +2,8 @@
 // real browser against a real `zenip server run`, at 1400, 900 and 390 px: the article
 // keeps its text and its height, its pager stands from the first frame and the faces of
 // the text loaded stay the same, so nothing of it comes or changes once the text has
-// shown; a block further down still has its comment button beside it.
+// shown; its code is coloured in the first frame the pages' drawing shows; a block
+// further down still has its comment button beside it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,7 +46,7 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"as_served_" + width,
-                     R"({"served_first":true,"drawn_last":true,"text_kept":true,"height_kept":true,"pager_from_first_frame":true,"faces_kept":true,"comment_button":true})"});
+                     R"({"served_first":true,"drawn_last":true,"text_kept":true,"height_kept":true,"pager_from_first_frame":true,"faces_kept":true,"coloured_once_drawn":true,"comment_button":true})"});
   }
   expect_steps(seen, cases);
 }

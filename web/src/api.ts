@@ -2,6 +2,7 @@
 // with either `result` or `error` ({code, message}), each typed by the records the
 // server's catalogue names for it.
 import { appKey, forgetAppKey } from "./app_bridge";
+import { onEvery } from "./events";
 import type { DocumentView, KnownEntry, Methods, PageView, SessionResult } from "./generated/records";
 // The records the pages read as the server writes them.
 export type { ArchivedFolder, BrowseEntry, Checklist, FolderFacts, GlossaryTerm, PageFacts, PluginPart, PropertyDeclaration, Reading, TaskCount, TaskItem, TocEntry } from "./generated/records";
@@ -97,5 +98,28 @@ export function wholeEntries<T extends object>(entries: readonly (KnownEntry | T
 
 export const listSessions = (): Promise<SessionResult[]> => call("session.list").then(wholeEntries);
 export const getDocument = (id: string): Promise<DocumentView> => numbered("document.get", { target: id });
+
+// The answer a document opened in this page was read from, kept for the conversations'
+// first look at it (loadConversations): asked again as the page was drawn, the whole
+// book's answer, often the largest the pages read, came twice. Kept only until any event
+// is heard (the answer may then miss it) and taken once.
+const opening = new Map<string, Promise<DocumentView>>();
+let openingFollowed = false;
+
+export function getOpeningDocument(id: string, known?: DocumentView): Promise<DocumentView> {
+  if (!openingFollowed) {
+    openingFollowed = true;
+    onEvery(() => opening.clear());
+  }
+  const answer = known === undefined ? getDocument(id) : Promise.resolve(known);
+  opening.set(id, answer);
+  return answer;
+}
+
+export function takeOpeningDocument(id: string): Promise<DocumentView> | undefined {
+  const answer = opening.get(id);
+  opening.delete(id);
+  return answer;
+}
 export const getPage = (document: string, page: string | undefined): Promise<PageView> =>
   numbered("page.get", page === undefined ? { document, layers: true } : { document, page, archived: page.startsWith("archive/"), layers: true });

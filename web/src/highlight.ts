@@ -114,6 +114,20 @@ function languageOf(code: HTMLElement): string | undefined {
   return undefined;
 }
 
+// The grammars of the code under `root` fetched at once; settles once they are here (or
+// failed). The server's drawing of the first page shows its code before the pages draw
+// it: drawn once they are here, its colours come with that drawing, not a round of
+// fetches and a busy browser's turn later (a module imported is taken only once the
+// browser is free to run it).
+export function fetchGrammarsOf(root: ParentNode): Promise<void> {
+  const names = new Set<string>();
+  for (const code of root.querySelectorAll<HTMLElement>("pre > code[class*='language-']")) {
+    const name = grammarName(languageOf(code) ?? "");
+    if (name !== undefined) names.add(name);
+  }
+  return Promise.all([...names].map(loadGrammar)).then(() => undefined);
+}
+
 export async function highlightCode(code: HTMLElement): Promise<void> {
   const language = languageOf(code);
   if (language === undefined) return;

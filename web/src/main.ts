@@ -4,7 +4,7 @@
 import "./controls.css";
 import "./app.css";
 import { AgentPanel } from "./agents/panel";
-import { call, getDocument, getPage, listSessions, MethodError, questionOf } from "./api";
+import { call, getDocument, getOpeningDocument, getPage, listSessions, MethodError, questionOf } from "./api";
 import type { DocumentView, PageView, SessionResult, StartPlaces } from "./generated/records";
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
@@ -59,6 +59,7 @@ import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
 import { followTopBarHeight } from "./top_bar";
 import { afterPaint, whenIdle } from "./paint";
+import { fetchGrammarsOf } from "./highlight";
 import { servedReading, servedSessionHead, takeServedPage } from "./views/served_page";
 
 const view = byId("view");
@@ -322,9 +323,13 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
   let key = given;
   let known: DocumentView | undefined;
   let rowDrawn: Promise<void> = Promise.resolve();
+  // The grammars of the code the server drew, fetched as the page opened (the server's
+  // text stands meanwhile): the page is drawn with its code coloured, a second at most
+  // after its other needs.
+  let grammarsCome: Promise<void> = Promise.resolve();
   // A document a tab opens without a page opens where the human left it.
   if (state.open?.id !== id && key === undefined && firstOpenInTab(id)) {
-    known = await getDocument(id).catch(() => undefined);
+    known = await getOpeningDocument(id).catch(() => undefined);
     if (!mine()) return undefined;
     const left = known?.book == null ? undefined : pageToReopen(known.book, known.reading ?? undefined);
     if (left !== undefined && left !== known?.book?.home) {
@@ -346,13 +351,16 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     // The text the server drew stays on screen until the page is drawn in its place.
     const servedPlace = servedReading(id);
     const served = takeServedPage(id, key);
-    if (served !== undefined) screen.holdServed(served);
+    if (served !== undefined) {
+      screen.holdServed(served);
+      grammarsCome = fetchGrammarsOf(served);
+    }
     view.replaceChildren(screen.root);
     const opened = state.open;
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pages ? pageOf(opened, key).catch(() => undefined) : Promise.resolve(undefined);
-    const outline = known !== undefined ? Promise.resolve(known) : getDocument(id);
+    const outline = getOpeningDocument(id, known);
     // The session's row is drawn from the list of the sessions, asked for beside the
     // page, before the page is: drawn after the text it would push the text down.
     rowDrawn = sessionRowOf(opened, id);
@@ -371,7 +379,8 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     // The page list is drawn as the reader's settings say (the plan progress beside
     // each page): not before they are read; and after the first page's text stood on
     // screen, since drawing a large book's list holds the browser for a while.
-    const textShown = firstPage.then((page) => (page === undefined ? undefined : afterPaint()));
+    // Text the server drew stands on screen already.
+    const textShown = served !== undefined ? undefined : firstPage.then((page) => (page === undefined ? undefined : afterPaint()));
     void Promise.all([outline, firstPage, readingLoaded(), textShown]).then(
       ([document]) => {
         if (state.open !== opened) return;
@@ -407,6 +416,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     // nor before the faces its text is set in are loaded (they would wrap it anew), nor
     // before the session's row above it.
     await Promise.all([readingLoaded(), facesLoaded(page), rowDrawn]);
+    await Promise.race([grammarsCome, new Promise((done) => setTimeout(done, 1000))]);
     if (!mine() || current.screen !== screen) return undefined;
     current.drawn.page = questionOf(page);
     const drawn = screen.showPage(page);

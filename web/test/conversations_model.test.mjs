@@ -19,6 +19,8 @@ function answer(result) {
 }
 
 const { ConversationsModel } = await import("../src/comments/conversations_model.ts");
+const { getOpeningDocument } = await import("../src/api.ts");
+const { serverEvents } = await import("../src/events.ts");
 
 function thread(id, title, page) {
   return {
@@ -174,4 +176,24 @@ test("a diagram shown on its own shows every thread of its document, and a book'
   asked.at(-1).answer(documentAnswer(10, [{ ...thread("c3", "on intro", "intro"), document_id: "book" }, { ...thread("c4", "on usage", "usage"), document_id: "book" }]));
   await conversations.loading;
   assert.deepEqual(conversations.pageThreads().map((shown) => shown.id), ["c3"]);
+});
+
+test("the first look at a document just opened takes the answer it was opened with, unless an event came since", async () => {
+  for (const heard of [false, true]) {
+    asked.length = 0;
+    const document = heard ? "heard" : "quiet";
+    const opened = getOpeningDocument(document);
+    await settle();
+    const own = (title) => ({ ...thread("c1", title, "intro"), document_id: document });
+    asked[0].answer({ ...documentAnswer(9, [own("as opened")]), id: document });
+    await opened;
+    if (heard) serverEvents.dispatch({ kind: "comment_added", seq: 10, document_id: "other", comment: thread("c9", "elsewhere", "intro") });
+    const conversations = model();
+    conversations.pageShown(document, "intro");
+    await settle();
+    assert.equal(asked.length, heard ? 2 : 1, heard ? "asked afresh" : "taken");
+    if (heard) asked[1].answer(documentAnswer(11, [own("asked afresh")]));
+    await conversations.loading;
+    assert.equal(conversations.list.threads.get("c1").title, heard ? "asked afresh" : "as opened");
+  }
 });

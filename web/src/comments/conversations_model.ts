@@ -124,7 +124,7 @@ export class ConversationsModel {
     this.followed = new Followed((event) => this.applyThreadEvent(list, event));
     this.statuses = undefined;
     this.pages = [];
-    this.loading = Promise.all([this.load(list), loadUnreadDotMode(), loadSuggestionsSetting()]).then(
+    this.loading = Promise.all([this.load(list, true), loadUnreadDotMode(), loadSuggestionsSetting()]).then(
       () => undefined,
       () => undefined,
     );
@@ -173,10 +173,11 @@ export class ConversationsModel {
 
   // The shown document's threads and statuses, as one answer at one cursor; the thread
   // events after it are laid over it (follow.ts).
-  private load(list: ThreadList): Promise<void> {
+  // `opening`: the first load of a document just opened (loadConversations).
+  private load(list: ThreadList, opening = false): Promise<void> {
     return this.followed
       .load(
-        () => loadConversations(list.document),
+        () => loadConversations(list.document, opening),
         (answer) => answer.cursor,
         (answer) => {
           if (this.list !== list) return;

@@ -1,7 +1,7 @@
 // The conversations of a document as the pages hold them: the records the comment
 // methods answer, the calls the pages make (the human writes as `user`), and the list
 // kept up to date by the server's comment events, so a page switch reads it at once.
-import { call, wholeEntries, type ParamsOf } from "../api";
+import { call, takeOpeningDocument, wholeEntries, type ParamsOf } from "../api";
 import type { Anchor, Comment as Thread, ContextEntry, Region, Reply } from "../generated/records";
 import { isKind } from "../event_kinds";
 import type { ServerEvent } from "../events";
@@ -59,8 +59,12 @@ export interface PageTitle {
   title: string;
 }
 
-export async function loadConversations(document: string): Promise<Conversations> {
-  const view = await call("document.get", { target: document });
+// `opening`: the first look at a document just opened, which takes the answer the
+// document was opened with where no event came since (api.ts).
+export async function loadConversations(document: string, opening = false): Promise<Conversations> {
+  const ask = () => call("document.get", { target: document });
+  const kept = opening ? takeOpeningDocument(document) : undefined;
+  const view = await (kept === undefined ? ask() : kept.catch(ask));
   return {
     threads: wholeEntries(view.comments),
     statuses: view.statuses == null ? undefined : new Map(Object.entries(view.statuses)),
