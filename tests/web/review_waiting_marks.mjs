@@ -69,7 +69,11 @@ try {
     await seen.step(`whole_${width}`, () => cutMarks(page, file));
     for (const [step, words] of [[`waiting_opened_${width}`, waiting], [`agent_opened_${width}`, "(moved from line 3)"]]) {
       await seen.step(step, async () => {
-        if (await page.isVisible(".zc-close")) await page.click(".zc-close");
+        if (await page.isVisible(".zc-close")) {
+          await page.click(".zc-close");
+          // Closing the panel draws the marks again: the mark to click is one of the new ones.
+          await settled(page);
+        }
         const mark = page.locator(marksOf(page), { hasText: words });
         await mark.scrollIntoViewIfNeeded();
         await mark.click();
