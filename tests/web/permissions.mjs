@@ -258,13 +258,13 @@ try {
       await page.waitForSelector(`${shownCard(`make first-${width}`)} .zp-deny-message`, { timeout: 30000 });
       // The card stands in the waiting list and in its thread: the human types in the
       // first one they see, and the steps after look in that same list.
-      // The waiting list may stand folded in the open panel: its card counts only when
-      // its field can be typed in.
-      const inWaitingList = await page
-        .locator(`#waiting-for-you ${shownCard(`make first-${width}`)} .zp-deny-message`)
+      // The waiting list may stand folded in the open panel, so the card in the thread,
+      // where the human reads the request, is the one typed in when it stands there.
+      const inThread = await page
+        .locator(`.zc-thread ${shownCard(`make first-${width}`)} .zp-deny-message`)
         .first()
         .isVisible();
-      const list = inWaitingList ? "#waiting-for-you" : ".zc-thread";
+      const list = inThread ? ".zc-thread" : "#waiting-for-you";
       const cardOf = (command) => `${list} ${shownCard(command)}`;
       const field = `${cardOf(`make first-${width}`)} .zp-deny-message`;
       await page.click(field);
