@@ -5,32 +5,18 @@
 // Usage: node plugin_parts.mjs <web folder> <server url> <book id> <book folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes, rpc, scrollIntoView } from "./browser.mjs";
+import { Observations, launch, screenshotBothThemes, rpc, scrollIntoView } from "./browser.mjs";
+import { pluginPages, threadsOf } from "./plugin_page.mjs";
 
 const [webFolder, url, book, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
 mkdirSync(shots, { recursive: true });
-const threadsOf = async (page) => {
-  const answer = await rpc(page, "comment.list", { document: book });
-  return Array.isArray(answer) ? answer : (answer.comments ?? answer.threads ?? []);
-};
+const openAtWidth = pluginPages(browser, url, book, bookFolder);
 
 try {
-  let trusted = false;
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    page.setDefaultTimeout(30000);
-    const key = `at-${width}`;
-    await page.goto(`${url}/d/${book}/p/${key}`);
-    await ready(page, key);
-    if (!trusted) {
-      await rpc(page, "plugins.trust", { folder: bookFolder });
-      trusted = true;
-      await page.reload();
-      await ready(page, key);
-    }
+    const { context, page, key } = await openAtWidth(width);
     const block = (await rpc(page, "page.get", { document: book, page: key })).blocks.find((candidate) => candidate.plugin !== undefined).key;
     // An agent's conversation on a part the drawing does not show.
     await rpc(page, "comment.add", { document: book, page: key, body: "Where is the storage?", anchor: { type: "block", block, part: "storage" } });
@@ -49,7 +35,7 @@ try {
       await page.fill(".zc-new-thread textarea", `The engine at ${width}`);
       await page.click('button:text("Start the conversation")');
       await page.waitForSelector(`${engine} .zc-part-badges .zc-badge[data-number]`);
-      const thread = (await threadsOf(page)).find((candidate) => candidate.body === `The engine at ${width}`);
+      const thread = (await threadsOf(page, book)).find((candidate) => candidate.body === `The engine at ${width}`);
       const number = await page.getAttribute(`${engine} .zc-part-badges .zc-badge`, "data-number");
       return {
         heading,
@@ -64,7 +50,7 @@ try {
       // Below 860 px the conversations are a sheet over the page: the human closes it to see the page.
       if (width < 860) await page.click(".zc-close");
       await page.waitForSelector(`${row} .zc-badge[data-number]`);
-      const agents = (await threadsOf(page)).find((candidate) => candidate.body === "Where is the storage?" && candidate.refs[0].page === key);
+      const agents = (await threadsOf(page, book)).find((candidate) => candidate.body === "Where is the storage?" && candidate.refs[0].page === key);
       await scrollIntoView(page, row);
       await screenshotBothThemes(page, join(shots, `plugin_parts-${width}`));
       return {

@@ -5,22 +5,19 @@
 // Usage: node plugin_picture_parts.mjs <web folder> <server url> <book id> <book folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, screenshotBothThemes, until } from "./browser.mjs";
+import { Observations, launch, screenshotBothThemes, until } from "./browser.mjs";
+import { pluginPages, threadsOf } from "./plugin_page.mjs";
 
 const [webFolder, url, book, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
 mkdirSync(shots, { recursive: true });
-const threadsOf = async (page) => {
-  const answer = await rpc(page, "comment.list", { document: book });
-  return Array.isArray(answer) ? answer : (answer.comments ?? answer.threads ?? []);
-};
 
 // Starts the conversation being written; answers the part it is on once its number stands on it.
 async function start(page, width, part, body) {
   const heading = await page.textContent(".zc-new-thread h3");
   await page.fill(".zc-new-thread textarea", body);
   await page.click('button:text("Start the conversation")');
-  const thread = await until(async () => (await threadsOf(page)).find((candidate) => candidate.body === body), `the conversation “${body}”`);
+  const thread = await until(async () => (await threadsOf(page, book)).find((candidate) => candidate.body === body), `the conversation “${body}”`);
   await page.waitForSelector(`.plugin-host svg .zc-node-number[data-thread="${thread.id}"]`, { state: "attached" });
   const marked = await page.$eval(
     part,
@@ -34,20 +31,9 @@ async function start(page, width, part, body) {
 
 const browser = await launch(webFolder);
 try {
-  let trusted = false;
+  const openAtWidth = pluginPages(browser, url, book, bookFolder);
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    page.setDefaultTimeout(30000);
-    const key = `at-${width}`;
-    await page.goto(`${url}/d/${book}/p/${key}`);
-    await ready(page, key);
-    if (!trusted) {
-      await rpc(page, "plugins.trust", { folder: bookFolder });
-      trusted = true;
-      await page.reload();
-      await ready(page, key);
-    }
+    const { context, page } = await openAtWidth(width);
     const picture = ".plugin-host svg";
     await page.waitForSelector(`${picture} #busy[role="button"]`);
 
