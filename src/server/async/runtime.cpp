@@ -5,6 +5,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -46,7 +47,10 @@ Runtime::~Runtime() {
 asio::io_context& Runtime::context() { return impl_->context; }
 
 void Runtime::spawn(Task<void> task, std::string name) {
-  asio::co_spawn(impl_->context, std::move(task), [name = std::move(name)](std::exception_ptr failure) {
+  // On a strand of its own: the sides of a race (`||`) the task awaits end and cancel
+  // each other one at a time. Asio's cancellation is not thread-safe, and on the bare
+  // I/O threads a side that won cancelled a wait the other side was freeing just then.
+  asio::co_spawn(asio::make_strand(impl_->context), std::move(task), [name = std::move(name)](std::exception_ptr failure) {
     if (!failure) return;
     try {
       std::rethrow_exception(failure);

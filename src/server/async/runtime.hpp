@@ -31,7 +31,8 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 
   boost::asio::io_context& context();
-  // Runs `task` detached on the I/O threads; `name` goes into the log if it fails.
+  // Runs `task` detached on the I/O threads, on a strand of its own (its handlers run
+  // one at a time, as a race of waits in it needs); `name` goes into the log if it fails.
   void spawn(Task<void> task, std::string name);
   // Runs `work` on the blocking pool and resumes the caller on its own executor when it
   // is done. Its exception is rethrown as a zenip::Error.

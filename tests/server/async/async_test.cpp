@@ -7,6 +7,7 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
@@ -273,6 +274,50 @@ TEST(Runtime, FailureOfBlockingWorkComesBackAsAnInternalError) {
   } catch (const Error& error) {
     EXPECT_EQ(error.message(), "internal error: vector::at");
   }
+}
+
+// A task the runtime runs races two waits that another thread ends at the same moment,
+// as the server's loops race an event against the stop: the sides of its `||` resume,
+// finish and cancel each other one at a time, on the task's own strand. Asio's
+// cancellation is not thread-safe: on two I/O threads at once, the side that won
+// cancelled the other's wait while that side finished and freed it (a use after free
+// that ended the server with a segfault).
+TEST(Runtime, TheSidesOfARaceInASpawnedTaskRunOneAtATime) {
+  async::Runtime runtime(4, 1);
+  IntChannel channel(8);
+  auto receiver = channel.subscribe();
+  async::WakeSignal signal;
+  constexpr int rounds = 3000;
+  std::atomic<int> round{0};  // the round the task is in
+  std::atomic<int> alone{0};  // sides that resumed where no other handler of the task ran
+  std::promise<void> finished;
+  auto finished_future = finished.get_future();
+  // A side of the race that notes, once its wait ends, whether it holds the task's turn.
+  auto side = [&](async::Task<void> wait) -> async::Task<void> {
+    co_await std::move(wait);
+    const auto executor = co_await asio::this_coro::executor;
+    const auto* strand = executor.target<asio::strand<asio::io_context::executor_type>>();
+    if (strand != nullptr && strand->running_in_this_thread()) ++alone;
+  };
+  auto task = [&]() -> async::Task<void> {
+    for (int r = 0; r < rounds; ++r) {
+      round.store(r);
+      round.notify_all();
+      co_await (side(async::receiver_ready(receiver.core())) || side(signal.wait()));
+      while (receiver.try_receive()) {
+      }
+    }
+    finished.set_value();
+  };
+  runtime.spawn(task(), "the race");
+  // Each round's two waits end together: a value sent, and the signal.
+  for (int r = 0; r < rounds; ++r) {
+    for (int at = round.load(); at < r; at = round.load()) round.wait(at);
+    channel.send(r);
+    signal.notify_one();
+  }
+  get(finished_future);
+  EXPECT_GE(alone.load(), rounds) << "each round's winner holds the task's turn";
 }
 
 // The coroutines' sleeps on a clock the test moves: one ends when an advance passes its
