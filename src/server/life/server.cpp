@@ -263,7 +263,7 @@ void run_server(const RunOptions& options) {
   pushes::start_push_delivery(state, runtime);
   file_watcher::start_document_watcher(state, runtime);
   dictation::start_dictionary_builds(state, runtime);
-  start_review_watcher(state);
+  const auto review_watcher = start_review_watcher(state);
   start_watch_timers(state, runtime);
   search::start_warming_search_indexes(state, runtime);
   adopt_turned_down_pairs(home);

@@ -1,8 +1,10 @@
 #include "server/review_feature/review_watcher.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -33,6 +35,7 @@ struct PathQueue {
   std::mutex lock;
   std::condition_variable ready;
   std::deque<std::filesystem::path> paths;
+  bool closed = false;  // the watcher stops: no path is waited for any more
 
   void push(std::filesystem::path path) {
     {
@@ -41,13 +44,20 @@ struct PathQueue {
     }
     ready.notify_one();
   }
-  // The next path, waiting until `deadline` at most.
+  // The next path, waiting until `deadline` at most; none once closed.
   std::optional<std::filesystem::path> pop_until(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock guard(lock);
-    if (!ready.wait_until(guard, deadline, [&] { return !paths.empty(); })) return std::nullopt;
+    if (!ready.wait_until(guard, deadline, [&] { return closed || !paths.empty(); }) || closed) return std::nullopt;
     auto path = std::move(paths.front());
     paths.pop_front();
     return path;
+  }
+  void close() {
+    {
+      std::lock_guard guard(lock);
+      closed = true;
+    }
+    ready.notify_all();
   }
 };
 
@@ -58,6 +68,7 @@ struct ReviewWatch {
   std::mutex watcher_lock;
   std::unique_ptr<file_watcher::InotifyWatcher> watcher;
   std::map<std::filesystem::path, bool> watched;
+  std::atomic<bool> stopping{false};
 };
 
 bool under(const std::filesystem::path& path, const std::filesystem::path& folder) {
@@ -88,7 +99,7 @@ void update_review_watches(ReviewWatch& watch) {
 }
 
 void run_refresher(std::shared_ptr<ReviewWatch> watch) {
-  while (!watch->state.expired()) {
+  while (!watch->stopping && !watch->state.expired()) {
     update_review_watches(*watch);
     watch->cache->wait_for_wake();
   }
@@ -110,7 +121,7 @@ std::vector<review::ReviewKey> changed_review_keys(const std::shared_ptr<const g
 void run_gatherer(std::shared_ptr<ReviewWatch> watch) {
   for (;;) {
     auto first = watch->queue.pop_until(clock::steady_now() + std::chrono::seconds(30));
-    if (watch->state.expired()) return;
+    if (watch->stopping || watch->state.expired()) return;
     if (!first) continue;
     std::set<std::filesystem::path> pending{*first};
     auto deadline = clock::steady_now() + batch_window;
@@ -180,7 +191,22 @@ std::vector<git::RepositoryFolders> changed_repositories(const git::GitChoice& g
   return changed;
 }
 
-void start_review_watcher(const std::shared_ptr<ServerState>& state) {
+struct ReviewWatcher::Threads {
+  std::function<void()> stop;  // tells both threads to end, and holds what they share
+  std::thread refresher;
+  std::thread gatherer;
+};
+
+ReviewWatcher::ReviewWatcher(std::unique_ptr<Threads> threads) : threads_(std::move(threads)) {}
+
+ReviewWatcher::~ReviewWatcher() {
+  if (!threads_) return;
+  threads_->stop();
+  threads_->refresher.join();
+  threads_->gatherer.join();
+}
+
+std::unique_ptr<ReviewWatcher> start_review_watcher(const std::shared_ptr<ServerState>& state) {
   auto watch = std::make_shared<ReviewWatch>();
   watch->state = state;
   watch->cache = state->reviews;
@@ -191,10 +217,17 @@ void start_review_watcher(const std::shared_ptr<ServerState>& state) {
     });
   } catch (const Error&) {
     log::error(review_watch_target, "file watching unavailable, reviews will not follow new commits");
-    return;
+    return std::make_unique<ReviewWatcher>(nullptr);
   }
-  std::thread(run_refresher, watch).detach();
-  std::thread(run_gatherer, watch).detach();
+  auto threads = std::make_unique<ReviewWatcher::Threads>();
+  threads->stop = [watch] {
+    watch->stopping = true;
+    watch->queue.close();
+    watch->cache->wake_watcher();
+  };
+  threads->refresher = std::thread(run_refresher, watch);
+  threads->gatherer = std::thread(run_gatherer, watch);
+  return std::make_unique<ReviewWatcher>(std::move(threads));
 }
 
 }  // namespace zenip::server

@@ -21,9 +21,25 @@ namespace zenip::server {
 
 class ServerState;
 
-// Starts the watcher for the life of the server. Without inotify it logs "file
-// watching unavailable, reviews will not follow new commits" and returns.
-void start_review_watcher(const std::shared_ptr<ServerState>& state);
+// The running watcher. Its threads end, and are waited for, when it goes: a server
+// that stopped leaves none of them reading its state or the disk (a test's disk that
+// is gone with the test).
+class ReviewWatcher {
+ public:
+  struct Threads;
+  explicit ReviewWatcher(std::unique_ptr<Threads> threads);
+  ~ReviewWatcher();
+  ReviewWatcher(const ReviewWatcher&) = delete;
+  ReviewWatcher& operator=(const ReviewWatcher&) = delete;
+
+ private:
+  std::unique_ptr<Threads> threads_;
+};
+
+// Starts the watcher, for the server to hold as long as it runs. Without inotify it
+// logs "file watching unavailable, reviews will not follow new commits" and answers
+// a watcher that does nothing.
+std::unique_ptr<ReviewWatcher> start_review_watcher(const std::shared_ptr<ServerState>& state);
 
 // The folders to watch: top (recursive), git folder, common git folder, refs
 // (recursive); only existing folders, flags of a repeated folder joined.
