@@ -284,17 +284,32 @@ export const eventCursor = async (page) => (await rpc(page, "status", {})).curso
 // Waits until the page (traced by traceChannel) has heard the server announce a change
 // of a document after the event numbered `since`, and has drawn a page since it heard
 // it: the page shows the change, and no redraw for it is still on its way.
-export const drawnAfterChange = (page, since) =>
-  page.waitForFunction(
-    (after) => {
-      const changes = window.zenipHeard.filter((event) => event.kind === "document_changed" && event.seq > after);
-      if (changes.length === 0) return false;
-      const heardAt = changes[changes.length - 1].at;
-      return performance.getEntriesByName("zenip-page-shown").some((mark) => mark.startTime > heardAt);
-    },
-    since,
-    { timeout: 30000 },
-  );
+// A wait in vain says what the page heard after `since` and when it drew, so that a
+// failure tells a change the server never announced from one the page did not draw.
+export const drawnAfterChange = async (page, since) => {
+  try {
+    await page.waitForFunction(
+      (after) => {
+        const changes = window.zenipHeard.filter((event) => event.kind === "document_changed" && event.seq > after);
+        if (changes.length === 0) return false;
+        const heardAt = changes[changes.length - 1].at;
+        return performance.getEntriesByName("zenip-page-shown").some((mark) => mark.startTime > heardAt);
+      },
+      since,
+      { timeout: 30000 },
+    );
+  } catch (error) {
+    const seen = await page
+      .evaluate((after) => {
+        const moment = (at) => Math.round(at);
+        const heard = window.zenipHeard.filter((event) => event.seq > after).map((event) => `${event.kind} ${event.seq} at ${moment(event.at)} ms`);
+        const drawn = performance.getEntriesByName("zenip-page-shown").map((mark) => moment(mark.startTime));
+        return `heard after event ${after}: ${heard.join(", ") || "nothing"}; pages drawn at ${drawn.join(", ") || "no time"} ms`;
+      }, since)
+      .catch(() => "what the page heard could not be read");
+    throw new Error(`no page drawn after a document_changed (${seen}): ${error.message}`);
+  }
+};
 
 // Brings the element the selector finds into view, found and scrolled in one go inside
 // the page and tried again until it stands in the window. A locator's

@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -160,6 +162,24 @@ class WebServer {
     for (int n = 2; std::filesystem::exists(kept); ++n) kept = folder / ("server-" + std::to_string(n) + ".log");
     std::filesystem::copy_file(home() / "server.log", kept, ignored);
     if (!ignored) std::fprintf(stderr, "the server's log is kept in %s\n", kept.c_str());
+    print_warnings(kept);
+  }
+
+  // What the server warned of goes with the failure: a run in a clone that is gone
+  // afterwards (CI) still says whether the server was short of something (its file
+  // watches, say) while the pages waited.
+  static void print_warnings(const std::filesystem::path& log) {
+    std::ifstream in(log);
+    constexpr int most = 20;
+    int printed = 0;
+    for (std::string line; std::getline(in, line) && printed < most;) {
+      const auto level = line.find(' ');
+      if (level == std::string::npos) continue;
+      const std::string_view name = std::string_view(line).substr(level + 1, 5);
+      if (name != " WARN" && name != "ERROR") continue;
+      std::fprintf(stderr, "the server's log: %s\n", line.c_str());
+      ++printed;
+    }
   }
 
   zenip::testing::TempDir home_;
