@@ -199,6 +199,51 @@ void put_dressed_code(std::string& out, std::string_view html) {
   }
 }
 
+// Text as the pages' encodeURIComponent writes it.
+void put_uri_component(std::string& out, std::string_view part) {
+  constexpr std::string_view kept = "-_.!~*'()";
+  for (const char c : part) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((std::isalnum(byte) != 0 && byte < 0x80) || kept.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += "0123456789ABCDEF"[byte >> 4U];
+      out += "0123456789ABCDEF"[byte & 0x0FU];
+    }
+  }
+}
+
+// A picture block's HTML with each picture of the book's own at the address the pages
+// give it (web/src/views/page.ts, versionPictures): its file's checksum added, so that
+// the picture loaded for this HTML is the very one the pages' drawing of the page shows,
+// not fetched a second time and drawn anew once the pages take the page over. A source
+// written otherwise than in double quotes is left as it is.
+std::string versioned_pictures(std::string_view html, std::string_view checksum) {
+  constexpr std::string_view open = "<img";
+  constexpr std::string_view source = " src=\"";
+  constexpr std::string_view ours = "/api/file/";
+  std::string out;
+  out.reserve(html.size() + 64);
+  std::size_t at = 0;
+  for (std::size_t img = html.find(open); img != std::string_view::npos; img = html.find(open, img + open.size())) {
+    const std::size_t tag_end = html.find('>', img);
+    const std::size_t src = html.find(source, img);
+    if (tag_end == std::string_view::npos || src == std::string_view::npos || src > tag_end) continue;
+    const std::size_t value = src + source.size();
+    const std::size_t value_end = html.find('"', value);
+    if (value_end == std::string_view::npos || value_end > tag_end) continue;
+    const std::string_view address = html.substr(value, value_end - value);
+    if (!address.starts_with(ours)) continue;
+    out += html.substr(at, value_end - at);
+    out += address.find('?') == std::string_view::npos ? "?v=" : "&amp;v=";
+    put_uri_component(out, checksum);
+    at = value_end;
+  }
+  out += html.substr(at);
+  return out;
+}
+
 bool put_block(std::string& out, const model::PageBlock& block, const std::map<std::string_view, const model::DiagramEntry*>& diagrams) {
   out += "<div";
   put_attribute(out, "class", "block block-" + kind_name(block.kind));
@@ -242,7 +287,8 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
   }
   if (block.plugin && block.plugin->plugin == "progress") put_attribute(out, "data-progress", block.text);
   out += '>';
-  put_dressed_code(out, block.html);
+  if (block.kind == model::BlockKind::image && block.checksum) put_dressed_code(out, versioned_pictures(block.html, *block.checksum));
+  else put_dressed_code(out, block.html);
   out += "</div>";
   return true;
 }
@@ -345,21 +391,7 @@ void put_session_head(std::string& out, const model::Session& session) {
 // A page's id in an address, each part of its path as the pages' encodeURIComponent
 // writes it, so the pager's links are the very ones the pages draw.
 std::string page_address(std::string_view document, std::string_view page) {
-  const auto encode = [](std::string& out, std::string_view part) {
-    constexpr std::string_view kept = "-_.!~*'()";
-    for (const char c : part) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (std::isalnum(byte) != 0 && byte < 0x80) {
-        out += c;
-      } else if (kept.find(c) != std::string_view::npos) {
-        out += c;
-      } else {
-        out += '%';
-        out += "0123456789ABCDEF"[byte >> 4U];
-        out += "0123456789ABCDEF"[byte & 0x0FU];
-      }
-    }
-  };
+  const auto encode = [](std::string& out, std::string_view part) { put_uri_component(out, part); };
   std::string out = "/d/";
   encode(out, document);
   out += "/p/";

@@ -189,6 +189,39 @@ TEST(FirstPage, LeavesToThePagesWhatOnlyTheyCanShowAsItStands) {
   EXPECT_TRUE(first_page_markup(book_document(), std::nullopt, inline_picture));
 }
 
+// A picture of the book's own stands at the address the pages give it, its file's
+// checksum added: the browser loads it once, for this HTML, and the pages' drawing of the
+// page shows the very picture loaded.
+TEST(FirstPage, APictureOfTheBooksOwnStandsAtTheAddressThePagesGiveIt) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* drawn;
+  };
+  const std::vector<Case> cases = {
+      {"a picture", "<p><img src=\"/api/file/d1/a.png\" alt=\"a\"></p>", "<p><img src=\"/api/file/d1/a.png?v=ab%2Fc%2B1\" alt=\"a\"></p>"},
+      {"one with a query", "<img alt=\"b\" src=\"/api/file/d1/b.png?w=1\">", "<img alt=\"b\" src=\"/api/file/d1/b.png?w=1&amp;v=ab%2Fc%2B1\">"},
+      {"two", "<img src=\"/api/file/d1/a.png\"><img src=\"/api/file/d1/c.png\">",
+       "<img src=\"/api/file/d1/a.png?v=ab%2Fc%2B1\"><img src=\"/api/file/d1/c.png?v=ab%2Fc%2B1\">"},
+      {"one from elsewhere on this host", "<img src=\"/other/a.png\">", "<img src=\"/other/a.png\">"},
+      {"a source in single quotes", "<img src='/api/file/d1/a.png'>", "<img src='/api/file/d1/a.png'>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = notes_page();
+    auto picture = block("p", model::BlockKind::image, c.html);
+    picture.checksum = "ab/c+1";
+    page.blocks.push_back(picture);
+    const auto markup = first_page_markup(book_document(), std::nullopt, page);
+    ASSERT_TRUE(markup);
+    EXPECT_NE(markup->find(std::string("<div class=\"block block-image\" data-block=\"p\">") + c.drawn + "</div>"), std::string::npos) << *markup;
+  }
+  // A picture in a block of another kind, or of no checksum, keeps its address, as the pages keep it.
+  const auto plain = first_page_markup(book_document(), std::nullopt, notes_page());
+  ASSERT_TRUE(plain);
+  EXPECT_NE(plain->find("<img src=\"/api/file/d1/a.png\" alt=\"a\">"), std::string::npos);
+}
+
 TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {
   // Each as the pages' script computes it (diagram_sizes.ts): UTF-16 units, FNV-1a.
   const std::vector<std::pair<std::string, std::string>> cases = {
