@@ -239,7 +239,11 @@ TEST(FirstPage, ThePagesScriptComesAfterTheFirstFrame) {
       "</head><body><div id=\"view\"></div></body>";
   const std::string html = with_first_page(index, "<div id=\"view\">text</div>");
   EXPECT_EQ(html.find("<script type=\"module\""), std::string::npos);
-  EXPECT_EQ(html.find("modulepreload"), std::string::npos);
+  EXPECT_EQ(html.find("<link rel=\"modulepreload\""), std::string::npos);
+  // The script's parts are asked for beside it, not once it has come and named them.
+  const auto parts = html.find("for (const href of [\"/assets/a-2.js\"]) {");
+  ASSERT_NE(parts, std::string::npos) << html;
+  EXPECT_LT(parts, html.find("script.src = \"/assets/index-1.js\";"));
   EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"/assets/s.css\">"), std::string::npos);
   const auto text = html.find("<div id=\"view\">text</div>");
   const auto loader = html.find("script.src = \"/assets/index-1.js\";");
