@@ -2,7 +2,8 @@
 // browser against a running zenip server: with the pages' script kept from loading, the
 // session's tabs (the document's own chosen, two of one title told apart by their
 // folders), the theme switch, the book's buttons in the top bar ("On this page" for a
-// page with headings) and the page's contents beside it stand as the pages draw them;
+// page with headings) and the page's contents beside it stand as the pages draw them,
+// and the top bar says "live" once the server has greeted the channel the page opened;
 // and with the script let in, from the first frame that shows the page to the page at
 // rest (drawn by the pages, its page list and its tabs drawn), none of them changes:
 // not its text, not what is chosen or marked, not its place (the top bar's parts on a
@@ -70,6 +71,9 @@ try {
         await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.abort());
         await page.goto(`${url}/d/${book}/p/${key}`);
         await untilInPage(page, () => performance.getEntriesByName("zenip-served-shown").length > 0, undefined, { what: "the served page shown" });
+        // The channel to the server is opened as the page starts, not by the script: once
+        // the server has greeted, the top bar says it is live.
+        await untilInPage(page, () => document.getElementById("connection")?.dataset.state === "connected", undefined, { what: "the channel greeted" });
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         await page.screenshot({ path: join(shots, `served_chrome_unscripted_${width}.png`) });
         unscripted = await page.evaluate(`(${chromeLook.toString()})()`);
@@ -79,6 +83,7 @@ try {
           theme: theme?.replace(/ @ .*/, "") ?? null,
           book_buttons: bookButtons.map((button) => button.replace(/ @ .*/, "")),
           contents: contents?.replace(/ @ .*/, "") ?? null,
+          connection: await page.textContent("#connection"),
         };
       } finally {
         await context.close();

@@ -54,7 +54,8 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
 // What stands around the page the server drew, at 1400, 900 and 390 px: with the pages'
 // script kept from loading, the session's tabs (two books of one title told apart by
 // their folders, the one read chosen), the theme switch, the book's buttons in the top
-// bar and the page's contents stand as the pages draw them; with the script, none of
+// bar and the page's contents stand as the pages draw them, and the top bar says "live"
+// once the server has greeted the channel the page opened; with the script, none of
 // them changes from the first frame to the page at rest, and at rest they look as they
 // did without it.
 TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchAndContentsStandFromTheFirstFrameAsThePagesDrawThem) {
@@ -79,7 +80,7 @@ TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchAndContentsStandFromTheFirstF
   std::vector<StepSeen> cases;
   for (const auto& [width, buttons] : {std::pair<std::string, std::string>{"1400", "[]"}, {"900", R"(["Pages","On this page"])"},
                                        {"390", R"(["Pages","On this page"])"}}) {
-    cases.push_back({"without_script_" + width, "{" + tabs + ",\"book_buttons\":" + buttons + "," + contents + "}"});
+    cases.push_back({"without_script_" + width, "{" + tabs + ",\"book_buttons\":" + buttons + "," + contents + ",\"connection\":\"live\"}"});
     cases.push_back({"taken_over_" + width, R"({"served_first":true,"drawn_last":true,"unchanged":true,"as_without_script":true})"});
   }
   expect_steps(seen, cases);
