@@ -29,7 +29,7 @@
 // peak_rss_mib is this process's peak resident memory (the checker threads included)
 // and, for node, node's own. The node cases are skipped with a message when there is no
 // `node` on PATH. The compiled form is kept in a temporary home folder of this run.
-// Goals: zenip's warm p50 at or below node's; cold start under 1 s.
+// Goals: zenip's warm p50 at most 0.7 times node's; cold start under 1 s and at most 0.8 times node's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
