@@ -61,9 +61,11 @@ const faces = fonts.map(([family, style, path]) => {
 // Mermaid's minified module and the chunks it loads as a diagram asks for them.
 const mermaid = join(modules, "mermaid/dist");
 cpSync(join(mermaid, "mermaid.esm.min.mjs"), join(outFolder, "mermaid", "mermaid.esm.min.mjs"));
-cpSync(join(mermaid, "chunks/mermaid.esm.min"), join(outFolder, "mermaid", "chunks/mermaid.esm.min"), {
+// (Mermaid 13 keeps the minified module's chunks in chunks/ itself, those of its other
+// builds in folders under it.)
+cpSync(join(mermaid, "chunks"), join(outFolder, "mermaid", "chunks"), {
   recursive: true,
-  filter: (source) => !source.endsWith(".map"),
+  filter: (source) => !source.endsWith(".map") && !source.endsWith("/chunks/esm"),
 });
 cpSync(join(bookFolder, "pictures"), join(outFolder, "pictures"), { recursive: true });
 writeFileSync(

@@ -4,7 +4,9 @@
 // looked up, only once it stands at rest (its diagram drawn), the diagrams' library is
 // asked for beside the pages' script, no icon is asked for, and of the faces of the font packages only the Latin ones
 // are loaded for its Latin text, whatever else the pages draw around it (their signs); the
-// book's outline is asked for once, the conversations listed from the same answer.
+// book's outline is asked for once, the conversations listed from the same answer; its
+// picture is fetched once, and no question to the server is asked while the same one is
+// on its way.
 // Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, ready, rpcOrThrow, untilInPage } from "./browser.mjs";
@@ -48,7 +50,17 @@ try {
       // As the browser's devtools see them: the page's events leave out the icon's.
       const asked = [];
       const devtools = await context.newCDPSession(page);
-      devtools.on("Network.requestWillBeSent", ({ request }) => asked.push(new URL(request.url).pathname));
+      // Each call to the server with the calls of the same text still on their way then.
+      const calls = new Map();
+      const twice = new Set();
+      devtools.on("Network.requestWillBeSent", ({ requestId, request }) => {
+        asked.push(new URL(request.url).pathname);
+        if (request.postData === undefined || !request.url.endsWith("/api/rpc")) return;
+        if ([...calls.values()].includes(request.postData)) twice.add(JSON.parse(request.postData).method);
+        calls.set(requestId, request.postData);
+      });
+      devtools.on("Network.loadingFinished", ({ requestId }) => calls.delete(requestId));
+      devtools.on("Network.loadingFailed", ({ requestId }) => calls.delete(requestId));
       await devtools.send("Network.enable");
       await page.goto(`${url}/d/${book}/p/${key}`);
       await ready(page, key);
@@ -76,7 +88,9 @@ try {
         outline_asked: window.zenipOutlines,
       }));
       // Nothing the page has no use for: no icon (answered with the application's HTML).
-      return { ...seenInPage, icon_asked: asked.includes("/favicon.ico") };
+      // The picture, loaded for the server's drawing of the page, is the very one the
+      // pages' drawing shows: fetched once.
+      return { ...seenInPage, icon_asked: asked.includes("/favicon.ico"), picture_loaded: asked.filter((path) => path.endsWith("/dot.png")).length, asked_twice: [...twice].sort() };
     });
   }
 } finally {

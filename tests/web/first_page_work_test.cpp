@@ -5,7 +5,10 @@
 // asked for; and no face of the font packages but the Latin ones is loaded for a page
 // of Latin text (the pages' own signs, in the top bar, the page list, the diagram's
 // tools and the floating boxes, come from the system's fonts); the book's outline is
-// asked for once, its conversations listed from the same answer.
+// asked for once, its conversations listed from the same answer; its picture is loaded
+// once, for the server's drawing and the pages' alike, and none of the questions the
+// pages' parts ask of the server as they start (the session, the status, the open
+// questions) is asked twice at once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +28,9 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
   zenip::testing::write_text(book_folder / "middle.md",
                              "---\norder: 2\n---\n# Middle\n\nThe page read first, with a diagram.\n\n"
-                             "```mermaid\nflowchart LR\n  read --> write\n```\n\nAnd text after it, with [an outside link](https://docs.example.org/guide).\n");
+                             "```mermaid\nflowchart LR\n  read --> write\n```\n\nAnd text after it, with [an outside link](https://docs.example.org/guide).\n\n"
+                             "![A dot](dot.png)\n");
+  std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "reading" / "dot.png", book_folder / "dot.png");
   zenip::testing::write_text(book_folder / "zed.md", "---\norder: 3\n---\n# Zed\n\nThe last page.\n");
   const std::string book = server.open(book_folder, "work");
 
@@ -33,7 +38,7 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   auto seen = run_browser_script("first_page_work.mjs", {server.url, book, "middle", (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"icon_asked":false})"});
+    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"icon_asked":false,"picture_loaded":1,"asked_twice":[]})"});
   }
   expect_steps(seen, cases);
 }

@@ -51,5 +51,40 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
   expect_steps(seen, cases);
 }
 
+// What stands around the page the server drew, at 1400, 900 and 390 px: with the pages'
+// script kept from loading, the session's tabs (two books of one title told apart by
+// their folders, the one read chosen), the theme switch, the book's buttons in the top
+// bar and the page's contents stand as the pages draw them, and the top bar says "live"
+// once the server has greeted the channel the page opened; with the script, none of
+// them changes from the first frame to the page at rest, and at rest they look as they
+// did without it.
+TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchAndContentsStandFromTheFirstFrameAsThePagesDrawThem) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto first = server.folder("a") / "guide";
+  const auto second = server.folder("b") / "guide";
+  for (const auto& folder : {first, second}) {
+    std::filesystem::create_directories(folder);
+    zenip::testing::write_text(folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  }
+  zenip::testing::write_text(first / "setup.md",
+                             "---\norder: 2\n---\n# Setting up\n\nWhat to do first.\n\n## Install\n\nThe program.\n\n"
+                             "### From source\n\nBuild it.\n\n## Configure\n\nThe settings.\n");
+  const std::string book = server.open(first, "reading");
+  server.open(second, "reading");
+
+  std::filesystem::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("served_chrome.mjs", {server.url, book, "setup", (build_folder() / "screenshots").string()});
+  const std::string tabs = R"look("tabs":["reading","Guide · a (chosen)","Guide · b"],"theme":"☾ Dark theme")look";
+  const std::string contents = R"look("contents":"Install (read) | From source | Configure")look";
+  std::vector<StepSeen> cases;
+  for (const auto& [width, buttons] : {std::pair<std::string, std::string>{"1400", "[]"}, {"900", R"(["Pages","On this page"])"},
+                                       {"390", R"(["Pages","On this page"])"}}) {
+    cases.push_back({"without_script_" + width, "{" + tabs + ",\"book_buttons\":" + buttons + "," + contents + ",\"connection\":\"live\"}"});
+    cases.push_back({"taken_over_" + width, R"({"served_first":true,"drawn_last":true,"unchanged":true,"as_without_script":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

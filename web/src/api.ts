@@ -28,8 +28,31 @@ export type MethodName = keyof Methods;
 export type ParamsOf<M extends MethodName> = Methods[M]["params"];
 export type ResultOf<M extends MethodName> = Methods[M]["result"];
 
+// Questions that change nothing, asked by several parts of the pages at once as a page
+// starts (the session by the agents' panel, the permissions and the unread dot; the
+// server's status; a book's open questions by its page list and the waiting list): a
+// call of the same text while one is on its way shares its answer, so each is asked
+// once. Only until any event is heard: an answer asked for before it may miss it.
+const askedOnce = new Set<MethodName>(["session.get", "status", "questions.open"]);
+const onTheirWay = new Map<string, Promise<unknown>>();
+let onTheirWayFollowed = false;
+
 export function call<M extends MethodName>(method: M, params?: ParamsOf<M>): Promise<ResultOf<M>> {
-  return send<ResultOf<M>>(method, params ?? {}, false);
+  if (!askedOnce.has(method)) return send<ResultOf<M>>(method, params ?? {}, false);
+  const body = JSON.stringify({ method, params: params ?? {} });
+  const asked = onTheirWay.get(body);
+  if (asked !== undefined) return asked as Promise<ResultOf<M>>;
+  if (!onTheirWayFollowed) {
+    onTheirWayFollowed = true;
+    onEvery(() => onTheirWay.clear());
+  }
+  const answer = send<ResultOf<M>>(method, params ?? {}, false);
+  onTheirWay.set(body, answer);
+  const done = (): void => {
+    if (onTheirWay.get(body) === answer) onTheirWay.delete(body);
+  };
+  answer.then(done, done);
+  return answer;
 }
 
 // The answers the start page asked for before this script ran (index.html), each given

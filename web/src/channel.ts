@@ -57,6 +57,23 @@ function readMessage(text: string): ServerMessage | undefined {
   return parsed as ServerMessage;
 }
 
+// The channel web/index.html opened as the page started, with what the server said on
+// it before this script came; taken once, while it is still open.
+interface EarlyChannel {
+  socket: WebSocket;
+  messages: string[];
+  taken: boolean;
+}
+
+function takeEarlyChannel(): EarlyChannel | undefined {
+  const early = (globalThis as { zenipEarlyChannel?: EarlyChannel }).zenipEarlyChannel;
+  if (early === undefined || early.taken) return undefined;
+  early.taken = true;
+  const state = early.socket.readyState;
+  if (state === WebSocket.OPEN || state === WebSocket.CONNECTING) return early;
+  return undefined;
+}
+
 export class Channel {
   private socket: WebSocket | undefined;
   private retryMs = firstRetryMs;
@@ -67,16 +84,15 @@ export class Channel {
     window.addEventListener("focus", presence);
     window.addEventListener("blur", presence);
     document.addEventListener("visibilitychange", presence);
-    this.connect();
+    this.connect(takeEarlyChannel());
   }
 
-  private connect(): void {
-    const socket = new WebSocket(channelUrl(window.location));
+  private connect(early?: EarlyChannel): void {
+    const socket = early?.socket ?? new WebSocket(channelUrl(window.location));
     this.socket = socket;
     let greeted = false;
-    socket.addEventListener("message", (frame: MessageEvent<unknown>) => {
-      if (typeof frame.data !== "string") return;
-      const message = readMessage(frame.data);
+    const receive = (text: string): void => {
+      const message = readMessage(text);
       if (message === undefined) return;
       switch (message.type) {
         case "hello":
@@ -99,6 +115,22 @@ export class Channel {
         default:
           break;
       }
+    };
+    // What the server said before this script came is heard first, in a task of its own
+    // as a message is (the page's parts subscribe as this script starts), what comes
+    // meanwhile after it.
+    let backlog: string[] | undefined = early?.messages;
+    if (backlog !== undefined) {
+      window.setTimeout(() => {
+        const held = backlog ?? [];
+        backlog = undefined;
+        for (const text of held) receive(text);
+      });
+    }
+    socket.addEventListener("message", (frame: MessageEvent<unknown>) => {
+      if (typeof frame.data !== "string") return;
+      if (backlog !== undefined) backlog.push(frame.data);
+      else receive(frame.data);
     });
     socket.addEventListener("close", () => {
       if (this.socket !== socket) return;

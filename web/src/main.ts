@@ -187,10 +187,11 @@ function drawTabs(): void {
   conversationsSession(tabs.session?.id);
   showTitle();
   if (tabs.session === undefined) {
-    tabSlot.replaceChildren();
-    // The row the server drew with the page stays until the sessions' list says whose
-    // the document is (sessionRowOf): gone and back it would move the text twice.
+    // The row and the tabs the server drew with the page stay until the sessions' list
+    // says whose the document is (sessionRowOf): gone and back, the row would move the
+    // text twice, and the tabs would blink.
     if (sessionHead.dataset["served"] !== undefined) return;
+    tabSlot.replaceChildren();
     sessionHead.hidden = true;
     sessionHead.replaceChildren();
     return;

@@ -70,9 +70,10 @@ export function startTheme(): void {
 }
 
 // The top bar's switch: shows the theme a press gives (the other one of the two) and
-// writes it as the setting, which the settings page then shows too.
+// writes it as the setting, which the settings page then shows too. The one web/index.html
+// put in the top bar, labelled alike, is the one taken.
 export function themeSwitch(): HTMLButtonElement {
-  const button = document.createElement("button");
+  const button = document.querySelector<HTMLButtonElement>(".top-bar > button.theme-switch") ?? document.createElement("button");
   button.type = "button";
   button.className = "ui-button ui-quiet theme-switch";
   const label = (): void => {

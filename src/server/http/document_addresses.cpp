@@ -59,7 +59,7 @@ Handler document_address_route(WebAssetTable assets) {
     const auto has_rest = call.params.find("rest");
     const std::string rest = has_rest == call.params.end() ? std::string() : has_rest->second;
     bool known = false;
-    std::optional<std::string> drawn;
+    std::optional<FirstPage> drawn;
     std::function<void()> work = [&] {
       known = names_document_place(*state, document, rest);
       // A page's address brings the page's text in the HTML (first_page.hpp).
@@ -73,7 +73,7 @@ Handler document_address_route(WebAssetTable assets) {
     const auto index = drawn ? find_web_asset(assets, "index.html") : std::nullopt;
     if (index) {
       const auto library = stamped_web_asset(assets, "assets/mermaid.core", ".js");
-      co_return web_asset_response("index.html", with_first_page(*index, *drawn, library.value_or(std::string_view())));
+      co_return web_asset_response("index.html", with_first_page(*index, drawn->view, library.value_or(std::string_view()), drawn->top));
     }
     co_return serve_web_assets(assets, call.request);
   };

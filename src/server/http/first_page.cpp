@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
@@ -199,6 +200,51 @@ void put_dressed_code(std::string& out, std::string_view html) {
   }
 }
 
+// Text as the pages' encodeURIComponent writes it.
+void put_uri_component(std::string& out, std::string_view part) {
+  constexpr std::string_view kept = "-_.!~*'()";
+  for (const char c : part) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((std::isalnum(byte) != 0 && byte < 0x80) || kept.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += "0123456789ABCDEF"[byte >> 4U];
+      out += "0123456789ABCDEF"[byte & 0x0FU];
+    }
+  }
+}
+
+// A picture block's HTML with each picture of the book's own at the address the pages
+// give it (web/src/views/page.ts, versionPictures): its file's checksum added, so that
+// the picture loaded for this HTML is the very one the pages' drawing of the page shows,
+// not fetched a second time and drawn anew once the pages take the page over. A source
+// written otherwise than in double quotes is left as it is.
+std::string versioned_pictures(std::string_view html, std::string_view checksum) {
+  constexpr std::string_view open = "<img";
+  constexpr std::string_view source = " src=\"";
+  constexpr std::string_view ours = "/api/file/";
+  std::string out;
+  out.reserve(html.size() + 64);
+  std::size_t at = 0;
+  for (std::size_t img = html.find(open); img != std::string_view::npos; img = html.find(open, img + open.size())) {
+    const std::size_t tag_end = html.find('>', img);
+    const std::size_t src = html.find(source, img);
+    if (tag_end == std::string_view::npos || src == std::string_view::npos || src > tag_end) continue;
+    const std::size_t value = src + source.size();
+    const std::size_t value_end = html.find('"', value);
+    if (value_end == std::string_view::npos || value_end > tag_end) continue;
+    const std::string_view address = html.substr(value, value_end - value);
+    if (!address.starts_with(ours)) continue;
+    out += html.substr(at, value_end - at);
+    out += address.find('?') == std::string_view::npos ? "?v=" : "&amp;v=";
+    put_uri_component(out, checksum);
+    at = value_end;
+  }
+  out += html.substr(at);
+  return out;
+}
+
 bool put_block(std::string& out, const model::PageBlock& block, const std::map<std::string_view, const model::DiagramEntry*>& diagrams) {
   out += "<div";
   put_attribute(out, "class", "block block-" + kind_name(block.kind));
@@ -242,7 +288,8 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
   }
   if (block.plugin && block.plugin->plugin == "progress") put_attribute(out, "data-progress", block.text);
   out += '>';
-  put_dressed_code(out, block.html);
+  if (block.kind == model::BlockKind::image && block.checksum) put_dressed_code(out, versioned_pictures(block.html, *block.checksum));
+  else put_dressed_code(out, block.html);
   out += "</div>";
   return true;
 }
@@ -345,21 +392,7 @@ void put_session_head(std::string& out, const model::Session& session) {
 // A page's id in an address, each part of its path as the pages' encodeURIComponent
 // writes it, so the pager's links are the very ones the pages draw.
 std::string page_address(std::string_view document, std::string_view page) {
-  const auto encode = [](std::string& out, std::string_view part) {
-    constexpr std::string_view kept = "-_.!~*'()";
-    for (const char c : part) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (std::isalnum(byte) != 0 && byte < 0x80) {
-        out += c;
-      } else if (kept.find(c) != std::string_view::npos) {
-        out += c;
-      } else {
-        out += '%';
-        out += "0123456789ABCDEF"[byte >> 4U];
-        out += "0123456789ABCDEF"[byte & 0x0FU];
-      }
-    }
-  };
+  const auto encode = [](std::string& out, std::string_view part) { put_uri_component(out, part); };
   std::string out = "/d/";
   encode(out, document);
   out += "/p/";
@@ -415,6 +448,89 @@ std::string part_height_key(const std::vector<model::PageBlock>& blocks, std::si
     if (diagram != diagrams.end()) hash = text::fnv1a64_continue(hash, diagram->second->source);
   }
   return text::hex16(hash);
+}
+
+// The page's contents, as the pages draw them beside the page (web/src/views/toc.ts):
+// each heading's link, indented by its level below the page's highest, the first marked
+// as the one read (web/index.html marks the one at the reader's place).
+void put_contents(std::string& out, const std::vector<model::TocEntry>& entries) {
+  out += "<aside class=\"page-toc\" aria-label=\"On this page\">";
+  if (!entries.empty()) {
+    const auto top = std::min_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.level < b.level; })->level;
+    out += "<h2 class=\"toc-title\">On this page</h2><ul class=\"toc-list\">";
+    bool first = true;
+    for (const auto& entry : entries) {
+      out += "<li class=\"toc-level-";
+      out += std::to_string(std::min(entry.level - top, 3));
+      out += "\"><a";
+      std::string href = "#";
+      put_uri_component(href, entry.id);
+      put_attribute(out, "href", href);
+      put_attribute(out, "data-heading", entry.id);
+      if (first) out += " aria-current=\"true\"";
+      first = false;
+      out += '>';
+      put_text(out, entry.text);
+      out += "</a></li>";
+    }
+    out += "</ul>";
+  }
+  out += "</aside>";
+}
+
+// The folders of a path from its end inwards: "/w/a/src" gives "src", "a", "w".
+std::vector<std::string> folders_of(const std::string& path) {
+  std::vector<std::string> folders;
+  std::string part;
+  for (const char c : path) {
+    if (c == '/' || c == '\\') {
+      if (!part.empty()) folders.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) folders.push_back(std::move(part));
+  std::reverse(folders.begin(), folders.end());
+  return folders;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to && i < parts.size(); ++i) {
+    if (i > from) out += '/';
+    out += parts[i];
+  }
+  return out;
+}
+
+// Each tab's label as the pages write it (tabLabels, web/src/views/tabs.ts): its title,
+// and where two tabs share a title, as many parent folders of their paths as tell them
+// apart ("Src · a", "Src · b").
+std::vector<std::string> tab_labels(const std::vector<model::Document>& documents) {
+  std::vector<std::string> labels;
+  for (const auto& document : documents) {
+    std::vector<std::vector<std::string>> theirs;
+    for (const auto& other : documents) {
+      if (&other != &document && other.title == document.title) theirs.push_back(folders_of(other.path.string()));
+    }
+    if (theirs.empty()) {
+      labels.push_back(document.title);
+      continue;
+    }
+    const auto mine = folders_of(document.path.string());
+    std::optional<std::string> label;
+    for (std::size_t depth = 1; depth < mine.size() && !label; ++depth) {
+      const std::string parents = joined(mine, 1, depth + 1);
+      const bool differs = std::all_of(theirs.begin(), theirs.end(), [&](const auto& other) { return joined(other, 1, depth + 1) != parents; });
+      if (!differs) continue;
+      std::vector<std::string> outward(mine.begin() + 1, mine.begin() + static_cast<std::ptrdiff_t>(depth + 1));
+      std::reverse(outward.begin(), outward.end());
+      label = document.title + " · " + joined(outward, 0, outward.size());
+    }
+    labels.push_back(label.value_or(document.title + " · " + document.path.string()));
+  }
+  return labels;
 }
 
 }  // namespace
@@ -526,21 +642,66 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   if (!parts.later.empty()) out += "</div>";
   out += "</div>";
   if (neighbours) put_pager(out, document.id, *neighbours);
-  out += "</article></main><div class=\"toc-slot\"></div><div class=\"nav-veil\" aria-hidden=\"true\"></div></div></div>";
+  out += "</article></main><div class=\"toc-slot\">";
+  put_contents(out, page.toc);
+  out += "</div><div class=\"nav-veil\" aria-hidden=\"true\"></div></div></div>";
   return out;
 }
 
-std::optional<std::string> first_page_of(ServerState& state, std::string_view document, std::string_view key) {
+TopBarParts top_bar_parts(const model::Document& document, const std::optional<model::Session>& session,
+                          const std::vector<model::Document>& session_documents, const model::PageView& page) {
+  TopBarParts parts;
+  if (session && !session->closed) {
+    parts.tabs = "<div class=\"tab-bar\" role=\"tablist\"><span class=\"tab-session\">";
+    put_text(parts.tabs, session->title.value_or(session->name));
+    parts.tabs += "</span>";
+    std::vector<model::Document> shown;
+    std::copy_if(session_documents.begin(), session_documents.end(), std::back_inserter(shown), [](const auto& each) { return !each.closed; });
+    const auto labels = tab_labels(shown);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      parts.tabs += "<a class=\"tab\" role=\"tab\"";
+      std::string href = "/d/";
+      put_uri_component(href, shown[i].id);
+      put_attribute(parts.tabs, "href", href);
+      put_attribute(parts.tabs, "data-document", shown[i].id);
+      put_attribute(parts.tabs, "title", shown[i].path.string());
+      put_attribute(parts.tabs, "aria-selected", shown[i].id == document.id ? "true" : "false");
+      parts.tabs += '>';
+      put_text(parts.tabs, labels[i]);
+      parts.tabs += "</a>";
+    }
+    parts.tabs += "</div>";
+  }
+  parts.book_buttons =
+      "<div class=\"top-book-buttons\"><button type=\"button\" class=\"ui-button nav-button\" aria-controls=\"book-navigation\" "
+      "aria-expanded=\"false\">Pages</button><button type=\"button\" class=\"ui-button contents-button\" aria-controls=\"page-contents\" "
+      "aria-expanded=\"false\" aria-label=\"On this page\" title=\"On this page\"";
+  if (page.toc.empty()) parts.book_buttons += " hidden=\"\"";
+  parts.book_buttons += "><span class=\"contents-label\">On this page</span></button></div>";
+  return parts;
+}
+
+std::optional<FirstPage> first_page_of(ServerState& state, std::string_view document, std::string_view key) {
   if (key.empty() || key.starts_with("archive/")) return std::nullopt;
   auto found = find_document_copy(state, document);
   if (!found || found->format != "book" || found->closed) return std::nullopt;
   std::optional<model::Session> session;
-  if (found->session_id) session = session_by_id(state, *found->session_id);
+  std::vector<model::Document> session_documents;
+  if (found->session_id) {
+    session = session_by_id(state, *found->session_id);
+    // The session's documents as the list of the sessions gives them, for its tabs.
+    auto store = state.lock_store();
+    for (const auto& each : store->documents) {
+      if (each.session_id == found->session_id && !each.closed) session_documents.push_back(each);
+    }
+  }
   try {
     const auto page = get_book_page(state, found->id, std::string(key));
     // The book the page was just read from: a hit of the books' cache.
     const auto book = book::load_book_cached(state.books, found->path, server_page_inputs(state, found->id, std::string(key)));
-    return first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id));
+    auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id));
+    if (!view) return std::nullopt;
+    return FirstPage{std::move(*view), top_bar_parts(*found, session, session_documents, page)};
   } catch (const Error&) {
     return std::nullopt;  // the pages say what is wrong in their own words
   }
@@ -552,8 +713,10 @@ namespace {
 // for its first frame: on a machine of few cores that is most of the wait. With the
 // text in the HTML the script may come a frame later: its tag and the preloads of its
 // parts leave the head, and a loader after the text asks for it once the first frame
-// stands (a hidden tab draws no frames: a timer asks for it then). HTML without the
-// tag is left as it is. `library`: a module the page will import, asked for with it.
+// stands (a hidden tab draws no frames: a timer asks for it then), its parts beside it:
+// asked for only once the script had come and named them, they cost a round of
+// requests more before the pages start. HTML without the tag is left as it is.
+// `library`: a module the page will import, asked for with it.
 std::string script_after_first_frame(std::string html, std::string_view library) {
   constexpr std::string_view open = "<script type=\"module\" crossorigin src=\"";
   constexpr std::string_view close = "\"></script>";
@@ -566,15 +729,35 @@ std::string script_after_first_frame(std::string html, std::string_view library)
   std::string out = html.substr(0, tag);
   std::string_view rest = std::string_view(html).substr(tag_end + close.size(), body_end - tag_end - close.size());
   constexpr std::string_view preload = "<link rel=\"modulepreload\"";
+  constexpr std::string_view named = " href=\"";
+  std::vector<std::string_view> parts;
   for (auto at = rest.find(preload); at != std::string_view::npos; at = rest.find(preload)) {
     const auto end = rest.find('>', at);
     if (end == std::string_view::npos) break;
+    const std::string_view tag = rest.substr(at, end - at);
+    const auto href = tag.find(named);
+    const auto href_end = href == std::string_view::npos ? href : tag.find('"', href + named.size());
+    if (href_end != std::string_view::npos) {
+      const std::string_view part = tag.substr(href + named.size(), href_end - href - named.size());
+      if (!part.empty() && part.find_first_of("\"'<>\\") == std::string_view::npos) parts.push_back(part);
+    }
     out += rest.substr(0, at);
     rest.remove_prefix(end + 1);
   }
   out += rest;
   out += "<script>\n      (() => {\n        let asked = false;\n        const ask = () => {\n          if (asked) return;\n"
          "          asked = true;\n";
+  if (!parts.empty()) {
+    out += "          for (const href of [";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += '"';
+      out += parts[i];
+      out += '"';
+    }
+    out += "]) {\n            const part = document.createElement(\"link\");\n            part.rel = \"modulepreload\";\n"
+           "            part.crossOrigin = \"\";\n            part.href = href;\n            document.head.append(part);\n          }\n";
+  }
   if (!library.empty() && library.find_first_of("\"'<>\\") == std::string_view::npos) {
     out += "          const library = document.createElement(\"link\");\n          library.rel = \"modulepreload\";\n"
            "          library.crossOrigin = \"\";\n          library.href = \"/";
@@ -616,15 +799,24 @@ std::string without_italic_face(std::string html) {
 
 }  // namespace
 
-std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library) {
+std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library,
+                            const TopBarParts& top) {
   constexpr std::string_view empty_view = "<div id=\"view\"></div>";
   const auto at = index_html.find(empty_view);
   if (at == std::string_view::npos) return std::string(index_html);
   std::string out;
-  out.reserve(index_html.size() + markup.size() + 512);
+  out.reserve(index_html.size() + markup.size() + top.tabs.size() + top.book_buttons.size() + 512);
   out += index_html.substr(0, at);
   out += markup;
   out += index_html.substr(at + empty_view.size());
+  // The top bar's slots, empty in index.html, hold what the pages draw into them.
+  for (const auto& [slot, parts] : {std::pair<std::string_view, std::string_view>{"<div id=\"tabs\" class=\"tabs\">", top.tabs},
+                                    {"<div id=\"top-book\" class=\"top-book\">", top.book_buttons}}) {
+    const auto found = out.find(slot);
+    if (!parts.empty() && found != std::string::npos && found < at && out.compare(found + slot.size(), 6, "</div>") == 0) {
+      out.insert(found + slot.size(), parts);
+    }
+  }
   // The root says so to the scripts of the head, which run before the text is read.
   const auto root = out.find("<html");
   if (root != std::string::npos) out.insert(root + 5, " data-served=\"\"");

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/pages/book_outline.hpp"
 #include "model/documents/document.hpp"
@@ -42,22 +43,44 @@ PageNeighbours neighbours_of(const model::BookOutline& book, std::string_view pa
 
 // The markup of a page of `document` as it first stands on screen: the session's row
 // (when a session holds the document) and the book's screen with the page in it, with
-// the pager to `neighbours` at its foot when they are given; none when the page is not
-// one drawn here.
+// the pager to `neighbours` at its foot when they are given and the page's contents
+// beside it; none when the page is not one drawn here.
 std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
                                              const model::PageView& page,
                                              const std::optional<PageNeighbours>& neighbours = std::nullopt);
 
+// What of the top bar stands with a page drawn here, as the pages draw it: the tabs of
+// the session holding the document (web/src/views/tabs.ts), the document's own tab
+// chosen, and the book's buttons (top_book.ts), "On this page" hidden when the page has
+// no headings. Each empty when there is none.
+struct TopBarParts {
+  std::string tabs;
+  std::string book_buttons;
+};
+
+// The top bar's parts for `page` of `document`, the session's open documents given in
+// the order the session lists them.
+TopBarParts top_bar_parts(const model::Document& document, const std::optional<model::Session>& session,
+                          const std::vector<model::Document>& session_documents, const model::PageView& page);
+
+// A page drawn here: the markup of its view, and the top bar's parts beside it.
+struct FirstPage {
+  std::string view;
+  TopBarParts top;
+};
+
 // The same for the page `key` of the open document `document` (an id), read from the
 // state: loads and renders the page, blocking work. None when there is no such page of
 // an open book, or it is not one drawn here.
-std::optional<std::string> first_page_of(ServerState& state, std::string_view document, std::string_view key);
+std::optional<FirstPage> first_page_of(ServerState& state, std::string_view document, std::string_view key);
 
-// index.html with `markup` in place of its empty view; the page unchanged when it has none.
+// index.html with `markup` in place of its empty view and `top` in the top bar's slots;
+// the page unchanged when it has no view.
 // `diagrams_library`: the path of the pages' Mermaid library (an asset), asked for beside
 // the pages' script when the page holds a Mermaid diagram, not only once the script has
 // run and drawn the page.
-std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library = {});
+std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library = {},
+                            const TopBarParts& top = {});
 
 // The key the pages keep a diagram's drawn height under, less the window's width:
 // the source's length and its FNV-1a hash in base 36, both over UTF-16 code units as

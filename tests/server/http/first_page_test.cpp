@@ -189,6 +189,101 @@ TEST(FirstPage, LeavesToThePagesWhatOnlyTheyCanShowAsItStands) {
   EXPECT_TRUE(first_page_markup(book_document(), std::nullopt, inline_picture));
 }
 
+// A picture of the book's own stands at the address the pages give it, its file's
+// checksum added: the browser loads it once, for this HTML, and the pages' drawing of the
+// page shows the very picture loaded.
+TEST(FirstPage, APictureOfTheBooksOwnStandsAtTheAddressThePagesGiveIt) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* drawn;
+  };
+  const std::vector<Case> cases = {
+      {"a picture", "<p><img src=\"/api/file/d1/a.png\" alt=\"a\"></p>", "<p><img src=\"/api/file/d1/a.png?v=ab%2Fc%2B1\" alt=\"a\"></p>"},
+      {"one with a query", "<img alt=\"b\" src=\"/api/file/d1/b.png?w=1\">", "<img alt=\"b\" src=\"/api/file/d1/b.png?w=1&amp;v=ab%2Fc%2B1\">"},
+      {"two", "<img src=\"/api/file/d1/a.png\"><img src=\"/api/file/d1/c.png\">",
+       "<img src=\"/api/file/d1/a.png?v=ab%2Fc%2B1\"><img src=\"/api/file/d1/c.png?v=ab%2Fc%2B1\">"},
+      {"one from elsewhere on this host", "<img src=\"/other/a.png\">", "<img src=\"/other/a.png\">"},
+      {"a source in single quotes", "<img src='/api/file/d1/a.png'>", "<img src='/api/file/d1/a.png'>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = notes_page();
+    auto picture = block("p", model::BlockKind::image, c.html);
+    picture.checksum = "ab/c+1";
+    page.blocks.push_back(picture);
+    const auto markup = first_page_markup(book_document(), std::nullopt, page);
+    ASSERT_TRUE(markup);
+    EXPECT_NE(markup->find(std::string("<div class=\"block block-image\" data-block=\"p\">") + c.drawn + "</div>"), std::string::npos) << *markup;
+  }
+  // A picture in a block of another kind, or of no checksum, keeps its address, as the pages keep it.
+  const auto plain = first_page_markup(book_document(), std::nullopt, notes_page());
+  ASSERT_TRUE(plain);
+  EXPECT_NE(plain->find("<img src=\"/api/file/d1/a.png\" alt=\"a\">"), std::string::npos);
+}
+
+// The page's contents beside it, as the pages draw them: each heading's link indented by
+// its level below the page's highest (at most three steps), its anchor written as the
+// pages write it, the first marked as the one read; an empty column for a page without.
+TEST(FirstPage, DrawsThePagesContentsBesideItAsThePagesDrawThem) {
+  auto page = notes_page();
+  page.toc = {{"setup", "Set <up>", 2}, {"from-source", "From source", 3}, {"deep", "Deep", 6}, {"a b", "A b", 2}};
+  const auto markup = first_page_markup(book_document(), std::nullopt, page);
+  ASSERT_TRUE(markup);
+  EXPECT_NE(markup->find("<div class=\"toc-slot\"><aside class=\"page-toc\" aria-label=\"On this page\"><h2 class=\"toc-title\">On this page"
+                         "</h2><ul class=\"toc-list\"><li class=\"toc-level-0\"><a href=\"#setup\" data-heading=\"setup\" aria-current=\"true\">"
+                         "Set &lt;up&gt;</a></li><li class=\"toc-level-1\"><a href=\"#from-source\" data-heading=\"from-source\">From source</a></li>"
+                         "<li class=\"toc-level-3\"><a href=\"#deep\" data-heading=\"deep\">Deep</a></li><li class=\"toc-level-0\"><a "
+                         "href=\"#a%20b\" data-heading=\"a b\">A b</a></li></ul></aside></div>"),
+            std::string::npos)
+      << *markup;
+  const auto bare = first_page_markup(book_document(), std::nullopt, notes_page());
+  ASSERT_TRUE(bare);
+  EXPECT_NE(bare->find("<div class=\"toc-slot\"><aside class=\"page-toc\" aria-label=\"On this page\"></aside></div>"), std::string::npos);
+}
+
+// The top bar's parts: the session's tabs as the pages label them (two books of one title
+// told apart by the folders above them, a closed one left out), the page's document
+// chosen; the book's buttons, "On this page" hidden for a page without headings; none
+// of the tabs without an open session. Placed in the top bar's empty slots.
+TEST(FirstPage, DrawsTheSessionsTabsAndTheBooksButtonsAsThePagesDrawThem) {
+  model::Session session;
+  session.id = "s1";
+  session.name = "work <1>";
+  const auto document_at = [](std::string id, std::string path, std::string title) {
+    model::Document made;
+    made.id = std::move(id);
+    made.path = std::move(path);
+    made.title = std::move(title);
+    made.format = "book";
+    return made;
+  };
+  auto closed = document_at("d3", "/w/c/guide", "Guide");
+  closed.closed = true;
+  const std::vector<model::Document> documents = {document_at("d1", "/w/a/guide", "Guide"), document_at("d2", "/w/b/guide", "Guide"),
+                                                  closed, document_at("d 4", "/w/notes.md", "Notes")};
+  auto page = notes_page();
+  const auto bare = top_bar_parts(documents[0], session, documents, page);
+  EXPECT_EQ(bare.tabs,
+            "<div class=\"tab-bar\" role=\"tablist\"><span class=\"tab-session\">work &lt;1&gt;</span>"
+            "<a class=\"tab\" role=\"tab\" href=\"/d/d1\" data-document=\"d1\" title=\"/w/a/guide\" aria-selected=\"true\">Guide · a</a>"
+            "<a class=\"tab\" role=\"tab\" href=\"/d/d2\" data-document=\"d2\" title=\"/w/b/guide\" aria-selected=\"false\">Guide · b</a>"
+            "<a class=\"tab\" role=\"tab\" href=\"/d/d%204\" data-document=\"d 4\" title=\"/w/notes.md\" aria-selected=\"false\">Notes</a></div>");
+  EXPECT_NE(bare.book_buttons.find("aria-label=\"On this page\" title=\"On this page\" hidden=\"\">"), std::string::npos) << bare.book_buttons;
+  session.title = "Titled";
+  page.toc = {{"setup", "Setup", 2}};
+  const auto titled = top_bar_parts(documents[0], session, documents, page);
+  EXPECT_NE(titled.tabs.find("<span class=\"tab-session\">Titled</span>"), std::string::npos);
+  EXPECT_EQ(titled.book_buttons.find("hidden"), std::string::npos);
+  session.closed = true;
+  EXPECT_EQ(top_bar_parts(documents[0], session, documents, page).tabs, "");
+
+  const std::string index = "<body><header><div id=\"top-book\" class=\"top-book\"></div><div id=\"tabs\" class=\"tabs\"></div></header>"
+                            "<div id=\"view\"></div></body>";
+  const std::string html = with_first_page(index, "<div id=\"view\">text</div>", {}, {"TABS", "BUTTONS"});
+  EXPECT_NE(html.find("<div id=\"top-book\" class=\"top-book\">BUTTONS</div><div id=\"tabs\" class=\"tabs\">TABS</div>"), std::string::npos) << html;
+}
+
 TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {
   // Each as the pages' script computes it (diagram_sizes.ts): UTF-16 units, FNV-1a.
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -206,7 +301,11 @@ TEST(FirstPage, ThePagesScriptComesAfterTheFirstFrame) {
       "</head><body><div id=\"view\"></div></body>";
   const std::string html = with_first_page(index, "<div id=\"view\">text</div>");
   EXPECT_EQ(html.find("<script type=\"module\""), std::string::npos);
-  EXPECT_EQ(html.find("modulepreload"), std::string::npos);
+  EXPECT_EQ(html.find("<link rel=\"modulepreload\""), std::string::npos);
+  // The script's parts are asked for beside it, not once it has come and named them.
+  const auto parts = html.find("for (const href of [\"/assets/a-2.js\"]) {");
+  ASSERT_NE(parts, std::string::npos) << html;
+  EXPECT_LT(parts, html.find("script.src = \"/assets/index-1.js\";"));
   EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"/assets/s.css\">"), std::string::npos);
   const auto text = html.find("<div id=\"view\">text</div>");
   const auto loader = html.find("script.src = \"/assets/index-1.js\";");

@@ -251,9 +251,15 @@ export class BookScreen {
   // The page the server drew (served_page.ts) stands in the page's place until the
   // page is drawn: "served", shown (a "loading" book takes no room) but not yet "ready"
   // for whoever waits on the page.
+  // The page's contents the server drew beside it stand in their place too, until the
+  // page's own are drawn (the same, in the same place), and "On this page" with them.
   holdServed(article: HTMLElement): void {
+    const contents = article.closest(".book-screen")?.querySelector<HTMLElement>(":scope > .toc-slot > aside.page-toc");
     this.pageSlot.replaceChildren(article);
     this.pageSlot.dataset["state"] = "served";
+    if (contents == null) return;
+    this.tocSlot.replaceChildren(contents);
+    this.contentsButton.hidden = contents.querySelector("a[data-heading]") === null;
   }
 
   // The undo key right after "+" takes the new page back; false when it did nothing.

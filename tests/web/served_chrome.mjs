@@ -1,0 +1,122 @@
+// What stands around a page the server drew into the HTML, at 1400, 900 and 390 px, in a
+// browser against a running zenip server: with the pages' script kept from loading, the
+// session's tabs (the document's own chosen, two of one title told apart by their
+// folders), the theme switch, the book's buttons in the top bar ("On this page" for a
+// page with headings) and the page's contents beside it stand as the pages draw them,
+// and the top bar says "live" once the server has greeted the channel the page opened;
+// and with the script let in, from the first frame that shows the page to the page at
+// rest (drawn by the pages, its page list and its tabs drawn), none of them changes:
+// not its text, not what is chosen or marked, not its place (the top bar's parts on a
+// phone aside, whose room follows the connection's word), and they look at rest as they
+// looked with no script at all.
+// Usage: node served_chrome.mjs <web folder> <server url> <book id> <page> <screenshots>
+import { join } from "node:path";
+import { Observations, launch, ready, untilInPage } from "./browser.mjs";
+
+const [webFolder, url, book, key, shots] = process.argv.slice(2);
+const seen = new Observations();
+
+// What the reader sees of the top bar and of the contents, as text, choices and places
+// (rounded to the half pixel), each part's or null where it stands nowhere.
+const chromeLook = () => {
+  const place = (node) => {
+    if (node === null || node.getClientRects().length === 0) return null;
+    const box = node.getBoundingClientRect();
+    return [box.left, box.top, box.width, box.height].map((value) => Math.round(value * 2) / 2).join(" ");
+  };
+  const shown = (node) => node !== null && node.getClientRects().length > 0 && getComputedStyle(node).visibility !== "hidden";
+  // A phone's top bar gives the tabs the room the connection's word leaves them, and that
+  // word changes as the pages connect: there the top bar's parts are looked at without
+  // their places.
+  const barPlace = (node) => (matchMedia("(max-width: 600px)").matches ? "" : place(node));
+  const bar = document.querySelector("#tabs > .tab-bar");
+  const contents = document.querySelector(".toc-slot > aside.page-toc");
+  const theme = document.querySelector(".top-bar > .theme-switch");
+  return {
+    tabs: bar === null ? null : [...bar.children].map((tab) => `${tab.textContent}${tab.getAttribute("aria-selected") === "true" ? " (chosen)" : ""} @ ${barPlace(tab)}`),
+    theme: theme === null ? null : `${theme.textContent} ${theme.title} @ ${barPlace(theme)}`,
+    book_buttons: [...document.querySelectorAll("#top-book button")].filter(shown).map((button) => `${button.textContent} @ ${barPlace(button)}`),
+    contents: contents === null ? null : `${[...contents.querySelectorAll("a")].map((link) => `${link.textContent}${link.getAttribute("aria-current") === "true" ? " (read)" : ""}`).join(" | ")} @ ${place(contents)}`,
+  };
+};
+
+// Every change of that look, frame by frame, from the first frame that shows the page
+// (read once each frame's rendering is done).
+const watch = (lookSource) => {
+  const look = new Function(`return (${lookSource})();`);
+  window.zenipChromeLooks = [];
+  let before = "";
+  const frame = () => {
+    setTimeout(() => {
+      const article = document.querySelector("#view article.page");
+      if (document.readyState === "loading" || article === null || getComputedStyle(article).visibility === "hidden") return;
+      const now = JSON.stringify({ served: article.hasAttribute("data-served"), look: look() });
+      if (now === before) return;
+      before = now;
+      window.zenipChromeLooks.push(JSON.parse(now));
+    });
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+};
+
+const browser = await launch(webFolder);
+try {
+  for (const width of [1400, 900, 390]) {
+    let unscripted;
+    await seen.step(`without_script_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      try {
+        const page = await context.newPage();
+        await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.abort());
+        await page.goto(`${url}/d/${book}/p/${key}`);
+        await untilInPage(page, () => performance.getEntriesByName("zenip-served-shown").length > 0, undefined, { what: "the served page shown" });
+        // The channel to the server is opened as the page starts, not by the script: once
+        // the server has greeted, the top bar says it is live.
+        await untilInPage(page, () => document.getElementById("connection")?.dataset.state === "connected", undefined, { what: "the channel greeted" });
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        await page.screenshot({ path: join(shots, `served_chrome_unscripted_${width}.png`) });
+        unscripted = await page.evaluate(`(${chromeLook.toString()})()`);
+        const { tabs, theme, book_buttons: bookButtons, contents } = unscripted;
+        return {
+          tabs: tabs?.map((tab) => tab.replace(/ @ .*/, "")) ?? null,
+          theme: theme?.replace(/ @ .*/, "") ?? null,
+          book_buttons: bookButtons.map((button) => button.replace(/ @ .*/, "")),
+          contents: contents?.replace(/ @ .*/, "") ?? null,
+          connection: await page.textContent("#connection"),
+        };
+      } finally {
+        await context.close();
+      }
+    });
+    await seen.step(`taken_over_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      try {
+        await context.addInitScript(watch, chromeLook.toString());
+        const page = await context.newPage();
+        await page.goto(`${url}/d/${book}/p/${key}`);
+        await ready(page, key);
+        // At rest: the page list drawn, the tabs drawn by the pages from the sessions'
+        // list (the session's row no longer the server's), and two frames more.
+        await page.waitForSelector(".nav-slot a.nav-page", { state: "attached", timeout: 30000 });
+        await untilInPage(page, () => document.getElementById("session-head")?.dataset.served === undefined, undefined, { what: "the tabs drawn by the pages" });
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        await page.screenshot({ path: join(shots, `served_chrome_${width}.png`) });
+        const looks = await page.evaluate(() => window.zenipChromeLooks);
+        const last = looks.at(-1)?.look;
+        return {
+          served_first: looks[0]?.served === true,
+          drawn_last: looks.at(-1)?.served === false,
+          // One look from the first frame on; else each look in turn.
+          unchanged: looks.every(({ look }) => JSON.stringify(look) === JSON.stringify(last)) ? true : looks,
+          as_without_script: JSON.stringify(last) === JSON.stringify(unscripted) ? true : { without: unscripted, at_rest: last },
+        };
+      } finally {
+        await context.close();
+      }
+    });
+  }
+} finally {
+  await browser.close();
+}
+seen.print();
