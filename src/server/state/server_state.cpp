@@ -67,6 +67,10 @@ ServerState::~ServerState() {
 
 void ServerState::start_journal() {
   if (journal_owner_) return;
+  // Under the save lock: a commit that saved the store whole beside the start (with no
+  // journal in use yet) rewrote what the start reads of the file it follows, on another
+  // thread at the same time; one that saves now waits, and finds the journal in use.
+  std::lock_guard save(save_lock);
   journal_owner_ = std::make_unique<Journal>(*this);
   journal_.store(journal_owner_.get(), std::memory_order_release);
 }
