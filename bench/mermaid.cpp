@@ -13,14 +13,23 @@
 //                        hand-over to the thread and back that a caller of the checker waits for
 //   BM_node_cold_start   node: start, load the bundle, first verdict (in its own process)
 //   BM_node_check        node's warm checks, measured inside node; p50_ms and p95_ms
+//   BM_*_check_distinct  the same three, each check's text made its own by a comment
+//                        line that numbers it ("%% check N"), so that every check parses
+//
+// Mermaid keeps its analyses of the last 32 texts it parsed (not of a text it refuses),
+// and the 100 diagrams are six texts: after its first check, each of the three that
+// parse is answered from that cache, in node as here, and only the broken ones (every
+// tenth check) are parsed again. The plain cases time that (what a document checked
+// again unchanged costs); the distinct ones time the parse itself.
 //
 // The warm checks of the two engines take turns in blocks of ten diagrams, so that a
-// slow spell of a shared machine falls on both.
+// slow spell of a shared machine falls on both; the distinct checks come after the
+// plain ones.
 //
 // peak_rss_mib is this process's peak resident memory (the checker threads included)
 // and, for node, node's own. The node cases are skipped with a message when there is no
 // `node` on PATH. The compiled form is kept in a temporary home folder of this run.
-// Goals: zenip's warm p50 at or below node's; cold start under 1 s.
+// Goals: zenip's warm p50 at most 0.7 times node's; cold start under 1 s and at most 0.8 times node's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -78,6 +87,12 @@ std::vector<std::string> make_diagrams() {
 const std::vector<std::string>& diagrams() {
   static const auto all = make_diagrams();
   return all;
+}
+
+// The text of distinct check `check`: its diagram with a comment line that numbers it.
+// The node harness makes the same (distinctText there).
+std::string distinct_text(std::size_t check) {
+  return diagrams()[check % diagrams().size()] + "%% check " + std::to_string(check) + "\n";
 }
 
 double peak_rss_mib() {
@@ -150,7 +165,8 @@ BENCHMARK(BM_zenip_cold_start_compiling)->UseManualTime()->Iterations(3)->Unit(b
 
 // Node's side: the same bundle and diagrams, timed inside node. Node loads the bundle,
 // gives its first verdict and says how long that took, then checks the blocks of
-// diagrams it is asked for ("FIRST COUNT" a line) and answers each with its samples.
+// diagrams it is asked for ("FIRST COUNT" a line, "FIRST COUNT distinct" for the
+// distinct texts) and answers each with its samples.
 const char* const node_harness = R"js(
 const fs = require('fs');
 const vm = require('vm');
@@ -159,15 +175,18 @@ const [bundlePath, diagramsPath] = process.argv.slice(2);
 const started = process.hrtime.bigint();
 vm.runInThisContext(fs.readFileSync(bundlePath, 'utf8'), {filename: 'mermaid.js'});
 const diagrams = JSON.parse(fs.readFileSync(diagramsPath, 'utf8'));
+const distinctText = (check) => diagrams[check % diagrams.length] + '%% check ' + check + '\n';
 (async () => {
   await ZenipMermaid.check(diagrams[0]);
   process.stdout.write(JSON.stringify({cold: Number(process.hrtime.bigint() - started) / 1e6}) + '\n');
   for await (const line of readline.createInterface({input: process.stdin})) {
-    const [first, count] = line.split(' ').map(Number);
+    const [firstText, countText, kind] = line.split(' ');
+    const [first, count] = [Number(firstText), Number(countText)];
     const samples = [];
     for (let i = first; i < first + count; i++) {
+      const text = kind === 'distinct' ? distinctText(i) : diagrams[i % diagrams.length];
       const t = process.hrtime.bigint();
-      await ZenipMermaid.check(diagrams[i % diagrams.length]);
+      await ZenipMermaid.check(text);
       samples.push(Number(process.hrtime.bigint() - t) / 1e6);
     }
     process.stdout.write(JSON.stringify({samples, rss: process.resourceUsage().maxRSS / 1024}) + '\n');
@@ -217,8 +236,9 @@ class NodeChecker {
   NodeChecker(const NodeChecker&) = delete;
   NodeChecker& operator=(const NodeChecker&) = delete;
 
-  void check_block(std::size_t first, std::size_t count, std::vector<double>& samples) {
-    zenip::fs::write_all(child_.in.get(), std::to_string(first) + " " + std::to_string(count) + "\n");
+  void check_block(std::size_t first, std::size_t count, bool distinct, std::vector<double>& samples) {
+    zenip::fs::write_all(child_.in.get(),
+                         std::to_string(first) + " " + std::to_string(count) + (distinct ? " distinct" : "") + "\n");
     auto reply = answer();
     for (const auto& sample : reply.at("samples").as_array()) samples.push_back(sample.to_number<double>());
     rss_mib = reply.at("rss").to_number<double>();
@@ -247,14 +267,20 @@ class NodeChecker {
 
 // The warm checks of both engines, in blocks of ten diagrams taken in turn: a noisy
 // machine's slow spells fall on both sides alike.
+// The samples of one kind of check (plain or distinct) on each side.
+struct CheckSamples {
+  std::vector<double> zenip;
+  std::vector<double> in_engine;
+  std::vector<double> node;
+};
+
 struct WarmRun {
-  std::vector<double> zenip_samples;
-  std::vector<double> in_engine_samples;
+  CheckSamples plain;
+  CheckSamples distinct;
   bool node_ran = false;
   std::string why_not;
   double node_cold_ms = 0;
   double node_rss_mib = 0;
-  std::vector<double> node_samples;
   double zenip_rss_mib = 0;
 };
 
@@ -265,12 +291,15 @@ const WarmRun& warm_run() {
     bench_home();
     MermaidChecker checker(MermaidChecker::Options{});
     checker.check(diagrams()[0]);  // loaded before timing
-    auto zenip_block = [&](std::size_t first) {
+    auto text_of = [](std::size_t check, bool distinct) {
+      return distinct ? distinct_text(check) : diagrams()[check % diagrams().size()];
+    };
+    auto zenip_block = [&](std::size_t first, bool distinct, std::vector<double>& samples) {
       for (std::size_t i = first; i < first + block; ++i) {
+        const std::string text = text_of(i, distinct);
         auto started = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(checker.check(diagrams()[i % diagrams().size()]));
-        result.zenip_samples.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        benchmark::DoNotOptimize(checker.check(text));
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
       }
     };
     stdfs::path folder = stdfs::temp_directory_path() / ("zenip-bench-mermaid-node-" + std::to_string(::getpid()));
@@ -290,14 +319,14 @@ const WarmRun& warm_run() {
       return zenip::format::mermaid::load_mermaid_parser(context, zenip::format::mermaid::stored_mermaid_script());
     };
     auto engine = zenip::js::EngineThread::start(std::move(engine_options));
-    auto in_engine_block = [&](std::size_t first) {
+    auto in_engine_block = [&](std::size_t first, bool distinct, std::vector<double>& samples) {
       engine->run([&](zenip::js::Context& context) -> std::optional<std::string> {
         for (std::size_t i = first; i < first + block; ++i) {
+          const std::string text = text_of(i, distinct);
           auto started = std::chrono::steady_clock::now();
-          benchmark::DoNotOptimize(zenip::format::mermaid::invoke_mermaid_check(
-              context, diagrams()[i % diagrams().size()], started + std::chrono::seconds(20)));
-          result.in_engine_samples.push_back(
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+          benchmark::DoNotOptimize(
+              zenip::format::mermaid::invoke_mermaid_check(context, text, started + std::chrono::seconds(20)));
+          samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         }
         return std::nullopt;
       });
@@ -306,10 +335,13 @@ const WarmRun& warm_run() {
       (void)zenip::format::mermaid::invoke_mermaid_check(context, diagrams()[0], std::chrono::steady_clock::now() + std::chrono::seconds(20));
       return std::nullopt;
     });
-    for (std::size_t first = 0; first < checks; first += block) {
-      zenip_block(first);
-      in_engine_block(first);
-      if (node) node->check_block(first, block, result.node_samples);
+    for (bool distinct : {false, true}) {
+      CheckSamples& samples = distinct ? result.distinct : result.plain;
+      for (std::size_t first = 0; first < checks; first += block) {
+        zenip_block(first, distinct, samples.zenip);
+        in_engine_block(first, distinct, samples.in_engine);
+        if (node) node->check_block(first, block, distinct, samples.node);
+      }
     }
     if (node) result.node_rss_mib = node->rss_mib;
     node.reset();
@@ -329,16 +361,15 @@ void report_checks(benchmark::State& state, const std::vector<double>& samples, 
   state.counters["peak_rss_mib"] = rss_mib;
 }
 
-void BM_zenip_check(benchmark::State& state) {
+void report_zenip_checks(benchmark::State& state, const std::vector<double> CheckSamples::* side, bool distinct) {
   const WarmRun& run = warm_run();
-  report_checks(state, run.zenip_samples, run.zenip_rss_mib);
+  report_checks(state, (distinct ? run.distinct : run.plain).*side, run.zenip_rss_mib);
 }
+
+void BM_zenip_check(benchmark::State& state) { report_zenip_checks(state, &CheckSamples::zenip, false); }
 BENCHMARK(BM_zenip_check)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 
-void BM_zenip_check_in_engine(benchmark::State& state) {
-  const WarmRun& run = warm_run();
-  report_checks(state, run.in_engine_samples, run.zenip_rss_mib);
-}
+void BM_zenip_check_in_engine(benchmark::State& state) { report_zenip_checks(state, &CheckSamples::in_engine, false); }
 BENCHMARK(BM_zenip_check_in_engine)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 
 void BM_node_cold_start(benchmark::State& state) {
@@ -352,14 +383,27 @@ void BM_node_cold_start(benchmark::State& state) {
 }
 BENCHMARK(BM_node_cold_start)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_node_check(benchmark::State& state) {
+void report_node_checks(benchmark::State& state, bool distinct) {
   const WarmRun& run = warm_run();
   if (!run.node_ran) {
     state.SkipWithError(run.why_not.c_str());
     return;
   }
-  report_checks(state, run.node_samples, run.node_rss_mib);
+  report_checks(state, (distinct ? run.distinct : run.plain).node, run.node_rss_mib);
 }
+
+void BM_node_check(benchmark::State& state) { report_node_checks(state, false); }
 BENCHMARK(BM_node_check)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+
+void BM_zenip_check_distinct(benchmark::State& state) { report_zenip_checks(state, &CheckSamples::zenip, true); }
+BENCHMARK(BM_zenip_check_distinct)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+
+void BM_zenip_check_distinct_in_engine(benchmark::State& state) {
+  report_zenip_checks(state, &CheckSamples::in_engine, true);
+}
+BENCHMARK(BM_zenip_check_distinct_in_engine)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+
+void BM_node_check_distinct(benchmark::State& state) { report_node_checks(state, true); }
+BENCHMARK(BM_node_check_distinct)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/CompileOptions.h>
 #include <js/Context.h>
+#include <js/ContextOptions.h>
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/GlobalObject.h>
@@ -87,6 +88,14 @@ void apply_compiler_tuning(JSContext* cx) {
   }();
   (void)applied;
 }
+
+// By default the engine records the script's stack at every promise it makes and
+// every job it queues, so that an error's `stack` could name the async callers that
+// led to it. Nothing here reads a stack (a failure is one line: its message), and the
+// recording is most of what a promise costs: a call of an async function that returns
+// a promise to C++ takes about twice as long with it, and so does a warm Mermaid
+// check, a few awaits deep.
+void leave_out_async_stacks(JSContext* cx) { JS::ContextOptionsRef(cx).setAsyncStack(false); }
 
 // Started at the first context; shut down in order when the process exits.
 bool engine_started() {
@@ -490,6 +499,7 @@ std::expected<Context, Failure> Context::create(const Limits& limits) {
   JS_SetGCParameter(cx, JSGC_MAX_BYTES, heap);
   apply_spectre_choice(cx);
   apply_compiler_tuning(cx);
+  leave_out_async_stacks(cx);
   JS_SetNativeStackQuota(cx, stack_quota(limits.stack_bytes));
   // The job queue must exist before the self-hosted code is set up.
   if (!::js::UseInternalJobQueues(cx)) return fail("the engine could not make its job queue");

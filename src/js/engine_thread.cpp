@@ -9,10 +9,18 @@
 
 #include "core/env.hpp"
 #include "core/error.hpp"
+#include "core/spin_wait.hpp"
 
 namespace zenip::js {
 // Named (not anonymous) because EngineThread::Shared holds them.
 namespace thread_channel {
+
+// How long each side of a hand-over watches before it blocks (core/spin_wait.hpp): a
+// caller for its reply, long enough for a warm Mermaid check or a small fresh one; the
+// thread, once it has answered, for the next request of a burst, such as the diagrams
+// of one document checked one after another.
+constexpr std::chrono::microseconds reply_watch{200};
+constexpr std::chrono::microseconds request_watch{100};
 
 // The one reply a request gets. When the thread ends before answering, the reply
 // closes unanswered and the caller learns that the thread is unreachable.
@@ -20,17 +28,20 @@ struct Reply {
   std::mutex mutex;
   std::condition_variable ready;
   std::optional<EngineThread::Receipt> receipt;
+  std::atomic<bool> answered{false};  // receipt is set (written under the lock), for the caller's watch
 
   void give(EngineThread::Receipt given) {
     {
       std::lock_guard lock(mutex);
       if (receipt) return;
       receipt = std::move(given);
+      answered.store(true, std::memory_order_release);
     }
     ready.notify_all();
   }
 
   EngineThread::Receipt wait() {
+    spin_until_set(answered, reply_watch);
     std::unique_lock lock(mutex);
     ready.wait(lock, [&] { return receipt.has_value(); });
     return *receipt;
@@ -67,14 +78,17 @@ struct Request {
 
 // The channel between the handle's callers and the thread: one slot for the request
 // being handed over. A caller waits for the slot, puts its request there and then
-// waits only for its reply, so one request costs two wake-ups (the thread's and the
-// caller's) and never a third for the hand-over itself.
+// waits only for its reply, so one request costs at most two wake-ups (the thread's
+// and the caller's) and never a third for the hand-over itself; in a burst of
+// requests, none, as each side watches a while for the other before it blocks.
 struct EngineThread::Shared {
   std::mutex mutex;
   std::condition_variable request_ready;  // the thread waits here
   std::condition_variable slot_free;      // callers wait here for their turn
   std::optional<thread_channel::Request> offered;
   bool sender_alive = true;
+  // offered is set or the handle is gone (written under the lock), for the thread's watch.
+  std::atomic<bool> to_take{false};
   bool receiver_alive = true;
   std::atomic<bool> reachable{true};
 
@@ -85,6 +99,7 @@ struct EngineThread::Shared {
     slot_free.wait(lock, [&] { return !offered || !receiver_alive; });
     if (!receiver_alive) return false;
     offered = std::move(request);
+    to_take.store(true, std::memory_order_release);
     lock.unlock();
     request_ready.notify_one();
     return true;
@@ -92,11 +107,13 @@ struct EngineThread::Shared {
 
   // Blocks until a request comes; nothing once the handle is gone.
   std::optional<thread_channel::Request> receive() {
+    spin_until_set(to_take, thread_channel::request_watch);
     std::unique_lock lock(mutex);
     request_ready.wait(lock, [&] { return offered || !sender_alive; });
     if (!offered) return std::nullopt;
     std::optional<thread_channel::Request> request = std::move(offered);
     offered.reset();
+    to_take.store(!sender_alive, std::memory_order_relaxed);
     lock.unlock();
     slot_free.notify_one();
     return request;
@@ -106,6 +123,7 @@ struct EngineThread::Shared {
     {
       std::lock_guard lock(mutex);
       sender_alive = false;
+      to_take.store(true, std::memory_order_release);
     }
     request_ready.notify_all();
   }

@@ -39,14 +39,28 @@ std::string states_picture(const std::string& outside) {
 )svg";
 }
 
+// A server with an empty book folder, and an outside server that answers every request
+// with 404 and keeps the list of what it was asked.
+struct PictureBook {
+  zenip::testing::LoopbackHttp outside{[](const zenip::testing::LoopbackRequest&, zenip::testing::LoopbackReply& reply) {
+    reply.send(zenip::testing::http_answer(404, "", ""));
+  }};
+  WebServer server;
+  std::filesystem::path book_folder = server.folder("book");
+  PictureBook() { std::filesystem::create_directories(book_folder); }
+
+  // The targets the outside server was asked for, in order.
+  std::vector<std::string> asked() {
+    std::vector<std::string> targets;
+    for (const auto& request : outside.requests()) targets.push_back(request.target());
+    return targets;
+  }
+};
+
 TEST(PicturePartsInTheBrowser, EveryPartIsCommentedOnMarkedAndLitWhileNothingOfThePictureRunsOrLoads) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  zenip::testing::LoopbackHttp outside([](const zenip::testing::LoopbackRequest&, zenip::testing::LoopbackReply& reply) {
-    reply.send(zenip::testing::http_answer(404, "", ""));
-  });
-  WebServer server;
-  const auto book_folder = server.folder("book");
-  std::filesystem::create_directories(book_folder);
+  PictureBook fixture;
+  auto& [outside, server, book_folder] = fixture;
   const std::string picture = states_picture(outside.base());
   zenip::testing::write_text(book_folder / "states.svg", picture);
   std::vector<std::string> arguments = {server.url, "", ZENIP_BINARY, server.home().string(), outside.base(),
@@ -88,11 +102,9 @@ TEST(PicturePartsInTheBrowser, EveryPartIsCommentedOnMarkedAndLitWhileNothingOfT
   expect_steps(seen, cases);
   // What the browser asked of the outside server: only the probes each step made itself
   // after the picture stood, which show that a request of the picture's would have come.
-  std::vector<std::string> asked;
-  for (const auto& request : outside.requests()) asked.push_back(request.target());
   const std::vector<std::string> probes = {"/after-page-1400", "/after-own-1400", "/after-page-900",
                                            "/after-own-900",   "/after-page-390", "/after-own-390"};
-  EXPECT_EQ(asked, probes);
+  EXPECT_EQ(fixture.asked(), probes);
 }
 
 // What a picture can hold that would run or fetch, one piece a line: "{o}" is the outside
@@ -165,12 +177,8 @@ std::vector<std::string> trap_pictures(const std::string& outside, int count) {
 
 TEST(PicturePartsInTheBrowser, NoPictureOfATableOfTrapsRunsOrLoadsAnythingOfItsOwn) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  zenip::testing::LoopbackHttp outside([](const zenip::testing::LoopbackRequest&, zenip::testing::LoopbackReply& reply) {
-    reply.send(zenip::testing::http_answer(404, "", ""));
-  });
-  WebServer server;
-  const auto book_folder = server.folder("book");
-  std::filesystem::create_directories(book_folder);
+  PictureBook fixture;
+  auto& [outside, server, book_folder] = fixture;
   const auto pictures = trap_pictures(outside.base(), 40);
   std::string page = "# Traps\n\n";
   for (std::size_t at = 0; at < pictures.size(); ++at) {
@@ -183,9 +191,7 @@ TEST(PicturePartsInTheBrowser, NoPictureOfATableOfTrapsRunsOrLoadsAnythingOfItsO
 
   auto seen = run_browser_script("picture_traps.mjs", {server.url, book, outside.base(), std::to_string(pictures.size())});
   expect_steps(seen, {{"traps", R"({"drawn":40,"parts":40,"ran":[],"kept":[]})"}});
-  std::vector<std::string> asked;
-  for (const auto& request : outside.requests()) asked.push_back(request.target());
-  EXPECT_EQ(asked, std::vector<std::string>{"/after"});
+  EXPECT_EQ(fixture.asked(), std::vector<std::string>{"/after"});
 }
 
 }  // namespace

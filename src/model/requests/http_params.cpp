@@ -10,7 +10,7 @@ namespace {
 // their start, so its members' offsets are the records' own.
 template <class P>
 std::vector<Field> place_then(std::initializer_list<Field> own) {
-  static_assert(std::is_base_of_v<HttpBlockPlace, P>);
+  static_assert(std::is_base_of_v<HttpPlaceParams, P>);
   std::vector<Field> fields{
       field<&P::document>("document"),
       field<&P::block>("block", omit_absent),
@@ -18,8 +18,17 @@ std::vector<Field> place_then(std::initializer_list<Field> own) {
       field<&P::message>("message", omit_absent),
       field<&P::page>("page"),
       field<&P::file>("file", omit_absent),
-      field<&P::source>("source", omit_absent),
   };
+  fields.insert(fields.end(), own);
+  return fields;
+}
+
+// A sending record: the place, the source sent in place of the block's own, then its
+// own keys.
+template <class P>
+std::vector<Field> block_place_then(std::initializer_list<Field> own) {
+  static_assert(std::is_base_of_v<HttpBlockPlace, P>);
+  std::vector<Field> fields = place_then<P>({field<&P::source>("source", omit_absent)});
   fields.insert(fields.end(), own);
   return fields;
 }
@@ -28,7 +37,7 @@ std::vector<Field> place_then(std::initializer_list<Field> own) {
 
 const Struct& describe(Tag<HttpSendParams>) {
   using P = HttpSendParams;
-  static const Struct s = structure("HttpSendParams", place_then<P>({
+  static const Struct s = structure("HttpSendParams", block_place_then<P>({
       field<&P::request>("request"),
       field<&P::env>("env", omit_absent),
       field<&P::by>("by", omit_absent),
@@ -40,7 +49,7 @@ const Struct& describe(Tag<HttpSendParams>) {
 
 const Struct& describe(Tag<HttpRunParams>) {
   using P = HttpRunParams;
-  static const Struct s = structure("HttpRunParams", place_then<P>({
+  static const Struct s = structure("HttpRunParams", block_place_then<P>({
       field<&P::env>("env", omit_absent),
       field<&P::by>("by", omit_absent),
   }));
@@ -65,14 +74,7 @@ const Struct& describe(Tag<HttpCliParams>) {
 
 const Struct& describe(Tag<HttpPlaceParams>) {
   using P = HttpPlaceParams;
-  static const Struct s = structure("HttpPlaceParams", {
-      field<&P::document>("document"),
-      field<&P::block>("block", omit_absent),
-      field<&P::thread>("thread", omit_absent),
-      field<&P::message>("message", omit_absent),
-      field<&P::page>("page"),
-      field<&P::file>("file", omit_absent),
-  });
+  static const Struct s = structure("HttpPlaceParams", place_then<P>({}));
   return s;
 }
 

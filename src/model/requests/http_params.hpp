@@ -19,14 +19,21 @@
 
 namespace zenip::model {
 
-// The keys that name a place of requests, first in both sending records.
-struct HttpBlockPlace {
+// The keys that name a place of requests: what the runner store's methods take.
+struct HttpPlaceParams {
   std::string document;
   std::optional<std::string> block;
   std::optional<std::string> thread;
   std::optional<std::string> message;
   std::string page;
   std::optional<std::string> file;
+  bool operator==(const HttpPlaceParams&) const = default;
+};
+const record::Struct& describe(record::Tag<HttpPlaceParams>);
+
+// The place and the source sent in place of the block's own, first in both sending
+// records.
+struct HttpBlockPlace : HttpPlaceParams {
   std::optional<std::string> source;
   bool operator==(const HttpBlockPlace&) const = default;
 };
@@ -61,17 +68,6 @@ struct HttpCliParams {
   bool operator==(const HttpCliParams&) const = default;
 };
 const record::Struct& describe(record::Tag<HttpCliParams>);
-
-struct HttpPlaceParams {
-  std::string document;
-  std::optional<std::string> block;
-  std::optional<std::string> thread;
-  std::optional<std::string> message;
-  std::string page;
-  std::optional<std::string> file;
-  bool operator==(const HttpPlaceParams&) const = default;
-};
-const record::Struct& describe(record::Tag<HttpPlaceParams>);
 
 struct HttpGlobalSetParams {
   std::string document;

@@ -64,13 +64,13 @@ std::vector<CliHttpBlock> message_blocks(ServerState& state, const std::string& 
   const auto fenced = questions::find_fenced_blocks(*body);
   for (std::size_t i = 0; i < fenced.size(); ++i) {
     if (!text::equals_ascii_caseless(fenced[i].info, "http")) continue;
-    blocks.push_back({.document = document,
-                      .block = fmt::format("message-{}", i),
-                      .thread = thread,
-                      .message = message,
-                      .page = "",
-                      .file = std::nullopt,
-                      .source = fenced[i].text});
+    blocks.push_back({{.document = document,
+                       .block = fmt::format("message-{}", i),
+                       .thread = thread,
+                       .message = message,
+                       .page = "",
+                       .file = std::nullopt},
+                      fenced[i].text});
   }
   if (blocks.empty()) throw Error(fmt::format("the message {} {} holds no http block", thread, message));
   return blocks;
@@ -117,13 +117,13 @@ std::vector<CliHttpBlock> page_blocks(ServerState& state, const model::Document&
   std::vector<CliHttpBlock> blocks;
   for (const auto& block : view.blocks) {
     if (!block.plugin || block.plugin->lang != "http" || block.plugin->error) continue;
-    CliHttpBlock found_block{.document = document.id,
-                             .block = block.key,
-                             .thread = std::nullopt,
-                             .message = std::nullopt,
-                             .page = found->id,
-                             .file = std::nullopt,
-                             .source = block.plugin->source};
+    CliHttpBlock found_block{{.document = document.id,
+                              .block = block.key,
+                              .thread = std::nullopt,
+                              .message = std::nullopt,
+                              .page = found->id,
+                              .file = std::nullopt},
+                             block.plugin->source};
     const auto& data = block.plugin->data;
     if (data && data->is_object()) {
       if (const auto* file = data->as_object().if_contains("file"); file && file->is_string()) {
@@ -147,13 +147,13 @@ std::vector<CliHttpBlock> path_blocks(ServerState& state, const stdfs::path& pat
   }
   if (has_http_extension(canonical)) {
     const stdfs::path folder = book_folder_of(document->path);
-    return {{.document = document->id,
-             .block = std::nullopt,
-             .thread = std::nullopt,
-             .message = std::nullopt,
-             .page = "",
-             .file = render::relative_slash_path(canonical, folder),
-             .source = fs::read_file(canonical)}};
+    return {{{.document = document->id,
+              .block = std::nullopt,
+              .thread = std::nullopt,
+              .message = std::nullopt,
+              .page = "",
+              .file = render::relative_slash_path(canonical, folder)},
+             fs::read_file(canonical)}};
   }
   return page_blocks(state, *document, canonical);
 }
@@ -208,7 +208,8 @@ model::HttpCliAnswer cli_last(ServerState& state, const std::vector<CliHttpBlock
                               const model::HttpCliParams& params) {
   std::map<std::string, model::http::Exchange> newest;
   for (const auto& block : blocks) {
-    model::HttpPlaceParams place{block.document, block.block, block.thread, block.message, block.page, block.file};
+    // The block's place, without the source it sends.
+    const model::HttpPlaceParams& place = block;
     for (auto& [key, list] : handle_http_history(state, place)) {
       if (list.empty() || (params.request && *params.request != key)) continue;
       newest.insert_or_assign(key, list.front());
