@@ -260,6 +260,7 @@ export class BookScreen {
     const contents = screen?.querySelector<HTMLElement>(":scope > .toc-slot > aside.page-toc");
     const list = screen?.querySelector<HTMLElement>(":scope > .nav-slot > nav.book-nav[data-served]");
     if (list != null) {
+      this.servedListScroll = list.parentElement?.scrollTop ?? 0;
       this.navSlot.replaceChildren(list);
       // It draws its live sections only with none open.
       servedNoneOpen(this.document);
@@ -269,6 +270,14 @@ export class BookScreen {
     if (contents == null) return;
     this.tocSlot.replaceChildren(contents);
     this.contentsButton.hidden = contents.querySelector("a[data-heading]") === null;
+  }
+
+  // Where the served page list was scrolled to (to the page's row), kept once the
+  // pages' screen stands in the served one's place.
+  private servedListScroll = 0;
+  keepServedListScroll(): void {
+    if (this.servedListScroll > 0) this.navSlot.scrollTop = this.servedListScroll;
+    this.servedListScroll = 0;
   }
 
   // The undo key right after "+" takes the new page back; false when it did nothing.
