@@ -417,13 +417,17 @@ struct BlockSizes {
 };
 
 BlockSizes measure_block(std::span<const Event> events) {
-  BlockSizes sizes;
+  // Counted in locals: the sizes returned live in the caller's memory, which the call
+  // for raw HTML might reach, so sums kept there are stored and read back every event.
+  std::size_t text = 0;
+  std::size_t all = 0;
+  std::size_t targets = 0;
   for (const auto& e : events) {
-    sizes.all += e.text.size();
-    if (e.kind == EventKind::text || e.kind == EventKind::code) sizes.text += e.text.size();
-    if (e.starts(Tag::link) || e.starts(Tag::image) || may_name_pictures(e)) ++sizes.targets;
+    all += e.text.size();
+    if (e.kind == EventKind::text || e.kind == EventKind::code) text += e.text.size();
+    if (e.starts(Tag::link) || e.starts(Tag::image) || may_name_pictures(e)) ++targets;
   }
-  return sizes;
+  return {text, all, targets};
 }
 
 std::string html_of_block(std::span<const Event> events, const RenderContext& context, RenderState& state,

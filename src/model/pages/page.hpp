@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/boxed.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "model/pages/book_outline.hpp"
@@ -49,7 +50,9 @@ struct PageBlock {
   std::optional<std::string> checksum;  // compared with an anchored conversation's
   std::optional<std::string> poster;    // a video's poster picture
   std::optional<ColumnPlace> column;
-  std::optional<CodeLines> code_lines;  // a code block whose fence marks or numbers its lines
+  // A code block whose fence marks or numbers its lines: few do, so it is on the heap
+  // (inline it would add a tenth to every block a page renders and keeps).
+  Boxed<CodeLines> code_lines;
   bool operator==(const PageBlock&) const = default;
 };
 const record::Struct& describe(record::Tag<PageBlock>);

@@ -188,7 +188,7 @@ model::RenderedMessage handle_message_render(ServerState& state, const model::Me
       blocks.push_back(
           {std::nullopt, std::nullopt, std::nullopt, code_html(block.plugin->lang, block.plugin->source), std::nullopt});
     } else if (!block.html.empty()) {
-      blocks.push_back({std::nullopt, std::nullopt, std::nullopt, std::move(block.html), std::move(block.code_lines)});
+      blocks.push_back({std::nullopt, std::nullopt, std::nullopt, std::move(block.html), block.code_lines.optional()});
     }
   }
   return rendered;
