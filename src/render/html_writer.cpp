@@ -93,6 +93,14 @@ void append_escaped(std::string& out, std::string_view text) {
   put_escaped(sink, text);
 }
 
+void append_attribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  append_escaped(out, value);
+  out += '"';
+}
+
 namespace {
 
 // The bytes an address keeps as they are in an attribute.

@@ -1,11 +1,13 @@
 // What stands around a page the server drew into the HTML, at 1400, 900 and 390 px, in a
 // browser against a running zenip server: with the pages' script kept from loading, the
-// session's tabs (the document's own chosen, two of one title told apart by their
+// page list (its folders open, the page read marked; folded behind "Pages" in a narrow
+// window), the session's tabs (the document's own chosen, two of one title told apart by their
 // folders), the theme switch, the book's buttons in the top bar ("On this page" for a
 // page with headings) and the page's contents beside it stand as the pages draw them,
 // and the top bar says "live" once the server has greeted the channel the page opened;
 // and with the script let in, from the first frame that shows the page to the page at
 // rest (drawn by the pages, its page list and its tabs drawn), none of them changes:
+// the page list the pages draw is the very one the server drew, element for element;
 // not its text, not what is chosen or marked, not its place (the top bar's parts on a
 // phone aside, whose room follows the connection's word), and they look at rest as they
 // looked with no script at all.
@@ -30,6 +32,13 @@ const chromeLook = () => {
   // their places.
   const barPlace = (node) => (matchMedia("(max-width: 600px)").matches ? "" : place(node));
   const bar = document.querySelector("#tabs > .tab-bar");
+  // The page list: its rows as they stand (text, the page marked, folded or open, place),
+  // or "folded away" where it stands nowhere (a narrow window's closed drawer).
+  const list = document.querySelector(".nav-slot > nav.book-nav");
+  const listRows = () =>
+    [...list.querySelectorAll(".nav-title, .nav-section-heading, summary, a.nav-page, .nav-none")]
+      .filter((row) => !(row.tagName === "A" && row.parentElement?.tagName === "SUMMARY") && shown(row))
+      .map((row) => `${row.textContent}${row.querySelector(":scope > [aria-current=page]") !== null || row.getAttribute("aria-current") === "page" ? " (open)" : ""}${row.closest("details:not([open])") !== null && row.tagName !== "SUMMARY" ? " (folded)" : ""} @ ${place(row)}`);
   const contents = document.querySelector(".toc-slot > aside.page-toc");
   const theme = document.querySelector(".top-bar > .theme-switch");
   return {
@@ -37,6 +46,7 @@ const chromeLook = () => {
     theme: theme === null ? null : `${theme.textContent} ${theme.title} @ ${barPlace(theme)}`,
     book_buttons: [...document.querySelectorAll("#top-book button")].filter(shown).map((button) => `${button.textContent} @ ${barPlace(button)}`),
     contents: contents === null ? null : `${[...contents.querySelectorAll("a")].map((link) => `${link.textContent}${link.getAttribute("aria-current") === "true" ? " (read)" : ""}`).join(" | ")} @ ${place(contents)}`,
+    page_list: list === null ? null : shown(list) && place(list) !== null ? listRows() : "folded away",
   };
 };
 
@@ -64,6 +74,7 @@ const browser = await launch(webFolder);
 try {
   for (const width of [1400, 900, 390]) {
     let unscripted;
+    let servedList;
     await seen.step(`without_script_${width}`, async () => {
       const context = await browser.newContext({ viewport: { width, height: 800 } });
       try {
@@ -77,8 +88,10 @@ try {
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         await page.screenshot({ path: join(shots, `served_chrome_unscripted_${width}.png`) });
         unscripted = await page.evaluate(`(${chromeLook.toString()})()`);
-        const { tabs, theme, book_buttons: bookButtons, contents } = unscripted;
+        const { tabs, theme, book_buttons: bookButtons, contents, page_list: pageList } = unscripted;
+        servedList = await page.evaluate(() => document.querySelector(".nav-slot > nav.book-nav")?.outerHTML ?? null);
         return {
+          page_list: Array.isArray(pageList) ? pageList.map((row) => row.replace(/ @ .*/, "")) : pageList,
           tabs: tabs?.map((tab) => tab.replace(/ @ .*/, "")) ?? null,
           theme: theme?.replace(/ @ .*/, "") ?? null,
           book_buttons: bookButtons.map((button) => button.replace(/ @ .*/, "")),
@@ -98,11 +111,23 @@ try {
         await ready(page, key);
         // At rest: the page list drawn, the tabs drawn by the pages from the sessions'
         // list (the session's row no longer the server's), and two frames more.
-        await page.waitForSelector(".nav-slot a.nav-page", { state: "attached", timeout: 30000 });
+        await page.waitForSelector(".nav-slot > nav.book-nav:not([data-served]) a.nav-page", { state: "attached", timeout: 30000 });
         await untilInPage(page, () => document.getElementById("session-head")?.dataset.served === undefined, undefined, { what: "the tabs drawn by the pages" });
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         await page.screenshot({ path: join(shots, `served_chrome_${width}.png`) });
         const looks = await page.evaluate(() => window.zenipChromeLooks);
+        // The list the pages drew is the one the server drew: the same elements with the
+        // same attributes (the server's mark and the room kept for runs of rows aside).
+        const sameAsServed = await page.evaluate((markup) => {
+          if (markup === null) return "none served";
+          const holder = document.createElement("template");
+          holder.innerHTML = markup;
+          const served = holder.content.firstElementChild;
+          served.removeAttribute("data-served");
+          const drawn = document.querySelector(".nav-slot > nav.book-nav").cloneNode(true);
+          for (const run of drawn.querySelectorAll(".nav-run")) run.style.removeProperty("contain-intrinsic-block-size");
+          return served.isEqualNode(drawn) ? true : { served: served.outerHTML, drawn: drawn.outerHTML };
+        }, servedList);
         const last = looks.at(-1)?.look;
         return {
           served_first: looks[0]?.served === true,
@@ -110,6 +135,7 @@ try {
           // One look from the first frame on; else each look in turn.
           unchanged: looks.every(({ look }) => JSON.stringify(look) === JSON.stringify(last)) ? true : looks,
           as_without_script: JSON.stringify(last) === JSON.stringify(unscripted) ? true : { without: unscripted, at_rest: last },
+          list_as_served: sameAsServed,
         };
       } finally {
         await context.close();

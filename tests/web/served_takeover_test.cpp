@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "web_harness.hpp"
@@ -52,13 +53,14 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
 }
 
 // What stands around the page the server drew, at 1400, 900 and 390 px: with the pages'
-// script kept from loading, the session's tabs (two books of one title told apart by
-// their folders, the one read chosen), the theme switch, the book's buttons in the top
-// bar and the page's contents stand as the pages draw them, and the top bar says "live"
+// script kept from loading, the page list (folded behind "Pages" in a narrow window),
+// the session's tabs (two books of one title told apart by their folders, the one read
+// chosen), the theme switch, the book's buttons in the top bar and the page's contents
+// stand as the pages draw them, and the top bar says "live"
 // once the server has greeted the channel the page opened; with the script, none of
-// them changes from the first frame to the page at rest, and at rest they look as they
-// did without it.
-TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchAndContentsStandFromTheFirstFrameAsThePagesDrawThem) {
+// them changes from the first frame to the page at rest, at rest they look as they did
+// without it, and the page list the pages drew is the one the server drew.
+TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchContentsAndPageListStandFromTheFirstFrameAsThePagesDrawThem) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   const auto first = server.folder("a") / "guide";
@@ -70,6 +72,10 @@ TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchAndContentsStandFromTheFirstF
   zenip::testing::write_text(first / "setup.md",
                              "---\norder: 2\n---\n# Setting up\n\nWhat to do first.\n\n## Install\n\nThe program.\n\n"
                              "### From source\n\nBuild it.\n\n## Configure\n\nThe settings.\n");
+  // Folders in the page list, one inside another, and a title to escape.
+  std::filesystem::create_directories(first / "reference" / "deep");
+  zenip::testing::write_text(first / "reference" / "api.md", "---\norder: 3\n---\n# The calls & <answers>\n\nEach call.\n");
+  zenip::testing::write_text(first / "reference" / "deep" / "inside.md", "---\norder: 4\n---\n# Inside\n\nDeeper.\n");
   const std::string book = server.open(first, "reading");
   server.open(second, "reading");
 
@@ -78,10 +84,18 @@ TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchAndContentsStandFromTheFirstF
   const std::string tabs = R"look("tabs":["reading","Guide · a (chosen)","Guide · b"],"theme":"☾ Dark theme")look";
   const std::string contents = R"look("contents":"Install (read) | From source | Configure")look";
   std::vector<StepSeen> cases;
-  for (const auto& [width, buttons] : {std::pair<std::string, std::string>{"1400", "[]"}, {"900", R"(["Pages","On this page"])"},
-                                       {"390", R"(["Pages","On this page"])"}}) {
-    cases.push_back({"without_script_" + width, "{" + tabs + ",\"book_buttons\":" + buttons + "," + contents + ",\"connection\":\"live\"}"});
-    cases.push_back({"taken_over_" + width, R"({"served_first":true,"drawn_last":true,"unchanged":true,"as_without_script":true})"});
+  // The page list beside the page in a wide window, its folders open and the page read
+  // marked; folded behind "Pages" in a narrow one.
+  const std::string list =
+      R"look(["Guide","Questions","No open questions","Conversations","No open conversations","Pages","Home","Setting up (open)",)look"
+      R"look("Reference","The calls &","Deep","Inside"])look";
+  for (const auto& [width, buttons, pages] :
+       {std::tuple<std::string, std::string, std::string>{"1400", "[]", list}, {"900", R"(["Pages","On this page"])", R"("folded away")"},
+        {"390", R"(["Pages","On this page"])", R"("folded away")"}}) {
+    cases.push_back({"without_script_" + width,
+                     "{\"page_list\":" + pages + "," + tabs + ",\"book_buttons\":" + buttons + "," + contents + ",\"connection\":\"live\"}"});
+    cases.push_back({"taken_over_" + width,
+                     R"({"served_first":true,"drawn_last":true,"unchanged":true,"as_without_script":true,"list_as_served":true})"});
   }
   expect_steps(seen, cases);
 }

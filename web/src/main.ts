@@ -357,6 +357,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
       grammarsCome = fetchGrammarsOf(served);
     }
     view.replaceChildren(screen.root);
+    screen.keepServedListScroll();
     const opened = state.open;
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.

@@ -17,6 +17,8 @@
 #include "core/text.hpp"
 #include "render/html_writer.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/http/first_page_nav.hpp"
+#include "server/questions_feature/open_questions.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 
@@ -26,13 +28,7 @@ namespace {
 
 void put_text(std::string& out, std::string_view text) { render::append_escaped(out, text); }
 
-void put_attribute(std::string& out, std::string_view name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  render::append_escaped(out, value);
-  out += '"';
-}
+void put_attribute(std::string& out, std::string_view name, std::string_view value) { render::append_attribute(out, name, value); }
 
 // Whether an address in a `src` leads away from the pages' own host: one that starts
 // with "//" or names a scheme other than data: and blob:.
@@ -389,6 +385,8 @@ void put_session_head(std::string& out, const model::Session& session) {
   out += "</div></div>";
 }
 
+}  // namespace
+
 // A page's id in an address, each part of its path as the pages' encodeURIComponent
 // writes it, so the pager's links are the very ones the pages draw.
 std::string page_address(std::string_view document, std::string_view page) {
@@ -405,6 +403,8 @@ std::string page_address(std::string_view document, std::string_view page) {
   }
   return out;
 }
+
+namespace {
 
 // The pager at the page's foot, as the pages draw it (web/src/views/book.ts): drawn
 // here, the page's end stands on the first frame where it will stay.
@@ -590,7 +590,8 @@ std::string diagram_height_key(std::string_view source) {
 }
 
 std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
-                                             const model::PageView& page, const std::optional<PageNeighbours>& neighbours) {
+                                             const model::PageView& page, const std::optional<PageNeighbours>& neighbours,
+                                             std::string_view page_list) {
   if (document.format != "book" || drawn_by_the_pages(page)) return std::nullopt;
   std::map<std::string_view, const model::DiagramEntry*> diagrams;
   for (const auto& diagram : page.diagrams) diagrams.emplace(diagram.id, &diagram);
@@ -606,7 +607,9 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
          "aria-label=\"The session's and the page's steps\">Menu</button></div>"
          "<div class=\"nav-drawer-head\"><h2 class=\"nav-drawer-title\">Pages</h2><button type=\"button\" "
          "class=\"ui-button ui-quiet nav-close\" aria-label=\"Close the pages\">×</button></div>"
-         "<div class=\"nav-slot\"></div><main class=\"page-slot\" data-state=\"served\"><article class=\"page\" data-served=\"\"";
+         "<div class=\"nav-slot\">";
+  out += page_list;
+  out += "</div><main class=\"page-slot\" data-state=\"served\"><article class=\"page\" data-served=\"\"";
   put_attribute(out, "data-page", page.entry.id);
   out += '>';
   put_page_menu(out, page);
@@ -687,6 +690,15 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
   if (!found || found->format != "book" || found->closed) return std::nullopt;
   std::optional<model::Session> session;
   std::vector<model::Document> session_documents;
+  PageListFacts facts;
+  {
+    // The page list's Conversations section says there are none only where the store
+    // holds no open thread of the document.
+    auto store = state.lock_store();
+    facts.no_open_conversations = std::none_of(store->comments.begin(), store->comments.end(), [&](const model::Comment& thread) {
+      return thread.document_id == found->id && thread.status == model::CommentStatus::open;
+    });
+  }
   if (found->session_id) {
     session = session_by_id(state, *found->session_id);
     // The session's documents as the list of the sessions gives them, for its tabs.
@@ -699,7 +711,11 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     const auto page = get_book_page(state, found->id, std::string(key));
     // The book the page was just read from: a hit of the books' cache.
     const auto book = book::load_book_cached(state.books, found->path, server_page_inputs(state, found->id, std::string(key)));
-    auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id));
+    model::QuestionsOpenParams asked;
+    asked.document = found->id;
+    facts.no_open_questions = handle_questions_open(state, asked).empty();
+    const std::string list = page_list_markup(book->outline, found->id, page.entry.id, !found->favorites.empty(), facts);
+    auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list);
     if (!view) return std::nullopt;
     return FirstPage{std::move(*view), top_bar_parts(*found, session, session_documents, page)};
   } catch (const Error&) {

@@ -41,13 +41,19 @@ struct PageNeighbours {
 // when the book does not list the page.
 PageNeighbours neighbours_of(const model::BookOutline& book, std::string_view page);
 
+// The address of `page` of `document`, each part of its path as the pages'
+// encodeURIComponent writes it.
+std::string page_address(std::string_view document, std::string_view page);
+
 // The markup of a page of `document` as it first stands on screen: the session's row
 // (when a session holds the document) and the book's screen with the page in it, with
 // the pager to `neighbours` at its foot when they are given and the page's contents
-// beside it; none when the page is not one drawn here.
+// beside it, and `page_list` (first_page_nav.hpp) in the page list's place; none when
+// the page is not one drawn here.
 std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
                                              const model::PageView& page,
-                                             const std::optional<PageNeighbours>& neighbours = std::nullopt);
+                                             const std::optional<PageNeighbours>& neighbours = std::nullopt,
+                                             std::string_view page_list = {});
 
 // What of the top bar stands with a page drawn here, as the pages draw it: the tabs of
 // the session holding the document (web/src/views/tabs.ts), the document's own tab

@@ -8,6 +8,7 @@
 
 #include "model/shared/plugin.hpp"
 #include "server/http/first_page.hpp"
+#include "server/http/first_page_nav.hpp"
 #include "server/http/web_assets.hpp"
 
 namespace zenip::server::http {
@@ -240,6 +241,185 @@ TEST(FirstPage, DrawsThePagesContentsBesideItAsThePagesDrawThem) {
   const auto bare = first_page_markup(book_document(), std::nullopt, notes_page());
   ASSERT_TRUE(bare);
   EXPECT_NE(bare->find("<div class=\"toc-slot\"><aside class=\"page-toc\" aria-label=\"On this page\"></aside></div>"), std::string::npos);
+}
+
+model::PageEntry list_entry(std::string id, std::string title, std::optional<std::string> section = std::nullopt) {
+  model::PageEntry entry;
+  entry.id = std::move(id);
+  entry.title = std::move(title);
+  entry.section = std::move(section);
+  return entry;
+}
+
+model::SectionEntry list_section(std::string id, std::string title, std::optional<std::string> parent, std::uint64_t pages) {
+  model::SectionEntry section;
+  section.id = std::move(id);
+  section.title = std::move(title);
+  section.parent = std::move(parent);
+  section.pages = pages;
+  return section;
+}
+
+// A book of folders, one inside another, as the pages draw its page list by default
+// (the markup below is what the pages drew for that book, read from the browser): the
+// Questions and Conversations sections with none open and their moves, the Pages
+// heading, the folders open with their counts and steps, each page's row with its steps
+// to come, the page read marked with its steps in their room, the book's own steps, and
+// every text escaped; drawn into the page list's place of the served page.
+TEST(FirstPage, DrawsTheBooksPageListAsThePagesDrawIt) {
+  model::BookOutline book;
+  book.title = "Book";
+  book.sections = {list_section("guide", "Guide", std::nullopt, 2), list_section("guide/deep", "Deep", "guide", 1)};
+  book.pages = model::PageList({list_entry("index", "Home"), list_entry("setup", "Setting & \"go\""),
+                                list_entry("guide/deep/inner", "Deep", "guide/deep"), list_entry("guide/one", "Guide one", "guide")});
+  const PageListFacts none_open{true, true};
+  const std::string list = page_list_markup(book, "d1", "setup", false, none_open);
+  EXPECT_EQ(list,
+      R"html(<nav class="book-nav" aria-label="Pages" data-document="d1" data-served="">)html"
+      R"html(<h2 class="nav-title">Book</h2>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="New page" aria-label="New page" data-label="+" data-add-book="">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="New folder" aria-label="New folder" data-label="New folder" data-new-folder="">)html"
+      R"html(</button><details data-folder="questions" open="" data-nav-section="questions"><summary>)html"
+      R"html(<span class="nav-folder">Questions</span>)html"
+      R"html(<span class="nav-steps nav-section-steps" data-moves="questions">)html"
+      R"html(<button type="button" class="ui-button nav-step nav-section-move" title="Move section down" aria-label="Move section down" data-label="↓">)html"
+      R"html(</button></span></summary><ul class="nav-list"><li class="nav-none">No open questions</li></ul>)html"
+      R"html(</details><details data-folder="conversations" open="" data-nav-section="conversations"><summary>)html"
+      R"html(<span class="nav-folder">Conversations</span>)html"
+      R"html(<span class="nav-steps nav-section-steps" data-moves="conversations">)html"
+      R"html(<button type="button" class="ui-button nav-step nav-section-move" title="Move section up" aria-label="Move section up" data-label="↑">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step nav-section-move" title="Move section down" aria-label="Move section down" data-label="↓">)html"
+      R"html(</button></span></summary><ul class="nav-list"><li class="nav-none">No open conversations</li></ul>)html"
+      R"html(</details><div class="nav-section-heading" data-nav-section="pages">)html"
+      R"html(<span class="nav-folder">Pages</span><span class="nav-steps nav-section-steps" data-moves="pages">)html"
+      R"html(<button type="button" class="ui-button nav-step nav-section-move" title="Move section up" aria-label="Move section up" data-label="↑">)html"
+      R"html(</button></span></div><ul class="nav-list" data-nav-section="pages"><li data-steps="later">)html"
+      R"html(<a class="nav-page" href="/d/d1/p/index" data-page="index" draggable="true">Home</a></li><li>)html"
+      R"html(<a class="nav-page" href="/d/d1/p/setup" data-page="setup" draggable="true" aria-current="page">Setting &amp; &quot;go&quot;</a>)html"
+      R"html(<span class="nav-steps" data-kept="">)html"
+      R"html(<button type="button" class="ui-button nav-step" title="New sub page" aria-label="New sub page" data-label="+" data-add-parent="setup">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Pin to Favorites" aria-label="Pin to Favorites" data-label="☆" data-favorite="setup" aria-pressed="false">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step nav-more" title="More steps" aria-label="More steps" aria-haspopup="menu" aria-expanded="false" data-label="⋯" data-more="setup">)html"
+      R"html(</button><span class="nav-menu" role="menu" hidden="">)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Rename" aria-label="Rename" data-label="Rename" data-rename="setup" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Rename file…" aria-label="Rename file…" data-label="Rename file…" data-rename-file="setup" role="menuitem">)html"
+      R"html(</button></span></span></li><li><details data-folder="section:guide" open=""><summary>)html"
+      R"html(<span class="nav-folder" data-section="guide" draggable="true">Guide<span class="nav-count" title="2 pages" data-label="2">)html"
+      R"html(</span></span><span class="nav-steps">)html"
+      R"html(<button type="button" class="ui-button nav-step" title="New page in this folder" aria-label="New page in this folder" data-label="+" data-add-folder="guide">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Pin to Favorites" aria-label="Pin to Favorites" data-label="☆" data-folder-favorite="guide" aria-pressed="false">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step nav-more" title="More steps" aria-label="More steps" aria-haspopup="menu" aria-expanded="false" data-label="⋯" data-folder-more="guide">)html"
+      R"html(</button><span class="nav-menu" role="menu" hidden="">)html"
+      R"html(<button type="button" class="ui-button nav-step" title="New folder inside" aria-label="New folder inside" data-label="New folder" data-new-subfolder="guide" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Rename" aria-label="Rename" data-label="Rename" data-folder-rename="guide" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Rename on disk…" aria-label="Rename on disk…" data-label="Rename on disk…" data-folder-rename-dir="guide" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Move to…" aria-label="Move to…" data-label="Move to…" data-folder-move="guide" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Archive" aria-label="Archive" data-label="Archive" data-folder-archive="guide" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Delete" aria-label="Delete" data-label="Delete" data-folder-delete="guide" role="menuitem">)html"
+      R"html(</button></span></span></summary><ul class="nav-list"><li>)html"
+      R"html(<details data-folder="section:guide/deep" open=""><summary>)html"
+      R"html(<span class="nav-folder" data-section="guide/deep" draggable="true">Deep<span class="nav-count" title="1 pages" data-label="1">)html"
+      R"html(</span></span><span class="nav-steps">)html"
+      R"html(<button type="button" class="ui-button nav-step" title="New page in this folder" aria-label="New page in this folder" data-label="+" data-add-folder="guide/deep">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Pin to Favorites" aria-label="Pin to Favorites" data-label="☆" data-folder-favorite="guide/deep" aria-pressed="false">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step nav-more" title="More steps" aria-label="More steps" aria-haspopup="menu" aria-expanded="false" data-label="⋯" data-folder-more="guide/deep">)html"
+      R"html(</button><span class="nav-menu" role="menu" hidden="">)html"
+      R"html(<button type="button" class="ui-button nav-step" title="New folder inside" aria-label="New folder inside" data-label="New folder" data-new-subfolder="guide/deep" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Rename" aria-label="Rename" data-label="Rename" data-folder-rename="guide/deep" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Rename on disk…" aria-label="Rename on disk…" data-label="Rename on disk…" data-folder-rename-dir="guide/deep" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Move to…" aria-label="Move to…" data-label="Move to…" data-folder-move="guide/deep" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Archive" aria-label="Archive" data-label="Archive" data-folder-archive="guide/deep" role="menuitem">)html"
+      R"html(</button>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Delete" aria-label="Delete" data-label="Delete" data-folder-delete="guide/deep" role="menuitem">)html"
+      R"html(</button></span></span></summary><ul class="nav-list"><li data-steps="later">)html"
+      R"html(<a class="nav-page" href="/d/d1/p/guide/deep/inner" data-page="guide/deep/inner" draggable="true">Deep</a>)html"
+      R"html(</li></ul></details></li><li data-steps="later">)html"
+      R"html(<a class="nav-page" href="/d/d1/p/guide/one" data-page="guide/one" draggable="true">Guide one</a>)html"
+      R"html(</li></ul></details></li></ul>)html"
+      R"html(<button type="button" class="ui-button nav-step" title="Link a file…" aria-label="Link a file…" data-label="Link a file…" data-link-file="">)html"
+      R"html(</button></nav>)html");
+  const auto markup = first_page_markup(book_document(), std::nullopt, notes_page(), std::nullopt, list);
+  ASSERT_TRUE(markup);
+  EXPECT_NE(markup->find("<div class=\"nav-slot\">" + list + "</div><main"), std::string::npos);
+}
+
+// What the pages draw of a longer book: more than a hundred rows in runs of fifty, a
+// page with sub pages as a fold whose heading is its row, an outside file's label and
+// its absence, and the plan progress where the book shows it.
+TEST(FirstPage, DrawsALongListInRunsWithSubPagesFilesAndProgress) {
+  model::BookOutline book;
+  book.title = "Long <book>";
+  book.show_progress = true;
+  std::vector<model::PageEntry> pages;
+  for (int at = 0; at < 120; ++at) pages.push_back(list_entry("p" + std::to_string(at), "Page " + std::to_string(at)));
+  auto child = list_entry("p1/child", "Child");
+  child.parent = "p1";
+  child.progress = model::TaskCount{1, 3};
+  pages.push_back(child);
+  pages[2].file_label = "notes.txt";
+  pages[2].file = "/w/notes.txt";
+  pages[2].missing = true;
+  book.pages = model::PageList(std::move(pages));
+  const std::string list = page_list_markup(book, "d 1", "p1/child", false, {true, true});
+  EXPECT_NE(list.find("<h2 class=\"nav-title\">Long &lt;book&gt;</h2>"), std::string::npos);
+  std::size_t runs = 0;
+  for (auto at = list.find("<li class=\"nav-run\""); at != std::string::npos; at = list.find("<li class=\"nav-run\"", at + 1)) ++runs;
+  EXPECT_EQ(runs, 3U);
+  EXPECT_NE(list.find("<li class=\"nav-run\" style=\"--rows: 50;\"><ul class=\"nav-list\"><li data-steps=\"later\"><a class=\"nav-page\" "
+                      "href=\"/d/d%201/p/p0\" data-page=\"p0\" draggable=\"true\">Page 0</a></li>"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("<li class=\"nav-run\" style=\"--rows: 20;\">"), std::string::npos);
+  EXPECT_NE(list.find("<li><details data-folder=\"page:p1\" open=\"\"><summary data-steps=\"later\"><a class=\"nav-page\" "
+                      "href=\"/d/d%201/p/p1\" data-page=\"p1\" draggable=\"true\">Page 1</a></summary><ul class=\"nav-list\"><li>"
+                      "<a class=\"nav-page\" href=\"/d/d%201/p/p1/child\" data-page=\"p1/child\" draggable=\"true\" aria-current=\"page\">"
+                      "Child<span class=\"nav-progress\" data-state=\"open\" title=\"1/3 tasks done\"><svg viewBox=\"0 0 16 16\" "
+                      "class=\"nav-progress-ring\" aria-hidden=\"true\"><circle cx=\"8\" cy=\"8\" r=\"6\" pathLength=\"100\" "
+                      "class=\"nav-progress-track\"></circle><circle cx=\"8\" cy=\"8\" r=\"6\" pathLength=\"100\" class=\"nav-progress-done\" "
+                      "stroke-dasharray=\"33 100\"></circle></svg>1/3</span></a><span class=\"nav-steps\" data-kept=\"\">"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("<a class=\"nav-page nav-missing\" href=\"/d/d%201/p/p2\" data-page=\"p2\" draggable=\"true\">Page 2<span "
+                      "class=\"nav-file\" title=\"/w/notes.txt\">notes.txt</span><span class=\"nav-note\">missing</span></a>"),
+            std::string::npos)
+      << list;
+}
+
+// A page list the pages would draw otherwise than the server does is left to them:
+// with favourites, the archive or resources, or with questions or conversations open
+// (or not known to be none).
+TEST(FirstPage, LeavesThePageListToThePagesWhereTheyDrawMore) {
+  model::BookOutline book;
+  book.title = "Book";
+  book.pages = model::PageList({list_entry("index", "Home")});
+  EXPECT_FALSE(page_list_markup(book, "d1", "index", false, {true, true}).empty());
+  EXPECT_TRUE(page_list_markup(book, "d1", "index", true, {true, true}).empty());
+  EXPECT_TRUE(page_list_markup(book, "d1", "index", false, {false, true}).empty());
+  EXPECT_TRUE(page_list_markup(book, "d1", "index", false, {true, false}).empty());
+  auto archived = book;
+  archived.archived.push_back(list_entry("archive/old", "Old"));
+  EXPECT_TRUE(page_list_markup(archived, "d1", "index", false, {true, true}).empty());
+  auto resources = book;
+  resources.resources.emplace_back();
+  EXPECT_TRUE(page_list_markup(resources, "d1", "index", false, {true, true}).empty());
 }
 
 // The top bar's parts: the session's tabs as the pages label them (two books of one title

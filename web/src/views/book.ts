@@ -10,6 +10,7 @@ import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
 import { drawNavigation, makeStepsAsIn, openedInList } from "./nav";
+import { servedNoneOpen } from "./nav_live";
 import { keepRunHeights, sameList } from "./nav_runs";
 import { openMenuIn, refocusMenu, reopenMenu } from "./nav_menu";
 import { markBrokenLinks } from "./broken_links";
@@ -253,13 +254,30 @@ export class BookScreen {
   // for whoever waits on the page.
   // The page's contents the server drew beside it stand in their place too, until the
   // page's own are drawn (the same, in the same place), and "On this page" with them.
+  // So does the page list the server drew, until the pages draw theirs (drawNavigation).
   holdServed(article: HTMLElement): void {
-    const contents = article.closest(".book-screen")?.querySelector<HTMLElement>(":scope > .toc-slot > aside.page-toc");
+    const screen = article.closest(".book-screen");
+    const contents = screen?.querySelector<HTMLElement>(":scope > .toc-slot > aside.page-toc");
+    const list = screen?.querySelector<HTMLElement>(":scope > .nav-slot > nav.book-nav[data-served]");
+    if (list != null) {
+      this.servedListScroll = list.parentElement?.scrollTop ?? 0;
+      this.navSlot.replaceChildren(list);
+      // It draws its live sections only with none open.
+      servedNoneOpen(this.document);
+    }
     this.pageSlot.replaceChildren(article);
     this.pageSlot.dataset["state"] = "served";
     if (contents == null) return;
     this.tocSlot.replaceChildren(contents);
     this.contentsButton.hidden = contents.querySelector("a[data-heading]") === null;
+  }
+
+  // Where the served page list was scrolled to (to the page's row), kept once the
+  // pages' screen stands in the served one's place.
+  private servedListScroll = 0;
+  keepServedListScroll(): void {
+    if (this.servedListScroll > 0) this.navSlot.scrollTop = this.servedListScroll;
+    this.servedListScroll = 0;
   }
 
   // The undo key right after "+" takes the new page back; false when it did nothing.
@@ -655,6 +673,8 @@ export class BookScreen {
     // A list that comes out the same stays: most changes of a book leave its list as it
     // was, and a row or button replaced between the press and the release under the
     // pointer would swallow the click. Its handlers ask the host for the book they act on.
+    // The list the server drew (holdServed) gives way to this one in the same frame: it
+    // differs in being the server's, so it is replaced.
     const shown = this.navSlot.firstElementChild;
     // The rows whose steps the reader had reached have them in the new list too.
     if (shown !== null) makeStepsAsIn(shown, nav);

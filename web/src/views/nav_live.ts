@@ -23,6 +23,9 @@ interface Known {
   // When a list drawn before both sections are known stops waiting unseen: set by its
   // first drawing, so a drawing anew waits no longer than the first was to.
   unseenUntil: number | undefined;
+  // The server drew the page list with none of either open (first_page_nav.cpp): the
+  // list says so, as it did, until the pages know for themselves.
+  servedNone: boolean;
 }
 
 const known = new Map<string, Known>();
@@ -32,7 +35,7 @@ let titles = new Map<string, string>();
 function knownOf(document: string): Known {
   let entry = known.get(document);
   if (entry === undefined) {
-    entry = { questions: undefined, threads: undefined, asking: undefined, unseenUntil: undefined };
+    entry = { questions: undefined, threads: undefined, asking: undefined, unseenUntil: undefined, servedNone: false };
     known.set(document, entry);
   }
   return entry;
@@ -73,21 +76,29 @@ function openThreads(threads: Thread[]): Thread[] {
 }
 
 function questionItems(document: string): HTMLElement[] {
-  const blocks = knownOf(document).questions;
+  const entry = knownOf(document);
+  const blocks = entry.questions ?? (entry.servedNone ? [] : undefined);
   if (blocks === undefined) return [];
   if (blocks.length === 0) return [el("li", { class: "nav-none" }, "No open questions")];
   return inRuns(blocks.map((block) => questionRow(document, block)));
 }
 
 function conversationItems(document: string): HTMLElement[] {
-  const threads = knownOf(document).threads;
+  const entry = knownOf(document);
+  const threads = entry.threads ?? (entry.servedNone ? [] : undefined);
   if (threads === undefined) return [];
   const open = openThreads(threads);
   if (open.length === 0) return [el("li", { class: "nav-none" }, "No open conversations")];
   return inRuns(open.map((thread) => conversationRow(document, thread)));
 }
 
-const knowsBoth = (entry: Known): boolean => entry.questions !== undefined && entry.threads !== undefined;
+const knowsBoth = (entry: Known): boolean => entry.servedNone || (entry.questions !== undefined && entry.threads !== undefined);
+
+// The page list the server drew for `document` said no question and no conversation
+// is open: the pages' own list says so too until they know.
+export function servedNoneOpen(document: string): void {
+  knownOf(document).servedNone = true;
+}
 
 // A list drawn before the two sections know what they show stays unseen until they do
 // (or for a moment at most): filled once seen, a long list of open conversations pushed
