@@ -114,34 +114,41 @@ std::optional<ColouredCode> CodeColourer::colour(std::string_view code_class, st
   fields["text"] = text;
   const std::string request = json::to_compact(fields);
   const std::uint64_t key = text::fnv1a64_continue(text::fnv1a64_basis, request);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - js::Clock::now());
+  const auto given = std::min(left, options_.timeout);
   {
     std::lock_guard lock(mutex_);
-    if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
+    if (const auto found = kept_.find(key); found != kept_.end()) {
+      // A block that took all the time it had once is not tried again with no more.
+      if (found->second.coloured || found->second.tried >= given) return found->second.coloured;
+    }
   }
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - js::Clock::now());
-  if (left <= std::chrono::milliseconds::zero()) return std::nullopt;
+  if (given <= std::chrono::milliseconds::zero()) return std::nullopt;
   const std::shared_ptr<js::EngineThread> thread = ready_thread();
   if (!thread) return std::nullopt;
-  auto called = thread->call({"ZenipHighlight", "colour"}, request, std::min(left, options_.timeout));
-  if (!called || called->value.kind != js::ValueKind::string) return std::nullopt;
-  const auto keep = [&](std::optional<ColouredCode> answer) {
+  const auto keep = [&](std::optional<ColouredCode> answer, std::chrono::milliseconds tried) {
     std::lock_guard lock(mutex_);
     if (kept_.size() >= kept_answers) kept_.clear();
-    kept_.emplace(key, answer);
+    kept_.insert_or_assign(key, Kept{answer, tried});
     return answer;
   };
-  if (called->value.text.empty()) return keep(std::nullopt);
+  constexpr auto for_good = std::chrono::milliseconds::max();
+  auto called = thread->call({"ZenipHighlight", "colour"}, request, given);
+  if (!called || called->value.kind != js::ValueKind::string) return keep(std::nullopt, given);
+  if (called->value.text.empty()) return keep(std::nullopt, for_good);
   try {
     const json::value answer = json::parse(called->value.text);
     const json::object* fields = answer.if_object();
     const json::value* class_name = fields == nullptr ? nullptr : fields->if_contains("className");
     const json::value* html = fields == nullptr ? nullptr : fields->if_contains("html");
-    if (class_name == nullptr || html == nullptr || !class_name->is_string() || !html->is_string()) return std::nullopt;
+    if (class_name == nullptr || html == nullptr || !class_name->is_string() || !html->is_string()) {
+      return keep(std::nullopt, for_good);
+    }
     ColouredCode coloured{std::string(class_name->as_string()), std::string(html->as_string())};
-    if (!is_highlighter_markup(coloured.html, text)) return std::nullopt;
-    return keep(std::move(coloured));
+    if (!is_highlighter_markup(coloured.html, text)) return keep(std::nullopt, for_good);
+    return keep(std::move(coloured), for_good);
   } catch (const Error&) {
-    return std::nullopt;
+    return keep(std::nullopt, for_good);
   }
 }
 

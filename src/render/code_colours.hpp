@@ -58,7 +58,8 @@ class CodeColourer {
   // the <pre> around it as the page's HTML has them, `text` the code's text. Starts
   // the thread when there is none, and answers nothing until its script is loaded, or
   // once `until` has passed (the block's own time is cut to what is left before it).
-  // Answers are kept by the hash of the request, so a page drawn again costs no call.
+  // Answers are kept by the hash of the request, so a page drawn again costs no call,
+  // and a block that ran out of its time is not tried again with no more time.
   std::optional<ColouredCode> colour(std::string_view code_class, std::string_view pre_class, std::string_view text,
                                      js::Clock::time_point until = js::Clock::time_point::max());
 
@@ -69,8 +70,14 @@ class CodeColourer {
   Options options_;
   std::mutex mutex_;
   std::shared_ptr<Slot> slot_;
-  // Answers by request hash (nothing: the pages would leave the block as it is).
-  std::unordered_map<std::uint64_t, std::optional<ColouredCode>> kept_;
+  // Answers by request hash: the colours, or none for good (the pages would leave the
+  // block as it is, or the answer was not the highlighter's markup), or none from a call
+  // that failed or ran out of the time it was given (`tried`).
+  struct Kept {
+    std::optional<ColouredCode> coloured;
+    std::chrono::milliseconds tried{};
+  };
+  std::unordered_map<std::uint64_t, Kept> kept_;
 };
 
 // The process's colourer: the stored script, a quarter of a second per block.

@@ -61,6 +61,29 @@ TEST(CodeColours, BlocksThePagesLeaveAsTheyAreStayUncoloured) {
   }
 }
 
+// A script whose colouring of "loop" never ends, and that answers any other text with the
+// number of calls so far as the class.
+std::string_view counting_script() {
+  return "globalThis.ZenipHighlight = { calls: 0, async colour(request) {"
+         " const {text} = JSON.parse(request); this.calls += 1;"
+         " if (text === 'loop') for (;;) {}"
+         " return JSON.stringify({className: String(this.calls), html: text}); } };";
+}
+
+TEST(CodeColours, ABlockThatRunsOutOfItsTimeIsNotTriedAgainWithNoMoreTime) {
+  CodeColourer colourer{CodeColourer::Options{.script = counting_script, .timeout = std::chrono::milliseconds(200)}};
+  const auto calls = [&](std::string_view text) { return colour_when_ready(colourer, "language-x", text)->class_name; };
+  ASSERT_EQ(calls("first"), "1");
+  const auto until = js::Clock::now() + std::chrono::milliseconds(50);
+  EXPECT_FALSE(colourer.colour("language-x", "code-block", "loop", until).has_value());
+  EXPECT_FALSE(colourer.colour("language-x", "code-block", "loop", until).has_value());
+  EXPECT_EQ(calls("second"), "3");
+  // Given more time, it is tried again; and a coloured block is answered from what was kept.
+  EXPECT_FALSE(colourer.colour("language-x", "code-block", "loop").has_value());
+  EXPECT_EQ(calls("third"), "5");
+  EXPECT_EQ(calls("first"), "1");
+}
+
 TEST(CodeColours, OnlyTheHighlightersOwnMarkupOfTheVeryTextIsTakenForIt) {
   struct Case {
     std::string_view html;
