@@ -217,8 +217,10 @@ try {
           message_field: (await shownCard.$$(".zp-deny-message")).length,
         };
         const id = await shownCard.getAttribute("data-request");
-        // Found again at the click: the waiting list may draw the card anew meanwhile.
-        await page.click(`.zp-request[data-request="${id}"][data-state="open"]:visible .zp-main`);
+        // Found again at the click, where its button stands in view: the waiting list may
+        // draw the card anew meanwhile, or stand folded in the open panel with the card
+        // in the thread the one the human sees.
+        await page.locator(`.zp-request[data-request="${id}"][data-state="open"] .zp-main:visible`).first().click();
         const answered = await Promise.race([asked, new Promise((done) => setTimeout(() => done(undefined), 30000))]);
         if (answered === undefined) throw new Error("the hook got no answer");
         // The decision stays on the card of the waiting list until the human has read it.

@@ -63,20 +63,25 @@ function whenRendered(root: HTMLElement, thread: string, limit: number): Promise
 let keeping: (() => void) | undefined;
 
 // Applies `place` now and again whenever the panel's content changes size (pictures,
-// chips and late texts come in), until the reader touches the panel or `limit` ms pass.
-function keepApplied(root: HTMLElement, place: () => void, limit: number): void {
+// chips, late texts, a reply box that grows once the session's agents are known), until
+// the reader touches the panel or another place takes over. No time ends it: on a busy
+// machine what changes the sizes can come seconds late, and a place given up on by then
+// left the reply box stuck over the conversation's end. (The panel's own scroll events
+// cannot tell the reader's scrolling from the browser's scroll anchoring, which moves
+// the panel as its content grows.)
+// `watched`: more that may change size without the panel's children doing so (a reply
+// box stuck at the panel's foot grows over what it covers).
+function keepApplied(root: HTMLElement, place: () => void, watched: readonly Element[] = []): void {
   keeping?.();
   place();
   const observer = new ResizeObserver(() => place());
-  for (const child of Array.from(root.children)) observer.observe(child);
+  for (const child of [...Array.from(root.children), ...watched]) observer.observe(child);
   const touches = ["wheel", "pointerdown", "keydown", "touchstart"] as const;
   const stop = (): void => {
     if (keeping === stop) keeping = undefined;
     observer.disconnect();
-    window.clearTimeout(timer);
     for (const touch of touches) root.removeEventListener(touch, stop);
   };
-  const timer = window.setTimeout(stop, limit);
   for (const touch of touches) root.addEventListener(touch, stop, { passive: true });
   keeping = stop;
 }
@@ -100,7 +105,8 @@ export function showConversationEnd(thread: string): void {
     if (last - first > bottom - top || last > bottom) root.scrollTop += last - bottom;
     else if (first < top) root.scrollTop += first - top;
   };
-  keepApplied(root, place, 3000);
+  const open = root.querySelector(`.zc-thread.zc-open[data-thread="${CSS.escape(thread)}"]`);
+  keepApplied(root, place, open === null ? [] : [open, ...Array.from(open.querySelectorAll(".zc-composer"))]);
 }
 
 // Scrolls the panel back to where a reading place left the conversation `thread`.
@@ -109,7 +115,7 @@ export async function restoreConversationScroll(thread: string, value: Conversat
   if (root === null || value === undefined || value === null) return;
   await whenRendered(root, thread, 3000);
   if (value === "end") {
-    keepApplied(root, () => (root.scrollTop = root.scrollHeight), 3000);
+    keepApplied(root, () => (root.scrollTop = root.scrollHeight));
     return;
   }
   const id = value.message;
@@ -126,6 +132,5 @@ export async function restoreConversationScroll(thread: string, value: Conversat
         root.scrollTop = offset;
       }
     },
-    3000,
   );
 }
