@@ -7,7 +7,7 @@
 import { spawn, spawnSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, editStoreStopped, launch, ready, rpc } from "./browser.mjs";
+import { Observations, editStoreStopped, launch, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, firstUrl, book, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -219,8 +219,21 @@ try {
         const id = await shownCard.getAttribute("data-request");
         // Found again at the click, where its button stands in view: the waiting list may
         // draw the card anew meanwhile, or stand folded in the open panel with the card
-        // in the thread the one the human sees.
-        await page.locator(`.zp-request[data-request="${id}"][data-state="open"] .zp-main:visible`).first().click();
+        // in the thread the one the human sees. Each card of the request is looked at
+        // in turn, and the first one whose button shows is pressed.
+        const mains = page.locator(`.zp-request[data-request="${id}"][data-state="open"] .zp-main`);
+        await until(
+          async () => {
+            for (const main of await mains.all()) {
+              if (!(await main.isVisible())) continue;
+              await main.click({ timeout: 5000 });
+              return true;
+            }
+            return false;
+          },
+          () => `a shown "${shown.main}" of the request ${id}`,
+          { timeout: 30000, every: 100, retryErrors: true },
+        );
         const answered = await Promise.race([asked, new Promise((done) => setTimeout(() => done(undefined), 30000))]);
         if (answered === undefined) throw new Error("the hook got no answer");
         // The decision stays on the card of the waiting list until the human has read it.

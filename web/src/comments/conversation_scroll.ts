@@ -75,7 +75,9 @@ function keepApplied(root: HTMLElement, place: () => void, watched: readonly Ele
   keeping?.();
   place();
   const observer = new ResizeObserver(() => place());
-  for (const child of [...Array.from(root.children), ...watched]) observer.observe(child);
+  // The panel itself too: above it the dock grows (the agents and the waiting list come
+  // in) and the panel shrinks under a conversation whose end it showed.
+  for (const child of [root, ...Array.from(root.children), ...watched]) observer.observe(child);
   const touches = ["wheel", "pointerdown", "keydown", "touchstart"] as const;
   const stop = (): void => {
     if (keeping === stop) keeping = undefined;
