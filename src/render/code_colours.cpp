@@ -78,11 +78,28 @@ struct CodeColourer::Slot {
   std::shared_ptr<std::atomic<bool>> loaded = std::make_shared<std::atomic<bool>>(false);
 };
 
+namespace {
+
+// How many times a block's call may fail before it is left plain for good.
+constexpr int calls_tried = 3;
+// Blocks waiting for the worker at most: past them a block is not asked for.
+constexpr std::size_t asked_at_most = 512;
+
+}  // namespace
+
 CodeColourer::CodeColourer(Options options) : options_(std::move(options)) {}
 
-void CodeColourer::start() { (void)ready_thread(); }
+void CodeColourer::start() {
+  (void)engine();
+  std::lock_guard lock(mutex_);
+  start_worker();
+}
 
-std::shared_ptr<js::EngineThread> CodeColourer::ready_thread() {
+void CodeColourer::start_worker() {
+  if (!worker_.joinable()) worker_ = std::jthread([this](std::stop_token stop) { work(std::move(stop)); });
+}
+
+std::pair<std::shared_ptr<js::EngineThread>, bool> CodeColourer::engine() {
   std::lock_guard lock(mutex_);
   if (!slot_ || !slot_->thread->reachable()) {
     auto slot = std::make_shared<Slot>();
@@ -99,11 +116,11 @@ std::shared_ptr<js::EngineThread> CodeColourer::ready_thread() {
       slot->thread = js::EngineThread::start(std::move(thread_options));
     } catch (const Error& error) {
       log::warn("zenip::colours", "{}", error.what());
-      return nullptr;
+      return {nullptr, false};
     }
     slot_ = std::move(slot);
   }
-  return slot_->loaded->load() ? slot_->thread : nullptr;
+  return {slot_->thread, slot_->loaded->load()};
 }
 
 std::optional<ColouredCode> CodeColourer::colour(std::string_view code_class, std::string_view pre_class,
@@ -112,44 +129,76 @@ std::optional<ColouredCode> CodeColourer::colour(std::string_view code_class, st
   fields["codeClass"] = code_class;
   fields["preClass"] = pre_class;
   fields["text"] = text;
-  const std::string request = json::to_compact(fields);
+  std::string request = json::to_compact(fields);
   const std::uint64_t key = text::fnv1a64_continue(text::fnv1a64_basis, request);
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - js::Clock::now());
-  const auto given = std::min(left, options_.timeout);
+  const bool loaded = engine().second;
+  std::unique_lock lock(mutex_);
+  if (const auto found = kept_.find(key); found != kept_.end() && !open_.contains(key)) {
+    if (found->second.coloured || found->second.failures >= calls_tried) return found->second.coloured;
+  }
+  if (!open_.contains(key)) {
+    if (asked_.size() >= asked_at_most) return std::nullopt;
+    start_worker();
+    open_.insert(key);
+    asked_.push_back({key, std::move(request), std::string(text)});
+    answered_.notify_all();
+  }
+  // While the script loads, the page does not wait: its first drawing after a start
+  // stays as quick as before the server coloured any code.
+  if (!loaded) return std::nullopt;
+  if (until == js::Clock::time_point::max()) {
+    answered_.wait(lock, [&] { return !open_.contains(key); });
+  } else if (!answered_.wait_until(lock, until, [&] { return !open_.contains(key); })) {
+    return std::nullopt;
+  }
+  const auto found = kept_.find(key);
+  return found == kept_.end() ? std::nullopt : found->second.coloured;
+}
+
+void CodeColourer::work(std::stop_token stop) {
+  while (true) {
+    Asked asked;
+    {
+      std::unique_lock lock(mutex_);
+      if (!answered_.wait(lock, stop, [&] { return !asked_.empty(); })) return;
+      asked = std::move(asked_.front());
+      asked_.pop_front();
+    }
+    const std::shared_ptr<js::EngineThread> thread = engine().first;
+    auto called = thread ? thread->call({"ZenipHighlight", "colour"}, asked.request, options_.timeout)
+                         : std::unexpected(js::Failure{});
+    keep(asked.key, asked.text, std::move(called));
+  }
+}
+
+void CodeColourer::keep(std::uint64_t key, const std::string& text, std::expected<js::Answer, js::Failure> called) {
+  // The answer: the colours, none for good, or none from a failed call.
+  const auto read = [&]() -> std::pair<std::optional<ColouredCode>, bool> {
+    if (!called || called->value.kind != js::ValueKind::string) return {std::nullopt, false};
+    if (called->value.text.empty()) return {std::nullopt, true};
+    try {
+      const json::value answer = json::parse(called->value.text);
+      const json::object* fields = answer.if_object();
+      const json::value* class_name = fields == nullptr ? nullptr : fields->if_contains("className");
+      const json::value* html = fields == nullptr ? nullptr : fields->if_contains("html");
+      if (class_name == nullptr || html == nullptr || !class_name->is_string() || !html->is_string()) return {std::nullopt, true};
+      ColouredCode coloured{std::string(class_name->as_string()), std::string(html->as_string())};
+      if (!is_highlighter_markup(coloured.html, text)) return {std::nullopt, true};
+      return {std::move(coloured), true};
+    } catch (const Error&) {
+      return {std::nullopt, true};
+    }
+  };
+  auto [coloured, for_good] = read();
   {
     std::lock_guard lock(mutex_);
-    if (const auto found = kept_.find(key); found != kept_.end()) {
-      // A block that took all the time it had once is not tried again with no more.
-      if (found->second.coloured || found->second.tried >= given) return found->second.coloured;
-    }
-  }
-  if (given <= std::chrono::milliseconds::zero()) return std::nullopt;
-  const std::shared_ptr<js::EngineThread> thread = ready_thread();
-  if (!thread) return std::nullopt;
-  const auto keep = [&](std::optional<ColouredCode> answer, std::chrono::milliseconds tried) {
-    std::lock_guard lock(mutex_);
     if (kept_.size() >= kept_answers) kept_.clear();
-    kept_.insert_or_assign(key, Kept{answer, tried});
-    return answer;
-  };
-  constexpr auto for_good = std::chrono::milliseconds::max();
-  auto called = thread->call({"ZenipHighlight", "colour"}, request, given);
-  if (!called || called->value.kind != js::ValueKind::string) return keep(std::nullopt, given);
-  if (called->value.text.empty()) return keep(std::nullopt, for_good);
-  try {
-    const json::value answer = json::parse(called->value.text);
-    const json::object* fields = answer.if_object();
-    const json::value* class_name = fields == nullptr ? nullptr : fields->if_contains("className");
-    const json::value* html = fields == nullptr ? nullptr : fields->if_contains("html");
-    if (class_name == nullptr || html == nullptr || !class_name->is_string() || !html->is_string()) {
-      return keep(std::nullopt, for_good);
-    }
-    ColouredCode coloured{std::string(class_name->as_string()), std::string(html->as_string())};
-    if (!is_highlighter_markup(coloured.html, text)) return keep(std::nullopt, for_good);
-    return keep(std::move(coloured), for_good);
-  } catch (const Error&) {
-    return keep(std::nullopt, for_good);
+    Kept& kept = kept_[key];
+    kept.coloured = std::move(coloured);
+    kept.failures = for_good ? calls_tried : kept.failures + 1;
+    open_.erase(key);
   }
+  answered_.notify_all();
 }
 
 CodeColourer& process_code_colourer() {

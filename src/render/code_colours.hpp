@@ -6,18 +6,27 @@
 // page stands coloured from its first frame and the pages' drawing of it changes
 // nothing on screen.
 //
-// Colouring is best effort and never waits for the engine: until the script is loaded
-// (the thread is started early, with the server), on a failure, past the time limit,
-// or when the answer is not markup of the highlighter's own kind, a block is left as it
-// is and the pages colour it as they always did.
+// Colouring is best effort and never holds a page up for long: until the script is
+// loaded (the thread is started early, with the server), on a failure, past the time
+// the page gives it, or when the answer is not markup of the highlighter's own kind, a
+// block is left as it is and the pages colour it as they always did. A block asked for
+// is coloured to its end on a worker of the colourer's own even when the page that
+// asked stopped waiting, so that the page drawn next has it: on a busy machine the
+// first drawing of a grammar can take longer than any page waits.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "js/engine_thread.hpp"
 
@@ -50,34 +59,50 @@ class CodeColourer {
   CodeColourer(const CodeColourer&) = delete;
   CodeColourer& operator=(const CodeColourer&) = delete;
 
-  // Starts the thread (and the script's loading) when there is none; never waits.
+  // Starts the thread (and the script's loading) and the worker when there are none;
+  // never waits.
   void start();
 
   // The block's code coloured as the pages would colour it, or nothing (see above).
   // `code_class` and `pre_class` are the class attributes of the <code> element and of
-  // the <pre> around it as the page's HTML has them, `text` the code's text. Starts
-  // the thread when there is none, and answers nothing until its script is loaded, or
-  // once `until` has passed (the block's own time is cut to what is left before it).
-  // Answers are kept by the hash of the request, so a page drawn again costs no call,
-  // and a block that ran out of its time is not tried again with no more time.
+  // the <pre> around it as the page's HTML has them, `text` the code's text. Asks the
+  // worker for it and waits for its answer until `until`, but not at all while the
+  // script is loading. Answers are kept by the hash of the request, so a page drawn
+  // again costs no call; a block whose call failed is asked again by the next page, up
+  // to three times.
   std::optional<ColouredCode> colour(std::string_view code_class, std::string_view pre_class, std::string_view text,
                                      js::Clock::time_point until = js::Clock::time_point::max());
 
  private:
   struct Slot;
-  std::shared_ptr<js::EngineThread> ready_thread();
+  // The engine thread (started when there is none), whether it has loaded its script.
+  std::pair<std::shared_ptr<js::EngineThread>, bool> engine();
+  void start_worker();  // with mutex_ held
+  void work(std::stop_token stop);
+  void keep(std::uint64_t key, const std::string& text, std::expected<js::Answer, js::Failure> called);
 
   Options options_;
   std::mutex mutex_;
+  std::condition_variable_any answered_;
   std::shared_ptr<Slot> slot_;
   // Answers by request hash: the colours, or none for good (the pages would leave the
-  // block as it is, or the answer was not the highlighter's markup), or none from a call
-  // that failed or ran out of the time it was given (`tried`).
+  // block as it is, or the answer was not the highlighter's markup), or none from calls
+  // that failed (`failures`, asked again until there are three).
   struct Kept {
     std::optional<ColouredCode> coloured;
-    std::chrono::milliseconds tried{};
+    int failures = 0;
   };
   std::unordered_map<std::uint64_t, Kept> kept_;
+  struct Asked {
+    std::uint64_t key;
+    std::string request;
+    std::string text;
+  };
+  std::deque<Asked> asked_;             // waiting for the worker, in the order asked
+  std::unordered_set<std::uint64_t> open_;  // asked and not yet answered
+  // Last, so that it is stopped and joined (after the call it is in, at most one
+  // block's time) before the rest of the colourer goes.
+  std::jthread worker_;
 };
 
 // The process's colourer: the stored script, a quarter of a second per block.

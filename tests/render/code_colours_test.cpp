@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <random>
+#include <regex>
 #include <sstream>
 
 #include "core/json.hpp"
 #include "support/eventually.hpp"
+#include "support/text_mutator.hpp"
 
 namespace zenip::render {
 namespace testing = zenip::testing;
@@ -61,26 +65,38 @@ TEST(CodeColours, BlocksThePagesLeaveAsTheyAreStayUncoloured) {
   }
 }
 
-// A script whose colouring of "loop" never ends, and that answers any other text with the
-// number of calls so far as the class.
+// A script whose colouring of "loop" never ends, of "slow" takes a third of a second,
+// and that answers with the number of calls so far as the class.
 std::string_view counting_script() {
   return "globalThis.ZenipHighlight = { calls: 0, async colour(request) {"
          " const {text} = JSON.parse(request); this.calls += 1;"
          " if (text === 'loop') for (;;) {}"
+         " if (text === 'slow') { const end = Date.now() + 300; while (Date.now() < end) {} }"
          " return JSON.stringify({className: String(this.calls), html: text}); } };";
 }
 
-TEST(CodeColours, ABlockThatRunsOutOfItsTimeIsNotTriedAgainWithNoMoreTime) {
+TEST(CodeColours, ABlockThePageStopsWaitingForIsColouredForTheNextPage) {
+  CodeColourer colourer{CodeColourer::Options{.script = counting_script, .timeout = std::chrono::seconds(5)}};
+  ASSERT_EQ(colour_when_ready(colourer, "language-x", "first")->class_name, "1");
+  EXPECT_FALSE(colourer.colour("language-x", "code-block", "slow", js::Clock::now() + std::chrono::milliseconds(20)).has_value());
+  // The page drawn next, however short its own wait, finds the block coloured, by the
+  // one call that the first page asked for.
+  std::optional<ColouredCode> later;
+  ASSERT_TRUE(testing::eventually([&] {
+    later = colourer.colour("language-x", "code-block", "slow", js::Clock::now() + std::chrono::milliseconds(1));
+    return later.has_value();
+  }));
+  EXPECT_EQ(later->class_name, "2");
+  EXPECT_EQ(colour_when_ready(colourer, "language-x", "second")->class_name, "3");
+}
+
+TEST(CodeColours, ABlockWhoseCallsRunOutOfTimeIsAskedThreeTimesAndThenLeftPlain) {
   CodeColourer colourer{CodeColourer::Options{.script = counting_script, .timeout = std::chrono::milliseconds(200)}};
   const auto calls = [&](std::string_view text) { return colour_when_ready(colourer, "language-x", text)->class_name; };
   ASSERT_EQ(calls("first"), "1");
-  const auto until = js::Clock::now() + std::chrono::milliseconds(50);
-  EXPECT_FALSE(colourer.colour("language-x", "code-block", "loop", until).has_value());
-  EXPECT_FALSE(colourer.colour("language-x", "code-block", "loop", until).has_value());
-  EXPECT_EQ(calls("second"), "3");
-  // Given more time, it is tried again; and a coloured block is answered from what was kept.
-  EXPECT_FALSE(colourer.colour("language-x", "code-block", "loop").has_value());
-  EXPECT_EQ(calls("third"), "5");
+  for (int page = 0; page < 4; ++page) EXPECT_FALSE(colourer.colour("language-x", "code-block", "loop").has_value());
+  EXPECT_EQ(calls("second"), "5");
+  // A coloured block is answered from what was kept.
   EXPECT_EQ(calls("first"), "1");
 }
 
@@ -117,6 +133,62 @@ TEST(CodeColours, OnlyTheHighlightersOwnMarkupOfTheVeryTextIsTakenForIt) {
     SCOPED_TRACE(c.html);
     EXPECT_EQ(is_highlighter_markup(c.html, c.text), c.taken);
   }
+}
+
+}  // namespace
+}  // namespace zenip::render
+
+namespace zenip::render {
+namespace {
+
+// The text a markup shows, read another way than the check reads it: the spans taken
+// out, then the five references; nothing when anything else stands in it.
+std::optional<std::string> shown_text(const std::string& html) {
+  static const std::regex span(R"re(<span class="[A-Za-z0-9_: -]+">|</span>)re");
+  const std::string bare = std::regex_replace(html, span, "");
+  if (bare.find_first_of("<>\"'") != std::string::npos) return std::nullopt;
+  std::string text = bare;
+  for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                          {"&#x27;", "'"}, {"&amp;", "&"}}) {
+    for (std::size_t at = 0; (at = text.find(entity, at)) != std::string::npos; at += character.size()) {
+      text.replace(at, entity.size(), character);
+    }
+  }
+  return text;
+}
+
+// Markup edited at random, from the highlighter's own and from what it must not let
+// through, for half a second: whatever the check takes shows the very text, and holds
+// nothing but its spans.
+TEST(CodeColours, MarkupEditedAtRandomIsTakenOnlyWhenItShowsTheTextInSpans) {
+  const std::string text = "if (a < b && c > \"d\") { return 'e'; }";
+  const std::string seed =
+      R"(<span class="hljs-keyword">if</span> (a &lt; b &amp;&amp; c &gt; <span class="hljs-string">&quot;d&quot;</span>) )"
+      R"({ <span class="hljs-keyword">return</span> <span class="hljs-string">&#x27;e&#x27;</span>; })";
+  ASSERT_TRUE(is_highlighter_markup(seed, text));
+  const std::vector<std::string> pieces = {"<span class=\"hljs-title function_\">", "</span>", "<span>", "<span class=x>",
+                                           "<span class=\"a\" onclick=\"b\">", "<script>", "<img src=x>", "&amp;", "&lt;",
+                                           "&gt;", "&quot;", "&#x27;", "&#39;", "&", "<", ">", "\"", "'", "a", " "};
+  std::mt19937 random(7);
+  std::size_t taken = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < end) {
+    const std::string html = testing::mutate_text(seed, random, pieces, 4);
+    if (!is_highlighter_markup(html, text)) continue;
+    ++taken;
+    SCOPED_TRACE(html);
+    const auto shown = shown_text(html);
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_EQ(*shown, text);
+    int depth = 0;
+    for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+      depth += html.compare(at, 2, "</") == 0 ? -1 : 1;
+      ASSERT_GE(depth, 0);
+    }
+    ASSERT_EQ(depth, 0);
+  }
+  // Edits that keep the text (a span moved, added or taken away) are taken.
+  EXPECT_GT(taken, 0u);
 }
 
 }  // namespace

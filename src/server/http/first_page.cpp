@@ -160,8 +160,9 @@ void put_page_menu(std::string& out, const model::PageView& page) {
   out += "</div>";
 }
 
-// How long the first page's code may take to colour, all blocks together: what is not
-// coloured by then is coloured by the pages, as it was before the server coloured any.
+// How long the first page waits for its code's colours, all blocks together: what is
+// not coloured by then is coloured by the pages, as it was before the server coloured
+// any (and by the server for the page drawn next).
 constexpr std::chrono::milliseconds colouring_time{60};
 
 // The text of HTML as the server's writer escapes it (`&amp;` `&lt;` `&gt;` `&quot;`);
@@ -198,7 +199,7 @@ void put_code(std::string& out, std::string_view pre_tag, std::string_view insid
   constexpr std::string_view open = "<code class=\"";
   constexpr std::string_view close = "</code>";
   const std::size_t class_end = inside.starts_with(open) ? inside.find("\">", open.size()) : std::string_view::npos;
-  if (class_end != std::string_view::npos && inside.ends_with(close) && until > js::Clock::now()) {
+  if (class_end != std::string_view::npos && inside.ends_with(close)) {
     const std::string_view code_tag = inside.substr(0, class_end + 1);
     const std::string_view body = inside.substr(class_end + 2, inside.size() - class_end - 2 - close.size());
     const auto code_class = class_value(code_tag);
