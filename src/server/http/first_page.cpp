@@ -12,6 +12,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/fnv.hpp"
+#include "core/env.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
@@ -658,7 +659,7 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   if (document.format != "book" || drawn_by_the_pages(page)) return std::nullopt;
   std::map<std::string_view, const model::DiagramEntry*> diagrams;
   for (const auto& diagram : page.diagrams) diagrams.emplace(diagram.id, &diagram);
-  const js::Clock::time_point colour_until = js::Clock::now() + colouring_time;
+  const js::Clock::time_point colour_until = clock::steady_now() + colouring_time;
 
   std::string out;
   out.reserve(4096 + page.source.size() * 2);
