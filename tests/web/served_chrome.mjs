@@ -41,6 +41,12 @@ const chromeLook = () => {
       .filter((row) => !(row.tagName === "A" && row.parentElement?.tagName === "SUMMARY") && shown(row))
       .map((row) => `${row.textContent}${row.querySelector(":scope > [aria-current=page]") !== null || row.getAttribute("aria-current") === "page" ? " (open)" : ""}${row.closest("details:not([open])") !== null && row.tagName !== "SUMMARY" ? " (folded)" : ""} @ ${place(row)}`);
   const contents = document.querySelector(".toc-slot > aside.page-toc");
+  // The room the columns beside the page may take: they end inside the window, under
+  // the top bar and the session's row, from the first frame on.
+  const columns = [".nav-slot", ".toc-slot"].map((name) => {
+    const column = document.querySelector(`#view .book-screen > ${name}`);
+    return column === null ? null : getComputedStyle(column).maxHeight;
+  });
   const theme = document.querySelector(".top-bar > .theme-switch");
   return {
     tabs: bar === null ? null : [...bar.children].map((tab) => `${tab.textContent}${tab.getAttribute("aria-selected") === "true" ? " (chosen)" : ""} @ ${barPlace(tab)}`),
@@ -48,6 +54,7 @@ const chromeLook = () => {
     book_buttons: [...document.querySelectorAll("#top-book button")].filter(shown).map((button) => `${button.textContent} @ ${barPlace(button)}`),
     contents: contents === null ? null : `${[...contents.querySelectorAll("a")].map((link) => `${link.textContent}${link.getAttribute("aria-current") === "true" ? " (read)" : ""}`).join(" | ")} @ ${place(contents)}`,
     page_list: list === null ? null : shown(list) && place(list) !== null ? listRows() : "folded away",
+    columns,
     // The page's code blocks as they stand: coloured or not, their classes, their markup
     // and the colour of their first coloured word.
     code: [...document.querySelectorAll("#view article.page pre > code")].map((code) => {
