@@ -9,9 +9,9 @@
 // and with the script let in, from the first frame that shows the page to the page at
 // rest (drawn by the pages, its page list and its tabs drawn), none of them changes:
 // the page list the pages draw is the very one the server drew, element for element;
-// not its text, not what is chosen or marked, not its place (the top bar's parts on a
-// phone aside, whose room follows the connection's word), and they look at rest as they
-// looked with no script at all.
+// not its text, not what is chosen or marked, not its place, and they look at rest as
+// they looked with no script at all; nor while the channel has not greeted yet (the
+// connection's word "connecting" keeps the room "live" has).
 // Usage: node served_chrome.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, ready, until, untilInPage } from "./browser.mjs";
@@ -28,10 +28,6 @@ const chromeLook = () => {
     return [box.left, box.top, box.width, box.height].map((value) => Math.round(value * 2) / 2).join(" ");
   };
   const shown = (node) => node !== null && node.getClientRects().length > 0 && getComputedStyle(node).visibility !== "hidden";
-  // A phone's top bar gives the tabs the room the connection's word leaves them, and that
-  // word changes as the pages connect: there the top bar's parts are looked at without
-  // their places.
-  const barPlace = (node) => (matchMedia("(max-width: 600px)").matches ? "" : place(node));
   const bar = document.querySelector("#tabs > .tab-bar");
   // The page list: its rows as they stand (text, the page marked, folded or open, place),
   // or "folded away" where it stands nowhere (a narrow window's closed drawer).
@@ -49,9 +45,9 @@ const chromeLook = () => {
   });
   const theme = document.querySelector(".top-bar > .theme-switch");
   return {
-    tabs: bar === null ? null : [...bar.children].map((tab) => `${tab.textContent}${tab.getAttribute("aria-selected") === "true" ? " (chosen)" : ""} @ ${barPlace(tab)}`),
-    theme: theme === null ? null : `${theme.textContent} ${theme.title} @ ${barPlace(theme)}`,
-    book_buttons: [...document.querySelectorAll("#top-book button")].filter(shown).map((button) => `${button.textContent} @ ${barPlace(button)}`),
+    tabs: bar === null ? null : [...bar.children].map((tab) => `${tab.textContent}${tab.getAttribute("aria-selected") === "true" ? " (chosen)" : ""} @ ${place(tab)}`),
+    theme: theme === null ? null : `${theme.textContent} ${theme.title} @ ${place(theme)}`,
+    book_buttons: [...document.querySelectorAll("#top-book button")].filter(shown).map((button) => `${button.textContent} @ ${place(button)}`),
     contents: contents === null ? null : `${[...contents.querySelectorAll("a")].map((link) => `${link.textContent}${link.getAttribute("aria-current") === "true" ? " (read)" : ""}`).join(" | ")} @ ${place(contents)}`,
     page_list: list === null ? null : shown(list) && place(list) !== null ? listRows() : "folded away",
     columns,
@@ -121,6 +117,25 @@ try {
           code: unscripted.code.map((block) => block.split(" ")[0]),
           connection: await page.textContent("#connection"),
         };
+      } finally {
+        await context.close();
+      }
+    });
+    await seen.step(`connecting_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      try {
+        const page = await context.newPage();
+        await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.abort());
+        // A channel that opens and is never greeted: the top bar stays "connecting".
+        await page.routeWebSocket(/\/api\/ws$/, () => {});
+        await page.goto(`${url}/d/${book}/p/${key}`);
+        await untilInPage(page, () => performance.getEntriesByName("zenip-served-shown").length > 0, undefined, { what: "the served page shown" });
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        await page.screenshot({ path: join(shots, `served_chrome_connecting_${width}.png`) });
+        const connecting = await page.evaluate(`(${chromeLook.toString()})()`);
+        const word = await page.textContent("#connection");
+        const same = JSON.stringify(connecting) === JSON.stringify(unscripted);
+        return { word, same_room: same ? true : { connecting, live: unscripted } };
       } finally {
         await context.close();
       }
