@@ -166,6 +166,13 @@ try {
           for (const run of drawn.querySelectorAll(".nav-run")) run.style.removeProperty("contain-intrinsic-block-size");
           return served.isEqualNode(drawn) ? true : { served: served.outerHTML, drawn: drawn.outerHTML };
         }, servedList);
+        // A folder's row, as a page's, has no steps until the pointer or the focus
+        // comes to it: the list holds no buttons no one sees.
+        const folderSteps = await page.evaluate(() =>
+          [...document.querySelectorAll('.nav-slot > nav.book-nav details[data-folder^="section:"] > summary')].map((row) =>
+            row.dataset.steps === "later" && row.querySelector(".nav-steps") === null ? "to come" : "drawn",
+          ),
+        );
         const last = looks.at(-1)?.look;
         return {
           served_first: looks[0]?.served === true,
@@ -174,6 +181,7 @@ try {
           unchanged: looks.every(({ look }) => JSON.stringify(look) === JSON.stringify(last)) ? true : looks,
           as_without_script: JSON.stringify(last) === JSON.stringify(unscripted) ? true : { without: unscripted, at_rest: last },
           list_as_served: sameAsServed,
+          folder_steps: folderSteps,
         };
       } finally {
         await context.close();
