@@ -270,6 +270,39 @@ TEST(MermaidChecker, ARunawayInTheCallItselfStopsToo) {
   EXPECT_EQ(unverified_reason(checker.check("x")), "the mermaid parser was interrupted");
 }
 
+// How many times the stand-in's check ran on the checker's thread.
+int checks_run(MermaidChecker& checker) {
+  int count = -1;
+  checker.thread()->run([&](js::Context& context) -> std::optional<std::string> {
+    if (auto value = context.evaluate("String(globalThis.checksRun ?? 0)", "count")) count = std::stoi(value->text);
+    return std::nullopt;
+  });
+  return count;
+}
+
+TEST(MermaidChecker, TheLast32VerdictsAnswerATextCheckedAgainUntilACheckEndsUnverified) {
+  const std::string counting = std::string("globalThis.checksRun = 0; ") + stand_in_script +
+                               " const inner = ZenipMermaid.check; ZenipMermaid.check = (t) => { checksRun += 1; return inner(t); };";
+  MermaidChecker checker(options_for(gzip(counting), milliseconds{300}));
+  const CheckOutcome refused = CheckDiagnostics{{{model::Severity::error, "Parse error on line 1: bad one", 1}}};
+  EXPECT_EQ(checker.check("fine"), CheckOutcome(CheckPassed{}));
+  EXPECT_EQ(checker.check("bad one"), refused);
+  EXPECT_EQ(checker.check("fine"), CheckOutcome(CheckPassed{}));
+  EXPECT_EQ(checker.check("bad one"), refused);
+  EXPECT_EQ(checks_run(checker), 2);
+  // A text told apart only by its last byte is checked on its own.
+  EXPECT_EQ(checker.check("bad onf"), CheckOutcome(CheckDiagnostics{{{model::Severity::error, "Parse error on line 1: bad onf", 1}}}));
+  EXPECT_EQ(checks_run(checker), 3);
+  // 32 other texts later, the first is checked again.
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(checker.check("fine " + std::to_string(i)), CheckOutcome(CheckPassed{}));
+  EXPECT_EQ(checker.check("fine"), CheckOutcome(CheckPassed{}));
+  EXPECT_EQ(checks_run(checker), 36);
+  // Once a check ended unverified, every later one is, also a text answered before.
+  EXPECT_EQ(unverified_reason(checker.check("spin")), "the mermaid parser failed: interrupted at the deadline");
+  EXPECT_EQ(unverified_reason(checker.check("fine")), "the mermaid parser was interrupted");
+  EXPECT_EQ(unverified_reason(checker.check("bad one")), "the mermaid parser was interrupted");
+}
+
 TEST(MermaidChecker, ConcurrentCallersEachGetTheirOwnVerdict) {
   MermaidChecker checker(options_for(gzip(stand_in_script)));
   constexpr int callers = 8;
@@ -300,7 +333,8 @@ TEST(MermaidChecker, AThreadThatEndedIsReplacedAndLoadsTheScriptAgain) {
   auto receipt = first->run([](js::Context&) -> std::optional<std::string> { throw std::runtime_error("gone"); });
   EXPECT_EQ(receipt.delivery, js::EngineThread::Delivery::unreachable);
   EXPECT_FALSE(first->reachable());
-  EXPECT_EQ(checker.check("fine"), CheckOutcome(CheckPassed{}));
+  // Another text: "fine" is answered from the verdicts remembered.
+  EXPECT_EQ(checker.check("fine too"), CheckOutcome(CheckPassed{}));
   EXPECT_NE(checker.thread(), first);
   EXPECT_EQ(unpacked.load(), 2);
 }

@@ -3,7 +3,8 @@
 // page list (its folders open, the page read marked; folded behind "Pages" in a narrow
 // window), the session's tabs (the document's own chosen, two of one title told apart by their
 // folders), the theme switch, the book's buttons in the top bar ("On this page" for a
-// page with headings) and the page's contents beside it stand as the pages draw them,
+// page with headings), the page's contents beside it and its code, coloured, stand as
+// the pages draw them,
 // and the top bar says "live" once the server has greeted the channel the page opened;
 // and with the script let in, from the first frame that shows the page to the page at
 // rest (drawn by the pages, its page list and its tabs drawn), none of them changes:
@@ -13,7 +14,7 @@
 // looked with no script at all.
 // Usage: node served_chrome.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, ready, untilInPage } from "./browser.mjs";
+import { Observations, launch, ready, until, untilInPage } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -47,6 +48,12 @@ const chromeLook = () => {
     book_buttons: [...document.querySelectorAll("#top-book button")].filter(shown).map((button) => `${button.textContent} @ ${barPlace(button)}`),
     contents: contents === null ? null : `${[...contents.querySelectorAll("a")].map((link) => `${link.textContent}${link.getAttribute("aria-current") === "true" ? " (read)" : ""}`).join(" | ")} @ ${place(contents)}`,
     page_list: list === null ? null : shown(list) && place(list) !== null ? listRows() : "folded away",
+    // The page's code blocks as they stand: coloured or not, their classes, their markup
+    // and the colour of their first coloured word.
+    code: [...document.querySelectorAll("#view article.page pre > code")].map((code) => {
+      const word = code.querySelector("span[class]");
+      return `${code.dataset.highlighted === "yes" ? "coloured" : "plain"} ${code.className} ${word === null ? "" : getComputedStyle(word).color} ${code.innerHTML}`;
+    }),
   };
 };
 
@@ -69,6 +76,14 @@ const watch = (lookSource) => {
   };
   requestAnimationFrame(frame);
 };
+
+// The server colours a page's code on a worker of its own and waits for it only a
+// little while it draws the page; on a busy machine the first drawing may come before
+// the colours. Once the page's HTML has them all, every later drawing has them.
+await until(async () => {
+  const html = await (await fetch(`${url}/d/${book}/p/${key}`)).text();
+  return (html.match(/data-highlighted="yes"/g) ?? []).length === (html.match(/<pre[ >]/g) ?? []).length;
+}, "the page's code coloured by the server", { timeout: 120000, every: 100 });
 
 const browser = await launch(webFolder);
 try {
@@ -96,6 +111,7 @@ try {
           theme: theme?.replace(/ @ .*/, "") ?? null,
           book_buttons: bookButtons.map((button) => button.replace(/ @ .*/, "")),
           contents: contents?.replace(/ @ .*/, "") ?? null,
+          code: unscripted.code.map((block) => block.split(" ")[0]),
           connection: await page.textContent("#connection"),
         };
       } finally {

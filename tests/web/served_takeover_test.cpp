@@ -55,8 +55,8 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
 // What stands around the page the server drew, at 1400, 900 and 390 px: with the pages'
 // script kept from loading, the page list (folded behind "Pages" in a narrow window),
 // the session's tabs (two books of one title told apart by their folders, the one read
-// chosen), the theme switch, the book's buttons in the top bar and the page's contents
-// stand as the pages draw them, and the top bar says "live"
+// chosen), the theme switch, the book's buttons in the top bar, the page's contents and
+// its code blocks, coloured, stand as the pages draw them, and the top bar says "live"
 // once the server has greeted the channel the page opened; with the script, none of
 // them changes from the first frame to the page at rest, at rest they look as they did
 // without it, and the page list the pages drew is the one the server drew.
@@ -71,7 +71,8 @@ TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchContentsAndPageListStandFromT
   }
   zenip::testing::write_text(first / "setup.md",
                              "---\norder: 2\n---\n# Setting up\n\nWhat to do first.\n\n## Install\n\nThe program.\n\n"
-                             "### From source\n\nBuild it.\n\n## Configure\n\nThe settings.\n");
+                             "### From source\n\nBuild it.\n\n```rust\nfn main() { let s = \"a < b\"; }\n```\n\n"
+                             "## Configure\n\nThe settings.\n\n```sh\necho \"$HOME\" # here\n```\n");
   // Folders in the page list, one inside another, and a title to escape.
   std::filesystem::create_directories(first / "reference" / "deep");
   zenip::testing::write_text(first / "reference" / "api.md", "---\norder: 3\n---\n# The calls & <answers>\n\nEach call.\n");
@@ -93,7 +94,7 @@ TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchContentsAndPageListStandFromT
        {std::tuple<std::string, std::string, std::string>{"1400", "[]", list}, {"900", R"(["Pages","On this page"])", R"("folded away")"},
         {"390", R"(["Pages","On this page"])", R"("folded away")"}}) {
     cases.push_back({"without_script_" + width,
-                     "{\"page_list\":" + pages + "," + tabs + ",\"book_buttons\":" + buttons + "," + contents + ",\"connection\":\"live\"}"});
+                     "{\"page_list\":" + pages + "," + tabs + ",\"book_buttons\":" + buttons + "," + contents + ",\"code\":[\"coloured\",\"coloured\"],\"connection\":\"live\"}"});
     cases.push_back({"taken_over_" + width,
                      R"({"served_first":true,"drawn_last":true,"unchanged":true,"as_without_script":true,"list_as_served":true})"});
   }

@@ -223,19 +223,58 @@ std::optional<MermaidAnswer> MermaidChecker::ask(js::EngineThread& engine, std::
   return std::nullopt;
 }
 
-CheckOutcome MermaidChecker::check(std::string_view text) {
-  std::optional<MermaidAnswer> answer = ask(*thread(), text);
-  if (!answer) answer = ask(*thread(), text);
-  if (!answer) return CheckUnverified{unanswered_reason};
-  switch (answer->kind) {
-    case MermaidAnswer::Kind::accepted:
-      return CheckPassed{};
-    case MermaidAnswer::Kind::refused:
-      return CheckDiagnostics{{mermaid_refusal_diagnostic(answer->text, text)}};
-    case MermaidAnswer::Kind::failed:
-      break;
+namespace {
+
+constexpr std::size_t verdicts_kept = 32;
+
+}  // namespace
+
+std::optional<CheckOutcome> MermaidChecker::remembered(std::uint64_t hash, std::string_view text) {
+  std::lock_guard lock(verdicts_mutex_);
+  if (!verdicts_kept_) return std::nullopt;
+  for (const Verdict& verdict : verdicts_) {
+    if (verdict.hash == hash && verdict.text == text) return verdict.outcome;
   }
-  return CheckUnverified{std::move(answer->text)};
+  return std::nullopt;
+}
+
+void MermaidChecker::remember(std::uint64_t hash, std::string_view text, const CheckOutcome& outcome) {
+  std::lock_guard lock(verdicts_mutex_);
+  if (std::holds_alternative<CheckUnverified>(outcome)) {
+    // The thread refuses every later check: a verdict given before must not answer for it.
+    verdicts_kept_ = false;
+    verdicts_.clear();
+    return;
+  }
+  if (!verdicts_kept_) return;
+  Verdict verdict{hash, std::string(text), outcome};
+  if (verdicts_.size() < verdicts_kept) {
+    verdicts_.push_back(std::move(verdict));
+  } else {
+    verdicts_[next_verdict_] = std::move(verdict);
+    next_verdict_ = (next_verdict_ + 1) % verdicts_kept;
+  }
+}
+
+CheckOutcome MermaidChecker::check(std::string_view text) {
+  const std::uint64_t hash = text::fnv1a64(text);
+  if (auto known = remembered(hash, text)) return *std::move(known);
+  const CheckOutcome outcome = [&]() -> CheckOutcome {
+    std::optional<MermaidAnswer> answer = ask(*thread(), text);
+    if (!answer) answer = ask(*thread(), text);
+    if (!answer) return CheckUnverified{unanswered_reason};
+    switch (answer->kind) {
+      case MermaidAnswer::Kind::accepted:
+        return CheckPassed{};
+      case MermaidAnswer::Kind::refused:
+        return CheckDiagnostics{{mermaid_refusal_diagnostic(answer->text, text)}};
+      case MermaidAnswer::Kind::failed:
+        break;
+    }
+    return CheckUnverified{std::move(answer->text)};
+  }();
+  remember(hash, text, outcome);
+  return outcome;
 }
 
 MermaidChecker& process_mermaid_checker() {

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/format.hpp"
 #include "js/engine_thread.hpp"
@@ -78,7 +79,10 @@ class MermaidChecker {
   MermaidChecker& operator=(const MermaidChecker&) = delete;
 
   // The verdict on `text`, blocking until it is there. Callable from any thread, by
-  // any number at once; the checks run one after another. A thread found gone is
+  // any number at once; the checks run one after another. The verdicts on the last 32
+  // texts are remembered, as Mermaid remembers its analyses of the texts it parsed, so
+  // that a text checked again unchanged is answered without the hand-over to the
+  // thread; none is remembered once a check ended unverified. A thread found gone is
   // replaced once; when the new one cannot be reached either the outcome is
   // unverified ("the mermaid parser stopped answering"). Fails (zenip::Error) only
   // when the system refuses to start a thread: "spawning the mermaid thread: …".
@@ -93,9 +97,22 @@ class MermaidChecker {
   // marked unreachable for good).
   std::optional<MermaidAnswer> ask(js::EngineThread& engine, std::string_view text);
 
+  std::optional<CheckOutcome> remembered(std::uint64_t hash, std::string_view text);
+  void remember(std::uint64_t hash, std::string_view text, const CheckOutcome& outcome);
+
   Options options_;
   std::mutex slot_mutex_;
   std::shared_ptr<js::EngineThread> slot_;
+
+  struct Verdict {
+    std::uint64_t hash = 0;
+    std::string text;
+    CheckOutcome outcome;
+  };
+  std::mutex verdicts_mutex_;
+  std::vector<Verdict> verdicts_;  // at most 32, the oldest replaced first
+  std::size_t next_verdict_ = 0;
+  bool verdicts_kept_ = true;  // false for good once a check ended unverified
 };
 
 // The process's checker: the stored script, 20 seconds per check.

@@ -12,9 +12,11 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/fnv.hpp"
+#include "core/env.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
+#include "render/code_colours.hpp"
 #include "render/html_writer.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/http/first_page_nav.hpp"
@@ -159,9 +161,69 @@ void put_page_menu(std::string& out, const model::PageView& page) {
   out += "</div>";
 }
 
+// How long the first page waits for its code's colours, all blocks together: what is
+// not coloured by then is coloured by the pages, as it was before the server coloured
+// any (and by the server for the page drawn next).
+constexpr std::chrono::milliseconds colouring_time{60};
+
+// The text of HTML as the server's writer escapes it (`&amp;` `&lt;` `&gt;` `&quot;`);
+// nothing for any other reference.
+std::optional<std::string> unescaped(std::string_view html) {
+  constexpr std::pair<std::string_view, char> entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+  std::string text;
+  text.reserve(html.size());
+  for (std::size_t at = 0; at < html.size();) {
+    if (html[at] != '&') {
+      text += html[at++];
+      continue;
+    }
+    const auto found = std::ranges::find_if(entities, [&](const auto& entity) { return html.substr(at).starts_with(entity.first); });
+    if (found == std::end(entities)) return std::nullopt;
+    text += found->second;
+    at += found->first.size();
+  }
+  return text;
+}
+
+// A class attribute's value as the server writes it; nothing for any other.
+std::optional<std::string> class_value(std::string_view tag) {
+  const std::size_t named = tag.find(" class=\"");
+  if (named == std::string_view::npos) return std::string();
+  const std::size_t end = tag.find('"', named + 8);
+  if (end == std::string_view::npos) return std::nullopt;
+  return unescaped(tag.substr(named + 8, end - named - 8));
+}
+
+// `<code class="…">text</code>` coloured as the pages colour it, when the colourer is
+// ready and answers in time; else as it stands.
+void put_code(std::string& out, std::string_view pre_tag, std::string_view inside, js::Clock::time_point until) {
+  constexpr std::string_view open = "<code class=\"";
+  constexpr std::string_view close = "</code>";
+  const std::size_t class_end = inside.starts_with(open) ? inside.find("\">", open.size()) : std::string_view::npos;
+  if (class_end != std::string_view::npos && inside.ends_with(close)) {
+    const std::string_view code_tag = inside.substr(0, class_end + 1);
+    const std::string_view body = inside.substr(class_end + 2, inside.size() - class_end - 2 - close.size());
+    const auto code_class = class_value(code_tag);
+    const auto pre_class = class_value(pre_tag);
+    const auto text = unescaped(body);
+    if (code_class && pre_class && text && body.find('<') == std::string_view::npos) {
+      if (auto coloured = render::process_code_colourer().colour(*code_class, *pre_class, *text, until)) {
+        out += "<code";
+        put_attribute(out, "class", coloured->class_name);
+        out += " data-highlighted=\"yes\">";
+        out += coloured->html;
+        out += close;
+        return;
+      }
+    }
+  }
+  out += inside;
+}
+
 // A block's HTML with its code dressed as the pages dress it before it is drawn (the
-// look of a code block and its copy button), so that it takes the room it keeps.
-void put_dressed_code(std::string& out, std::string_view html) {
+// look of a code block and its copy button, and its colours), so that it takes the
+// room it keeps and the pages' drawing of it changes nothing.
+void put_dressed_code(std::string& out, std::string_view html, js::Clock::time_point until) {
   constexpr std::string_view open = "<pre";
   constexpr std::string_view close = "</pre>";
   for (std::size_t at = 0;;) {
@@ -189,7 +251,8 @@ void put_dressed_code(std::string& out, std::string_view html) {
         out += "code-block ";
         out += tag.substr(named_class + 8);
       }
-      out += inside;
+      const std::string dressed_tag = out.substr(out.rfind("<pre"));
+      put_code(out, dressed_tag, inside, until);
       out += "<button type=\"button\" class=\"ui-button copy-code\" aria-label=\"Copy the code\">Copy</button></pre>";
     }
     at = end + close.size();
@@ -241,7 +304,8 @@ std::string versioned_pictures(std::string_view html, std::string_view checksum)
   return out;
 }
 
-bool put_block(std::string& out, const model::PageBlock& block, const std::map<std::string_view, const model::DiagramEntry*>& diagrams) {
+bool put_block(std::string& out, const model::PageBlock& block, const std::map<std::string_view, const model::DiagramEntry*>& diagrams,
+               js::Clock::time_point until) {
   out += "<div";
   put_attribute(out, "class", "block block-" + kind_name(block.kind));
   put_attribute(out, "data-block", block.key);
@@ -284,8 +348,8 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
   }
   if (block.plugin && block.plugin->plugin == "progress") put_attribute(out, "data-progress", block.text);
   out += '>';
-  if (block.kind == model::BlockKind::image && block.checksum) put_dressed_code(out, versioned_pictures(block.html, *block.checksum));
-  else put_dressed_code(out, block.html);
+  if (block.kind == model::BlockKind::image && block.checksum) put_dressed_code(out, versioned_pictures(block.html, *block.checksum), until);
+  else put_dressed_code(out, block.html, until);
   out += "</div>";
   return true;
 }
@@ -595,6 +659,7 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   if (document.format != "book" || drawn_by_the_pages(page)) return std::nullopt;
   std::map<std::string_view, const model::DiagramEntry*> diagrams;
   for (const auto& diagram : page.diagrams) diagrams.emplace(diagram.id, &diagram);
+  const js::Clock::time_point colour_until = clock::steady_now() + colouring_time;
 
   std::string out;
   out.reserve(4096 + page.source.size() * 2);
@@ -639,7 +704,7 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
       open_part("served-rest", next_part->room, i, after == parts.later.end() ? page.blocks.size() : after->first);
       ++next_part;
     }
-    put_block(out, page.blocks[i], diagrams);
+    put_block(out, page.blocks[i], diagrams, colour_until);
     if (i == 0 && titled) put_properties(out, page);
   }
   if (!parts.later.empty()) out += "</div>";
