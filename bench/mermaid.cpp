@@ -18,9 +18,10 @@
 //
 // Mermaid keeps its analyses of the last 32 texts it parsed (not of a text it refuses),
 // and the 100 diagrams are six texts: after its first check, each of the three that
-// parse is answered from that cache, in node as here, and only the broken ones (every
-// tenth check) are parsed again. The plain cases time that (what a document checked
-// again unchanged costs); the distinct ones time the parse itself.
+// parse is answered from that cache in node, and only the broken ones (every tenth
+// check) are parsed again. Our checker remembers its verdicts on the last 32 texts,
+// refusals too, before the hand-over to its thread. The plain cases time that (what a
+// document checked again unchanged costs); the distinct ones time the parse itself.
 //
 // The warm checks of the two engines take turns in blocks of ten diagrams, so that a
 // slow spell of a shared machine falls on both; the distinct checks come after the

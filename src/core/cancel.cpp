@@ -15,6 +15,8 @@ Scope::~Scope() { current_flag = outer_; }
 
 bool requested() noexcept { return current_flag != nullptr && current_flag->load(std::memory_order_relaxed); }
 
+const std::atomic<bool>* flag() noexcept { return current_flag; }
+
 void stop_if_cancelled() {
   if (requested()) throw Cancelled();
 }

@@ -36,6 +36,10 @@ class Scope {
 // Whether the current thread's caller has gone.
 bool requested() noexcept;
 
+// The current thread's caller flag (null when none), for a child process the work
+// starts to be killed by (process::Command::cancel).
+const std::atomic<bool>* flag() noexcept;
+
 // Throws Cancelled when the current thread's caller has gone.
 void stop_if_cancelled();
 

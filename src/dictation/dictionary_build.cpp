@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 
+#include "core/cancel.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -42,6 +43,7 @@ std::string read_page(const stdfs::path& file) {
 void sort_candidates(const BookToIndex& book, const IndexCache& cache, Known& known, std::vector<std::string>& accepted,
                      std::vector<IndexCandidate>& ask) {
   for (const auto& file : book.files) {
+    cancel::stop_if_cancelled();
     for (auto& candidate : scan_page_words(read_page(file))) {
       std::string key = text::unicode_lower(candidate.word);
       if (!known.insert(key).second) continue;
@@ -58,8 +60,9 @@ void sort_candidates(const BookToIndex& book, const IndexCache& cache, Known& kn
 void ask_batch(const AgentChoice& agent, const BookToIndex& book, std::span<const IndexCandidate> batch,
                IndexCache& cache, std::vector<std::string>& accepted) {
   std::vector<IndexCandidate> items(batch.begin(), batch.end());
-  std::string answer = integrations::run_agent_cli(
-      dictation_agent_run(agent, std::chrono::seconds(300), std::string(indexing_prompt()), candidate_text(items), true));
+  auto run = dictation_agent_run(agent, std::chrono::seconds(300), std::string(indexing_prompt()), candidate_text(items), true);
+  run.cancel = cancel::flag();
+  std::string answer = integrations::run_agent_cli(run);
   std::vector<std::string> terms;
   try {
     terms = parse_term_list(answer);
@@ -186,6 +189,7 @@ void build_dictionary_or_fail(const BookToIndex& book) {
   std::vector<IndexCandidate> ask;
   sort_candidates(book, cache, known, accepted, ask);
   for (std::size_t at = 0; at < ask.size(); at += index_batch_size) {
+    cancel::stop_if_cancelled();
     std::size_t count = std::min(index_batch_size, ask.size() - at);
     ask_batch(*agent, book, std::span<const IndexCandidate>(ask).subspan(at, count), cache, accepted);
   }
@@ -196,6 +200,8 @@ void build_dictionary(const BookToIndex& book) {
   try {
     build_dictionary_or_fail(book);
   } catch (const Error& error) {
+    // Stopped by its caller (the server stopping): the verdicts so far stay in the cache.
+    if (cancel::requested()) return;
     log::warn("zenip::server::dictionary", "indexing {} for the dictionary: {}", book.root.string(), error.message());
   }
 }

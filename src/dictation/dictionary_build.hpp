@@ -27,10 +27,13 @@ struct BookToIndex {
 inline constexpr std::size_t index_batch_size = 2000;
 
 // Builds and logs its failure ("indexing <root> for the dictionary: ..."); never throws.
-// Blocks (the agent runs up to 300 s a batch).
+// Blocks (the agent runs up to 300 s a batch). Once the thread's caller flag is set
+// (cancel.hpp) it ends soon and says nothing: the agent is killed, the batches answered
+// stay in the cache, and no word is added.
 void build_dictionary(const BookToIndex& book);
 
-// The same, failing with the error that stopped the build.
+// The same, failing with the error that stopped the build (cancel::Cancelled or the
+// agent's cancelled run once the caller flag is set).
 void build_dictionary_or_fail(const BookToIndex& book);
 
 using IndexCache = std::map<std::string, bool>;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <thread>
 
+#include "core/cancel.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "dictation/dictionary_terms.hpp"
@@ -114,6 +117,26 @@ TEST_F(DictionaryBuildTest, LargeBooksGoInBatchesAndAFailedBatchKeepsTheEarlierV
   EXPECT_EQ(read_index_cache(book_).size(), 4000u);
   EXPECT_TRUE(read_index_cache(book_).at("term0"));
   EXPECT_FALSE(stdfs::exists(dictionary_word_file(dictionary())));
+}
+
+// The server stops during a build (its caller flag set): the agent is killed rather
+// than waited for, and the build ends without a word added or a verdict kept.
+TEST_F(DictionaryBuildTest, ABuildWhoseCallerGoesKillsItsAgentAndAddsNothing) {
+  env_.set("FAKE_CLAUDE_SLEEP", "300");
+  answer(1, "[\"Superwhisper\"]");
+  auto book = page("# Superwhisper\n");
+  std::atomic<bool> gone{false};
+  auto build = std::async(std::launch::async, [&] {
+    cancel::Scope scope(&gone);
+    build_dictionary(book);
+  });
+  ASSERT_TRUE(zenip::testing::eventually([&] { return stdfs::exists(log_ / "1.args"); }));
+  gone = true;
+  EXPECT_TRUE(zenip::testing::eventually([&] { return build.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+      << "the build waited for its agent";
+  EXPECT_EQ(calls(), 1);
+  EXPECT_FALSE(stdfs::exists(dictionary_word_file(dictionary())));
+  EXPECT_FALSE(stdfs::exists(cache_file()));
 }
 
 TEST_F(DictionaryBuildTest, AHumanChangeDuringABuildSurvivesItsMerge) {

@@ -70,7 +70,9 @@ async function archivedNoteShown(page) {
       notice: document.querySelector(".step-notice")?.textContent ?? null,
       calls: window.zenipCalls.slice(-8).map((call) => `${call.method} ${call.status}`),
     }));
-    throw new Error(`${error.message}; instead: ${JSON.stringify(stood)}`);
+    // On the first line, which is what the step's failure keeps of a message.
+    const [first, ...rest] = error.message.split("\n");
+    throw new Error([`${first}; instead: ${JSON.stringify(stood)}`, ...rest].join("\n"));
   }
 }
 
@@ -535,6 +537,34 @@ try {
     );
     await page.unroute("**/api/rpc", hold);
     return { shown: await page.getAttribute("#page", "data-page"), address: pathOf(page).endsWith("/p/walk/first"), file: existsSync(file("walk", "first.md")) };
+  });
+
+  // The archived page drawn before the book's outline that lists the archive comes (a
+  // large book's outline answers later than a page, more so on a busy machine): the
+  // note comes once the outline does.
+  await seen.step("archived_page_drawn_before_its_outline", async () => {
+    await openPage(page, "walk/first");
+    let release;
+    const released = new Promise((done) => (release = done));
+    const hold = async (route) => {
+      if (route.request().postDataJSON()?.method === "document.get") await released;
+      await route.fallback();
+    };
+    await page.route("**/api/rpc", hold);
+    try {
+      await page.hover(summaryOf("walk"));
+      await page.click(`${summaryOf("walk")} [data-folder-more="walk"]`);
+      await page.click(`${summaryOf("walk")} [data-folder-archive="walk"]`);
+      await page.waitForSelector('#page[data-state="ready"][data-page^="archive/"][data-page$="/first"]');
+    } finally {
+      release();
+      await page.unroute("**/api/rpc", hold);
+    }
+    await archivedNoteShown(page);
+    const note = await page.textContent("#page .archived-note p");
+    await page.click(".step-notice .step-undo");
+    await ready(page, "walk/first");
+    return { note, file: existsSync(file("walk", "first.md")) };
   });
 
   await seen.step("gone_page_not_asked_again", async () => {

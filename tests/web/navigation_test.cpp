@@ -108,6 +108,7 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
       {"restore_brings_it_back", R"({"shown":"walk/first","file":true})"},
       {"undo_of_the_archive_brings_the_page_back", R"({"shown":"walk/first","file":true})"},
       {"undo_before_the_archived_page_comes", R"({"shown":"walk/first","address":true,"file":true})"},
+      {"archived_page_drawn_before_its_outline", R"({"note":"This page was archived with the folder Walk.","file":true})"},
       {"gone_page_not_asked_again", R"({"note":true,"asked_again":0})"},
       {"boxes_leave_the_navigation_free_1400", R"({"boxes":2,"overlapping":[]})"},
       {"boxes_leave_the_navigation_free_900", R"({"boxes":2,"overlapping":[]})"},

@@ -1,5 +1,6 @@
 #include "server/dictation_feature/dictionary_builds.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/cancel.hpp"
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "dictation/dictation_agents.hpp"
@@ -24,14 +26,16 @@ namespace {
 constexpr std::string_view builds_target = "zenip::server::dictionary";
 }  // namespace
 
-// What the queue and its worker share: the worker holds it too, so a worker still
-// running a build when its server goes reads nothing freed.
+// What the queue and its worker share: the worker holds it too, so a worker whose job
+// let go of the last reference to its server reads nothing freed as it ends.
 struct BuildQueue::Line {
   std::mutex lock;
   std::condition_variable wake;
   std::deque<std::function<void()>> jobs;
   bool started = false;
   bool stopping = false;
+  // The caller flag of the jobs: set by the stop.
+  std::atomic<bool> cancelled{false};
 
   static void run(const std::shared_ptr<Line>& line) {
     for (;;) {
@@ -44,7 +48,10 @@ struct BuildQueue::Line {
         line->jobs.pop_front();
       }
       try {
+        cancel::Scope scope(&line->cancelled);
         job();
+      } catch (const cancel::Cancelled&) {
+        // Stopped with its queue.
       } catch (const std::exception& error) {
         log::warn(builds_target, "a dictionary build failed: {}", error.what());
       }
@@ -54,20 +61,34 @@ struct BuildQueue::Line {
 
 BuildQueue::BuildQueue() : line_(std::make_shared<Line>()) {}
 
-BuildQueue::~BuildQueue() {
+BuildQueue::~BuildQueue() { stop(); }
+
+void BuildQueue::stop() {
   std::deque<std::function<void()>> dropped;
-  std::lock_guard hold(line_->lock);
-  line_->stopping = true;
-  dropped.swap(line_->jobs);
-  line_->wake.notify_one();
+  std::thread worker;
+  {
+    std::lock_guard hold(line_->lock);
+    line_->stopping = true;
+    line_->cancelled = true;
+    dropped.swap(line_->jobs);
+    worker.swap(worker_);
+    line_->wake.notify_one();
+  }
+  // The jobs dropped may hold the last reference to their server: let go of outside the lock.
+  dropped.clear();
+  if (!worker.joinable()) return;
+  if (worker.get_id() == std::this_thread::get_id()) {
+    worker.detach();
+  } else {
+    worker.join();
+  }
 }
 
 void BuildQueue::push(std::function<void()> job) {
   std::lock_guard hold(line_->lock);
+  if (line_->stopping) return;
   if (!line_->started) {
-    // Detached: a build in progress when the server goes ends on its own (or with the
-    // process); the worker then finds the queue stopped.
-    std::thread([line = line_] { Line::run(line); }).detach();
+    worker_ = std::thread([line = line_] { Line::run(line); });
     line_->started = true;
   }
   line_->jobs.push_back(std::move(job));
@@ -110,6 +131,8 @@ void start_dictionary_builds(const std::shared_ptr<ServerState>& state, async::R
   queue_open_books(state);
   runtime.spawn(follow_opened_documents(state), "dictionary builds");
 }
+
+void stop_dictionary_builds(ServerState& state) { state.features().dictionary_builds.stop(); }
 
 void dictionary_page_changed(const std::shared_ptr<ServerState>& state, const std::filesystem::path& changed) {
   if (changed.extension().native() != ".md") return;

@@ -302,6 +302,8 @@ void run_server(const RunOptions& options) {
 
   // Previews waiting on hosts that never answer would hold the runtime's end.
   zenip::links::stop_fetches();
+  // A dictionary build still running (its agent killed) ends before the server does.
+  dictation::stop_dictionary_builds(*state);
   save_store_at_shutdown(*state);
   remove_quietly(socket_file);
   remove_quietly(home / settings::home_files::runtime);

@@ -2,6 +2,7 @@
 // and it goes with its server, also from a thread of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cancel.hpp"
 #include "core/text.hpp"
 #include "figma/loader.hpp"
 #include "git/queries.hpp"
@@ -187,6 +189,31 @@ TEST(Features, AServerCanGoOnItsDictionaryBuildsThread) {
   EXPECT_FALSE(watched.expired()) << "the running build holds its server";
   release.set_value();
   EXPECT_TRUE(zenip::testing::eventually([&] { return watched.expired(); }));
+}
+
+// The server's stop ends the build running (it hears the stop through its caller
+// flag) and waits for it; the jobs queued behind it and those pushed later never run.
+TEST(Features, StoppingTheDictionaryBuildsEndsTheRunningBuildAndWaitsForIt) {
+  zenip::testing::TempDir home;
+  auto state = new_server_state(home / "state.json");
+  auto& builds = state->features().dictionary_builds;
+  std::promise<void> started;
+  std::atomic<bool> heard{false};
+  std::atomic<bool> ended{false};
+  std::atomic<int> others{0};
+  builds.push([&] {
+    started.set_value();
+    heard = zenip::testing::eventually([] { return cancel::requested(); });
+    ended = true;
+  });
+  builds.push([&] { ++others; });
+  started.get_future().wait();
+  builds.stop();
+  EXPECT_TRUE(ended) << "the stop returned while the build still ran";
+  EXPECT_TRUE(heard) << "the build did not hear the stop";
+  builds.push([&] { ++others; });
+  state.reset();
+  EXPECT_EQ(others, 0);
 }
 
 }  // namespace

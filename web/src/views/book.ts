@@ -366,6 +366,23 @@ export class BookScreen {
     this.drawPager();
     this.markGlossary();
     if (this.missing !== undefined) this.drawMissing(this.missing.message, this.missing.key);
+    const article = this.pageSlot.querySelector<HTMLElement>("article.page");
+    if (article !== null && this.page !== undefined) this.noteArchived(article, this.page.id);
+  }
+
+  // The note above a page of the archive, under its menu, says which folder it was
+  // archived with as the book known now says: the page may be drawn before the outline
+  // that lists the archive comes (a large book's outline answers later than a page), and
+  // that outline brings the note. A note standing for the same folder is kept as it is
+  // (its Restore may be on its way).
+  private noteArchived(article: HTMLElement, key: string): void {
+    const note = this.book === undefined || !key.startsWith("archive/") ? undefined : archivedNote(this.book, key, this.steps);
+    const standing = article.querySelector<HTMLElement>(":scope > .archived-note");
+    const menu = article.querySelector(":scope > .page-menu");
+    if (note === undefined) standing?.remove();
+    else if (standing === null && menu !== null) menu.after(note);
+    else if (standing === null) article.prepend(note);
+    else if (standing.dataset["archivedFolder"] !== note.dataset["archivedFolder"]) standing.replaceWith(note);
   }
 
   // Whether the page just drawn stands at the place the human left: then its draw
@@ -406,9 +423,8 @@ export class BookScreen {
     this.page = page;
     this.missing = undefined;
     const drawn = drawPage(page);
-    const note = this.book === undefined || !page.id.startsWith("archive/") ? undefined : archivedNote(this.book, page.id, this.steps);
-    if (note !== undefined) drawn.node.prepend(note);
     drawn.node.prepend(pageMenu(page.id, this.steps, page.file_label));
+    this.noteArchived(drawn.node, page.id);
     enablePageEditing(drawn.node, page, () => this.steps.refresh(), () => this.book?.properties ?? []);
     pageFileChanged(page.id, page.source, questionOf(page));
     mountProgressBlocks(drawn.node, this.document);
