@@ -9,9 +9,9 @@
 // and with the script let in, from the first frame that shows the page to the page at
 // rest (drawn by the pages, its page list and its tabs drawn), none of them changes:
 // the page list the pages draw is the very one the server drew, element for element;
-// not its text, not what is chosen or marked, not its place (the top bar's parts on a
-// phone aside, whose room follows the connection's word), and they look at rest as they
-// looked with no script at all.
+// not its text, not what is chosen or marked, not its place, and they look at rest as
+// they looked with no script at all; nor while the channel has not greeted yet (the
+// connection's word "connecting" keeps the room "live" has).
 // Usage: node served_chrome.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, ready, until, untilInPage } from "./browser.mjs";
@@ -28,10 +28,6 @@ const chromeLook = () => {
     return [box.left, box.top, box.width, box.height].map((value) => Math.round(value * 2) / 2).join(" ");
   };
   const shown = (node) => node !== null && node.getClientRects().length > 0 && getComputedStyle(node).visibility !== "hidden";
-  // A phone's top bar gives the tabs the room the connection's word leaves them, and that
-  // word changes as the pages connect: there the top bar's parts are looked at without
-  // their places.
-  const barPlace = (node) => (matchMedia("(max-width: 600px)").matches ? "" : place(node));
   const bar = document.querySelector("#tabs > .tab-bar");
   // The page list: its rows as they stand (text, the page marked, folded or open, place),
   // or "folded away" where it stands nowhere (a narrow window's closed drawer).
@@ -41,13 +37,20 @@ const chromeLook = () => {
       .filter((row) => !(row.tagName === "A" && row.parentElement?.tagName === "SUMMARY") && shown(row))
       .map((row) => `${row.textContent}${row.querySelector(":scope > [aria-current=page]") !== null || row.getAttribute("aria-current") === "page" ? " (open)" : ""}${row.closest("details:not([open])") !== null && row.tagName !== "SUMMARY" ? " (folded)" : ""} @ ${place(row)}`);
   const contents = document.querySelector(".toc-slot > aside.page-toc");
+  // The room the columns beside the page may take: they end inside the window, under
+  // the top bar and the session's row, from the first frame on.
+  const columns = [".nav-slot", ".toc-slot"].map((name) => {
+    const column = document.querySelector(`#view .book-screen > ${name}`);
+    return column === null ? null : getComputedStyle(column).maxHeight;
+  });
   const theme = document.querySelector(".top-bar > .theme-switch");
   return {
-    tabs: bar === null ? null : [...bar.children].map((tab) => `${tab.textContent}${tab.getAttribute("aria-selected") === "true" ? " (chosen)" : ""} @ ${barPlace(tab)}`),
-    theme: theme === null ? null : `${theme.textContent} ${theme.title} @ ${barPlace(theme)}`,
-    book_buttons: [...document.querySelectorAll("#top-book button")].filter(shown).map((button) => `${button.textContent} @ ${barPlace(button)}`),
+    tabs: bar === null ? null : [...bar.children].map((tab) => `${tab.textContent}${tab.getAttribute("aria-selected") === "true" ? " (chosen)" : ""} @ ${place(tab)}`),
+    theme: theme === null ? null : `${theme.textContent} ${theme.title} @ ${place(theme)}`,
+    book_buttons: [...document.querySelectorAll("#top-book button")].filter(shown).map((button) => `${button.textContent} @ ${place(button)}`),
     contents: contents === null ? null : `${[...contents.querySelectorAll("a")].map((link) => `${link.textContent}${link.getAttribute("aria-current") === "true" ? " (read)" : ""}`).join(" | ")} @ ${place(contents)}`,
     page_list: list === null ? null : shown(list) && place(list) !== null ? listRows() : "folded away",
+    columns,
     // The page's code blocks as they stand: coloured or not, their classes, their markup
     // and the colour of their first coloured word.
     code: [...document.querySelectorAll("#view article.page pre > code")].map((code) => {
@@ -118,6 +121,25 @@ try {
         await context.close();
       }
     });
+    await seen.step(`connecting_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      try {
+        const page = await context.newPage();
+        await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.abort());
+        // A channel that opens and is never greeted: the top bar stays "connecting".
+        await page.routeWebSocket(/\/api\/ws$/, () => {});
+        await page.goto(`${url}/d/${book}/p/${key}`);
+        await untilInPage(page, () => performance.getEntriesByName("zenip-served-shown").length > 0, undefined, { what: "the served page shown" });
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        await page.screenshot({ path: join(shots, `served_chrome_connecting_${width}.png`) });
+        const connecting = await page.evaluate(`(${chromeLook.toString()})()`);
+        const word = await page.textContent("#connection");
+        const same = JSON.stringify(connecting) === JSON.stringify(unscripted);
+        return { word, same_room: same ? true : { connecting, live: unscripted } };
+      } finally {
+        await context.close();
+      }
+    });
     await seen.step(`taken_over_${width}`, async () => {
       const context = await browser.newContext({ viewport: { width, height: 800 } });
       try {
@@ -144,6 +166,13 @@ try {
           for (const run of drawn.querySelectorAll(".nav-run")) run.style.removeProperty("contain-intrinsic-block-size");
           return served.isEqualNode(drawn) ? true : { served: served.outerHTML, drawn: drawn.outerHTML };
         }, servedList);
+        // A folder's row, as a page's, has no steps until the pointer or the focus
+        // comes to it: the list holds no buttons no one sees.
+        const folderSteps = await page.evaluate(() =>
+          [...document.querySelectorAll('.nav-slot > nav.book-nav details[data-folder^="section:"] > summary')].map((row) =>
+            row.dataset.steps === "later" && row.querySelector(".nav-steps") === null ? "to come" : "drawn",
+          ),
+        );
         const last = looks.at(-1)?.look;
         return {
           served_first: looks[0]?.served === true,
@@ -152,6 +181,7 @@ try {
           unchanged: looks.every(({ look }) => JSON.stringify(look) === JSON.stringify(last)) ? true : looks,
           as_without_script: JSON.stringify(last) === JSON.stringify(unscripted) ? true : { without: unscripted, at_rest: last },
           list_as_served: sameAsServed,
+          folder_steps: folderSteps,
         };
       } finally {
         await context.close();

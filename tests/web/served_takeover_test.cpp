@@ -56,10 +56,12 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
 // script kept from loading, the page list (folded behind "Pages" in a narrow window),
 // the session's tabs (two books of one title told apart by their folders, the one read
 // chosen), the theme switch, the book's buttons in the top bar, the page's contents and
-// its code blocks, coloured, stand as the pages draw them, and the top bar says "live"
-// once the server has greeted the channel the page opened; with the script, none of
-// them changes from the first frame to the page at rest, at rest they look as they did
-// without it, and the page list the pages drew is the one the server drew.
+// its code blocks, coloured, and the room of the columns beside the page stand as the
+// pages draw them, and the top bar says "live" once the server has greeted the channel
+// the page opened, all of it in the room it had while the channel was "connecting";
+// with the script, none of them changes from the first frame to the page at rest, at
+// rest they look as they did without it, and the page list the pages drew is the one
+// the server drew, its folders' steps to come as its pages' are.
 TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchContentsAndPageListStandFromTheFirstFrameAsThePagesDrawThem) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
@@ -95,8 +97,9 @@ TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchContentsAndPageListStandFromT
         {"390", R"(["Pages","On this page"])", R"("folded away")"}}) {
     cases.push_back({"without_script_" + width,
                      "{\"page_list\":" + pages + "," + tabs + ",\"book_buttons\":" + buttons + "," + contents + ",\"code\":[\"coloured\",\"coloured\"],\"connection\":\"live\"}"});
+    cases.push_back({"connecting_" + width, R"({"word":"connecting","same_room":true})"});
     cases.push_back({"taken_over_" + width,
-                     R"({"served_first":true,"drawn_last":true,"unchanged":true,"as_without_script":true,"list_as_served":true})"});
+                     R"({"served_first":true,"drawn_last":true,"unchanged":true,"as_without_script":true,"list_as_served":true,"folder_steps":["to come","to come"]})"});
   }
   expect_steps(seen, cases);
 }

@@ -52,11 +52,11 @@ std::function<void()> read_bytes(const std::filesystem::path& path, const PartOf
 
 HttpResponse file_went_away() { return text_response(404, "the file went away"); }
 
-void add_file_headers(HttpResponse& response, const std::filesystem::path& path) {
+void add_file_headers(HttpResponse& response, const std::filesystem::path& path, bool lasting) {
   std::string type(content_type::guess_content_type(path.string()));
   std::string policy(file_security_policy(type));
   response.add_header("content-type", std::move(type));
-  response.add_header("cache-control", "no-cache");
+  response.add_header("cache-control", lasting ? "private, max-age=31536000, immutable" : "no-cache");
   response.add_header("content-security-policy", std::move(policy));
   response.add_header("accept-ranges", "bytes");
 }
@@ -100,6 +100,17 @@ RangePlan plan_range(std::optional<std::string_view> range, std::uint64_t size) 
   return PartOfFile{start, end};
 }
 
+std::optional<std::string_view> named_checksum(std::string_view query) {
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    if (pair.starts_with("v=")) return pair.substr(2);
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
 std::string_view file_security_policy(std::string_view content_type) {
   bool framed = content_type == "application/pdf" || content_type.starts_with("audio/") ||
                 content_type.starts_with("video/");
@@ -132,8 +143,12 @@ async::Task<HttpResponse> serve_file(async::Runtime& runtime, std::filesystem::p
   }
   if (!bytes) co_return file_went_away();
 
+  // An address naming the very bytes sent stays theirs: the browser keeps them, and a
+  // page drawn again (a reload, another tab) shows them without asking anew.
+  const auto checksum = named_checksum(request.query());
+  const bool lasting = !part && checksum && *checksum == text::fnv1a64_hex(*bytes);
   HttpResponse response;
-  add_file_headers(response, path);
+  add_file_headers(response, path, lasting);
   if (part) {
     response.status = 206;
     response.add_header("content-range", "bytes " + std::to_string(part->first) + "-" + std::to_string(part->last) +

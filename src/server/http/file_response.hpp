@@ -6,7 +6,10 @@
 // problem becomes an answer (404 "the file went away" when the file cannot be read).
 //
 // Conditional requests are not answered: no ETag or Last-Modified, and If-None-Match,
-// If-Modified-Since and If-Range are not read.
+// If-Modified-Since and If-Range are not read. A file is sent "no-cache", except at an
+// address that names its content: a query's "v" (the first) equal to the FNV-1a 64
+// checksum of the whole file sent (16 lower-case hex digits, as the pages give a book's
+// pictures, web/src/views/page.ts) lets the browser keep it a year without asking again.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,6 +41,9 @@ using RangePlan = std::variant<WholeFile, PartOfFile, Unsatisfiable>;
 // (several ranges, "Bytes=", unreadable numbers, last before first) asks for the whole
 // file. A part is cut to 4 MiB.
 RangePlan plan_range(std::optional<std::string_view> range, std::uint64_t size);
+
+// The value of the first "v" of a request's query, as written.
+std::optional<std::string_view> named_checksum(std::string_view query);
 
 // The policy of a served file: a PDF, audio or video may run in a frame of the pages;
 // everything else is sandboxed.

@@ -796,7 +796,11 @@ namespace {
 // parts leave the head, and a loader after the text asks for it once the first frame
 // stands (a hidden tab draws no frames: a timer asks for it then), its parts beside it:
 // asked for only once the script had come and named them, they cost a round of
-// requests more before the pages start. HTML without the tag is left as it is.
+// requests more before the pages start. Its evaluation holds the page's thread a while:
+// where the channel index.html opened has not greeted by that first frame, the script is
+// asked for once it has (or failed), so that the top bar's word comes in the frame after
+// the text, not after the evaluation; a quarter of a second at most after the start.
+// HTML without the tag is left as it is.
 // `library`: a module the page will import, asked for with it.
 std::string script_after_first_frame(std::string html, std::string_view library) {
   constexpr std::string_view open = "<script type=\"module\" crossorigin src=\"";
@@ -849,7 +853,8 @@ std::string script_after_first_frame(std::string html, std::string_view library)
          "          script.type = \"module\";\n          script.crossOrigin = \"\";\n          script.src = \"";
   out += source;
   out += "\";\n          document.head.append(script);\n        };\n"
-         "        requestAnimationFrame(() => setTimeout(ask));\n        setTimeout(ask, 250);\n      })();\n    </script>\n  ";
+         "        requestAnimationFrame(() => setTimeout(() => (window.zenipEarlyChannel?.greeted ?? Promise.resolve()).then(ask)));\n"
+         "        setTimeout(ask, 250);\n      })();\n    </script>\n  ";
   out += std::string_view(html).substr(body_end);
   return out;
 }

@@ -134,7 +134,9 @@ class Drawer {
     const auto& section = *node.section;
     out += "<li><details";
     append_attribute(out, "data-folder", "section:" + section.id);
-    out += " open=\"\"><summary><span class=\"nav-folder\"";
+    // Its steps come when the pointer or the focus first comes to the row (nav.ts,
+    // giveFolderSteps): the list drawn here holds no pinned folder.
+    out += " open=\"\"><summary data-steps=\"later\"><span class=\"nav-folder\"";
     append_attribute(out, "data-section", section.id);
     out += " draggable=\"true\">";
     append_escaped(out, section.title);
@@ -142,18 +144,7 @@ class Drawer {
     out += "<span class=\"nav-count\"";
     append_attribute(out, "title", count + " pages");
     append_attribute(out, "data-label", count);
-    out += "></span></span><span class=\"nav-steps\">";
-    const std::string& id = section.id;
-    put_step(out, "+", "New page in this folder", "", {{"data-add-folder", id}});
-    put_step(out, "☆", "Pin to Favorites", "", {{"data-folder-favorite", id}, {"aria-pressed", "false"}});
-    more(out, "data-folder-more", id);
-    put_step(out, "New folder", "New folder inside", "", {{"data-new-subfolder", id}}, true);
-    put_step(out, "Rename", "Rename", "", {{"data-folder-rename", id}}, true);
-    put_step(out, "Rename on disk…", "Rename on disk…", "", {{"data-folder-rename-dir", id}}, true);
-    put_step(out, "Move to…", "Move to…", "", {{"data-folder-move", id}}, true);
-    put_step(out, "Archive", "Archive", "", {{"data-folder-archive", id}}, true);
-    put_step(out, "Delete", "Delete", "", {{"data-folder-delete", id}}, true);
-    out += "</span></span></summary>";
+    out += "></span></span></summary>";
     list(out, node.entries);
     out += "</details></li>";
   }

@@ -263,8 +263,8 @@ model::SectionEntry list_section(std::string id, std::string title, std::optiona
 // A book of folders, one inside another, as the pages draw its page list by default
 // (the markup below is what the pages drew for that book, read from the browser): the
 // Questions and Conversations sections with none open and their moves, the Pages
-// heading, the folders open with their counts and steps, each page's row with its steps
-// to come, the page read marked with its steps in their room, the book's own steps, and
+// heading, the folders open with their counts, each folder's and each page's row with
+// its steps to come, the page read marked with its steps in their room, the book's own steps, and
 // every text escaped; drawn into the page list's place of the served page.
 TEST(FirstPage, DrawsTheBooksPageListAsThePagesDrawIt) {
   model::BookOutline book;
@@ -308,48 +308,12 @@ TEST(FirstPage, DrawsTheBooksPageListAsThePagesDrawIt) {
       R"html(<button type="button" class="ui-button nav-step" title="Rename" aria-label="Rename" data-label="Rename" data-rename="setup" role="menuitem">)html"
       R"html(</button>)html"
       R"html(<button type="button" class="ui-button nav-step" title="Rename file…" aria-label="Rename file…" data-label="Rename file…" data-rename-file="setup" role="menuitem">)html"
-      R"html(</button></span></span></li><li><details data-folder="section:guide" open=""><summary>)html"
+      R"html(</button></span></span></li><li><details data-folder="section:guide" open=""><summary data-steps="later">)html"
       R"html(<span class="nav-folder" data-section="guide" draggable="true">Guide<span class="nav-count" title="2 pages" data-label="2">)html"
-      R"html(</span></span><span class="nav-steps">)html"
-      R"html(<button type="button" class="ui-button nav-step" title="New page in this folder" aria-label="New page in this folder" data-label="+" data-add-folder="guide">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Pin to Favorites" aria-label="Pin to Favorites" data-label="☆" data-folder-favorite="guide" aria-pressed="false">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step nav-more" title="More steps" aria-label="More steps" aria-haspopup="menu" aria-expanded="false" data-label="⋯" data-folder-more="guide">)html"
-      R"html(</button><span class="nav-menu" role="menu" hidden="">)html"
-      R"html(<button type="button" class="ui-button nav-step" title="New folder inside" aria-label="New folder inside" data-label="New folder" data-new-subfolder="guide" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Rename" aria-label="Rename" data-label="Rename" data-folder-rename="guide" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Rename on disk…" aria-label="Rename on disk…" data-label="Rename on disk…" data-folder-rename-dir="guide" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Move to…" aria-label="Move to…" data-label="Move to…" data-folder-move="guide" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Archive" aria-label="Archive" data-label="Archive" data-folder-archive="guide" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Delete" aria-label="Delete" data-label="Delete" data-folder-delete="guide" role="menuitem">)html"
-      R"html(</button></span></span></summary><ul class="nav-list"><li>)html"
-      R"html(<details data-folder="section:guide/deep" open=""><summary>)html"
+      R"html(</span></span></summary><ul class="nav-list"><li>)html"
+      R"html(<details data-folder="section:guide/deep" open=""><summary data-steps="later">)html"
       R"html(<span class="nav-folder" data-section="guide/deep" draggable="true">Deep<span class="nav-count" title="1 pages" data-label="1">)html"
-      R"html(</span></span><span class="nav-steps">)html"
-      R"html(<button type="button" class="ui-button nav-step" title="New page in this folder" aria-label="New page in this folder" data-label="+" data-add-folder="guide/deep">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Pin to Favorites" aria-label="Pin to Favorites" data-label="☆" data-folder-favorite="guide/deep" aria-pressed="false">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step nav-more" title="More steps" aria-label="More steps" aria-haspopup="menu" aria-expanded="false" data-label="⋯" data-folder-more="guide/deep">)html"
-      R"html(</button><span class="nav-menu" role="menu" hidden="">)html"
-      R"html(<button type="button" class="ui-button nav-step" title="New folder inside" aria-label="New folder inside" data-label="New folder" data-new-subfolder="guide/deep" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Rename" aria-label="Rename" data-label="Rename" data-folder-rename="guide/deep" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Rename on disk…" aria-label="Rename on disk…" data-label="Rename on disk…" data-folder-rename-dir="guide/deep" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Move to…" aria-label="Move to…" data-label="Move to…" data-folder-move="guide/deep" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Archive" aria-label="Archive" data-label="Archive" data-folder-archive="guide/deep" role="menuitem">)html"
-      R"html(</button>)html"
-      R"html(<button type="button" class="ui-button nav-step" title="Delete" aria-label="Delete" data-label="Delete" data-folder-delete="guide/deep" role="menuitem">)html"
-      R"html(</button></span></span></summary><ul class="nav-list"><li data-steps="later">)html"
+      R"html(</span></span></summary><ul class="nav-list"><li data-steps="later">)html"
       R"html(<a class="nav-page" href="/d/d1/p/guide/deep/inner" data-page="guide/deep/inner" draggable="true">Deep</a>)html"
       R"html(</li></ul></details></li><li data-steps="later">)html"
       R"html(<a class="nav-page" href="/d/d1/p/guide/one" data-page="guide/one" draggable="true">Guide one</a>)html"

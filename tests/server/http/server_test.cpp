@@ -13,6 +13,7 @@
 
 #include "support/beast_client.hpp"
 #include "core/json.hpp"
+#include "core/text.hpp"
 #include "support/eventually.hpp"
 #include "support/front_server.hpp"
 #include "model/events/event.hpp"
@@ -343,6 +344,33 @@ TEST_F(BookFiles, ServesFilesOfTheBookWithRanges) {
   EXPECT_EQ(capped.header("content-range"), "bytes 0-4194303/5242880");
   EXPECT_EQ(capped.body.size(), 4'194'304u);
   EXPECT_EQ(send_request(server.port(), "HEAD", "/api/file/d3/images/plan.png").status, 200u);
+}
+
+// A picture asked for at the address the pages give it, its checksum in "v", is kept by
+// the browser: a reload or another tab shows it without asking again. Any other "v" (a
+// picture replaced since the page was drawn), a part of the file, or none: asked anew.
+TEST_F(BookFiles, AFileAtTheAddressNamingItsContentIsKeptForAYear) {
+  const std::string checksum = zenip::text::fnv1a64_hex(std::string(50, 'p'));
+  struct Case {
+    std::string target;
+    Headers headers;
+    const char* cache;
+  };
+  const Case cases[] = {
+      {"/api/file/d3/images/plan.png?v=" + checksum, {}, "private, max-age=31536000, immutable"},
+      {"/api/file/d3/images/plan.png?x=1&v=" + checksum, {}, "private, max-age=31536000, immutable"},
+      {"/api/file/d3/images/plan.png?v=0000000000000000", {}, "no-cache"},
+      {"/api/file/d3/images/plan.png?v=" + checksum.substr(1), {}, "no-cache"},
+      {"/api/file/d3/images/plan.png?version=" + checksum, {}, "no-cache"},
+      {"/api/file/d3/images/plan.png", {}, "no-cache"},
+      {"/api/file/d3/images/plan.png?v=" + checksum, {{"range", "bytes=0-9"}}, "no-cache"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto reply = get(c.target, c.headers);
+    EXPECT_LT(reply.status, 300u);
+    EXPECT_EQ(reply.header("cache-control").value_or(""), c.cache);
+  }
 }
 
 TEST_F(BookFiles, NothingOutsideTheBookAndNoPrivateEnvironments) {

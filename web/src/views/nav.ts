@@ -134,6 +134,21 @@ function rowSteps(host: StepHost, node: PageNode, pinned: boolean, kept: boolean
 const stepMakers = new WeakMap<HTMLElement, (kept: boolean) => HTMLElement | null>();
 const pinnedRows = new WeakSet<HTMLElement>();
 
+// A folder's row takes its steps as a page's row does: made when the pointer or the
+// focus first comes to it, at once for a pinned folder (its star).
+function giveFolderSteps(row: HTMLElement, folder: string, title: string, label: HTMLElement): void {
+  const host = steps;
+  if (host === undefined) return;
+  const pinned = host.favorites().includes(`${folder}/`);
+  stepMakers.set(row, () => folderSteps(host, folder, title, label, pinned));
+  if (pinned) {
+    pinnedRows.add(row);
+    keepSteps(row);
+    return;
+  }
+  row.setAttribute("data-steps", "later");
+}
+
 function giveSteps(row: HTMLElement, node: PageNode, current: string): void {
   const host = steps;
   if (host === undefined) return;
@@ -157,6 +172,13 @@ function keepSteps(row: HTMLElement): void {
 // The page of a row that takes steps (its `li`, or the `summary` of a page with pages
 // under it).
 const pageOfRow = (row: Element): string | undefined => row.querySelector<HTMLElement>(":scope > a.nav-page")?.dataset["page"];
+// The folder of a folder's row (its `summary`).
+const folderOfRow = (row: Element): string | undefined => row.querySelector<HTMLElement>(":scope > .nav-folder[data-section]")?.dataset["section"];
+// What a row that takes steps stands for: its page, or its folder.
+const rowKey = (row: Element): string => {
+  const folder = folderOfRow(row);
+  return folder === undefined ? `page:${pageOfRow(row) ?? ""}` : `folder:${folder}`;
+};
 
 // Makes the steps of `row` if they are still to come.
 function stepsOf(row: HTMLElement): void {
@@ -191,19 +213,16 @@ export function openedInList(nav: Element, left: string | undefined, opened: str
 // that the two compare equal when nothing else changed.
 export function makeStepsAsIn(from: Element, to: Element): void {
   const made = new Set<string>();
-  for (const row of from.querySelectorAll('[data-steps="made"]')) made.add(pageOfRow(row) ?? "");
+  for (const row of from.querySelectorAll('[data-steps="made"]')) made.add(rowKey(row));
   if (made.size === 0) return;
   for (const row of to.querySelectorAll<HTMLElement>('[data-steps="later"]')) {
-    if (made.has(pageOfRow(row) ?? "")) stepsOf(row);
+    if (made.has(rowKey(row))) stepsOf(row);
   }
 }
 
 // The steps beside a folder: "+" (a page in it), the star, and in its "⋯" "New folder"
 // (inside it), Rename (its title), "Rename on disk…", "Move to…", Archive and Delete.
-function folderSteps(folder: string, title: string, label: HTMLElement): HTMLElement | null {
-  const host = steps;
-  if (host === undefined) return null;
-  const pinned = host.favorites().includes(`${folder}/`);
+function folderSteps(host: StepHost, folder: string, title: string, label: HTMLElement, pinned: boolean): HTMLElement | null {
   return stepGroup([
     stepButton("+", "New page in this folder", { "data-add-folder": folder }, () => void newPage(host, { folder })),
     stepButton(pinned ? "★" : "☆", pinned ? "Unpin" : "Pin to Favorites", { "data-folder-favorite": folder, "aria-pressed": String(pinned) }, () =>
@@ -257,7 +276,10 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
       if (steps !== undefined) draggableRow(label, { section: section.id });
       const body = list(entry.folder.entries, href, current);
       const open = holdsPage(entry.folder.entries, current) || !folded.has(key);
-      return el("li", {}, foldable(key, label, body, open, folderSteps(section.id, section.title, label)));
+      const details = foldable(key, label, body, open);
+      const heading = details.querySelector<HTMLElement>(":scope > summary");
+      if (heading !== null) giveFolderSteps(heading, section.id, section.title, label);
+      return el("li", {}, details);
     }
     const node = entry.page;
     if (node.children.length === 0) {
@@ -421,7 +443,9 @@ function resumeRename(nav: HTMLElement, document: string): void {
   if (row === undefined) return;
   for (const later of nav.querySelectorAll<HTMLElement>('[data-steps="later"]')) {
     const page = pageOfRow(later);
+    const folder = folderOfRow(later);
     if (page !== undefined && inPlaceRow(document, "page", page) === row) stepsOf(later);
+    if (folder !== undefined && inPlaceRow(document, "folder", folder) === row) stepsOf(later);
   }
   for (const button of nav.querySelectorAll<HTMLElement>("[data-rename], [data-folder-rename]")) {
     const page = button.dataset["rename"];
