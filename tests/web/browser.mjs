@@ -198,6 +198,17 @@ export async function until(check, what, { timeout = 30000, every = 20, retryErr
   }
 }
 
+// Until the server's HTML of a page holds every code block of it coloured. The server
+// colours a page's code on a worker of its own and waits for it only a little while it
+// draws the page: on a busy machine the first drawing may come before the colours, and
+// once the HTML has them all, every later drawing has them.
+export async function untilServedCodeColoured(url, book, key) {
+  await until(async () => {
+    const html = await (await fetch(`${url}/d/${book}/p/${key}`)).text();
+    return (html.match(/data-highlighted="yes"/g) ?? []).length === (html.match(/<pre[ >]/g) ?? []).length;
+  }, "the page's code coloured by the server", { timeout: 120000, every: 100 });
+}
+
 // Notes in the pages of `target` (a context or a page, before they open) every event
 // they hear on their channel, with the moment on the page's clock, for drawnAfterChange,
 // and the page it names (and, for a rename, the key the page had).

@@ -5,11 +5,11 @@
 // asked for beside the pages' script, no icon is asked for, and of the faces of the font packages only the Latin ones
 // are loaded for its Latin text, whatever else the pages draw around it (their signs); the
 // book's outline is asked for once, the conversations listed from the same answer; its
-// picture is fetched once, and no question to the server is asked while the same one is
-// on its way.
+// picture is fetched once, no question to the server is asked while the same one is
+// on its way, and its code, coloured by the server, fetches no grammar.
 // Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, ready, rpcOrThrow, untilInPage } from "./browser.mjs";
+import { Observations, launch, ready, rpcOrThrow, untilInPage, untilServedCodeColoured } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -37,6 +37,7 @@ const watchAsks = (opened) => {
   };
 };
 
+await untilServedCodeColoured(url, book, key);
 const browser = await launch(webFolder);
 // A conversation of the book, listed beside its pages once the conversations are loaded.
 const question = "Where does the reading start?";
@@ -90,7 +91,10 @@ try {
       // Nothing the page has no use for: no icon (answered with the application's HTML).
       // The picture, loaded for the server's drawing of the page, is the very one the
       // pages' drawing shows: fetched once.
-      return { ...seenInPage, icon_asked: asked.includes("/favicon.ico"), picture_loaded: asked.filter((path) => path.endsWith("/dot.png")).length, asked_twice: [...twice].sort() };
+      // The page's code came coloured by the server, in the pages' own colours: the
+      // highlighter and its grammar are not fetched for it.
+      const grammars = asked.filter((path) => /\/assets\/(core|rust)-[^/]*\.js$/.test(path));
+      return { ...seenInPage, icon_asked: asked.includes("/favicon.ico"), picture_loaded: asked.filter((path) => path.endsWith("/dot.png")).length, asked_twice: [...twice].sort(), grammars_asked: grammars };
     });
   }
 } finally {

@@ -29,6 +29,7 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   zenip::testing::write_text(book_folder / "middle.md",
                              "---\norder: 2\n---\n# Middle\n\nThe page read first, with a diagram.\n\n"
                              "```mermaid\nflowchart LR\n  read --> write\n```\n\nAnd text after it, with [an outside link](https://docs.example.org/guide).\n\n"
+                             "```rust\nfn main() { println!(\"<{}>\", 1); }\n```\n\n"
                              "![A dot](dot.png)\n");
   std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "reading" / "dot.png", book_folder / "dot.png");
   zenip::testing::write_text(book_folder / "zed.md", "---\norder: 3\n---\n# Zed\n\nThe last page.\n");
@@ -38,7 +39,7 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   auto seen = run_browser_script("first_page_work.mjs", {server.url, book, "middle", (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"icon_asked":false,"picture_loaded":1,"asked_twice":[]})"});
+    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"icon_asked":false,"picture_loaded":1,"asked_twice":[],"grammars_asked":[]})"});
   }
   expect_steps(seen, cases);
 }

@@ -14,7 +14,7 @@
 // connection's word "connecting" keeps the room "live" has).
 // Usage: node served_chrome.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, ready, until, untilInPage } from "./browser.mjs";
+import { Observations, launch, ready, untilInPage, untilServedCodeColoured } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -80,13 +80,7 @@ const watch = (lookSource) => {
   requestAnimationFrame(frame);
 };
 
-// The server colours a page's code on a worker of its own and waits for it only a
-// little while it draws the page; on a busy machine the first drawing may come before
-// the colours. Once the page's HTML has them all, every later drawing has them.
-await until(async () => {
-  const html = await (await fetch(`${url}/d/${book}/p/${key}`)).text();
-  return (html.match(/data-highlighted="yes"/g) ?? []).length === (html.match(/<pre[ >]/g) ?? []).length;
-}, "the page's code coloured by the server", { timeout: 120000, every: 100 });
+await untilServedCodeColoured(url, book, key);
 
 const browser = await launch(webFolder);
 try {

@@ -114,23 +114,43 @@ function languageOf(code: HTMLElement): string | undefined {
   return undefined;
 }
 
-// The grammars of the code under `root` fetched at once; settles once they are here (or
-// failed). The server's drawing of the first page shows its code before the pages draw
+// The grammars of the code under `root` that the server left plain fetched at once;
+// settles once they are here (or failed). The server's drawing of the first page shows its code before the pages draw
 // it: drawn once they are here, its colours come with that drawing, not a round of
 // fetches and a busy browser's turn later (a module imported is taken only once the
 // browser is free to run it).
 export function fetchGrammarsOf(root: ParentNode): Promise<void> {
   const names = new Set<string>();
-  for (const code of root.querySelectorAll<HTMLElement>("pre > code[class*='language-']")) {
+  for (const code of root.querySelectorAll<HTMLElement>("pre > code[class*='language-']:not([data-highlighted='yes'])")) {
     const name = grammarName(languageOf(code) ?? "");
     if (name !== undefined) names.add(name);
   }
   return Promise.all([...names].map(loadGrammar)).then(() => undefined);
 }
 
+// The code the server coloured in the page it drew, by language and text. The server
+// runs this very colouring, so the pages' drawing of the same code takes those colours
+// as they stand: no grammar is fetched and nothing is coloured again for it.
+const servedColours = new Map<string, HTMLElement>();
+const servedKey = (language: string, text: string): string => `${language}\n${text}`;
+
+export function keepServedColours(root: ParentNode): void {
+  for (const code of root.querySelectorAll<HTMLElement>("pre > code[data-highlighted='yes']")) {
+    const language = languageOf(code);
+    if (language !== undefined) servedColours.set(servedKey(language, code.textContent), code.cloneNode(true) as HTMLElement);
+  }
+}
+
 export async function highlightCode(code: HTMLElement): Promise<void> {
   const language = languageOf(code);
   if (language === undefined) return;
+  const served = servedColours.get(servedKey(language, code.textContent));
+  if (served !== undefined && code.dataset["highlighted"] !== "yes") {
+    code.className = served.className;
+    code.replaceChildren(...served.cloneNode(true).childNodes);
+    code.dataset["highlighted"] = "yes";
+    return;
+  }
   const name = grammarName(language);
   if (name === undefined || !(await loadGrammar(name))) return;
   const hljs = await highlighter();

@@ -59,7 +59,7 @@ import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
 import { followTopBarHeight } from "./top_bar";
 import { afterPaint, whenIdle } from "./paint";
-import { fetchGrammarsOf } from "./highlight";
+import { fetchGrammarsOf, keepServedColours } from "./highlight";
 import { servedReading, servedSessionHead, takeServedPage } from "./views/served_page";
 
 const view = byId("view");
@@ -354,6 +354,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     const served = takeServedPage(id, key);
     if (served !== undefined) {
       screen.holdServed(served);
+      keepServedColours(served);
       grammarsCome = fetchGrammarsOf(served);
     }
     view.replaceChildren(screen.root);
