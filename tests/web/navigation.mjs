@@ -180,6 +180,19 @@ async function leaveList(page, width) {
   await page.setViewportSize({ width: 1400, height: 900 });
 }
 
+// Holds each call to the server that `held` picks (by its request body) until
+// `release` is called; `stop` lets every later one through again.
+const holdCalls = async (page, held) => {
+  let release;
+  const released = new Promise((done) => (release = done));
+  const hold = async (route) => {
+    if (held(route.request().postDataJSON())) await released;
+    await route.fallback();
+  };
+  await page.route("**/api/rpc", hold);
+  return { release, stop: () => page.unroute("**/api/rpc", hold) };
+};
+
 const browser = await launch(webFolder);
 try {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
@@ -380,13 +393,7 @@ try {
   // the list already shown, kept, in the column and in the drawer.
   for (const width of [1400, 900, 390]) {
     await seen.step(`drawn_again_after_the_live_wait_${width}`, async () => {
-      let release;
-      const released = new Promise((done) => (release = done));
-      const hold = async (route) => {
-        if (route.request().postDataJSON()?.method === "questions.open") await released;
-        await route.fallback();
-      };
-      await page.route("**/api/rpc", hold);
+      const held = await holdCalls(page, (body) => body?.method === "questions.open");
       try {
         await page.setViewportSize({ width, height: 800 });
         await openPage(page, "moving");
@@ -417,8 +424,8 @@ try {
         await leaveList(page, width);
         return seenThen;
       } finally {
-        release();
-        await page.unroute("**/api/rpc", hold);
+        held.release();
+        await held.stop();
       }
     });
   }
@@ -505,14 +512,7 @@ try {
   // page they were reading, not on the archive's copy the undo took back.
   await seen.step("undo_before_the_archived_page_comes", async () => {
     await openPage(page, "walk/first");
-    let release;
-    const released = new Promise((done) => (release = done));
-    const hold = async (route) => {
-      const body = route.request().postDataJSON();
-      if (body?.method === "page.get" && String(body.params?.page).startsWith("archive/")) await released;
-      await route.fallback();
-    };
-    await page.route("**/api/rpc", hold);
+    const held = await holdCalls(page, (body) => body?.method === "page.get" && String(body.params?.page).startsWith("archive/"));
     await page.hover(summaryOf("walk"));
     await page.click(`${summaryOf("walk")} [data-folder-more="walk"]`);
     await page.click(`${summaryOf("walk")} [data-folder-archive="walk"]`);
@@ -522,7 +522,7 @@ try {
     });
     await page.waitForFunction(() => window.zenipCalls.some((call) => call.method === "folder.undo"), undefined, { timeout: 30000 });
     const asked = (await calls(page, "page.get")).length;
-    release();
+    held.release();
     // The archived page's answer has come and gone by the time it is read.
     await page.waitForFunction((asked) => window.zenipCalls.filter((call) => call.method === "page.get").length > asked, asked, { timeout: 30000 });
     // Whatever the address names stands drawn (or said to be gone).
@@ -535,7 +535,7 @@ try {
       undefined,
       { timeout: 30000 },
     );
-    await page.unroute("**/api/rpc", hold);
+    await held.stop();
     return { shown: await page.getAttribute("#page", "data-page"), address: pathOf(page).endsWith("/p/walk/first"), file: existsSync(file("walk", "first.md")) };
   });
 
@@ -544,21 +544,15 @@ try {
   // note comes once the outline does.
   await seen.step("archived_page_drawn_before_its_outline", async () => {
     await openPage(page, "walk/first");
-    let release;
-    const released = new Promise((done) => (release = done));
-    const hold = async (route) => {
-      if (route.request().postDataJSON()?.method === "document.get") await released;
-      await route.fallback();
-    };
-    await page.route("**/api/rpc", hold);
+    const held = await holdCalls(page, (body) => body?.method === "document.get");
     try {
       await page.hover(summaryOf("walk"));
       await page.click(`${summaryOf("walk")} [data-folder-more="walk"]`);
       await page.click(`${summaryOf("walk")} [data-folder-archive="walk"]`);
       await page.waitForSelector('#page[data-state="ready"][data-page^="archive/"][data-page$="/first"]');
     } finally {
-      release();
-      await page.unroute("**/api/rpc", hold);
+      held.release();
+      await held.stop();
     }
     await archivedNoteShown(page);
     const note = await page.textContent("#page .archived-note p");
