@@ -116,8 +116,11 @@ export function keepShownTabInView(strip: HTMLElement): void {
     if (tab === null) return;
     const outer = strip.getBoundingClientRect();
     const inner = tab.getBoundingClientRect();
-    if (inner.left < outer.left) strip.scrollLeft += inner.left - outer.left;
-    else if (inner.right > outer.right) strip.scrollLeft += inner.right - outer.right;
+    // The strip scrolls by whole pixels, and a tab as wide as the strip whose place is a
+    // fraction of one would stand cut by up to a pixel where the fraction was dropped:
+    // to the nearest pixel, each edge stands within half of one of its place.
+    if (inner.left < outer.left) strip.scrollLeft = Math.round(strip.scrollLeft + inner.left - outer.left);
+    else if (inner.right > outer.right) strip.scrollLeft = Math.round(strip.scrollLeft + inner.right - outer.right);
   });
   stripWatch.observe(strip);
   const bar = strip.firstElementChild;
