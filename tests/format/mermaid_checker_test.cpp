@@ -333,7 +333,8 @@ TEST(MermaidChecker, AThreadThatEndedIsReplacedAndLoadsTheScriptAgain) {
   auto receipt = first->run([](js::Context&) -> std::optional<std::string> { throw std::runtime_error("gone"); });
   EXPECT_EQ(receipt.delivery, js::EngineThread::Delivery::unreachable);
   EXPECT_FALSE(first->reachable());
-  // Another text: "fine" is answered from the verdicts remembered.
+  EXPECT_EQ(checker.check("fine"), CheckOutcome(CheckPassed{}));
+  // Another text reaches the thread ("fine" is answered from the verdicts remembered).
   EXPECT_EQ(checker.check("fine too"), CheckOutcome(CheckPassed{}));
   EXPECT_NE(checker.thread(), first);
   EXPECT_EQ(unpacked.load(), 2);
