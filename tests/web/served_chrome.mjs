@@ -11,7 +11,9 @@
 // the page list the pages draw is the very one the server drew, element for element;
 // not its text, not what is chosen or marked, not its place, and they look at rest as
 // they looked with no script at all; nor while the channel has not greeted yet (the
-// connection's word "connecting" keeps the room "live" has).
+// connection's word "connecting" keeps the room "live" has). Loaded again at a width, the
+// session's row has its height before the first layout, and the pages write nothing
+// to the root that it holds already.
 // Usage: node served_chrome.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, ready, untilInPage, untilServedCodeColoured } from "./browser.mjs";
@@ -67,6 +69,11 @@ const watch = (lookSource) => {
   window.zenipChromeLooks = [];
   let before = "";
   const frame = () => {
+    // The word the first frame that shows the page paints (read as that frame begins).
+    const shown = document.querySelector("#view article.page");
+    if (window.zenipFirstWord === undefined && shown !== null && getComputedStyle(shown).visibility !== "hidden") {
+      window.zenipFirstWord = document.getElementById("connection")?.textContent;
+    }
     setTimeout(() => {
       const article = document.querySelector("#view article.page");
       if (document.readyState === "loading" || article === null || getComputedStyle(article).visibility === "hidden") return;
@@ -78,6 +85,32 @@ const watch = (lookSource) => {
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
+  // Whether the word turned "live" only once the whole HTML had come (the server sends
+  // its end once the page has its greeting, or after a tenth of a second without it).
+  new MutationObserver((records, observer) => {
+    const word = document.getElementById("connection");
+    if (word?.dataset.state !== "connected") return;
+    window.zenipLiveAfterTheEnd = document.getElementById("zenip-placed") !== null;
+    observer.disconnect();
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-state"] });
+};
+
+// Every write to the root's attributes from the start of a load, as it came: the
+// attribute, its value before and after, and whether the mark after the server's page
+// had been read yet (before it, the document has not been laid out).
+const watchRoot = () => {
+  window.zenipRootWrites = [];
+  const names = ["style", "class", "data-theme", "data-page-font", "data-chat-font", "data-motion", "data-ligatures", "data-float-dock"];
+  new MutationObserver((records) => {
+    const root = document.documentElement;
+    const placed = document.getElementById("zenip-placed") !== null;
+    const mine = records.filter((record) => record.target === root);
+    mine.forEach((record, at) => {
+      const next = mine.slice(at + 1).find((later) => later.attributeName === record.attributeName);
+      const after = next === undefined ? root.getAttribute(record.attributeName) : next.oldValue;
+      window.zenipRootWrites.push({ name: record.attributeName, before: record.oldValue, after, placed });
+    });
+  }).observe(document, { attributes: true, attributeOldValue: true, subtree: true, attributeFilter: names });
 };
 
 await untilServedCodeColoured(url, book, key);
@@ -139,6 +172,13 @@ try {
       try {
         await context.addInitScript(watch, chromeLook.toString());
         const page = await context.newPage();
+        // The server's words reach the page 40 ms late: without the end of its HTML
+        // held for the greeting, the page would be read whole and shown before it.
+        await page.routeWebSocket(/\/api\/ws$/, (socket) => {
+          const server = socket.connectToServer();
+          server.onMessage((message) => setTimeout(() => socket.send(message), 40));
+          socket.onMessage((message) => server.send(message));
+        });
         await page.goto(`${url}/d/${book}/p/${key}`);
         await ready(page, key);
         // At rest: the page list drawn, the tabs drawn by the pages from the sessions'
@@ -148,6 +188,10 @@ try {
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         await page.screenshot({ path: join(shots, `served_chrome_${width}.png`) });
         const looks = await page.evaluate(() => window.zenipChromeLooks);
+        const { word, late, held } = await page.evaluate(() => {
+          const load = performance.getEntriesByType("navigation")[0];
+          return { word: window.zenipFirstWord, late: window.zenipLiveAfterTheEnd, held: Math.round(load.responseEnd - load.responseStart) };
+        });
         // The list the pages drew is the one the server drew: the same elements with the
         // same attributes (the server's mark and the room kept for runs of rows aside).
         const sameAsServed = await page.evaluate((markup) => {
@@ -176,6 +220,37 @@ try {
           as_without_script: JSON.stringify(last) === JSON.stringify(unscripted) ? true : { without: unscripted, at_rest: last },
           list_as_served: sameAsServed,
           folder_steps: folderSteps,
+          // The first frame that shows the page says "live": the end of the HTML came
+          // once the page had its greeting, unless the greeting took longer than the
+          // tenth of a second the server waits for it.
+          first_frame_live: word === "live" || (late === true && held >= 90) ? true : { word, late, held },
+        };
+      } finally {
+        await context.close();
+      }
+    });
+    // A second load at the same width: the session's row stands at the height it was
+    // measured at from the start, so the document is laid out once for the first frame,
+    // not again when the row is measured; and the pages write nothing to the root that
+    // it holds already (each write restyles every element).
+    await seen.step(`reloaded_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      try {
+        await context.addInitScript(watchRoot);
+        const page = await context.newPage();
+        await page.goto(`${url}/d/${book}/p/${key}`);
+        await ready(page, key);
+        await untilInPage(page, () => document.getElementById("session-head")?.dataset.served === undefined, undefined, { what: "the tabs drawn by the pages" });
+        await page.reload();
+        await ready(page, key);
+        await untilInPage(page, () => document.getElementById("session-head")?.dataset.served === undefined, undefined, { what: "the tabs drawn by the pages again" });
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        const writes = await page.evaluate(() => window.zenipRootWrites);
+        const headHeight = (style) => /--session-head-height:\s*([^;]+)/.exec(style ?? "")?.[1]?.trim() ?? null;
+        const headWrites = writes.filter(({ name, before, after }) => name === "style" && headHeight(before) !== headHeight(after));
+        return {
+          session_head_before_layout: headWrites.length > 0 && headWrites.every(({ placed }) => !placed) ? true : headWrites,
+          unchanged_rewrites: writes.filter(({ before, after }) => before === after),
         };
       } finally {
         await context.close();

@@ -76,16 +76,25 @@ function fontOf(value: string): string {
   return ["jakarta", "system", "serif", "mono"].includes(value) ? value : "jakarta";
 }
 
+// Only what changed is written: each write to the root restyles the whole document,
+// the same value too, and the settings are applied again as each answer comes.
 function apply(): void {
   const root = document.documentElement;
-  root.dataset["pageFont"] = fontOf(reading.pageFont);
-  root.dataset["chatFont"] = fontOf(reading.chatFont);
-  root.style.setProperty("--page-text", sizeOf(pixels.page, reading.pageSize, "medium"));
-  root.style.setProperty("--chat-text", sizeOf(pixels.chat, reading.chatSize, "medium"));
-  root.style.setProperty("--page-width", sizeOf(pixels.width, reading.pageWidth, "medium"));
-  if (reading.motion === "reduced") root.dataset["motion"] = "reduced";
-  else delete root.dataset["motion"];
-  root.dataset["ligatures"] = reading.ligatures ? "on" : "off";
+  const data = (name: string, value: string | undefined): void => {
+    if (root.dataset[name] === value) return;
+    if (value === undefined) delete root.dataset[name];
+    else root.dataset[name] = value;
+  };
+  const style = (name: string, value: string): void => {
+    if (root.style.getPropertyValue(name) !== value) root.style.setProperty(name, value);
+  };
+  data("pageFont", fontOf(reading.pageFont));
+  data("chatFont", fontOf(reading.chatFont));
+  style("--page-text", sizeOf(pixels.page, reading.pageSize, "medium"));
+  style("--chat-text", sizeOf(pixels.chat, reading.chatSize, "medium"));
+  style("--page-width", sizeOf(pixels.width, reading.pageWidth, "medium"));
+  data("motion", reading.motion === "reduced" ? "reduced" : undefined);
+  data("ligatures", reading.ligatures ? "on" : "off");
 }
 
 // The appearance as the root took it from the settings read, kept in this browser for

@@ -122,6 +122,14 @@ function foldOpenMenus(): void {
   for (const { box, button } of boxes.values()) setFolded(box, button, true);
 }
 
+// Sets the root's `name` to the node's height, only when it changed: every element
+// inherits it, so a write lays the whole document out again, the same value too.
+function setRootHeight(name: string, node: HTMLElement): void {
+  const value = `${Math.ceil(node.getBoundingClientRect().height)}px`;
+  const root = document.documentElement;
+  if (root.style.getPropertyValue(name) !== value) root.style.setProperty(name, value);
+}
+
 // The dock, put on the page on first use; boxes appended to it stack upwards.
 export function floatDock(): HTMLElement {
   if (dock === undefined) {
@@ -130,16 +138,12 @@ export function floatDock(): HTMLElement {
     panelBeside.addEventListener("change", place);
     // In the margin, the dock's height is where the contents column ends.
     const dockNode = dock;
-    new ResizeObserver(() => {
-      document.documentElement.style.setProperty("--float-dock-height", `${Math.ceil(dockNode.getBoundingClientRect().height)}px`);
-    }).observe(dockNode);
+    new ResizeObserver(() => setRootHeight("--float-dock-height", dockNode)).observe(dockNode);
     // Before the page scrolls, the contents column stands lower by the session's row:
     // its end keeps clear of the dock in the margin then too.
     const sessionHead = document.getElementById("session-head");
     if (sessionHead !== null) {
-      new ResizeObserver(() => {
-        document.documentElement.style.setProperty("--session-head-height", `${Math.ceil(sessionHead.getBoundingClientRect().height)}px`);
-      }).observe(sessionHead);
+      new ResizeObserver(() => setRootHeight("--session-head-height", sessionHead)).observe(sessionHead);
     }
     new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ["class", "data-conversation-view"] });
     new MutationObserver(markShown).observe(dockNode, { childList: true, subtree: true, attributes: true, attributeFilter: ["hidden"] });

@@ -617,7 +617,6 @@ function show(): Promise<void> {
   const mine = navigations.begin();
   if (state.place.kind !== "settings") state.beforeSettings = pathOf(state.place);
   state.place = placeOf(window.location.pathname);
-  document.body.dataset["place"] = state.place.kind;
   switch (state.place.kind) {
     case "home":
       return showHome(mine);

@@ -18,6 +18,7 @@
 #include "core/text.hpp"
 #include "render/code_colours.hpp"
 #include "render/html_writer.hpp"
+#include "server/tabs/greeting_holds.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/http/first_page_nav.hpp"
 #include "server/questions_feature/open_questions.hpp"
@@ -886,7 +887,7 @@ std::string without_italic_face(std::string html) {
 }  // namespace
 
 std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library,
-                            const TopBarParts& top) {
+                            const TopBarParts& top, std::string_view greet) {
   constexpr std::string_view empty_view = "<div id=\"view\"></div>";
   const auto at = index_html.find(empty_view);
   if (at == std::string_view::npos) return std::string(index_html);
@@ -905,7 +906,15 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   }
   // The root says so to the scripts of the head, which run before the text is read.
   const auto root = out.find("<html");
-  if (root != std::string::npos) out.insert(root + 5, " data-served=\"\"");
+  if (root != std::string::npos) {
+    std::string marks = " data-served=\"\"";
+    if (tabs::is_greeting_token(greet)) {
+      marks += " data-greet=\"";
+      marks += greet;
+      marks += '"';
+    }
+    out.insert(root + 5, marks);
+  }
   if (!shows_italics(markup)) out = without_italic_face(std::move(out));
   // A Mermaid diagram is drawn by the pages with their library, imported once the pages'
   // script has drawn the page: asked for beside the script, it has come by then.
