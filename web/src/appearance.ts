@@ -80,21 +80,21 @@ function fontOf(value: string): string {
 // the same value too, and the settings are applied again as each answer comes.
 function apply(): void {
   const root = document.documentElement;
-  const data = (name: string, value: string | undefined): void => {
-    if (root.dataset[name] === value) return;
-    if (value === undefined) delete root.dataset[name];
-    else root.dataset[name] = value;
+  const data = (attribute: string, value: string | undefined): void => {
+    if (root.getAttribute(attribute) === (value ?? null)) return;
+    if (value === undefined) root.removeAttribute(attribute);
+    else root.setAttribute(attribute, value);
   };
   const style = (name: string, value: string): void => {
     if (root.style.getPropertyValue(name) !== value) root.style.setProperty(name, value);
   };
-  data("pageFont", fontOf(reading.pageFont));
-  data("chatFont", fontOf(reading.chatFont));
+  data("data-page-font", fontOf(reading.pageFont));
+  data("data-chat-font", fontOf(reading.chatFont));
   style("--page-text", sizeOf(pixels.page, reading.pageSize, "medium"));
   style("--chat-text", sizeOf(pixels.chat, reading.chatSize, "medium"));
   style("--page-width", sizeOf(pixels.width, reading.pageWidth, "medium"));
-  data("motion", reading.motion === "reduced" ? "reduced" : undefined);
-  data("ligatures", reading.ligatures ? "on" : "off");
+  data("data-motion", reading.motion === "reduced" ? "reduced" : undefined);
+  data("data-ligatures", reading.ligatures ? "on" : "off");
 }
 
 // The appearance as the root took it from the settings read, kept in this browser for
