@@ -1,10 +1,12 @@
 #include "server/tabs/greeting_holds.hpp"
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include "core/env.hpp"
 #include "core/random.hpp"
-#include "server/async/runtime.hpp"
 #include "server/async/signal.hpp"
 
 namespace zenip::server::tabs {
@@ -63,7 +65,12 @@ async::Task<void> GreetingHolds::wait(std::string token, std::chrono::millisecon
     auto found = holds_.find(token);
     if (found != holds_.end()) released = found->second.released;
   }
-  if (released) co_await (released->wait() || async::sleep_for(longest));
+  // The while is the network's, on the wall's time: a server run on a clock of its
+  // own (which moves only when told) must not hold a page's end until it is told.
+  if (released) {
+    boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, longest);
+    co_await (released->wait() || timer.async_wait(boost::asio::use_awaitable));
+  }
   std::lock_guard guard(lock_);
   holds_.erase(token);
 }
