@@ -97,6 +97,25 @@ try {
       return { ...seenInPage, icon_asked: asked.includes("/favicon.ico"), picture_loaded: asked.filter((path) => path.endsWith("/dot.png")).length, asked_twice: [...twice].sort(), grammars_asked: grammars };
     });
   }
+  // The pages' script comes late, as on a busy machine (held back six seconds on its
+  // way): the outline the page asked for as it started is still the one its script
+  // takes, not asked for again.
+  await seen.step("late_script", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    try {
+      await context.addInitScript(watchAsks, key);
+      const page = await context.newPage();
+      await page.route(/\/assets\/index-[^/]*\.js$/, async (route) => {
+        await new Promise((done) => setTimeout(done, 6000));
+        await route.continue();
+      });
+      await page.goto(`${url}/d/${book}/p/${key}`);
+      await ready(page, key);
+      return { outline_asked: await page.evaluate(() => window.zenipOutlines) };
+    } finally {
+      await context.close();
+    }
+  });
 } finally {
   await browser.close();
 }

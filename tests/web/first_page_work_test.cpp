@@ -41,6 +41,8 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"icon_asked":false,"picture_loaded":1,"asked_twice":[],"grammars_asked":[]})"});
   }
+  // A pages' script that comes six seconds late still takes the outline asked for early.
+  cases.push_back({"late_script", R"({"outline_asked":1})"});
   expect_steps(seen, cases);
 }
 
