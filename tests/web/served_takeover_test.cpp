@@ -52,6 +52,46 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
   expect_steps(seen, cases);
 }
 
+// The page list of a long book the server drew into the first page, at 1400, 900 and 390
+// px: with the pages' script held back, the rows of the folders far from the open page
+// are in the HTML but not built, and the list in view shows rows only, the open page's
+// among them; the pages then draw the whole list without a pixel of it changing (beside
+// the page at 1400 px; behind "Pages" in a narrow window, opened at the open page's row),
+// and scrolled to its head by the reader it shows the rows drawn far. Without script
+// every row stands built.
+TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndThePagesDrawItWhole) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("long-list");
+  std::filesystem::create_directories(book_folder);
+  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  // Ten folders of thirty pages, the last five of each a folder deeper.
+  int rows = 1;
+  for (int folder = 0; folder < 10; ++folder) {
+    const auto top = book_folder / ("f" + std::to_string(folder));
+    std::filesystem::create_directories(top / "deeper");
+    for (int at = 0; at < 30; ++at) {
+      const auto file = at < 25 ? top / ("p" + std::to_string(at) + ".md") : top / "deeper" / ("p" + std::to_string(at) + ".md");
+      zenip::testing::write_text(file, "---\norder: " + std::to_string(at + 1) + "\n---\n# Folder " + std::to_string(folder) + " page " +
+                                           std::to_string(at) + "\n\nA page of the long book.\n");
+      ++rows;
+    }
+  }
+  const std::string book = server.open(book_folder, "long-list");
+
+  std::filesystem::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("served_long_list.mjs",
+                                 {server.url, book, "f6/p12", std::to_string(rows), (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "900", "390"}) {
+    const std::string in_view = width == "1400" ? "true" : "\"folded away\"";
+    cases.push_back({"served_" + width, R"({"some_built":true,"every_row_served":true,"in_view":)" + in_view +
+                                            R"(,"drawn_whole":true,"same_pixels":true,"head_when_scrolled":true})"});
+  }
+  cases.push_back({"without_script", R"({"every_row_built":true,"last_shown":true})"});
+  expect_steps(seen, cases);
+}
+
 // What stands around the page the server drew, at 1400, 900 and 390 px: with the pages'
 // script kept from loading, the page list (folded behind "Pages" in a narrow window),
 // the session's tabs (two books of one title told apart by their folders, the one read

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -100,22 +101,82 @@ class Drawer {
   void list(std::string& out, const std::vector<Entry>& entries) {
     std::vector<std::string> rows;
     rows.reserve(entries.size());
-    for (const auto& entry : entries) {
-      std::string row;
-      if (entry.folder != nullptr) {
-        folder(row, *entry.folder);
-      } else {
-        page(row, *entry.page);
-      }
-      rows.push_back(std::move(row));
-    }
+    for (const auto& entry : entries) rows.push_back(entry_row(entry));
     in_runs(out, rows);
   }
 
+  // The book's own list: as `list`, but in a book of more rows than a long list runs to,
+  // each folder at its head stands in a run of its own (folderRuns, nav_runs.ts), laid
+  // out only near the view. A run far from the open page's row (more rows away than a
+  // tall window shows from it, the row standing a third of the way down) holds its rows
+  // in a <noscript>: read as text where the pages run (they draw the list themselves a
+  // moment later), shown as rows where they do not, so the first frame neither builds
+  // nor lays out rows no one sees.
+  void book_list(std::string& out, const std::vector<Entry>& entries) {
+    std::vector<std::string> rows;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // each entry's first row and its count
+    rows.reserve(entries.size());
+    for (const auto& entry : entries) {
+      const std::size_t from = rows_;
+      rows.push_back(entry_row(entry));
+      spans.emplace_back(from, rows_ - from);
+    }
+    if (rows_ <= 2 * per_run || entries.size() > 2 * per_run) {
+      in_runs(out, rows);
+      return;
+    }
+    // The rows a tall window (some 1,700 pixels) shows above and below the open page's
+    // row, which stands a third of the way down the list.
+    constexpr std::size_t above = 20;
+    constexpr std::size_t below = 40;
+    const std::size_t at = current_row_.value_or(0);
+    out += "<ul class=\"nav-list\">";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const std::string key = folder_key(entries[i]);
+      if (key.empty()) {
+        out += rows[i];
+        continue;
+      }
+      const auto [from, count] = spans[i];
+      const bool far = from + count + above <= at || from > at + below;
+      // The entry's row is its own <li>: the run takes its place, holding what it held.
+      const std::string_view row = rows[i];
+      const std::string_view inside = row.substr(4, row.size() - 9);
+      out += "<li class=\"nav-run\"";
+      append_attribute(out, "data-run", key);
+      out += far ? " data-far=\"\"" : " data-near=\"\"";
+      out += " style=\"--rows: " + std::to_string(count) + ";\">";
+      if (far) out += "<noscript>";
+      out += inside;
+      if (far) out += "</noscript>";
+      out += "</li>";
+    }
+    out += "</ul>";
+  }
+
  private:
+  static constexpr std::size_t per_run = 50;
+
+  std::string entry_row(const Entry& entry) {
+    std::string row;
+    if (entry.folder != nullptr) {
+      folder(row, *entry.folder);
+    } else {
+      page(row, *entry.page);
+    }
+    return row;
+  }
+
+  // The key of the folder an entry's row opens (its details' data-folder), none for a page
+  // without sub pages.
+  static std::string folder_key(const Entry& entry) {
+    if (entry.folder != nullptr) return "section:" + entry.folder->section->id;
+    if (entry.page != nullptr && !entry.page->children.empty()) return "page:" + entry.page->page->id;
+    return {};
+  }
+
   // As inRuns (nav_runs.ts): a long list in runs of 50 rows.
   static void in_runs(std::string& out, const std::vector<std::string>& rows) {
-    constexpr std::size_t per_run = 50;
     out += "<ul class=\"nav-list\">";
     if (rows.size() <= 2 * per_run) {
       for (const auto& row : rows) out += row;
@@ -132,6 +193,7 @@ class Drawer {
 
   void folder(std::string& out, const FolderNode& node) {
     const auto& section = *node.section;
+    ++rows_;
     out += "<li><details";
     append_attribute(out, "data-folder", "section:" + section.id);
     // Its steps come when the pointer or the focus first comes to the row (nav.ts,
@@ -225,6 +287,8 @@ class Drawer {
 
   void page(std::string& out, const PageNode& node) {
     const bool current = node.page->id == current_;
+    if (current) current_row_ = rows_;
+    ++rows_;
     if (node.children.empty()) {
       out += current ? "<li>" : "<li data-steps=\"later\">";
       link(out, *node.page);
@@ -248,6 +312,8 @@ class Drawer {
   std::string_view document_;
   std::string_view current_;
   std::map<std::string_view, const model::PageEntry*> by_id_;
+  std::size_t rows_ = 0;  // the rows drawn so far, in order
+  std::optional<std::size_t> current_row_;
 };
 
 // A live section (liveSections, nav_live.ts) with its moves (placeSections, nav_sections.ts).
@@ -294,7 +360,7 @@ std::string page_list_markup(const model::BookOutline& book, std::string_view do
   out += "</span></div>";
   page_list::Tree tree(book);
   std::string pages;
-  page_list::Drawer(book, document, current).list(pages, tree.root);
+  page_list::Drawer(book, document, current).book_list(pages, tree.root);
   // The pages' list is the section's: it carries the section's name.
   out += "<ul class=\"nav-list\" data-nav-section=\"pages\"";
   out += pages.substr(std::string_view("<ul class=\"nav-list\"").size());

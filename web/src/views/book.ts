@@ -11,7 +11,7 @@ import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
 import { drawNavigation, makeStepsAsIn, openedInList } from "./nav";
 import { servedNoneOpen } from "./nav_live";
-import { keepRunHeights, sameList } from "./nav_runs";
+import { keepRunHeights, releaseRunMarks, sameList } from "./nav_runs";
 import { openMenuIn, refocusMenu, reopenMenu } from "./nav_menu";
 import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
@@ -234,6 +234,11 @@ export class BookScreen {
       if (!this.contentsOpen || !(event.target instanceof Node)) return;
       if (!this.tocSlot.contains(event.target) && !this.contentsButton.contains(event.target)) this.setContents(false);
     });
+    // The folders' runs kept as the server drew them (keepRunHeights) are laid out near
+    // the view from the reader's first touch of the list, or of a key (a find, a tab).
+    const release = (): void => releaseRunMarks(this.navSlot);
+    for (const kind of ["pointerdown", "wheel", "touchstart", "focusin"]) this.navSlot.addEventListener(kind, release, { passive: true });
+    window.document.addEventListener("keydown", release, { passive: true });
     // A choice in the drawer (a page, a resource opened in its viewer) closes it; Escape
     // closes it and gives the focus back.
     this.navSlot.addEventListener("click", (event) => {
@@ -300,6 +305,7 @@ export class BookScreen {
     else delete this.root.dataset["drawer"];
     this.navButton.setAttribute("aria-expanded", String(open));
     if (open) {
+      releaseRunMarks(this.navSlot);
       this.setContents(false);
       this.revealCurrent();
     }

@@ -23,7 +23,7 @@ import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 import { inPlaceRow, rowTypedInPlace } from "./step_dialogs";
 import { placeSections } from "./nav_sections";
-import { inRuns } from "./nav_runs";
+import { folderRuns, inRuns } from "./nav_runs";
 import { holdUntilLive, knownThreadName, liveSections } from "./nav_live";
 import { progressCircle, showsProgress } from "./progress_circle";
 import { readingSettings } from "../appearance";
@@ -410,7 +410,7 @@ export function drawNavigation(book: BookOutline, href: PageHref, current: strin
   if (host !== undefined) group("favorites", favoritesGroup(book, href, current, host));
   if (live !== undefined) group("conversations", live.conversations);
   const pagesHeading = el("div", { class: "nav-section-heading" }, el("span", { class: "nav-folder" }, "Pages"));
-  sections.set("pages", { heading: pagesHeading, nodes: [pagesHeading, list(bookTree(book), href, current)] });
+  sections.set("pages", { heading: pagesHeading, nodes: [pagesHeading, folderRuns(list(bookTree(book), href, current))] });
   if (host !== undefined) {
     group("archive", archiveGroup(book, href, current, host));
     const resources = resourceList(host.document, book.resources, () => host.refresh());

@@ -21,12 +21,78 @@ export function inRuns(rows: HTMLElement[]): HTMLElement[] {
   return runs;
 }
 
+// The book's own list (`list`, drawn from its tree) in a book of more rows than a long
+// list runs to: each folder at its head a run of its own, as the server draws it
+// (first_page_nav.cpp), named by its folder. A list of more entries than that at its
+// head is in runs of rows already.
+export function folderRuns(list: HTMLElement): HTMLElement {
+  const entries = [...list.children] as HTMLElement[];
+  if (entries.some((entry) => entry.classList.contains("nav-run"))) return list;
+  const rows = (entry: Element): number => entry.querySelectorAll("li:not(.nav-run)").length + (entry.classList.contains("nav-run") ? 0 : 1);
+  if (entries.reduce((sum, entry) => sum + rows(entry), 0) <= 2 * rowsPerRun) return list;
+  for (const entry of entries) {
+    const folder = entry.querySelector<HTMLElement>(":scope > details[data-folder]")?.dataset["folder"];
+    if (folder === undefined) continue;
+    entry.style.setProperty("--rows", String(rows(entry)));
+    entry.classList.add("nav-run");
+    entry.dataset["run"] = folder;
+  }
+  return list;
+}
+
 // The room each run of the list `from` takes, given to the same run of `to`, its
 // drawing anew, until `to` lays it out: a run never laid out takes the room its rows are
 // guessed at, and the list drawn again keeps the scroll the reader left it at only if
-// every run above stands as high as before.
+// every run above stands as high as before. A folder's run is the same run as its
+// folder's; a run of rows the one at its place in the same folder's run (or outside any).
+// A folder's run the server drew far from the open page's row, its rows not built
+// (`data-far`), stands so in the drawing anew too while the list shows the same page's
+// row: laid out as the server's was, only its room, so the drawing shows the very pixels
+// the server's did (a run the browser finds near and lays out takes its own height, a
+// little off the room it was given). The reader's first touch of the list lets each run
+// be laid out near the view (releaseRunMarks).
 export function keepRunHeights(from: Element, to: Element): void {
-  giveHeights([...from.querySelectorAll<HTMLElement>(".nav-run")], [...to.querySelectorAll<HTMLElement>(".nav-run")]);
+  const runs = new Map<string, HTMLElement>();
+  for (const [key, run] of keyedRuns(from)) runs.set(key, run);
+  const before: HTMLElement[] = [];
+  const after: HTMLElement[] = [];
+  const samePage = currentPage(from) === currentPage(to);
+  for (const [key, run] of keyedRuns(to)) {
+    const was = runs.get(key);
+    if (was === undefined) continue;
+    before.push(was);
+    after.push(run);
+    if (!samePage) continue;
+    for (const mark of runMarks) {
+      if (was.hasAttribute(mark)) run.setAttribute(mark, "");
+    }
+  }
+  giveHeights(before, after);
+}
+
+const runMarks = ["data-far", "data-near"];
+
+// Every run of the list `root` laid out as any run, near the view.
+export function releaseRunMarks(root: Element): void {
+  for (const run of root.querySelectorAll<HTMLElement>(".nav-run[data-far], .nav-run[data-near]")) {
+    for (const mark of runMarks) run.removeAttribute(mark);
+  }
+}
+
+function currentPage(list: Element): string | undefined {
+  return list.querySelector<HTMLElement>('a.nav-page[aria-current="page"]')?.dataset["page"];
+}
+
+function keyedRuns(list: Element): [string, HTMLElement][] {
+  const counts = new Map<string, number>();
+  return [...list.querySelectorAll<HTMLElement>(".nav-run")].map((run) => {
+    const folder = run.dataset["run"];
+    if (folder !== undefined) return [`folder ${folder}`, run];
+    const within = run.parentElement?.closest<HTMLElement>(".nav-run[data-run]")?.dataset["run"] ?? "";
+    const at = counts.get(within) ?? 0;
+    counts.set(within, at + 1);
+    return [`${within} ${at}`, run];
+  });
 }
 
 // Whether the list `drawn` shows what `shown` does: the room kept for the runs of
