@@ -5,7 +5,9 @@
 // the HTML), and the part of the list in view shows rows only, the open page's among
 // them; let in, the pages draw the whole list in its place without a pixel of the list
 // changing (at 1400 px, where it stands beside the page; in a narrow window it opens
-// behind "Pages" at the open page's row). Without any script, every row stands built.
+// behind "Pages" at the open page's row); in a window taller than the server reckons
+// with, the pages' drawing shows rows wherever the list is in view. Without any script,
+// every row stands built.
 // Usage: node served_long_list.mjs <web folder> <server url> <book id> <page> <rows> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, untilInPage } from "./browser.mjs";
@@ -153,6 +155,21 @@ try {
       }
     });
   }
+  // A window taller than the server reckons with shows a folder it drew far: the pages'
+  // drawing lays its rows out, so the list in view shows rows only once they have drawn it.
+  await seen.step("tall_window", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 2400 } });
+    try {
+      const page = await context.newPage();
+      await page.goto(address);
+      await page.waitForSelector(".nav-slot > nav.book-nav:not([data-served]) a.nav-page", { state: "attached", timeout: 30000 });
+      await twoFrames(page);
+      const looks = await page.evaluate(`(${listLooks.toString()})()`);
+      return { in_view: looks.in_view };
+    } finally {
+      await context.close();
+    }
+  });
   await seen.step("without_script", async () => {
     const context = await browser.newContext({ viewport: { width: 1400, height: 800 }, javaScriptEnabled: false });
     try {

@@ -57,6 +57,7 @@ export function keepRunHeights(from: Element, to: Element): void {
   const before: HTMLElement[] = [];
   const after: HTMLElement[] = [];
   const samePage = currentPage(from) === currentPage(to);
+  const shown = shownPart(from);
   for (const [key, run] of keyedRuns(to)) {
     const was = runs.get(key);
     if (was === undefined) continue;
@@ -64,10 +65,27 @@ export function keepRunHeights(from: Element, to: Element): void {
     after.push(run);
     if (!samePage) continue;
     for (const mark of runMarks) {
-      if (was.hasAttribute(mark)) run.setAttribute(mark, "");
+      // A run drawn far that stands in view (in a window taller than the server reckons
+      // with) shows only its room: the drawing anew lays its rows out.
+      if (!was.hasAttribute(mark) || (mark === "data-far" && meets(was.getBoundingClientRect(), shown))) continue;
+      run.setAttribute(mark, "");
     }
   }
   giveHeights(before, after);
+}
+
+// The part of the window the list `list` shows, its scrolling column's box within it.
+function shownPart(list: Element): DOMRect {
+  const column = list.closest(".nav-slot")?.getBoundingClientRect();
+  const top = Math.max(0, column?.top ?? 0);
+  const bottom = Math.min(window.innerHeight, column?.bottom ?? window.innerHeight);
+  const left = Math.max(0, column?.left ?? 0);
+  const right = Math.min(window.innerWidth, column?.right ?? window.innerWidth);
+  return new DOMRect(left, top, Math.max(0, right - left), Math.max(0, bottom - top));
+}
+
+function meets(box: DOMRect, part: DOMRect): boolean {
+  return part.width > 0 && part.height > 0 && box.bottom > part.top && box.top < part.bottom && box.right > part.left && box.left < part.right;
 }
 
 const runMarks = ["data-far", "data-near"];
