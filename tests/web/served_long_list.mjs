@@ -155,6 +155,35 @@ try {
       }
     });
   }
+  // The reader scrolls the served list before the pages have drawn it (their script held
+  // back): the far folders' rows are built from their text, and stand at its head.
+  await seen.step("touched_before_drawn", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    try {
+      const page = await context.newPage();
+      await page.route(script, () => undefined);
+      await page.goto(address);
+      await servedShown(page);
+      await twoFrames(page);
+      const list = await page.evaluate(() => {
+        const box = document.querySelector(".nav-slot").getBoundingClientRect();
+        return { x: box.left + box.width / 2, y: Math.max(box.top, 0) + 200 };
+      });
+      await page.mouse.move(list.x, list.y);
+      await page.mouse.wheel(0, -20000);
+      await untilInPage(page, () => document.querySelector(".nav-slot").scrollTop === 0, undefined, { what: "the served list scrolled to its head" });
+      await twoFrames(page);
+      const looks = await page.evaluate(`(${listLooks.toString()})()`);
+      const head = await page.evaluate(() => {
+        const box = document.querySelector(".nav-slot").getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + box.width * 0.6, Math.min(box.bottom, innerHeight) - 60);
+        return hit?.closest("a.nav-page, summary")?.textContent ?? hit?.outerHTML.slice(0, 80) ?? "nothing";
+      });
+      return { served: looks.served, every_row_built: looks.built === rows && looks.as_text === 0 ? true : looks, row_at_foot: /^Folder [0-9] page|^F[0-9]/.test(head) ? true : head };
+    } finally {
+      await context.close();
+    }
+  });
   // A window taller than the server reckons with shows a folder it drew far: the pages'
   // drawing lays its rows out, so the list in view shows rows only once they have drawn it.
   await seen.step("tall_window", async () => {

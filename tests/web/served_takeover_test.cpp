@@ -57,7 +57,8 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
 // are in the HTML but not built, and the list in view shows rows only, the open page's
 // among them; the pages then draw the whole list without a pixel of it changing (beside
 // the page at 1400 px; behind "Pages" in a narrow window, opened at the open page's row),
-// and scrolled to its head by the reader it shows the rows drawn far; in a window taller
+// and scrolled to its head by the reader it shows the rows drawn far, also when the reader
+// scrolls it before the pages have drawn it; in a window taller
 // than the server reckons with, rows wherever it is in view once the pages draw it.
 // Without script every row stands built.
 TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndThePagesDrawItWhole) {
@@ -89,6 +90,7 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
     cases.push_back({"served_" + width, R"({"some_built":true,"every_row_served":true,"in_view":)" + in_view +
                                             R"(,"drawn_whole":true,"same_pixels":true,"head_when_scrolled":true})"});
   }
+  cases.push_back({"touched_before_drawn", R"({"served":true,"every_row_built":true,"row_at_foot":true})"});
   cases.push_back({"tall_window", R"({"in_view":true})"});
   cases.push_back({"without_script", R"({"every_row_built":true,"last_shown":true})"});
   expect_steps(seen, cases);
