@@ -21,6 +21,23 @@ const servedShown = (page) =>
   untilInPage(page, () => performance.getEntriesByName("zenip-served-shown").length > 0, undefined, { what: "the served page shown" });
 const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
+// The reader turns the wheel over the page list until it stands at its head; true once it
+// does (and two frames have followed), else where it stood and what was under the pointer.
+const wheelListToHead = async (page) => {
+  const list = await page.evaluate(() => {
+    const box = document.querySelector(".nav-slot").getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: Math.max(box.top, 0) + 200 };
+  });
+  await page.mouse.move(list.x, list.y);
+  await page.mouse.wheel(0, -20000);
+  const atHead = await untilInPage(page, () => document.querySelector(".nav-slot").scrollTop === 0, undefined, { what: "the list scrolled to its head" }).then(
+    () => true,
+    () => page.evaluate(({ x, y }) => ({ scroll: document.querySelector(".nav-slot").scrollTop, at: document.elementFromPoint(x, y)?.outerHTML.slice(0, 100) }), list),
+  );
+  if (atHead === true) await twoFrames(page);
+  return atHead;
+};
+
 // The page list's rows: those built as elements, those the HTML holds as text only (in
 // the far folders' <noscript>), and whether the part of the list in view shows rows only
 // (each point down its middle on a row, a folder's heading or the list's own heading),
@@ -117,18 +134,8 @@ try {
         }
         // The reader scrolls the list to its head with the wheel: the rows of the folders
         // drawn far stand there, laid out.
-        const list = await page.evaluate(() => {
-          const box = document.querySelector(".nav-slot").getBoundingClientRect();
-          return { x: box.left + box.width / 2, y: Math.max(box.top, 0) + 200 };
-        });
-        await page.mouse.move(list.x, list.y);
-        await page.mouse.wheel(0, -20000);
-        const scrolledUp = await untilInPage(page, () => document.querySelector(".nav-slot").scrollTop === 0, undefined, { what: "the list scrolled to its head", timeout: 5000 }).then(
-          () => true,
-          async () => page.evaluate(({ x, y }) => ({ scroll: document.querySelector(".nav-slot").scrollTop, at: document.elementFromPoint(x, y)?.outerHTML.slice(0, 100) }), list),
-        );
+        const scrolledUp = await wheelListToHead(page);
         if (scrolledUp !== true) return { not_scrolled_up: scrolledUp };
-        await twoFrames(page);
         const head = await page.evaluate(() => {
           const slot = document.querySelector(".nav-slot");
           const box = slot.getBoundingClientRect();
@@ -165,14 +172,8 @@ try {
       await page.goto(address);
       await servedShown(page);
       await twoFrames(page);
-      const list = await page.evaluate(() => {
-        const box = document.querySelector(".nav-slot").getBoundingClientRect();
-        return { x: box.left + box.width / 2, y: Math.max(box.top, 0) + 200 };
-      });
-      await page.mouse.move(list.x, list.y);
-      await page.mouse.wheel(0, -20000);
-      await untilInPage(page, () => document.querySelector(".nav-slot").scrollTop === 0, undefined, { what: "the served list scrolled to its head" });
-      await twoFrames(page);
+      const scrolledUp = await wheelListToHead(page);
+      if (scrolledUp !== true) return { not_scrolled_up: scrolledUp };
       const looks = await page.evaluate(`(${listLooks.toString()})()`);
       const head = await page.evaluate(() => {
         const box = document.querySelector(".nav-slot").getBoundingClientRect();

@@ -28,12 +28,13 @@ export function inRuns(rows: HTMLElement[]): HTMLElement[] {
 export function folderRuns(list: HTMLElement): HTMLElement {
   const entries = [...list.children] as HTMLElement[];
   if (entries.some((entry) => entry.classList.contains("nav-run"))) return list;
-  const rows = (entry: Element): number => entry.querySelectorAll("li:not(.nav-run)").length + (entry.classList.contains("nav-run") ? 0 : 1);
-  if (entries.reduce((sum, entry) => sum + rows(entry), 0) <= 2 * rowsPerRun) return list;
-  for (const entry of entries) {
+  // Each entry's rows: its own and those of the rows inside it (not the runs of rows).
+  const rows = entries.map((entry) => entry.querySelectorAll("li:not(.nav-run)").length + 1);
+  if (rows.reduce((sum, count) => sum + count, 0) <= 2 * rowsPerRun) return list;
+  for (const [at, entry] of entries.entries()) {
     const folder = entry.querySelector<HTMLElement>(":scope > details[data-folder]")?.dataset["folder"];
     if (folder === undefined) continue;
-    entry.style.setProperty("--rows", String(rows(entry)));
+    entry.style.setProperty("--rows", String(rows[at]));
     entry.classList.add("nav-run");
     entry.dataset["run"] = folder;
   }
