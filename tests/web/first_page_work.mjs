@@ -4,8 +4,9 @@
 // looked up, only once it stands at rest (its diagram drawn), the diagrams' library is
 // asked for beside the pages' script, no icon is asked for, and of the faces of the font packages only the Latin ones
 // are loaded for its Latin text, whatever else the pages draw around it (their signs); the
-// book's outline is asked for once, the conversations listed from the same answer; its
-// picture is fetched once, no question to the server is asked while the same one is
+// book's outline is asked for once, the conversations listed from the same answer, and
+// what the page asks of the server and its script only once its first frame is on
+// screen; its picture is fetched once, no question to the server is asked while the same one is
 // on its way, and its code, coloured by the server, fetches no grammar.
 // Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
@@ -87,6 +88,19 @@ try {
         other_faces: [...document.fonts].filter((face) => face.status !== "unloaded" && !face.family.endsWith(" Latin")).map((face) => `${face.family} ${face.style}`),
         // The whole book's answer, the largest the first page reads, came once.
         outline_asked: window.zenipOutlines,
+        // What the page asks of the server as it starts, and the pages' script, leave once
+        // its first frame has reached the screen (or a quarter of a second after the start,
+        // which a tab that draws nothing waits): asked while that frame was drawn, the
+        // server's answers and the script's compiling shared the cores with the drawing.
+        asked_after_first_paint: (() => {
+          const painted = performance.getEntriesByName("first-paint")[0]?.startTime;
+          if (painted === undefined) return "no first paint";
+          const early = performance
+            .getEntriesByType("resource")
+            .filter((entry) => entry.name.endsWith("/api/rpc") || /\/assets\/index-[^/]*\.js$/.test(entry.name))
+            .filter((entry) => entry.startTime < Math.min(painted, 250));
+          return early.length === 0 ? true : early.map((entry) => ({ asked: new URL(entry.name).pathname, at: Math.round(entry.startTime), painted: Math.round(painted) }));
+        })(),
       }));
       // Nothing the page has no use for: no icon (answered with the application's HTML).
       // The picture, loaded for the server's drawing of the page, is the very one the

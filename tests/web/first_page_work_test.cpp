@@ -5,8 +5,9 @@
 // asked for; and no face of the font packages but the Latin ones is loaded for a page
 // of Latin text (the pages' own signs, in the top bar, the page list, the diagram's
 // tools and the floating boxes, come from the system's fonts); the book's outline is
-// asked for once, its conversations listed from the same answer; its picture is loaded
-// once, for the server's drawing and the pages' alike, and none of the questions the
+// asked for once, its conversations listed from the same answer, and what the page asks
+// of the server and the pages' script only once its first frame is on screen; its
+// picture is loaded once, for the server's drawing and the pages' alike, and none of the questions the
 // pages' parts ask of the server as they start (the session, the status, the open
 // questions) is asked twice at once.
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   auto seen = run_browser_script("first_page_work.mjs", {server.url, book, "middle", (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"icon_asked":false,"picture_loaded":1,"asked_twice":[],"grammars_asked":[]})"});
+    cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"asked_after_first_paint":true,"icon_asked":false,"picture_loaded":1,"asked_twice":[],"grammars_asked":[]})"});
   }
   // A pages' script that comes six seconds late still takes the outline asked for early.
   cases.push_back({"late_script", R"({"outline_asked":1})"});

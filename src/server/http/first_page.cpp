@@ -795,7 +795,9 @@ namespace {
 // for its first frame: on a machine of few cores that is most of the wait. With the
 // text in the HTML the script may come a frame later: its tag and the preloads of its
 // parts leave the head, and a loader after the text asks for it once the first frame
-// stands (a hidden tab draws no frames: a timer asks for it then), its parts beside it:
+// has reached the screen (window.zenipPainted, index.html: its compiling, asked for as
+// that frame was laid out, shared the cores with the drawing of its tiles; a hidden tab
+// draws no frames: a timer asks for it then), its parts beside it:
 // asked for only once the script had come and named them, they cost a round of
 // requests more before the pages start. Its evaluation holds the page's thread a while:
 // where the channel index.html opened has not greeted by that first frame, the script is
@@ -854,7 +856,7 @@ std::string script_after_first_frame(std::string html, std::string_view library)
          "          script.type = \"module\";\n          script.crossOrigin = \"\";\n          script.src = \"";
   out += source;
   out += "\";\n          document.head.append(script);\n        };\n"
-         "        requestAnimationFrame(() => setTimeout(() => (window.zenipEarlyChannel?.greeted ?? Promise.resolve()).then(ask)));\n"
+         "        (window.zenipPainted ?? Promise.resolve()).then(() => (window.zenipEarlyChannel?.greeted ?? Promise.resolve()).then(ask));\n"
          "        setTimeout(ask, 250);\n      })();\n    </script>\n  ";
   out += std::string_view(html).substr(body_end);
   return out;
