@@ -135,10 +135,26 @@ try {
       const name = `tester${width}`;
       cli("comment", "reply", thread, `I asked @${name} to look.`);
       const view = `.zc-thread[data-thread="${thread}"]`;
-      await textIs(page, `${view} .zc-status-line`, `Agent starts ${name}`);
+      // A wait in vain says what the server holds for the thread, what the line shows
+      // and what the page heard: a status the server never made from one not drawn.
+      const unseen = async (what) => {
+        const status = (await rpc(page, "document.get", { target: book })).statuses?.[thread];
+        const line = await page.evaluate((selector) => document.querySelector(selector)?.textContent ?? null, `${view} .zc-status-line`);
+        const heard = await page.evaluate(() => window.zenipHeard.map((event) => `${event.kind}@${event.seq}`).join(" "));
+        return new Error(`${what}: the server's status ${JSON.stringify(status)}, the line ${JSON.stringify(line)}, heard ${heard}`);
+      };
+      try {
+        await textIs(page, `${view} .zc-status-line`, `Agent starts ${name}`);
+      } catch {
+        throw await unseen("not shown as starting");
+      }
       const starting = await page.textContent(`${view} .zc-status-extra`);
       cli("clock", "advance", "10m");
-      await startsWith(page, `${view} .zc-status-line`, "⚠");
+      try {
+        await startsWith(page, `${view} .zc-status-line`, "⚠");
+      } catch {
+        throw await unseen("not shown as not started");
+      }
       return {
         starting,
         line: await page.textContent(`${view} .zc-status-line`),
