@@ -127,9 +127,16 @@ Shared<StatusSnapshot> StatusCache::document_statuses(const Store& store, const 
     const ThreadEntry& status = threads_.at(thread->id);
     if (status.status) snapshot.emplace(thread->id, *status.status);
   }
+  // Counted where it differs from the last: one made again alike shows nothing new.
+  if (!entry.has_snapshot || !(*entry.snapshot == snapshot)) entry.snapshots += 1;
   entry.snapshot = std::move(snapshot);
   entry.has_snapshot = true;
   return entry.snapshot;
+}
+
+bool StatusCache::remade(const std::string& document) const {
+  const auto found = documents_.find(document);
+  return found != documents_.end() && found->second.snapshots > 1;
 }
 
 }  // namespace zenip::server

@@ -40,6 +40,10 @@ class StatusCache {
                                                           const model::Document& document,
                                                           const std::vector<const model::Comment*>& threads,
                                                           const StatusSettings& settings, time::Timestamp now);
+  // Whether the document's statuses changed since they were first made here: a
+  // caller may then hold a snapshot other than the last (the pages, from a
+  // `document.get` before a commit or before a noted moment came).
+  bool remade(const std::string& document) const;
   void clear();
 
  private:
@@ -61,6 +65,7 @@ class StatusCache {
     std::optional<time::Timestamp> changes_at;  // the first of its threads'
     Shared<StatusSnapshot> snapshot;
     bool has_snapshot = false;
+    std::uint64_t snapshots = 0;  // how many differing ones were made
     // The round its thread statuses are kept for: forgetting them all starts a new one,
     // so that a thread status made in an earlier round counts as not kept, without a
     // walk over every thread's entry.

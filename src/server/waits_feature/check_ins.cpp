@@ -87,7 +87,7 @@ std::vector<LastStatuses::Changed> LastStatuses::changed(std::vector<Candidate> 
   for (auto& candidate : candidates) {
     auto before = snapshots_.find(candidate.document);
     // Shared values compare by identity first: an unchanged document costs nothing.
-    if (before != snapshots_.end() && !(before->second == candidate.statuses)) {
+    if (before == snapshots_.end() ? candidate.remade : !(before->second == candidate.statuses)) {
       out.push_back({candidate.document, candidate.session});
     }
     kept[candidate.document] = std::move(candidate.statuses);
@@ -152,9 +152,9 @@ std::vector<LastStatuses::Candidate> open_document_statuses(ServerState& state, 
       }
       auto found = threads.find(document.id);
       const auto& own = found == threads.end() ? none : found->second;
-      documents.push_back({document.id, document.session_id,
-                           state.features().status_cache.document_statuses(*store, state.store_changes, document, own,
-                                                                           settings, now)});
+      auto& cache = state.features().status_cache;
+      auto statuses = cache.document_statuses(*store, state.store_changes, document, own, settings, now);
+      documents.push_back({document.id, document.session_id, std::move(statuses), cache.remade(document.id)});
       met.push_back(document.id);
     }
     if (!rest) break;

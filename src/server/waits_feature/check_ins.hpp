@@ -32,13 +32,16 @@ class LastStatuses {
     std::string document;
     std::optional<std::string> session;
     Shared<Snapshot> statuses;  // an unchanged document's is the same one
+    bool remade = false;        // its statuses changed since first made (StatusCache::remade)
   };
   struct Changed {
     std::string document;
     std::optional<std::string> session;
   };
   // Keeps the candidates' snapshots and forgets the other documents; answers the
-  // documents seen before whose statuses differ now.
+  // documents seen before whose statuses differ now, and those met for the first time
+  // whose statuses changed since first made: a page that read them before this
+  // pass first met the document (all of it done between two passes) may show older ones.
   std::vector<Changed> changed(std::vector<Candidate> candidates);
   void clear();
   bool empty();

@@ -1,6 +1,8 @@
 // The check-in pass takes the documents' statuses in holds of the state lock: each
 // document's statuses stand as its store stood in the hold that made them, commits go
-// in between holds, and the pass meets every open document once, in store order.
+// in between holds, and the pass meets every open document once, in store order. A
+// document the pass first meets is announced where its statuses changed since a
+// page may have read them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -144,6 +146,26 @@ TEST_F(CheckInHolds, APassInOneHoldMeetsTheSameAsOneInMany) {
     EXPECT_EQ(*in_many[i].statuses, now.at(in_many[i].document));
     EXPECT_EQ(*in_one[i].statuses, now.at(in_one[i].document));
   }
+}
+
+// A page read a document's statuses (made through the cache), and they changed (a
+// commit) before any pass had met the document: the first pass that meets it announces
+// it, for the page shows the older ones. Documents whose statuses stayed as first made,
+// whoever made them, are not: what a page read of them is what the pass finds.
+TEST_F(CheckInHolds, ADocumentFirstMetWhoseStatusesChangedIsAnnounced) {
+  const auto names = [](const std::vector<LastStatuses::Changed>& changed) {
+    std::vector<std::string> out;
+    for (const auto& document : changed) out.push_back(document.document);
+    return out;
+  };
+  open_document_statuses(*state_, settings_, holds_start);  // a page's read, through the cache
+  resolve("c1-0");
+  LastStatuses last;
+  EXPECT_EQ(names(last.changed(open_document_statuses(*state_, settings_, holds_start))), (std::vector<std::string>{"d1"}));
+  // Met before now: announced only when its statuses differ from the pass before.
+  EXPECT_TRUE(last.changed(open_document_statuses(*state_, settings_, holds_start)).empty());
+  resolve("c2-0");
+  EXPECT_EQ(names(last.changed(open_document_statuses(*state_, settings_, holds_start))), (std::vector<std::string>{"d2"}));
 }
 
 }  // namespace
