@@ -10,6 +10,7 @@
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "core/fs.hpp"
+#include "core/string_fill.hpp"
 
 namespace zenip::book {
 
@@ -38,7 +39,7 @@ std::optional<std::string> read_open_regular_file(int fd, std::uint64_t limit,
   bool failed = false;
   bool ended = false;
   std::string out;
-  out.resize_and_overwrite(expected + 1, [&](char* data, std::size_t size) {
+  fill_string(out, expected + 1, [&](char* data, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
       ssize_t n = fs::read_some(fd, data + got, size - got);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/json_scan.hpp"
+#include "core/string_fill.hpp"
 
 namespace zenip::json::out {
 
@@ -81,7 +82,7 @@ class Cursor {
       size += used_ - start_ + 256;
     }
     // The new bytes are left as they are: each is written before it is committed.
-    out_.resize_and_overwrite(size, [](char*, std::size_t length) { return length; });
+    fill_string(out_, size, [](char*, std::size_t length) { return length; });
   }
 
   std::string& out_;

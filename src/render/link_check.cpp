@@ -12,6 +12,7 @@
 #endif
 
 #include "core/fs_ops.hpp"
+#include "core/string_fill.hpp"
 #include "core/text.hpp"
 #include "render/link_probe_list.hpp"
 #include "render/page_paths.hpp"
@@ -261,7 +262,7 @@ BookLinkText resolve_book_link_text(std::string_view target, const LinkBase& bas
   const std::string& folder = base.folder.native();
   if (base.plain && !decoded.empty() && decoded.front() != '/' && plain_slash_segments(decoded)) {
     // What join_lexically gives for plain names, as one text, written at once.
-    link.path.resize_and_overwrite(folder.size() + 1 + decoded.size(), [&](char* out, std::size_t size) {
+    fill_string(link.path, folder.size() + 1 + decoded.size(), [&](char* out, std::size_t size) {
       std::memcpy(out, folder.data(), folder.size());
       out[folder.size()] = '/';
       std::memcpy(out + folder.size() + 1, decoded.data(), decoded.size());

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/string_fill.hpp"
+
 namespace zenip::render {
 
 class StringOut {
@@ -48,7 +50,7 @@ class StringOut {
  private:
   // The new bytes are left as they are: each is written before the string is cut.
   void open(std::size_t size, std::size_t used) {
-    out_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+    fill_string(out_, size, [](char*, std::size_t n) { return n; });
     begin_ = out_.data();
     at_ = begin_ + used;
     end_ = begin_ + out_.size();

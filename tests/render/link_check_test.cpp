@@ -156,6 +156,34 @@ TEST(LinkTargetOf, TargetsReadFromTheFolderTheyAreWrittenIn) {
   }
 }
 
+// A book of plain names in a folder of every length from 2 to 60 bytes: the joined path
+// of each link is the folder, "/" and the target, whatever the length of the three,
+// and so is what the link names. (A path written straight into a string once kept
+// bytes nobody set when the three came to 16 to 29 bytes.)
+TEST(LinkTargetOf, PlainLinksOfFoldersOfEveryLength) {
+  for (std::size_t length = 2; length <= 60; ++length) {
+    const std::filesystem::path root = "/" + std::string(length - 1, 'b');
+    LinkBook book{root, {{"a", root / "a.md", std::nullopt, {}}}, {}, {}};
+    const LinkBase base = link_base(book, root);
+    ASSERT_TRUE(base.plain) << root;
+    struct Row {
+      const char* target;
+      const char* json;
+    };
+    const Row rows[] = {
+        {"a.md", R"({"page":"a"})"},
+        {"./a.md", R"({"page":"a"})"},
+        {"a.md#top", R"({"page":"a","fragment":"top"})"},
+        {"nope.md", R"({"broken":"there is no page `nope.md` in the book"})"},
+        {"n.txt", R"({"broken":"there is no file `n.txt` in the book"})"},
+    };
+    for (const auto& row : rows) {
+      EXPECT_EQ(target_json(link_target_of(book, base, row.target)), row.json) << root << " " << row.target;
+      EXPECT_EQ(target_json(link_target_of(book, root, row.target)), row.json) << root << " " << row.target;
+    }
+  }
+}
+
 model::PageBlock block(std::string key, model::BlockKind kind, std::optional<std::uint8_t> level = std::nullopt) {
   model::PageBlock b;
   b.key = key;
