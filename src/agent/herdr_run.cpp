@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/process.hpp"
+#include "core/program_output.hpp"
 #include "core/text.hpp"
 
 namespace zenip::agent {
@@ -35,7 +36,13 @@ std::string run_herdr(const std::vector<std::string>& args, const std::map<std::
   for (const auto& [name, value] : env) command.env[name] = value;
   command.stdin_mode = process::Stdin::null;
   command.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(herdr_run_time_limit);
-  process::Result result = process::run(command);  // not startable: the system's error
+  process::Result result;
+  try {
+    result = process::run(command);
+  } catch (const Error& start_error) {
+    // Not startable (not found, no permission, herdr off): the system's own words.
+    throw Error(process::start_failure_words(start_error));
+  }
   if (result.timed_out) throw Error("herdr did not answer in time");
   if (result.exit_code != 0) throw Error(herdr_failure_text(text::from_utf8_lossy(result.stderr_text)));
   return text::from_utf8_lossy(result.stdout_text);

@@ -147,6 +147,22 @@ TEST_F(Control, StopPressesEscThenClearsTheInputLine) {
   EXPECT_EQ(ghost.at("code"), "not_found");
 }
 
+// A herdr that cannot be started (off, or its program missing) fails with the system's
+// own words for it, as every other start of a missing program does.
+TEST_F(Control, AHerdrThatCannotStartFailsWithTheSystemsWords) {
+  out({"attach", "--agent", "w1:p7", "--thread", "c1"});
+  const std::string cases[] = {
+      "[herdr]\nenabled = false\n",  // off: a program name that names no program
+      "[herdr]\nenabled = true\npath = \"" + (scratch_ / "no-herdr").string() + "\"\n",
+  };
+  for (const auto& config : cases) {
+    write(server_.home() / "config.toml", config);
+    json::object stop = server_.error("agent.control", params({{"name", "agent"}, {"action", "stop"}}));
+    EXPECT_EQ(stop.at("code"), "invalid_request") << config;
+    EXPECT_EQ(stop.at("message"), "No such file or directory") << config;
+  }
+}
+
 TEST_F(Control, KeySequencesOfTwoCallersDoNotInterleaveInOnePane) {
   out({"attach", "--agent", "w1:p7"});
   auto first = std::async(std::launch::async, [&] { return zenip({"agent", "stop", "agent"}); });
