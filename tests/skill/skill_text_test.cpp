@@ -3,6 +3,7 @@
 // message names must be there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cli/cli.hpp"
@@ -44,6 +45,18 @@ TEST(SkillText, EveryShownCommandParses) {
   }
   // A manual that shows no commands is no manual; this also keeps the scan honest.
   EXPECT_GT(commands, 200u);
+}
+
+// A reply's `--for` is retired (the server answers it with "--for counts no more"): the
+// manual shows no reply that gives it, so no agent learns it from there.
+TEST(SkillText, NoShownReplyGivesTheRetiredFor) {
+  for (const auto& file : skill_files()) {
+    for (const auto& shown : testing::shown_commands(file.text)) {
+      if (shown.words.size() < 2 || shown.words[0] != "comment" || shown.words[1] != "reply") continue;
+      EXPECT_EQ(std::find(shown.words.begin(), shown.words.end(), "--for"), shown.words.end())
+          << file.name << ": " << shown.text;
+    }
+  }
 }
 
 std::vector<std::string> block_problems(const Fence& fence) {
