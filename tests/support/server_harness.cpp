@@ -166,6 +166,10 @@ void LineClient::close() {
   fd_ = -1;
 }
 
+void LineClient::close_sending() {
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+}
+
 void LineClient::send(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t wrote = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);

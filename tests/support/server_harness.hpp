@@ -63,6 +63,9 @@ class LineClient {
   json::value call(std::string_view method, const json::value& params = nullptr,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
   void close();
+  // Ends the sending side only: the server reads the end of the stream while this
+  // side still reads its replies.
+  void close_sending();
 
  private:
   int fd_ = -1;

@@ -12,7 +12,8 @@
 //     dispatch_method never throws (a failure inside is an ErrorBody).
 //   - it may wait as long as the method needs (`events.wait` up to an hour); a
 //     transport that sees its caller go fires Call::caller_gone (never Asio
-//     cancellation), which ends the waits that end with their caller.
+//     cancellation), which ends the waits that end with their caller, and
+//     Call::caller_left for the waits that run on to their own end.
 //   - a name that is not in the table answers `unknown_method` "unknown method `x`"
 //     without looking at the params; names are matched byte for byte.
 //
@@ -60,8 +61,9 @@ namespace zenip::server::api {
 enum class Channel { socket, http };
 
 // Fired by the transport when the caller is gone (the socket's connection ended).
-// The methods that end with their caller (`permission.ask`, `events.wait`) race
-// their wait against it and then answer nothing anyone reads.
+// As Call::caller_gone: `permission.ask` races its wait against it and then answers
+// nothing anyone reads. As Call::caller_left: the waits that run on to their own end
+// (`events.wait`, a setting's consent) drop what shows someone waits on them.
 struct CallerGone {
   std::atomic<bool> gone{false};
   async::WakeSignal signal;  // keeps the wake when nobody waits yet
@@ -78,6 +80,11 @@ struct Call {
   json::value params;                 // null when the request had none
   Channel channel = Channel::socket;
   std::shared_ptr<CallerGone> caller_gone;  // none: the caller stays to the end
+  // Fired when the caller's connection stops carrying requests while this one goes
+  // on: its reply may still be read (a client that only closed its sending side), so
+  // the call ends with its own work, but the marks that say someone waits go (the
+  // listener count, a permission request's watch). None: the caller stays.
+  std::shared_ptr<CallerGone> caller_left;
 };
 
 using Handler = std::function<async::Task<json::value>(Call&)>;

@@ -102,7 +102,7 @@ async::Task<HttpResponse> handle_rpc_post(RouteCall call) {
 
   // Named, not a temporary inside the co_await: GCC 12 frees such temporaries twice.
   api::Call dispatched{call.state, call.runtime, std::move(rpc.method), std::move(rpc.params), api::Channel::http,
-                       nullptr};
+                       nullptr, nullptr};
   auto answer = co_await api::dispatch_method(std::move(dispatched));
   if (!answer) co_return error_envelope(status_of_error_code(answer.error().code), answer.error());
   // The envelope's one member written around the result's text: no envelope value to

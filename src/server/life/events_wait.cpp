@@ -86,24 +86,24 @@ async::Task<std::string> wait_for_events(Call& call) {
   if (auto backlog = events_page_since(state, start, filter); !backlog.events.empty()) {
     co_return backlog_answer(std::move(backlog));
   }
-  if (call.caller_gone && call.caller_gone->gone) co_return wait_answer(start, {}, true);
+  // Without a transport that reports its caller leaving, a signal nobody fires.
+  auto left = call.caller_left ? call.caller_left : std::make_shared<CallerGone>();
   std::optional<ListenerGuard> listening;
-  if (params.announce) listening.emplace(listener_joined(call.state));
+  if (params.announce && !left->gone) listening.emplace(listener_joined(call.state));
 
   const auto wait = std::chrono::milliseconds(std::min(params.timeout_ms.value_or(default_wait_ms), longest_wait_ms));
   const auto deadline = clock::steady_now() + wait;
   if (wait.count() == 0) co_return wait_answer(start, {}, true);
-  // Without a transport that reports its caller gone, a signal nobody fires.
-  auto gone = call.caller_gone ? call.caller_gone : std::make_shared<CallerGone>();
   for (;;) {
     // Asked on every turn: a wake that lands just as another one wins the race below
-    // is thrown away with the losing side.
-    if (gone->gone) co_return wait_answer(start, {}, true);  // nobody reads it
+    // is thrown away with the losing side. A caller that left no longer shows as
+    // listening; its wait still ends as its own time and events say, and its reply
+    // goes out in case the caller only closed its sending side.
+    if (left->gone) listening.reset();
     auto woken = co_await (async::receiver_ready(receiver.core()) || async::sleep_until(deadline) ||
-                           state.shutdown->wait() || gone->signal.wait());
+                           state.shutdown->wait() || left->signal.wait());
     if (woken.index() == 1) co_return wait_answer(start, {}, true);
     if (woken.index() == 2) throw api_error("server_stopping", "the server is shutting down");
-    if (woken.index() == 3) co_return wait_answer(start, {}, true);
     while (auto got = receiver.try_receive()) {
       if (got->value) {
         const model::Event& event = *got->value;

@@ -252,7 +252,8 @@ api::DispatchResult forbidden(std::string_view message) {
 asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBody> parsed,
                                             std::shared_ptr<ServerState> state, async::Runtime* runtime,
                                             std::shared_ptr<Connection> connection, bool from_desktop_app,
-                                            std::shared_ptr<api::CallerGone> gone) {
+                                            std::shared_ptr<api::CallerGone> gone,
+                                            std::shared_ptr<api::CallerGone> left) {
   std::string id = "0";
   api::DispatchResult answer;
   if (!parsed) {
@@ -275,6 +276,7 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
       call.params = std::move(request.params);
       call.channel = api::Channel::socket;
       call.caller_gone = gone;
+      call.caller_left = std::move(left);
       answer = co_await api::dispatch_method(std::move(call));
     }
   }
@@ -293,6 +295,30 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
 }
 
 enum class DesktopApp { unknown, yes, no };
+
+// The waits that run on past the end of their connection's requests, but stop
+// showing that someone waits on them when it comes: an event wait's listener mark.
+bool told_when_caller_leaves(const methods::Method* entry) { return entry == &methods::events_wait; }
+
+// The signals a connection fires when its reading ends. Weak: a request that
+// finished drops its own; the list is pruned as it grows.
+class EndSignals {
+ public:
+  std::shared_ptr<api::CallerGone> add() {
+    auto signal = std::make_shared<api::CallerGone>();
+    if (kept_.size() >= 64) std::erase_if(kept_, [](const auto& weak) { return weak.expired(); });
+    kept_.push_back(signal);
+    return signal;
+  }
+  void fire() {
+    for (auto& weak : kept_) {
+      if (auto signal = weak.lock()) signal->fire();
+    }
+  }
+
+ private:
+  std::vector<std::weak_ptr<api::CallerGone>> kept_;
+};
 
 // Whether the peer belongs to the server's own user. Asked on the I/O thread: the
 // kernel answers for one connection at once. Other users never get as far as the token.
@@ -388,8 +414,7 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
   }
 
   DesktopApp desktop_app = DesktopApp::unknown;
-  // Weak: a request that finished drops its own; the list is pruned as it grows.
-  std::vector<std::weak_ptr<api::CallerGone>> ending_with_caller;
+  EndSignals told_of_the_end;
   UnfinishedShare unfinished;
   bool reading = true;
   bool refused_line = false;
@@ -411,22 +436,24 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
             [&yes, peer_port, own_port] { yes = peer_is_desktop_app(peer_port, own_port); });
         desktop_app = yes ? DesktopApp::yes : DesktopApp::no;
       }
-      // A waiting permission request ends with its connection; so does an event
-      // wait, whose reply nobody would read and whose listener mark must go.
+      // Only a waiting permission request ends with its connection. Every other
+      // request ends with its own work and still replies, for a client may have
+      // closed only its sending side; the waits among them are told, so that they
+      // stop showing that someone waits on them.
       std::shared_ptr<api::CallerGone> gone;
-      if (entry == &methods::permission_ask || entry == &methods::events_wait) {
-        gone = std::make_shared<api::CallerGone>();
-        if (ending_with_caller.size() >= 64) {
-          std::erase_if(ending_with_caller, [](const auto& weak) { return weak.expired(); });
-        }
-        ending_with_caller.push_back(gone);
+      std::shared_ptr<api::CallerGone> left;
+      if (entry == &methods::permission_ask) {
+        gone = told_of_the_end.add();
+      } else if (told_when_caller_leaves(entry)) {
+        left = told_of_the_end.add();
       }
       // On the connection's strand: requests still run side by side (they interleave
       // at every wait), without handing each line to another thread and back.
       replies_pending.fetch_add(1);
       asio::co_spawn(connection->strand,
                      handle_socket_request(std::move(parsed), state, runtime, connection,
-                                           app_key && desktop_app == DesktopApp::yes, std::move(gone)),
+                                           app_key && desktop_app == DesktopApp::yes, std::move(gone),
+                                           std::move(left)),
                      asio::detached);
     }
     if (!reading) break;
@@ -452,9 +479,7 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
     unfinished.update(0);
     trim_freed_memory_soon();
   }
-  for (auto& weak : ending_with_caller) {
-    if (auto gone = weak.lock()) gone->fire();
-  }
+  told_of_the_end.fire();
   if (refused_line) co_await drop_rest_of_line(*connection);
   // Reading stops here; replies of running requests still go out, and the socket
   // closes with the last of them.

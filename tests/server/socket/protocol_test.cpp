@@ -3,6 +3,8 @@
 // order of replies, the parameter errors and the human-only refusals.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "server/socket/socket_file.hpp"
@@ -135,6 +137,40 @@ TEST_F(LocalSocket, InvalidUtf8EndsReadingAfterEarlierRequestsAnswer) {
   client.send(R"({"id":"before","method":"status"})" "\n" "\xff\xfe\n" R"({"id":"after","method":"status"})" "\n");
   EXPECT_EQ(reply_of(client.read_line()).at("id").as_string(), "before");
   EXPECT_FALSE(client.read_line(std::chrono::milliseconds(500)).has_value());
+}
+
+// A line that is no UTF-8 and a client that closes its sending side end only the
+// reading: a wait read before either runs to its own end and replies, beside the
+// quick request after it, and the connection closes once both replies are out.
+TEST_F(LocalSocket, RequestsReadBeforeTheReadingEndsReplyThenTheConnectionCloses) {
+  struct Ending {
+    std::string name;
+    std::function<void(LineClient&)> end;
+  };
+  const std::vector<Ending> endings = {
+      {"a line that is no UTF-8", [](LineClient& client) { client.send("\xff\xfe\n"); }},
+      {"a half-close", [](LineClient& client) { client.close_sending(); }},
+  };
+  for (const auto& ending : endings) {
+    auto client = LineClient::to(home());
+    client.send(R"({"id":"wait","method":"events.wait","params":{"timeout_ms":600}})" "\n"
+                R"({"id":"clock","method":"clock.show"})" "\n");
+    ending.end(client);
+    std::map<std::string, json::value> replies;
+    while (replies.size() < 2) {
+      auto line = client.read_line();
+      if (!line) break;
+      json::value reply = reply_of(line);
+      replies[std::string(reply.at("id").as_string())] = reply;
+    }
+    if (!replies.contains("wait") || !replies.contains("clock")) {
+      ADD_FAILURE() << ending.name << ": " << replies.size() << " replies, then the close";
+      continue;
+    }
+    EXPECT_TRUE(replies["wait"].at("result").at("timed_out").as_bool()) << ending.name;
+    EXPECT_TRUE(replies["clock"].as_object().contains("result")) << ending.name;
+    EXPECT_TRUE(client.closed_by_server()) << ending.name;
+  }
 }
 
 TEST_F(LocalSocket, AnOverlongLineGetsItsErrorThenTheConnectionClosesAndTheServerGoesOn) {
