@@ -26,9 +26,11 @@ namespace zenip::server::permissions {
 enum class OnStop { keep_waiting, end };
 
 // The request once decided; the request as filed when it is gone (or the server stops,
-// with OnStop::end); none when `gone` fired (nobody reads the answer). `gone` may be null.
+// with OnStop::end); none when `gone` fired (nobody reads the answer). When `left`
+// fires the wait goes on but watches no more, so the expiry step withdraws a request
+// whose asker went away. Either may be null.
 async::Task<std::optional<model::PermissionRequest>> wait_for_permission_decision(
     std::shared_ptr<ServerState> state, FiledRequest filed, std::shared_ptr<api::CallerGone> gone,
-    OnStop on_stop = OnStop::keep_waiting);
+    OnStop on_stop = OnStop::keep_waiting, std::shared_ptr<api::CallerGone> left = nullptr);
 
 }  // namespace zenip::server::permissions

@@ -46,8 +46,10 @@ async::Task<void> consent_of_the_human(Call& call, model::AgentIdentity caller, 
                     "its thread of a zenip session. Outside a session, set it in the settings page.",
                     key, party));
   }
+  // A caller that went away leaves the request unwatched: withdrawn after the
+  // unwatched delay, which ends this wait as a denial.
   auto decided = co_await permissions::wait_for_permission_decision(state, std::move(*filed), call.caller_gone,
-                                                                    permissions::OnStop::end);
+                                                                    permissions::OnStop::end, call.caller_left);
   if (!decided || !decided->decision || decided->decision->behavior == model::Behavior::deny) {
     throw api_error_text("permission_denied",
                          fmt::format("the human did not allow {} = {}", key, consent_value_text(value)));

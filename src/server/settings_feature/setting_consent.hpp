@@ -23,7 +23,8 @@ std::string consent_value_text(const json::value& value);
 //   `permission_needed` "<key> sends to <party>; an agent turns it on only with the
 //   human's permission, ..." at once when the caller works in no live session;
 //   `permission_denied` "the human did not allow <key> = <value>" when the human
-//   denied, the request went, the server stopped or the caller left.
+//   denied, the request went, the server stopped, or the caller left and the request
+//   was withdrawn unwatched.
 async::Task<void> ask_setting_consent(Call& call, model::AgentIdentity caller, std::string key, json::value value,
                                       std::string party);
 

@@ -297,8 +297,11 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
 enum class DesktopApp { unknown, yes, no };
 
 // The waits that run on past the end of their connection's requests, but stop
-// showing that someone waits on them when it comes: an event wait's listener mark.
-bool told_when_caller_leaves(const methods::Method* entry) { return entry == &methods::events_wait; }
+// showing that someone waits on them when it comes: an event wait's listener mark,
+// a setting's consent request's watch.
+bool told_when_caller_leaves(const methods::Method* entry) {
+  return entry == &methods::events_wait || entry == &methods::config_set || entry == &methods::integration_enable;
+}
 
 // The signals a connection fires when its reading ends. Weak: a request that
 // finished drops its own; the list is pruned as it grows.

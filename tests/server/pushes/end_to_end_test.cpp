@@ -20,6 +20,8 @@ namespace stdfs = std::filesystem;
 
 class PushesEndToEnd : public ::testing::Test {
  protected:
+  PushesEndToEnd() = default;
+  explicit PushesEndToEnd(std::map<std::string, std::string> env) : server_("conversations/book", std::move(env)) {}
   void SetUp() override {
     stdfs::create_directories(scenario());
     std::ofstream(server_.home() / "config.toml")
@@ -205,6 +207,58 @@ TEST_F(PushesEndToEnd, MarksOnAPictureAreWholePercents) {
                             "ref [3]: page index, picture welcome/2, point at 62% 88%\n"}) {
     EXPECT_NE(pushed.find(place), std::string::npos) << place << " is not in\n" << pushed;
   }
+}
+
+// A request nobody waits for is withdrawn on the next tick here, not after the
+// shipped 20 seconds.
+class UnwatchedRequests : public PushesEndToEnd {
+ protected:
+  UnwatchedRequests() : PushesEndToEnd({{"ZENIP_PERMISSION_UNWATCHED_MS", "0"}}) {}
+
+  // The attached agent's `config.set github.enabled true`, once its consent request is open.
+  LineClient ask_to_turn_on_github() {
+    LineClient asker = LineClient::to(server_.home());
+    asker.send(json::to_compact(json::object{
+                   {"id", "1"},
+                   {"method", "config.set"},
+                   {"params", json::object{{"key", "github.enabled"},
+                                           {"value", true},
+                                           {"caller", json::object{{"pane", "w1:p1"}}}}}}) +
+               "\n");
+    EXPECT_TRUE(eventually([&] {
+      return !server_.call("permission.list", json::object{{"session", "work"}}).at("permissions").as_array().empty();
+    }));
+    return asker;
+  }
+};
+
+// An agent asks to turn on a setting that sends data away, and its command ends
+// before the human answers (Ctrl-C, a time limit): the consent request is withdrawn
+// once nobody waits on it, and the human's message held while it was open goes out.
+TEST_F(UnwatchedRequests, AConsentRequestWhoseAskerLeftIsWithdrawnAndTheHeldPushGoes) {
+  LineClient asker = ask_to_turn_on_github();
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look at the intro"}, {"author", "user"}});
+  ASSERT_TRUE(eventually([&] { return server_.log().find("it waits on a dialog") != std::string::npos; }))
+      << server_.log();
+  asker.close();
+
+  json::value decided = server_.call(
+      "events.wait", json::object{{"since", 0}, {"kinds", json::array{"permission_decided"}}, {"timeout_ms", 15000}});
+  ASSERT_FALSE(decided.at("events").as_array().empty()) << "the consent request is still open";
+  const json::value& decision = decided.at("events").at(0).at("request").at("decision");
+  EXPECT_EQ(decision.at("by"), "withdrawn");
+  EXPECT_EQ(decision.at("behavior"), "deny");
+  EXPECT_NE(prompt(1).find("Please look at the intro"), std::string::npos);
+  EXPECT_EQ(read_text(server_.home() / "config.toml").find("[github]"), std::string::npos);
+}
+
+// A command that only closed its sending side still reads: the withdrawn request
+// answers it as a denial.
+TEST_F(UnwatchedRequests, AnAskerThatOnlyStoppedSendingHearsTheDenial) {
+  LineClient asker = ask_to_turn_on_github();
+  asker.close_sending();
+  EXPECT_EQ(asker.read_line().value_or("no reply"),
+            R"({"id":"1","error":{"code":"permission_denied","message":"the human did not allow github.enabled = true"}})");
 }
 
 TEST_F(PushesEndToEnd, ProbeAndDeliverOverTheSocket) {
