@@ -213,11 +213,17 @@ Position TextReader::position_of(std::size_t index) const {
   return {static_cast<std::size_t>(lines) + 1, index - line_start};
 }
 
-void TextReader::fail(std::string_view message) const { throw ReadError(std::string(message), position()); }
-
-void TextReader::fail_at_peek(std::string_view message) const {
-  throw ReadError(std::string(message), peek_position());
+namespace {
+[[noreturn]] void throw_syntax(std::string_view message, Position where) {
+  ReadError error(std::string(message), where);
+  error.syntax = true;
+  throw error;
 }
+}  // namespace
+
+void TextReader::fail(std::string_view message) const { throw_syntax(message, position()); }
+
+void TextReader::fail_at_peek(std::string_view message) const { throw_syntax(message, peek_position()); }
 
 void TextReader::place(ReadError& error) const {
   if (!error.positioned()) error.position = position();
@@ -630,7 +636,8 @@ void TextReader::invalid_type(std::string_view expecting) {
       if (!is_digit(c)) fail_at_peek(msg::expected_value);
       found = describe(number(true));
   }
-  fail(json::invalid_type(found, expecting));
+  // Well-formed JSON of another type: the reader's refusal, no syntax error.
+  throw ReadError(json::invalid_type(found, expecting), position());
 }
 
 // ---- containers

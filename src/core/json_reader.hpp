@@ -31,6 +31,10 @@ struct Position {
 struct ReadError : std::exception {
   std::string message;
   Position position;
+  // The text is no well-formed JSON (or nests too deep, or has more after the value),
+  // as opposed to well-formed JSON that a reader refuses: a request body's refusal
+  // tells the two apart.
+  bool syntax = false;
 
   explicit ReadError(std::string text, Position where = {}) : message(std::move(text)), position(where) {}
   bool positioned() const { return position.line != 0; }
@@ -100,6 +104,7 @@ class TextReader {
   // The last byte consumed, and the next byte.
   Position position() const { return position_of(pos_); }
   Position peek_position() const { return position_of(pos_ < text_.size() ? pos_ + 1 : pos_); }
+  // Syntax errors: the text itself is at fault.
   [[noreturn]] void fail(std::string_view message) const;
   [[noreturn]] void fail_at_peek(std::string_view message) const;
   // Gives an error that carries no position yet the position of the last byte consumed.

@@ -104,8 +104,10 @@ class TextSource final : public Source {
     // The one-member object: the spelling as its key, null as its value.
     r_.enter();
     r_.eat();
+    // No key, or one that is no string, is no one-member object: text that is not
+    // JSON at all in the second case.
     int k = r_.peek_ws();
-    if (k != '"') refuse(k, "variant identifier");
+    if (k != '"') r_.fail_at_peek(k < 0 ? msg::eof_value : k == '}' ? msg::expected_value : msg::key_must_be_string);
     r_.eat();
     std::string_view name = r_.string();
     std::size_t index = identify(name, e.find(name), [&](std::string_view s) { return e.unknown(s); });

@@ -99,6 +99,7 @@ void run_tracked(Read &&read, TrackedFailure &failure, bool &ok) {
     return;
   } catch (const json::ReadError &error) {
     failure.message = error.text();
+    failure.syntax = error.syntax;
   } catch (const Error &error) {
     failure.message = error.message();
   }

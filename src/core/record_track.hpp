@@ -91,6 +91,9 @@ std::string dotted(const Path &path);
 struct TrackedFailure {
   std::string message;  // the plain reader's words; from text with " at line L column C"
   Path path;            // where it arose, from the value handed in
+  // Read from text: the text is no well-formed JSON (ends early, nests too deep, has
+  // more after the value), rather than JSON the record refuses.
+  bool syntax = false;
 };
 
 // The failure slot and the current position of one tracked reading. Owned by

@@ -299,8 +299,8 @@ asio::awaitable<beast::error_code> read_body(Stream& stream, beast::flat_buffer&
   co_return error;
 }
 
-HttpResponse body_refusal(const FrontDoor& door, const beast::error_code& error) {
-  return error == bhttp::error::body_limit ? door.too_large() : text_response(400, "the request body could not be read");
+HttpResponse body_refusal(const FrontDoor& door, const RouteChoice& choice, const beast::error_code& error) {
+  return door.body_refusal(choice, error == bhttp::error::body_limit, error.message());
 }
 
 struct ConnectionContext {
@@ -366,14 +366,14 @@ asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext con
     }
     const std::size_t limit = admission.choice.body_limit;
     if (parser.content_length() && *parser.content_length() > limit) {
-      HttpResponse refusal = door->too_large();
+      HttpResponse refusal = door->body_refusal(admission.choice, true, {});
       co_await write_response(stream, std::move(refusal), head_only, version, false);
       co_return co_await lingering_close(stream);
     }
     parser.body_limit(limit);
     beast::error_code buffered_error = take_buffered_body(parser, buffer);
     if (buffered_error) {
-      HttpResponse refusal = body_refusal(*door, buffered_error);
+      HttpResponse refusal = body_refusal(*door, admission.choice, buffered_error);
       co_await write_response(stream, std::move(refusal), head_only, version, false);
       co_return co_await lingering_close(stream);
     }
@@ -388,7 +388,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext con
       beast::error_code body_error = co_await read_body(stream, buffer, parser, context.wait);
       if (body_error == beast::error::timeout) co_return;  // the stream closed itself
       if (body_error) {
-        HttpResponse refusal = body_refusal(*door, body_error);
+        HttpResponse refusal = body_refusal(*door, admission.choice, body_error);
         co_await write_response(stream, std::move(refusal), head_only, version, false);
         co_return co_await lingering_close(stream);
       }

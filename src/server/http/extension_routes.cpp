@@ -14,6 +14,7 @@
 #include "links/link_images.hpp"
 #include "model/reviews/extension_question.hpp"
 #include "server/http/file_response.hpp"
+#include "server/http/json_body.hpp"
 #include "server/links_feature/extension_pairing.hpp"
 #include "server/review_feature/github_questions.hpp"
 #include "settings/settings.hpp"
@@ -47,31 +48,6 @@ std::optional<HttpResponse> check_key(const HttpRequest& request) {
   }
   log::warn("zenip::http", "refused the GitHub extension: {}", message);
   return extension_refusal(401, "unpaired", message);
-}
-
-bool is_json_type(const HttpRequest& request) {
-  auto type = request.header("content-type");
-  if (!type) return false;
-  std::string essence = text::ascii_lowered(type->substr(0, type->find(';')));
-  while (!essence.empty() && (essence.back() == ' ' || essence.back() == '\t')) essence.pop_back();
-  while (!essence.empty() && (essence.front() == ' ' || essence.front() == '\t')) essence.erase(0, 1);
-  return essence == "application/json" || (essence.starts_with("application/") && essence.ends_with("+json"));
-}
-
-// The body as the record, or the plain-text refusal of a JSON body route.
-template <class T>
-std::variant<T, HttpResponse> read_json_body(const HttpRequest& request) {
-  if (!is_json_type(request)) return text_response(415, "Expected request with `Content-Type: application/json`");
-  try {
-    json::parse(request.body);
-  } catch (const Error& error) {
-    return text_response(400, "Failed to parse the request body as JSON: " + error.message());
-  }
-  try {
-    return record::from_text<T>(request.body);
-  } catch (const Error& error) {
-    return text_response(422, "Failed to deserialize the JSON body into the target type: " + error.message());
-  }
 }
 
 async::Task<HttpResponse> status_route(RouteCall call) {
@@ -148,8 +124,8 @@ async::Task<HttpResponse> link_image_route(RouteCall call) {
 
 void add_github_extension_routes(Router& router) {
   router.add("POST", "/api/github-extension/status", status_route);
-  router.add("POST", "/api/github-extension/ask", question_route<model::Question>);
-  router.add("POST", "/api/github-extension/conversation", question_route<model::ConversationParams>);
+  router.add_json("POST", "/api/github-extension/ask", question_route<model::Question>);
+  router.add_json("POST", "/api/github-extension/conversation", question_route<model::ConversationParams>);
 }
 
 void add_link_image_route(Router& router) { router.add("GET", "/api/link-image/{name}", link_image_route); }

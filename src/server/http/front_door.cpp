@@ -41,8 +41,10 @@ FrontDoor::Admission FrontDoor::admit(const HttpRequest& head) const {
   return admission;
 }
 
-HttpResponse FrontDoor::too_large() const {
-  HttpResponse response = text_response(413, "the request body is too large");
+HttpResponse FrontDoor::body_refusal(const RouteChoice& choice, bool too_large, std::string_view cause) const {
+  HttpResponse response = choice.body_refusal != nullptr ? choice.body_refusal(too_large, cause)
+                          : too_large ? text_response(413, "the request body is too large")
+                                      : text_response(400, "the request body could not be read");
   add_guard_headers(response);
   return response;
 }
@@ -57,7 +59,7 @@ async::Task<HttpResponse> FrontDoor::serve(const RouteChoice& choice, HttpReques
 std::shared_ptr<const FrontDoor> build_router(std::shared_ptr<ServerState> state, async::Runtime& runtime,
                                               WebAssetTable assets) {
   Router router;
-  router.add("POST", "/api/rpc", handle_rpc_post);
+  router.add_json("POST", "/api/rpc", handle_rpc_post);
   router.add("GET", "/api/ws", [](RouteCall call) -> async::Task<HttpResponse> {
     co_return handle_ws_upgrade(call.request);
   });

@@ -2,7 +2,7 @@
 // The front door: the route table of the local HTTP server behind the request guard.
 // The transport reads a request's head, asks `admit` (the guard's refusal or the
 // router's 405 end the request there, before any body is read), reads the body up to
-// the chosen route's limit (413 past it, through `too_large`), then `serve`s it. Every
+// the chosen route's limit (413 past it, through `body_refusal`), then `serve`s it. Every
 // answer of a request the guard let through carries the guard's headers.
 //
 // Routes of this server: POST /api/rpc, GET /api/ws, the book file and resource routes,
@@ -26,8 +26,9 @@ class FrontDoor {
     RouteChoice choice;
   };
   Admission admit(const HttpRequest& head) const;
-  // The answer to a body over the route's limit.
-  HttpResponse too_large() const;
+  // The answer to a body over the chosen route's limit (`too_large`), or one not
+  // collected whole for `cause`.
+  HttpResponse body_refusal(const RouteChoice& choice, bool too_large, std::string_view cause) const;
   // Runs the chosen handler on the whole request.
   async::Task<HttpResponse> serve(const RouteChoice& choice, HttpRequest request) const;
 

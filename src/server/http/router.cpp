@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/error.hpp"
+#include "server/http/json_body.hpp"
 
 namespace zenip::server::http {
 
@@ -76,6 +77,11 @@ void Router::add(std::string method, std::string_view path_template, Handler han
   routes_.push_back(std::move(route));
 }
 
+void Router::add_json(std::string method, std::string_view path_template, Handler handler) {
+  add(std::move(method), path_template, std::move(handler), default_body_limit, refuse_non_json);
+  routes_.back().body_refusal = json_body_uncollected;
+}
+
 void Router::merge(Router other) {
   for (auto& route : other.routes_) routes_.push_back(std::move(route));
 }
@@ -119,6 +125,7 @@ RouteChoice Router::choose(std::string_view method, std::string_view path) const
       choice.params = std::move(*params);
       choice.body_limit = route.body_limit;
       if (route.head_check) choice.head_check = &route.head_check;
+      choice.body_refusal = route.body_refusal;
     } else {
       choice.refusal = method_not_allowed(allow_of(route.method));
     }

@@ -51,6 +51,10 @@ using Handler = std::function<async::Task<HttpResponse>(RouteCall)>;
 // request there (the body is never read).
 using HeadCheck = std::function<std::optional<HttpResponse>(const HttpRequest& head)>;
 
+// How a route words the refusal of a body it could not collect: over its limit
+// (`too_large`), or cut short for `cause`. None: the front door's own words.
+using BodyRefusal = HttpResponse (*)(bool too_large, std::string_view cause);
+
 // Where a request goes, decided from its method and path before its body is read.
 struct RouteChoice {
   const Handler* handler = nullptr;  // none: the answer is `refusal`
@@ -58,12 +62,17 @@ struct RouteChoice {
   std::size_t body_limit = default_body_limit;
   std::optional<HttpResponse> refusal;  // 405 with `allow`
   const HeadCheck* head_check = nullptr;  // the route's, when it has one
+  BodyRefusal body_refusal = nullptr;
 };
 
 class Router {
  public:
   void add(std::string method, std::string_view path_template, Handler handler,
            std::size_t body_limit = default_body_limit, HeadCheck head_check = {});
+  // A route whose body is JSON read into a record (server/http/json_body.hpp): refused
+  // by its head without a JSON media type, its body never read then, and a body it
+  // cannot collect refused in that reader's words.
+  void add_json(std::string method, std::string_view path_template, Handler handler);
   // Takes over the routes of `other` (after this router's own); its fallback is dropped.
   void merge(Router other);
   // The GET-only handler of every path that no template names.
@@ -82,6 +91,7 @@ class Router {
     Handler handler;
     std::size_t body_limit;
     HeadCheck head_check;
+    BodyRefusal body_refusal = nullptr;
   };
   static std::optional<std::map<std::string, std::string, std::less<>>> match(const Route& route,
                                                                               std::string_view path);

@@ -3,23 +3,16 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/log.hpp"
-#include "core/record.hpp"
-#include "core/text.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/human_only.hpp"
 #include "server/app_key.hpp"
 #include "server/features.hpp"
+#include "server/http/json_body.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
 
 namespace {
-
-std::string_view trim_spaces(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // Room for most answers, the envelope included: one allocation for the whole text.
 constexpr std::size_t answer_room = 512;
@@ -34,17 +27,6 @@ HttpResponse error_envelope(unsigned status, const ErrorBody& error) {
 }
 
 }  // namespace
-
-bool names_json(std::string_view content_type) {
-  // Compared without regard to case in place: no lowered copy per request.
-  std::string_view type = trim_spaces(content_type.substr(0, content_type.find(';')));
-  auto slash = type.find('/');
-  if (slash == std::string_view::npos || !text::equals_ascii_caseless(type.substr(0, slash), "application")) return false;
-  std::string_view subtype = type.substr(slash + 1);
-  constexpr std::string_view suffix = "+json";
-  return text::equals_ascii_caseless(subtype, "json") ||
-         (subtype.size() > suffix.size() && text::equals_ascii_caseless(subtype.substr(subtype.size() - suffix.size()), suffix));
-}
 
 unsigned status_of_error_code(std::string_view code) {
   if (code == "invalid_request" || code == "invalid_params") return 400;
@@ -63,28 +45,9 @@ bool key_matches(std::string_view given, std::string_view key) {
 
 async::Task<HttpResponse> handle_rpc_post(RouteCall call) {
   const HttpRequest& request = call.request;
-  auto content_type = request.header("content-type");
-  if (!content_type || !names_json(*content_type)) {
-    co_return text_response(415, "the body must be JSON (application/json)");
-  }
-  // Read straight from the text; only a body that fails is read again in two steps,
-  // to tell a body that is no JSON from JSON that is no method call.
-  api::RpcBody rpc;
-  try {
-    rpc = record::from_text<api::RpcBody>(request.body);
-  } catch (const Error&) {
-    json::value body;
-    try {
-      body = json::parse(request.body);
-    } catch (const Error& error) {
-      co_return text_response(400, "the body is no JSON: " + error.message());
-    }
-    try {
-      rpc = record::from_value<api::RpcBody>(body);
-    } catch (const Error& error) {
-      co_return text_response(422, "the body is no method call: " + error.message());
-    }
-  }
+  auto body = read_json_body<api::RpcBody>(request);
+  if (auto* refusal = std::get_if<HttpResponse>(&body)) co_return std::move(*refusal);
+  api::RpcBody& rpc = std::get<api::RpcBody>(body);
 
   if (api::is_human_only_method(rpc.method, rpc.params) && app_key_needed(call.state->features().desktop_app_key)) {
     auto given = request.text_header("x-zenip-app-key");

@@ -8,6 +8,7 @@
 #include "core/content_type.hpp"
 #include "server/http/file_response.hpp"
 #include "server/http/guard.hpp"
+#include "server/http/json_body.hpp"
 #include "server/http/response_head.hpp"
 #include "server/http/router.hpp"
 #include "server/http/rpc_route.hpp"

@@ -247,6 +247,40 @@ TEST(FrontDoorWire, AHeadAnswerNamesTheLengthAndSendsNoBody) {
   EXPECT_TRUE(headed.closed_with_nothing_more());
 }
 
+// A body not collected whole: the JSON routes say so in their readers' words, the
+// others in the front door's.
+TEST(FrontDoorWire, BodiesNotCollectedAreRefusedInTheRoutesWords) {
+  FrontServer server;
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string chunks;
+    std::string start;
+    std::string text;  // the whole body, or its beginning when it ends in ": "
+  };
+  const std::vector<Case> cases = {
+      {"a broken chunk", "POST /api/rpc", "zz\r\n", "HTTP/1.1 400 ", "Failed to buffer the request body: "},
+      {"a chunk over the limit", "POST /api/github-extension/ask", "200001\r\n", "HTTP/1.1 413 ",
+       "Failed to buffer the request body: length limit exceeded"},
+      {"a broken chunk elsewhere", "GET /api/file/d1/a.txt", "zz\r\n", "HTTP/1.1 400 ",
+       "the request body could not be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.connected());
+    connection.send(c.target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                    "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + c.chunks);
+    auto [head, body] = connection.read_answer();
+    EXPECT_TRUE(head.starts_with(c.start)) << head;
+    if (c.text.ends_with(": ")) {
+      EXPECT_TRUE(body.starts_with(c.text) && body.size() > c.text.size()) << body;
+    } else {
+      EXPECT_EQ(body, c.text);
+    }
+  }
+}
+
 TEST(FrontDoorGuard, RefusesOtherHostsAndSites) {
   FrontServer server;
   auto host = send_request(server.port(), "GET", "/", {{"host", "evil.example"}});
