@@ -153,6 +153,34 @@ TEST(TrackedReading, FromTextKeepsThePlaceInTheText) {
   EXPECT_EQ(record::failure_text(root.error()), root.error().message);
 }
 
+// What the text is at fault for is told apart from what the record refuses.
+TEST(TrackedReading, FromTextTellsSyntaxFromRefusal) {
+  struct Case {
+    const char* text;
+    bool syntax;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"id": "s1",)", true, "EOF while parsing a value at line 1 column 12"},
+      {R"(["s1", "main", "/w", "2026-01-01T00:00:00Z", "2026-01-01T00:00:00Z"] {})", true,
+       "trailing characters at line 1 column 70"},
+      {R"({"id": 1e999})", true, "number out of range at line 1 column 12"},
+      {R"({"collaborators": [{"name": "a", "role": 1}]})", true, "expected value at line 1 column 42"},
+      {R"({"collaborators": [{"name": "a", "role": {7: null}}]})", true, "key must be a string at line 1 column 43"},
+      {R"({"id": 1})", false, "invalid type: integer `1`, expected a string at line 1 column 8"},
+      {R"({"id": "s1", "id": "s2"})", false, "duplicate field `id` at line 1 column 17"},
+      {R"({"collaborators": [{"name": "a", "role": "chief"}]})", false,
+       "unknown variant `chief`, expected one of `lead`, `delegate`, `subagent` at line 1 column 48"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto read = record::tracked_from_text<model::Session>(c.text);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().syntax, c.syntax);
+    EXPECT_EQ(read.error().message, c.message);
+  }
+}
+
 TEST(TrackedReading, WrittenForms) {
   Path path{record::key_step("sessions"), record::index_step(0), record::key_step("collaborators"),
             record::index_step(2), record::key_step("joined_at")};
