@@ -42,9 +42,13 @@ FrontDoor::Admission FrontDoor::admit(const HttpRequest& head) const {
 }
 
 HttpResponse FrontDoor::body_refusal(const RouteChoice& choice, bool too_large, std::string_view cause) const {
-  HttpResponse response = choice.body_refusal != nullptr ? choice.body_refusal(too_large, cause)
-                          : too_large ? text_response(413, "the request body is too large")
-                                      : text_response(400, "the request body could not be read");
+  HttpResponse response;
+  if (choice.body_refusal != nullptr) {
+    response = choice.body_refusal(too_large, cause);
+  } else {
+    response = too_large ? text_response(413, "the request body is too large")
+                         : text_response(400, "the request body could not be read");
+  }
   add_guard_headers(response);
   return response;
 }

@@ -17,11 +17,13 @@ bool names_json(std::string_view content_type) {
   // Compared without regard to case in place: no lowered copy per request.
   std::string_view type = trim_spaces(content_type.substr(0, content_type.find(';')));
   auto slash = type.find('/');
-  if (slash == std::string_view::npos || !text::equals_ascii_caseless(type.substr(0, slash), "application")) return false;
+  if (slash == std::string_view::npos || !text::equals_ascii_caseless(type.substr(0, slash), "application"))
+    return false;
   std::string_view subtype = type.substr(slash + 1);
   constexpr std::string_view suffix = "+json";
   return text::equals_ascii_caseless(subtype, "json") ||
-         (subtype.size() > suffix.size() && text::equals_ascii_caseless(subtype.substr(subtype.size() - suffix.size()), suffix));
+         (subtype.size() > suffix.size() &&
+          text::equals_ascii_caseless(subtype.substr(subtype.size() - suffix.size()), suffix));
 }
 
 std::optional<HttpResponse> refuse_non_json(const HttpRequest& head) {
@@ -39,7 +41,8 @@ HttpResponse json_body_uncollected(bool too_large, std::string_view cause) {
 HttpResponse json_body_refusal(const record::TrackedFailure& failure) {
   // A syntax error is the text's alone: no path stands before it.
   if (failure.syntax) return text_response(400, "Failed to parse the request body as JSON: " + failure.message);
-  return text_response(422, "Failed to deserialize the JSON body into the target type: " + record::failure_text(failure));
+  return text_response(422,
+                       "Failed to deserialize the JSON body into the target type: " + record::failure_text(failure));
 }
 
 }  // namespace zenip::server::http

@@ -60,9 +60,9 @@ struct RouteChoice {
   const Handler* handler = nullptr;  // none: the answer is `refusal`
   std::map<std::string, std::string, std::less<>> params;
   std::size_t body_limit = default_body_limit;
-  std::optional<HttpResponse> refusal;  // 405 with `allow`
+  std::optional<HttpResponse> refusal;    // 405 with `allow`
   const HeadCheck* head_check = nullptr;  // the route's, when it has one
-  BodyRefusal body_refusal = nullptr;
+  BodyRefusal body_refusal = nullptr;     // the route's, when it has one
 };
 
 class Router {
