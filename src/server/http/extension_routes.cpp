@@ -10,7 +10,6 @@
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "core/record.hpp"
-#include "core/text.hpp"
 #include "links/link_images.hpp"
 #include "model/reviews/extension_question.hpp"
 #include "server/http/file_response.hpp"
