@@ -9,18 +9,11 @@
 #include "core/record.hpp"
 #include "server/async/runtime.hpp"
 #include "server/attachments/attachments.hpp"
+#include "server/http/query_record.hpp"
 
 namespace zenip::server::http {
 
 namespace {
-
-std::string form_decode(std::string_view text) {
-  std::string spaced(text);
-  for (auto& c : spaced) {
-    if (c == '+') c = ' ';
-  }
-  return percent_decode(spaced);
-}
 
 HttpResponse upload_failure(const std::string& message) {
   json::object error{{"code", "upload"}, {"message", message}};
@@ -30,38 +23,17 @@ HttpResponse upload_failure(const std::string& message) {
 
 }  // namespace
 
-UploadQuery read_upload_query(std::string_view query) {
-  UploadQuery result;
-  std::size_t count = 0;
-  while (!query.empty()) {
-    auto amp = query.find('&');
-    std::string_view pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    if (pair.empty()) continue;
-    auto equals = pair.find('=');
-    if (form_decode(pair.substr(0, equals)) != "name") continue;
-    ++count;
-    result.name = equals == std::string_view::npos ? std::string() : form_decode(pair.substr(equals + 1));
-  }
-  if (count == 0) {
-    result.name.reset();
-    result.refusal = "the query names no `name` of the file";
-  } else if (count > 1) {
-    result.name.reset();
-    result.refusal = "the query names `name` more than once";
-  }
-  return result;
+const record::Struct& describe(record::Tag<UploadQuery>) {
+  static const record::Struct s = record::structure("UploadQuery", {record::field<&UploadQuery::name>("name")});
+  return s;
 }
 
-std::optional<HttpResponse> refuse_upload_head(const HttpRequest& head) {
-  auto query = read_upload_query(head.query());
-  if (query.refusal) return text_response(400, *query.refusal);
-  return std::nullopt;
-}
+std::optional<HttpResponse> refuse_upload_head(const HttpRequest& head) { return refuse_query<UploadQuery>(head); }
 
 async::Task<HttpResponse> serve_attachment_upload(RouteCall call) {
-  auto query = read_upload_query(call.request.query());
-  if (query.refusal) co_return text_response(400, *query.refusal);
+  auto read = read_query<UploadQuery>(call.request.query());
+  if (auto* refusal = std::get_if<HttpResponse>(&read)) co_return std::move(*refusal);
+  const auto& query = std::get<UploadQuery>(read);
   std::optional<std::string> media_type;
   if (auto given = call.request.text_header("content-type")) media_type = std::string(*given);
 
@@ -70,7 +42,7 @@ async::Task<HttpResponse> serve_attachment_upload(RouteCall call) {
   auto state = call.state;
   std::function<void()> work = [&] {
     try {
-      stored = add_attachment(*state, *query.name, media_type, call.request.body);
+      stored = add_attachment(*state, query.name, media_type, call.request.body);
     } catch (const Error& error) {
       failure = error.message();
     }

@@ -7,22 +7,22 @@
 //
 // Answers: 200 {"result": Attachment}; 500 {"error": {"code": "upload", "message"}} when
 // storing fails; 400 (plain text, before the body is read) when the query has no `name`
-// or names it twice. The router answers 413 past the limit.
+// or names it twice, in the query reader's words (server/http/query_record.hpp). The
+// router answers 413 past the limit.
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "core/record.hpp"
 #include "server/http/router.hpp"
 
 namespace zenip::server::http {
 
-// The one `name` of a form-encoded query string ("+" and percent escapes decoded);
-// the refusal's text when it is missing or given twice.
+// The query's one key, required.
 struct UploadQuery {
-  std::optional<std::string> name;
-  std::optional<std::string> refusal;
+  std::string name;
+  bool operator==(const UploadQuery&) const = default;
 };
-UploadQuery read_upload_query(std::string_view query);
+const record::Struct& describe(record::Tag<UploadQuery>);
 
 // The route's look at the head: a 400 refusal for a bad query.
 std::optional<HttpResponse> refuse_upload_head(const HttpRequest& head);

@@ -13,6 +13,7 @@
 #include "server/async/runtime.hpp"
 #include "server/features.hpp"
 #include "server/http/file_response.hpp"
+#include "server/http/query_record.hpp"
 #include "server/http_runner/http_place.hpp"
 #include "server/http_runner/http_runner.hpp"
 #include "server/state/server_state.hpp"
@@ -30,18 +31,6 @@ struct RemotePart {
 namespace {
 
 constexpr std::string_view request_gone = "the server no longer has this request, send it again";
-
-// The `thread` of the query, when given.
-std::optional<std::string> thread_of(std::string_view query) {
-  while (!query.empty()) {
-    const auto amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    if (pair.starts_with("thread=") && pair.size() > 7) return std::string(pair.substr(7));
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
-}
 
 // The page's range, bounded: a player asking for everything from some byte gets at
 // most one part of largest_range_part bytes, as file routes answer, so the server never
@@ -107,12 +96,20 @@ std::optional<std::string> first_value(const requests::ResponseHead& head, std::
 
 }  // namespace
 
+const record::Struct& describe(record::Tag<RunnerBodyQuery>) {
+  static const record::Struct s =
+      record::structure("RunnerBodyQuery", {record::field<&RunnerBodyQuery::thread>("thread")});
+  return s;
+}
+
 async::Task<HttpResponse> serve_http_body(RouteCall call) {
   std::optional<std::filesystem::path> file;
   auto state = call.state;
   const std::string document(call.param("document"));
   const std::string exchange(call.param("exchange"));
-  const auto thread = thread_of(call.request.query());
+  auto read = read_query<RunnerBodyQuery>(call.request.query());
+  if (auto* refusal = std::get_if<HttpResponse>(&read)) co_return std::move(*refusal);
+  const auto& thread = std::get<RunnerBodyQuery>(read).thread;
   std::function<void()> work = [&] { file = http_body_file(*state, document, thread, exchange); };
   co_await call.runtime->run_blocking(std::move(work));
   if (!file) co_return text_response(404, "no such response body");
@@ -123,7 +120,9 @@ async::Task<HttpResponse> stream_http_response(RouteCall call) {
   auto state = call.state;
   const std::string document(call.param("document"));
   const std::string exchange(call.param("exchange"));
-  const auto thread = thread_of(call.request.query());
+  auto read = read_query<RunnerBodyQuery>(call.request.query());
+  if (auto* refusal = std::get_if<HttpResponse>(&read)) co_return std::move(*refusal);
+  const auto& thread = std::get<RunnerBodyQuery>(read).thread;
   const auto range = call.request.text_header("range");
   RemotePart part;
   bool gone = false;

@@ -6,23 +6,24 @@
 //
 // Answers: 200 {"result": {"src", "path", "size", "warning"?}}; 400 {"error": {"code":
 // "image", "message"}} when storing fails; 400 (plain text, before the body is read)
-// when the query lacks `page` or `name` or names one twice, or the document is no
-// UTF-8 text. The router answers 413 past the limit.
+// when the query lacks `page` or `name` or names one twice (in the query reader's
+// words, server/http/query_record.hpp), or the document is no UTF-8 text. The router
+// answers 413 past the limit.
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "core/record.hpp"
 #include "server/http/router.hpp"
 
 namespace zenip::server::http {
 
+// The query's keys, both required.
 struct ImageUploadQuery {
   std::string page;
   std::string name;
-  std::optional<std::string> refusal;
+  bool operator==(const ImageUploadQuery&) const = default;
 };
-// `page` and `name` of a form-encoded query string, each exactly once.
-ImageUploadQuery read_image_upload_query(std::string_view query);
+const record::Struct& describe(record::Tag<ImageUploadQuery>);
 
 std::optional<HttpResponse> refuse_image_upload_head(const HttpRequest& head);
 

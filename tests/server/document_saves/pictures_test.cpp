@@ -9,6 +9,7 @@
 #include <random>
 
 #include "server/http/image_upload.hpp"
+#include "server/http/query_record.hpp"
 
 #include "core/error.hpp"
 #include "core/record.hpp"
@@ -174,18 +175,22 @@ TEST(ImageUploadQuery, RandomQueriesReadWithoutFailing) {
   while (std::chrono::steady_clock::now() < until) {
     std::string query(length(random), ' ');
     for (char& c : query) c = alphabet[pick(random)];
-    const auto read = http::read_image_upload_query(query);
-    if (!read.refusal) {
+    const auto read = http::read_query<http::ImageUploadQuery>(query);
+    if (std::holds_alternative<http::ImageUploadQuery>(read)) {
       EXPECT_NE(query.find("page"), std::string::npos) << query;
       EXPECT_NE(query.find("name"), std::string::npos) << query;
     }
   }
-  const auto read = http::read_image_upload_query("page=a%2Fb&name=Shot+1.png&other=x");
-  EXPECT_FALSE(read.refusal);
-  EXPECT_EQ(read.page, "a/b");
-  EXPECT_EQ(read.name, "Shot 1.png");
-  EXPECT_EQ(http::read_image_upload_query("page=a").refusal, "the query names no `name`");
-  EXPECT_EQ(http::read_image_upload_query("page=a&page=b&name=c").refusal, "the query names `page` more than once");
+  const auto read = http::read_query<http::ImageUploadQuery>("page=a%2Fb&name=Shot+1.png&other=x");
+  ASSERT_TRUE(std::holds_alternative<http::ImageUploadQuery>(read));
+  EXPECT_EQ(std::get<http::ImageUploadQuery>(read).page, "a/b");
+  EXPECT_EQ(std::get<http::ImageUploadQuery>(read).name, "Shot 1.png");
+  const auto refusal = [](std::string_view query) {
+    auto read = http::read_query<http::ImageUploadQuery>(query);
+    return std::holds_alternative<http::HttpResponse>(read) ? std::get<http::HttpResponse>(read).body : "(read)";
+  };
+  EXPECT_EQ(refusal("page=a"), "Failed to deserialize query string: missing field `name`");
+  EXPECT_EQ(refusal("page=a&page=b&name=c"), "Failed to deserialize query string: duplicate field `page`");
 }
 
 // The pictures folder is where it really is: a link planted at `images` that leads out
