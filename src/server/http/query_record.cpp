@@ -21,9 +21,9 @@ json::Content query_members(std::string_view query) {
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (pair.empty()) continue;
     const auto equals = pair.find('=');
+    const bool valued = equals != std::string_view::npos;
     members.keys.push_back(form_decode(pair.substr(0, equals)));
-    members.items.push_back(
-        json::Content::of_string(equals == std::string_view::npos ? std::string() : form_decode(pair.substr(equals + 1))));
+    members.items.push_back(json::Content::of_string(valued ? form_decode(pair.substr(equals + 1)) : std::string()));
   }
   return members;
 }

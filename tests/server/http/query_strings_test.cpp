@@ -151,7 +151,7 @@ TEST(QueryRecords, ReadsKeepWhatTheQueryGives) {
     auto read = read_query<RunnerBodyQuery>(query);
     EXPECT_TRUE(std::holds_alternative<RunnerBodyQuery>(read)) << query;
     return std::holds_alternative<RunnerBodyQuery>(read) ? std::get<RunnerBodyQuery>(read).thread
-                                                          : std::optional<std::string>("(refused)");
+                                                         : std::optional<std::string>("(refused)");
   };
   EXPECT_EQ(thread(""), std::nullopt);
   EXPECT_EQ(thread("&&"), std::nullopt);
