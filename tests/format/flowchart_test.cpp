@@ -88,6 +88,12 @@ TEST(FlowchartReader, ShapesAndLabels) {
       {"A[\"`**bold**`\"]", "A=**bold**@1", ""},
       {"A[label (x)]", "A=label (x@1", ""},
       {"A:::warn --> B", "A@1, B@1", "A arrow B @1"},
+      // A class name is read whole, dashes included, and stays out of the label.
+      {"s2c[\"stage2 compiler\"]:::with-s1c", "s2c=stage2 compiler@1", ""},
+      {"s2c[\"stage2 compiler\"]:::with-s1c --> B", "s2c=stage2 compiler@1, B@1", "s2c arrow B @1"},
+      {"A[x]:::warn & B:::a-b-c", "A=x@1, B@1", ""},
+      {"A:::cls-->B", "A@1, B@1", "A arrow B @1"},
+      {"A:::cls--o B", "A@1, B@1", "A circle B @1"},
       {"A@{ shape: rect }", "A=shape: rect<decision>@1", ""},
       {"A[]", "A@1", ""},
       // A later mention relabels; the first mention keeps the place and lines.
@@ -129,6 +135,8 @@ TEST(FlowchartReader, NodeMentions) {
   EXPECT_EQ(read_node_spec("two words"), std::nullopt);
   EXPECT_EQ(read_node_spec("two words[label]"), std::nullopt);
   EXPECT_EQ(read_node_spec("a((b))"), (NodeSpec{"a", "b", "circle"}));
+  EXPECT_EQ(read_node_spec("a((b)):::big-round"), (NodeSpec{"a", "b", "circle"}));
+  EXPECT_EQ(read_node_spec("a:::cls[b]"), (NodeSpec{"a", "b", std::nullopt}));
   EXPECT_EQ(read_node_id("id:::cls"), "id");
   EXPECT_EQ(read_node_id("id@{ x }"), "id");
   EXPECT_EQ(read_node_id(" :::cls"), std::nullopt);

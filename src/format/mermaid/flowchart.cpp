@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "core/text.hpp"
@@ -18,6 +19,33 @@ using model::OutlineNode;
 // hides it, so operators and `&` are only seen at the statement's own level.
 constexpr char32_t hidden = U'\u0001';
 
+bool is_operator_char(char32_t c) {
+  return c == U'-' || c == U'.' || c == U'<' || c == U'=' || c == U'>' || c == U'~';
+}
+
+bool is_class_name_char(char32_t c) {
+  return !is_white_space(c) && !is_operator_char(c) &&
+         std::u32string_view(U"&|\"()[]{}:;").find(c) == std::u32string_view::npos;
+}
+
+// The end of the class name that starts at `from`, just after a ":::". A dash
+// joins its words ("with-s1c") but one that runs into an operator ("cls-->B")
+// ends it.
+std::size_t class_name_end(std::u32string_view chars, std::size_t from) {
+  std::size_t i = from;
+  while (i < chars.size()) {
+    if (is_class_name_char(chars[i])) {
+      ++i;
+    } else if (chars[i] == U'-' && i > from && i + 1 < chars.size() && is_class_name_char(chars[i + 1])) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// A class name is hidden with what is nested: its dashes are no operators.
 std::u32string mask_nested(std::u32string_view chars) {
   std::u32string out(chars);
   bool in_quotes = false, in_pipes = false;
@@ -38,7 +66,14 @@ std::u32string mask_nested(std::u32string_view chars) {
       case U')': case U']': case U'}': if (depth > 0) --depth; break;
       case U'|': in_pipes = !in_pipes; break;
       default:
-        if (depth > 0 || in_pipes) out[i] = hidden;
+        if (depth > 0 || in_pipes) {
+          out[i] = hidden;
+        } else if (chars.substr(i).starts_with(U":::")) {
+          auto end = class_name_end(chars, i + 3);
+          std::fill(out.begin() + static_cast<std::ptrdiff_t>(i + 3), out.begin() + static_cast<std::ptrdiff_t>(end),
+                    hidden);
+          i = end - 1;
+        }
     }
   }
   return out;
@@ -110,10 +145,6 @@ std::string_view operator_relation(std::u32string_view op) {
   if (op.back() == U'o') return "circle";
   if (op.back() == U'>') return "arrow";
   return "link";
-}
-
-bool is_operator_char(char32_t c) {
-  return c == U'-' || c == U'.' || c == U'<' || c == U'=' || c == U'>' || c == U'~';
 }
 
 std::vector<FlowOperator> find_operators(std::u32string_view masked) {
@@ -303,6 +334,14 @@ class FlowchartReader {
   std::uint32_t line_ = 0;
 };
 
+// The mention without its ":::" class, wherever it stands: `A[label]:::cls`
+// keeps the label clean of it.
+std::u32string without_class(std::u32string chars) {
+  auto at = mask_nested(chars).find(U":::");
+  if (at == std::u32string::npos) return chars;
+  return chars.erase(at, class_name_end(chars, at + 3) - at);
+}
+
 }  // namespace
 
 std::optional<std::string> read_node_id(std::string_view text) {
@@ -315,7 +354,7 @@ std::optional<std::string> read_node_id(std::string_view text) {
 std::optional<NodeSpec> read_node_spec(std::string_view text) {
   auto trimmed = text::trim(text);
   if (trimmed.empty()) return std::nullopt;
-  const auto chars = decode_chars(trimmed);
+  const auto chars = without_class(decode_chars(trimmed));
   std::size_t at = 0;
   const Shape* shape = find_opener(chars, at);
   if (!shape) {

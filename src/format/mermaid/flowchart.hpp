@@ -9,6 +9,8 @@
 // Its quirks are deliberate and kept: a hyphen or dot in an unbracketed id is an
 // operator ("my-node --> x" makes my, node and x), "o" or "x" standing alone next to
 // an operator is its head ("A o--o B"), and `&` joins node groups on either side.
+// A class name after ":::" is read whole, dashes included: it is Mermaid's own
+// syntax, neither an operator nor part of the label.
 #include <optional>
 #include <string>
 #include <string_view>
