@@ -7,6 +7,7 @@
 #include "book/run_lookup.hpp"
 #include "book/summary_line.hpp"
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "model/shared/code_mark.hpp"
@@ -56,6 +57,20 @@ TEST(CodeMarks, DiffNumbering) {
   EXPECT_EQ(numbering_of({"-", "", " x"}, 3), "- 3 4");
   EXPECT_EQ(numbering_of({"@@ +99999999999 @@", " a"}, 1), "_ _");
   EXPECT_EQ(numbering_of({"@", "@@"}, 5), "5 _");
+}
+
+// The cases the pages' numbering is checked with too (web/test/diff_lines.test.mjs):
+// a mark the book check accepts is the one the pages draw.
+TEST(CodeMarks, DiffNumberingAsThePagesDrawIt) {
+  auto cases = json::parse(fs::read_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "render" / "diff_numbering.json"));
+  ASSERT_FALSE(cases.as_array().empty());
+  for (const auto& c : cases.as_array()) {
+    std::vector<std::string> lines;
+    for (const auto& line : c.at("lines").as_array()) lines.emplace_back(line.as_string());
+    EXPECT_EQ(numbering_of(lines, static_cast<std::uint32_t>(c.at("start").to_number<std::uint64_t>())),
+              std::string(c.at("numbers").as_string()))
+        << json::to_compact(c.at("lines"));
+  }
 }
 
 TEST(CodeMarks, RecordLeavesAnEmptyLanguageOut) {

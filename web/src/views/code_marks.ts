@@ -5,6 +5,7 @@
 // Drawn over the code, so the highlighted text stays as it is.
 import { el } from "../dom";
 import type { CodeLines } from "../generated/records";
+import { isRemovedLine, lineNumbers } from "./diff_lines";
 import "./code_marks.css";
 
 // The code lines of each `pre` whose block has them, given as its HTML is inserted.
@@ -14,26 +15,6 @@ const linesOfBlock = new WeakMap<HTMLElement, CodeLines>();
 export function giveCodeLines(root: ParentNode, lines: CodeLines | null | undefined): void {
   if (lines == null) return;
   for (const pre of root.querySelectorAll<HTMLElement>("pre")) linesOfBlock.set(pre, lines);
-}
-
-// The number of each line of the block, or none for a removed line or one without a number.
-export function lineNumbers(lines: string[], start: number, diff: boolean): (number | undefined)[] {
-  if (!diff) return lines.map((_, at) => start + at);
-  let next = start;
-  let on = true;
-  return lines.map((line) => {
-    if (line.startsWith("@@")) {
-      const digits = /^\d+/.exec(line.slice(line.indexOf("+") + 1));
-      on = line.includes("+") && digits !== null;
-      if (on) next = Number(digits?.[0]);
-      return undefined;
-    }
-    if (line.startsWith("-") && line !== "-") return undefined;
-    if (!on) return undefined;
-    const number = next;
-    next += 1;
-    return number;
-  });
 }
 
 // The text range of `token` on row `row` of the code, over its highlighted spans.
@@ -140,7 +121,7 @@ export function markCode(pre: HTMLElement, code: HTMLElement): void {
   if (diff) {
     lines.forEach((line, row) => {
       if (line.startsWith("+")) layer.appendChild(bar(row, "code-added"));
-      else if (line.startsWith("-") && line !== "-") layer.appendChild(bar(row, "code-removed"));
+      else if (isRemovedLine(line)) layer.appendChild(bar(row, "code-removed"));
     });
   }
   for (const line of marks) {
