@@ -2,13 +2,14 @@
 // at its width, and the conversations the book holds.
 import { ready, rpc } from "./browser.mjs";
 
-// Opens the page "at-<width>" of the book in a context of that width, once it is ready.
+// Opens the page "at-<width>" of the book in a context of that width (800 px high unless
+// told), once it is ready.
 // The first page opened trusts the plugins of the book's folder and is loaded again, as
 // the human does after trusting it; the pages after it draw the plugin at once.
 export const pluginPages = (browser, url, book, bookFolder) => {
   let trusted = false;
-  return async (width) => {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
+  return async (width, height = 800) => {
+    const context = await browser.newContext({ viewport: { width, height } });
     const page = await context.newPage();
     page.setDefaultTimeout(30000);
     const key = `at-${width}`;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cards_plugin.hpp"
+#include "support/loopback_http.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -48,13 +49,17 @@ TEST(PluginPartsInTheBrowser, APartIsCommentedOnAndItsThreadsStandOnItOrBesideTh
 
 // A plugin whose server half draws the block's picture as it is written (the stand-in's
 // "svg"), with no browser half.
-void write_pictures_book(const std::filesystem::path& book) {
+void write_pictures_plugin(const std::filesystem::path& book) {
   const auto plugin = book / "tools" / "pictures";
   std::filesystem::create_directories(plugin);
   std::ofstream(book / "zenip.toml") << "plugins = [\"tools/pictures\"]\n";
   std::ofstream(plugin / "zenip-plugin.toml")
       << "id = \"pictures\"\nfences = [\"pictures\"]\n[server]\ncommand = [\"/usr/bin/python3\", \""
       << (std::filesystem::path(ZENIP_FAKES_DIR) / "plugin" / "stand-in.py").string() << "\"]\n";
+}
+
+void write_pictures_book(const std::filesystem::path& book) {
+  write_pictures_plugin(book);
   for (const char* width : {"1400", "900", "390"}) {
     std::ofstream(book / ("at-" + std::string(width) + ".md"))
         << "# Pictures\n\n```pictures\nsvg\n"
@@ -83,6 +88,42 @@ TEST(PluginPartsInTheBrowser, AnIdAndAFreeTextOfAPluginsPictureAreItsPartsToo) {
     cases.push_back({"by_keyboard_" + width, R"j("New conversation on part Idle")j"});
   }
   expect_steps(seen, cases);
+}
+
+// A plugin's picture whose style sheet imports a sheet from another host, paints with a
+// picture from it and fills every rect: it styles the picture alone, and nothing of it
+// is fetched, with pictures of other hosts let load (the reader's default). Its part
+// still takes the human's click.
+TEST(PluginPartsInTheBrowser, APluginsPictureStylesItselfAloneAndFetchesNothing) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::LoopbackHttp elsewhere([](const zenip::testing::LoopbackRequest&, zenip::testing::LoopbackReply& reply) {
+    reply.send(zenip::testing::http_answer(200, "Content-Type: text/css\r\n", "rect { stroke: blue }"));
+  });
+  WebServer server;
+  const auto book_folder = server.folder("book");
+  write_pictures_plugin(book_folder);
+  const std::vector<std::string> widths = {"1400", "1280", "900", "390"};
+  for (const auto& width : widths) {
+    std::ofstream(book_folder / ("at-" + width + ".md"))
+        << "# Styled\n\n```pictures\nsvg\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"100\" viewBox=\"0 0 240 100\"><style>"
+           "@import url(" << elsewhere.base() << "/imported.css); "
+           "rect { fill: rgb(200, 30, 30); } .far { fill: url(" << elsewhere.base() << "/paint.svg#p); }"
+           "</style><rect id=\"box\" x=\"10\" y=\"10\" width=\"140\" height=\"80\"/>"
+           "<rect class=\"far\" x=\"170\" y=\"10\" width=\"60\" height=\"80\"/></svg>\n```\n";
+  }
+  const std::string book = server.open(book_folder, "styled");
+  auto seen = run_browser_script("plugin_picture_alone.mjs", {server.url, book, book_folder.string(),
+                                                              (build_folder() / "screenshots").string(), elsewhere.base()});
+  std::vector<StepSeen> cases;
+  for (const auto& width : widths) {
+    cases.push_back({"alone_" + width,
+                     R"j({"own_fill":"rgb(200, 30, 30)","outside_fill":"rgb(0, 170, 0)","page_styles":[],"fetched":[],"hit":true,"heading":"New conversation on part box"})j"});
+  }
+  expect_steps(seen, cases);
+  std::vector<std::string> asked;
+  for (const auto& request : elsewhere.requests()) asked.push_back(request.target());
+  EXPECT_EQ(asked, std::vector<std::string>{});
 }
 
 }  // namespace

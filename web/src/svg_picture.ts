@@ -40,12 +40,13 @@ function sizedAsAnImage(svg: SVGSVGElement): void {
 }
 
 // The picture of an SVG text, to stand in the page; nothing when the text is no
-// well-formed SVG picture.
-export function svgPicture(source: string, title: string): HTMLElement | undefined {
+// well-formed SVG picture. A plugin's picture stands in a host of its own class, so
+// that what finds the page's diagrams does not take it for one.
+export function svgPicture(source: string, title: string, kind = "diagram-picture"): HTMLElement | undefined {
   const svg = inertSvg(source);
   if (svg === undefined) return undefined;
   sizedAsAnImage(svg);
-  const host = el("div", { class: "diagram-picture", role: "group", "aria-label": title });
+  const host = el("div", { class: kind, role: "group", "aria-label": title });
   const root = host.attachShadow({ mode: "open" });
   root.adoptedStyleSheets = [pictureStyle];
   root.append(document.importNode(svg, true));
@@ -58,9 +59,9 @@ export function pictureSvg(within: ParentNode): SVGSVGElement | undefined {
   return Array.from(root?.children ?? []).find((child): child is SVGSVGElement => child instanceof SVGSVGElement);
 }
 
-// The insides of every picture drawn in a part of the page.
+// The insides of every picture drawn in a part of the page, a plugin's drawings' too.
 export function pictureRoots(within: ParentNode): ShadowRoot[] {
-  return Array.from(within.querySelectorAll(".diagram-picture"), (host) => host.shadowRoot).filter(
+  return Array.from(within.querySelectorAll(".diagram-picture, .plugin-picture"), (host) => host.shadowRoot).filter(
     (root): root is ShadowRoot => root !== null,
   );
 }

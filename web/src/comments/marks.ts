@@ -93,6 +93,7 @@ function markPluginPart(block: HTMLElement, part: string, thread: Thread): boole
   if (block.dataset["plugin"] === undefined && block.querySelector("[data-zenip-part]") === null) return false;
   const drawn = pluginPartNode(block, part);
   if (drawn instanceof SVGGraphicsElement) {
+    keepPartStyle(drawn);
     numberOnPart(drawn, thread);
     return true;
   }

@@ -11,6 +11,8 @@ import { el } from "../dom";
 import "./plugins.css";
 import { guardedFragment } from "../pictures";
 import { svgParts } from "../svg_parts";
+import { eventTarget, pictureRoots, svgPicture } from "../svg_picture";
+import { keepPartStyle } from "../comments/part_marks";
 
 interface BrowserHalf {
   mount(host: HTMLElement, block: unknown, api: PluginApi): { update?(next: unknown): void } | undefined;
@@ -43,6 +45,42 @@ function styleUrls(document: string): Promise<Map<string, string>> {
   return known;
 }
 
+// The accessible name of a plugin's picture: its own title, else what it is.
+function pictureTitle(svg: Element): string {
+  const title = Array.from(svg.children).find((child) => child.localName === "title")?.textContent.trim() ?? "";
+  return title !== "" ? title : (svg.getAttribute("aria-label")?.trim() ?? "") || "Picture";
+}
+
+// Each SVG picture of the drawing stands as the page's other pictures do: a copy made
+// inert, in a shadow root (svg_picture.ts). So its style sheets style the picture alone,
+// not the page, and nothing of it fetches, whatever the reader lets pictures of other
+// hosts do. Taken out of the parsed document before anything of it reaches the page.
+interface TakenPicture {
+  source: string;
+  title: string;
+}
+
+function takePictures(parsed: HTMLElement): TakenPicture[] {
+  const pictures: TakenPicture[] = [];
+  for (const svg of Array.from(parsed.querySelectorAll("svg"))) {
+    if (!svg.isConnected || svg.parentElement?.closest("svg") != null) continue;
+    const stand = parsed.ownerDocument.createElement("template");
+    stand.setAttribute("data-plugin-picture", String(pictures.length));
+    pictures.push({ source: new XMLSerializer().serializeToString(svg), title: pictureTitle(svg) });
+    svg.replaceWith(stand);
+  }
+  return pictures;
+}
+
+function putPictures(fragment: DocumentFragment, pictures: TakenPicture[]): void {
+  for (const stand of Array.from(fragment.querySelectorAll("template[data-plugin-picture]"))) {
+    const taken = pictures[Number(stand.getAttribute("data-plugin-picture"))];
+    const picture = taken === undefined ? undefined : svgPicture(taken.source, taken.title, "plugin-picture");
+    if (picture === undefined) stand.remove();
+    else stand.replaceWith(picture);
+  }
+}
+
 // Markup from a plugin without scripts, frames, handlers or script URLs.
 // Parsed in a document of its own, where nothing runs, then cleaned and moved over.
 export function cleanPluginHtml(html: string): DocumentFragment {
@@ -59,8 +97,12 @@ export function cleanPluginHtml(html: string): DocumentFragment {
       }
     }
   }
+  for (const stand of parsed.querySelectorAll("template[data-plugin-picture]")) stand.removeAttribute("data-plugin-picture");
+  const pictures = takePictures(parsed);
   // Pictures from other hosts as the reader's setting says, before the page has them.
-  return guardedFragment(parsed.innerHTML);
+  const fragment = guardedFragment(parsed.innerHTML);
+  putPictures(fragment, pictures);
+  return fragment;
 }
 
 function trustOffer(plugin: PluginRender, folder: string): HTMLElement {
@@ -100,7 +142,10 @@ async function keepStyleInside(node: HTMLElement, plugin: PluginRender, page: Pl
   const response = await fetch(url);
   if (!response.ok) return;
   const scope = `[data-block="${CSS.escape(key)}"]`;
-  node.prepend(el("style", {}, `@scope (${scope}) {\n${await response.text()}\n}`));
+  const sheet = await response.text();
+  node.prepend(el("style", {}, `@scope (${scope}) {\n${sheet}\n}`));
+  // The plugin's own sheet styles its pictures too, inside their shadow roots.
+  for (const root of pictureRoots(node)) root.prepend(el("style", {}, sheet));
 }
 
 function pluginApi(node: HTMLElement, key: string): PluginApi {
@@ -130,7 +175,8 @@ export function pluginPartLabel(block: HTMLElement, part: string): string {
 function drawingParts(drawing: Element): Map<Element, string> {
   const parts = new Map<Element, string>();
   for (const part of drawing.querySelectorAll("[data-zenip-part]")) parts.set(part, part.getAttribute("data-zenip-part") ?? "");
-  for (const svg of drawing.querySelectorAll("svg")) {
+  const pictures = pictureRoots(drawing).flatMap((root) => Array.from(root.children).filter((child) => child.localName === "svg"));
+  for (const svg of [...drawing.querySelectorAll("svg"), ...pictures]) {
     if (svg.parentElement?.closest("svg") != null) continue;
     for (const [key, part] of svgParts(svg)) if (!parts.has(part)) parts.set(part, key);
   }
@@ -154,6 +200,7 @@ function partsClickable(host: HTMLElement, node: HTMLElement, api: PluginApi): v
       part.setAttribute("tabindex", "0");
       part.setAttribute("role", "button");
       part.setAttribute("aria-label", `Comment on ${pluginPartLabel(node, key)}`);
+      keepPartStyle(part);
     }
   };
   // The innermost part the event happened in, below the marks of its conversations.
@@ -164,13 +211,14 @@ function partsClickable(host: HTMLElement, node: HTMLElement, api: PluginApi): v
     }
     return undefined;
   };
+  // Inside a picture the event names the picture's host; the part is what it happened on.
   host.addEventListener("click", (event) => {
-    const part = partOf(event.target);
+    const part = partOf(eventTarget(event));
     if (part !== undefined) api.comment(parts.get(part) ?? "");
   });
   host.addEventListener("keydown", (event) => {
-    const part = partOf(event.target);
-    if (event.key !== "Enter" || part === undefined || part !== event.target) return;
+    const part = partOf(eventTarget(event));
+    if (event.key !== "Enter" || part === undefined || part !== eventTarget(event)) return;
     event.preventDefault();
     api.comment(parts.get(part) ?? "");
   });
