@@ -1,10 +1,10 @@
 // A heading far down a long page, below diagrams, pictures and long coloured code drawn
-// late, at 1400x900, 1280x720, 900 and 390 px: reached by a link from another page, and
-// by its address in a fresh tab. Once all above it is drawn, its top stands just under
+// late, at 1400x900, 1280x720, 900 and 390 px, one in the open and one in a folded block:
+// reached by a link from another page, and by its address in a fresh tab. Once all above it is drawn, its top stands just under
 // the top bar (no more than 40 px below the bar's bottom, never under it), and the
 // element found at its first words is the heading. Each way reads a document of its own:
 // the place a document was left at is where it opens next.
-// Usage: node heading_landing.mjs <web folder> <server url> <book ids, comma-separated: two a width> <screenshots>
+// Usage: node heading_landing.mjs <web folder> <server url> <book ids, comma-separated: four a width> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, openAt } from "./browser.mjs";
 
@@ -32,10 +32,10 @@ async function allDrawn(page) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
-async function landing(page) {
-  return page.evaluate(() => {
+async function landing(page, id) {
+  return page.evaluate((wanted) => {
     const bar = document.querySelector(".top-bar").getBoundingClientRect().bottom;
-    const heading = document.getElementById("transfer-task-queue");
+    const heading = document.getElementById(wanted);
     if (heading === null) return { under_the_bar: "no heading", hit: false };
     const box = heading.getBoundingClientRect();
     const below = box.top - bar;
@@ -44,37 +44,39 @@ async function landing(page) {
       under_the_bar: below >= 0 && below <= 40 ? true : { heading_top: Math.round(box.top), bar_bottom: Math.round(bar) },
       hit: found !== null && heading.contains(found) ? true : { tag: found?.tagName ?? null, class: found?.getAttribute("class") ?? null },
     };
-  });
+  }, id);
 }
 
 const browser = await launch(webFolder);
 try {
   for (const [width, height] of [[1400, 900], [1280, 720], [900, 900], [390, 844]]) {
-    await seen.step(`link_${width}`, async () => {
-      const { context, page } = await openAt(browser, `${url}/d/${documents.shift()}/p/index`, width, { height });
-      try {
-        await page.click('#page a[href*="#transfer-task-queue"]');
-        await allDrawn(page);
-        const seenThere = await landing(page);
-        await page.screenshot({ path: join(shots, `heading-landing-link-${width}.png`) });
-        return seenThere;
-      } finally {
-        await context.close();
-      }
-    });
-    await seen.step(`address_${width}`, async () => {
-      const context = await browser.newContext({ viewport: { width, height } });
-      try {
-        const page = await context.newPage();
-        await page.goto(`${url}/d/${documents.shift()}/p/${key}#transfer-task-queue`);
-        await allDrawn(page);
-        const seenThere = await landing(page);
-        await page.screenshot({ path: join(shots, `heading-landing-address-${width}.png`) });
-        return seenThere;
-      } finally {
-        await context.close();
-      }
-    });
+    for (const heading of ["shard-queues", "transfer-task-queue"]) {
+      await seen.step(`link_${heading}_${width}`, async () => {
+        const { context, page } = await openAt(browser, `${url}/d/${documents.shift()}/p/index`, width, { height });
+        try {
+          await page.click(`#page a[href$="#${heading}"]`);
+          await allDrawn(page);
+          const seenThere = await landing(page, heading);
+          await page.screenshot({ path: join(shots, `heading-landing-link-${heading}-${width}.png`) });
+          return seenThere;
+        } finally {
+          await context.close();
+        }
+      });
+      await seen.step(`address_${heading}_${width}`, async () => {
+        const context = await browser.newContext({ viewport: { width, height } });
+        try {
+          const page = await context.newPage();
+          await page.goto(`${url}/d/${documents.shift()}/p/${key}#${heading}`);
+          await allDrawn(page);
+          const seenThere = await landing(page, heading);
+          await page.screenshot({ path: join(shots, `heading-landing-address-${heading}-${width}.png`) });
+          return seenThere;
+        } finally {
+          await context.close();
+        }
+      });
+    }
   }
 } finally {
   await browser.close();

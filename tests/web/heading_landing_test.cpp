@@ -2,7 +2,7 @@
 // picture file, pictures, long coloured code), in a real browser against a real `zenip
 // server run` at 1400x900, 1280x720, 900 and 390 px: reached by a link from another page
 // and by its address in a fresh tab, the heading stands right under the top bar once all
-// above it is drawn.
+// above it is drawn; a heading in a folded block (`<details>`) too, the block opened.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,7 +44,10 @@ std::string history_page() {
   // Right above the heading, what grows as it is drawn: a picture, then a tall diagram.
   page += "![A wide view](wide.png)\n\n```mermaid\nflowchart TD\n  subgraph transfer-task-queue [Transfer task queue]\n"
           "    q1[Enqueue] --> q2[Claim]\n  end\n  q2 --> q3[Move]\n  q3 --> q4[Ack]\n  q4 --> q5[Done]\n```\n\n" + code;
-  page += "## Transfer task queue\n\nThe queue that moves a run's tasks to another shard.\n\n" + words + words + words;
+  // One heading in the open, one in a block folded as the page is drawn.
+  page += "## Shard queues\n\nThe queues of a shard.\n\n" + words;
+  page += "<details>\n<summary>The queues</summary>\n\n## Transfer task queue\n\nThe queue that moves a run's tasks to "
+          "another shard.\n\n" + words + "</details>\n\n" + words + words;
   return page;
 }
 
@@ -54,7 +57,8 @@ TEST(HeadingLandingInTheBrowser, AHeadingFarDownStandsUnderTheTopBar) {
   const auto folder = server.folder("service");
   std::filesystem::create_directories(folder);
   zenip::testing::write_text(folder / "index.md",
-                             "---\norder: 1\n---\n# Overview\n\nSee [the transfer queue](history-service.md#transfer-task-queue).\n");
+                             "---\norder: 1\n---\n# Overview\n\nSee [the shard's queues](history-service.md#shard-queues) and "
+                             "[the transfer queue](history-service.md#transfer-task-queue).\n");
   zenip::testing::write_text(folder / "history-service.md", "---\norder: 2\n---\n" + history_page());
   zenip::testing::write_text(
       folder / "flow.svg",
@@ -62,12 +66,14 @@ TEST(HeadingLandingInTheBrowser, AHeadingFarDownStandsUnderTheTopBar) {
       "<rect width=\"600\" height=\"400\" fill=\"#4a7\"/></svg>\n");
   std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "own_html" / "wide.png", folder / "wide.png");
   std::string books;
-  for (int run = 0; run < 8; ++run) books += (books.empty() ? "" : ",") + server.open(folder, "service-" + std::to_string(run));
+  for (int run = 0; run < 16; ++run) books += (books.empty() ? "" : ",") + server.open(folder, "service-" + std::to_string(run));
   auto seen = run_browser_script("heading_landing.mjs", {server.url, books, (build_folder() / "screenshots").string()});
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "1280", "900", "390"}) {
-    for (const std::string way : {"link", "address"}) {
-      expected.push_back({way + "_" + width, R"({"under_the_bar":true,"hit":true})"});
+    for (const std::string heading : {"shard-queues", "transfer-task-queue"}) {
+      for (const std::string way : {"link", "address"}) {
+        expected.push_back({way + "_" + heading + "_" + width, R"({"under_the_bar":true,"hit":true})"});
+      }
     }
   }
   expect_steps(seen, expected);

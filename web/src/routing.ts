@@ -11,6 +11,16 @@ export interface Routing {
   go(path: string, replace?: boolean): void;
 }
 
+// The folded blocks (`<details>`) a place stands in open, as the browser's own going to
+// an address's place opens them: folded, the place takes no room and no scroll reaches it.
+// A place in a block's summary line shows folded too.
+function unfoldAround(target: Element): void {
+  for (let details = target.closest("details"); details !== null; details = details.parentElement?.closest("details") ?? null) {
+    const summary = details.querySelector(":scope > summary");
+    if (!details.open && !(summary?.contains(target) ?? false)) details.open = true;
+  }
+}
+
 export function scrollToHash(): void {
   const id = decodeURIComponent(window.location.hash.slice(1));
   // A block's place is its key, which the block carries as `data-block`; a page's own
@@ -21,8 +31,12 @@ export function scrollToHash(): void {
       : (document.getElementById(id) ??
         document.querySelector(`#page [data-block="${CSS.escape(id)}"]`) ??
         document.querySelector(`#page a[name="${CSS.escape(id)}"]`));
-  if (target !== null) target.scrollIntoView();
-  else window.scrollTo(0, 0);
+  if (target === null) {
+    window.scrollTo(0, 0);
+    return;
+  }
+  unfoldAround(target);
+  target.scrollIntoView();
 }
 
 // `show` draws the place of the current address; `shown` is the place drawn now.
