@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
+import { URL } from "node:url";
 import { isRemovedLine, lineNumbers } from "../src/views/diff_lines.ts";
 
 const cases = JSON.parse(readFileSync(new URL("../../tests/fixtures/render/diff_numbering.json", import.meta.url), "utf8"));
