@@ -37,6 +37,10 @@ bool is_hidden(const std::filesystem::path& name) {
   return !text.empty() && text[0] == '.';
 }
 
+// At most this many entries of a folder that appeared are handed in one by one; what
+// it holds beyond them is handed in as a possible miss.
+constexpr std::size_t held_entries_limit = 10000;
+
 }  // namespace
 
 InotifyWatcher::InotifyWatcher(Callback callback) : callback_(std::move(callback)) {
@@ -76,11 +80,20 @@ int InotifyWatcher::add_one(const std::filesystem::path& folder, const std::file
     }
     return -errno;
   }
-  by_descriptor_[descriptor] = Watched{folder, root, recursive};
+  // The system answers a folder watched already with its watch: it is this one's too.
+  auto& holders = by_descriptor_[descriptor];
+  auto same = std::find_if(holders.begin(), holders.end(),
+                           [&](const Watched& held) { return held.root == root && held.folder == folder; });
+  if (same == holders.end()) {
+    holders.push_back(Watched{folder, root, recursive});
+  } else {
+    same->recursive = same->recursive || recursive;
+  }
   return descriptor;
 }
 
-bool InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
+bool InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive,
+                              std::vector<FileChange>* held) {
   // A tree as large as / or /proc would take the user's every watch (shared by all of
   // the user's programs) and a long while: one watch takes at most as many folders as
   // one book walk enters.
@@ -91,18 +104,31 @@ bool InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::fi
   // going is a change of the folder above it.
   if (descriptor == -ENOENT || descriptor == -ENOTDIR) return true;
   if (descriptor < 0) return false;
-  return !recursive || add_below(folder, root);
+  return !recursive || add_below(folder, root, held);
 }
 
-// Watches the folders below `folder`; true when every one of them is watched.
-bool InotifyWatcher::add_below(const std::filesystem::path& folder, const std::filesystem::path& root) {
+// Watches the folders below `folder`; true when every one of them is watched (and,
+// with `held`, every entry below it handed in).
+bool InotifyWatcher::add_below(const std::filesystem::path& folder, const std::filesystem::path& root,
+                               std::vector<FileChange>* held) {
   bool complete = true;
   std::error_code error;
   for (const auto& entry :
        fs::folder_entries(folder, std::filesystem::directory_options::skip_permission_denied, error)) {
+    if (is_hidden(entry.path())) continue;
+    // Its watch is in place: what is written there from now on is told by the system,
+    // what was written before is told here.
+    if (held != nullptr) {
+      if (held_budget_ == 0) {
+        complete = false;
+      } else {
+        --held_budget_;
+        held->push_back({entry.path(), false});
+      }
+    }
     std::error_code kind_error;
-    if (!entry.is_directory(kind_error) || entry.is_symlink(kind_error) || is_hidden(entry.path())) continue;
-    if (!add_tree(entry.path(), root, true)) complete = false;
+    if (!entry.is_directory(kind_error) || entry.is_symlink(kind_error)) continue;
+    if (!add_tree(entry.path(), root, true, held)) complete = false;
   }
   const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
   return complete && (!error || gone);
@@ -127,11 +153,58 @@ void InotifyWatcher::unwatch(const std::filesystem::path& folder) {
 
 void InotifyWatcher::remove_root(const std::filesystem::path& root) {
   for (auto it = by_descriptor_.begin(); it != by_descriptor_.end();) {
-    if (it->second.root == root) {
+    // A folder another watch still reaches stays watched for it.
+    const auto removed = std::erase_if(it->second, [&](const Watched& held) { return held.root == root; });
+    if (removed > 0 && it->second.empty()) {
       ::inotify_rm_watch(fd_, it->first);  // seam: watch
       it = by_descriptor_.erase(it);
     } else {
       ++it;
+    }
+  }
+}
+
+void InotifyWatcher::changes_of(const inotify_event& event, std::vector<FileChange>& changes) {
+  auto found = by_descriptor_.find(event.wd);
+  if (found == by_descriptor_.end()) return;
+  if (event.mask & IN_IGNORED) {
+    const std::vector<Watched> gone = std::move(found->second);
+    by_descriptor_.erase(found);
+    for (const auto& watched : gone) {
+      if (watched.folder == watched.root) changes.push_back({watched.folder, false, true});
+    }
+    return;
+  }
+  // A copy: watching a folder that appeared, or leaving a root that moved, changes the map.
+  const std::vector<Watched> holders = found->second;
+  std::vector<std::filesystem::path> told;
+  for (const auto& watched : holders) {
+    std::filesystem::path path = watched.folder;
+    if (event.len > 0) path /= std::string(event.name);
+    // A folder that appears inside a recursive watch is watched too, with what it holds.
+    if (watched.recursive && (event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO)) &&
+        !is_hidden(path)) {
+      tree_budget_ = plugin::walk_folder_limit;
+      held_budget_ = held_entries_limit;
+      std::vector<FileChange> held;
+      // What could not be watched below it goes unseen from now on.
+      if (!add_tree(path, watched.root, true, &held)) changes.push_back({{}, true});
+      for (auto& change : held) {
+        if (std::find(told.begin(), told.end(), change.path) != told.end()) continue;
+        told.push_back(change.path);
+        changes.push_back(std::move(change));
+      }
+    }
+    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) path = watched.folder;
+    if (std::find(told.begin(), told.end(), path) == told.end()) {
+      told.push_back(path);
+      changes.push_back({path, false});
+    }
+    // A watch follows its folder where it moves, and would tell of it under the old
+    // path: a watched folder moved away is not watched any more.
+    if ((event.mask & IN_MOVE_SELF) && watched.folder == watched.root) {
+      remove_root(watched.root);
+      changes.push_back({watched.folder, false, true});
     }
   }
 }
@@ -147,32 +220,7 @@ void InotifyWatcher::handle_buffer(const char* data, std::size_t size) {
         changes.push_back({{}, true});
         continue;
       }
-      auto found = by_descriptor_.find(event->wd);
-      if (found == by_descriptor_.end()) continue;
-      if (event->mask & IN_IGNORED) {
-        const Watched gone = found->second;
-        by_descriptor_.erase(found);
-        if (gone.folder == gone.root) changes.push_back({gone.folder, false, true});
-        continue;
-      }
-      const Watched watched = found->second;
-      std::filesystem::path path = watched.folder;
-      if (event->len > 0) path /= std::string(event->name);
-      // A folder that appears inside a recursive watch is watched too, with what it holds.
-      if (watched.recursive && (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
-          !is_hidden(path)) {
-        tree_budget_ = plugin::walk_folder_limit;
-        // What could not be watched below it goes unseen from now on.
-        if (!add_tree(path, watched.root, true)) changes.push_back({{}, true});
-      }
-      if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) path = watched.folder;
-      changes.push_back({std::move(path), false});
-      // A watch follows its folder where it moves, and would tell of it under the old
-      // path: a watched folder moved away is not watched any more.
-      if ((event->mask & IN_MOVE_SELF) && watched.folder == watched.root) {
-        remove_root(watched.root);
-        changes.push_back({watched.folder, false, true});
-      }
+      changes_of(*event, changes);
     }
   }
   for (const auto& change : changes) callback_(change);
@@ -217,8 +265,10 @@ void InotifyWatcher::look_at_mounts() {
 
 std::vector<FileChange> InotifyWatcher::mount_changes(const std::vector<std::filesystem::path>& points) {
   std::vector<Watched> roots;
-  for (const auto& [descriptor, watched] : by_descriptor_) {
-    if (watched.folder == watched.root) roots.push_back(watched);
+  for (const auto& [descriptor, holders] : by_descriptor_) {
+    for (const auto& watched : holders) {
+      if (watched.folder == watched.root) roots.push_back(watched);
+    }
   }
   std::vector<FileChange> changes;
   for (const auto& root : roots) {
@@ -253,7 +303,10 @@ std::vector<FileChange> InotifyWatcher::mount_changes(const std::vector<std::fil
 // them now: those watched before lie on the file system mounted over, or on one gone.
 bool InotifyWatcher::watch_again_below(const std::filesystem::path& folder, const std::filesystem::path& root) {
   for (auto it = by_descriptor_.begin(); it != by_descriptor_.end();) {
-    if (it->second.root == root && fs::path_starts_with(it->second.folder, folder)) {
+    const auto removed = std::erase_if(it->second, [&](const Watched& held) {
+      return held.root == root && fs::path_starts_with(held.folder, folder);
+    });
+    if (removed > 0 && it->second.empty()) {
       ::inotify_rm_watch(fd_, it->first);  // seam: watch
       it = by_descriptor_.erase(it);
     } else {

@@ -12,6 +12,16 @@
 // its change is followed by one marked `lost`. Running out of watches is logged once,
 // with the system's limit named.
 //
+// A folder that appears inside a recursive watch is watched at once, with the folders
+// below it, and what it already holds is handed in as changed too: whatever was
+// written there before its watch was added is seen like what is written later.
+//
+// The system keeps one watch per folder, whoever asks for it: a folder that two
+// watches reach (a book's tree and a document's own folder in it, a book inside another
+// one) is followed for each of them, under each one's path, and a folder made there is
+// watched for each recursive one; unwatching one leaves the folder watched for the
+// other.
+//
 // A file system mounted or unmounted changes what a folder's path shows without any
 // notification of its watch, so the watcher follows the mount table too, and only
 // where it concerns a watch: a mount on a folder inside a recursive watch, or right in
@@ -30,12 +40,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "server/file_watcher/mount_table.hpp"
+
+struct inotify_event;
 
 namespace zenip::server::file_watcher {
 
@@ -73,8 +85,13 @@ class InotifyWatcher {
     std::filesystem::path root;  // the folder whose watch added it
     bool recursive = false;
   };
-  bool add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive);
-  bool add_below(const std::filesystem::path& folder, const std::filesystem::path& root);
+  // `held`, when given, gets what the folders below hold (a folder that appeared).
+  bool add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive,
+                std::vector<FileChange>* held = nullptr);
+  bool add_below(const std::filesystem::path& folder, const std::filesystem::path& root,
+                 std::vector<FileChange>* held = nullptr);
+  // The changes of one event, for each watch that holds its folder.
+  void changes_of(const struct inotify_event& event, std::vector<FileChange>& changes);  // with lock_ held
   void read_queued(char* buffer, std::size_t size);
   bool mounts_changed();
   void look_at_mounts();
@@ -96,8 +113,10 @@ class InotifyWatcher {
   std::mutex read_lock_;  // one reader of the queue at a time, held until it is handed in
   std::optional<MountTable> mounts_;  // guarded by read_lock_: the table last looked at
   std::size_t tree_budget_ = 0;  // folders the recursive watch being added may still take
+  std::size_t held_budget_ = 0;  // entries of a folder that appeared that may still be handed in
   std::mutex lock_;
-  std::map<int, Watched> by_descriptor_;
+  // Each system watch, with every watch given to `watch` that reaches its folder.
+  std::map<int, std::vector<Watched>> by_descriptor_;
   bool limit_logged_ = false;
   std::thread thread_;
 };

@@ -209,6 +209,78 @@ TEST_F(Watcher, AFolderMadeAfterTheOpenIsWatchedToo) {
   EXPECT_FALSE(next_change("d1", since).is_null());
 }
 
+// Every page written into a folder made in the book after the open is listed once its
+// change is announced: one written with the folder, one written there later, those of
+// a folder made inside it later still. So it is while the book's folder, or one of its
+// folders, is the folder of another open document too (a diagram of the book opened
+// on its own, before or after the book, or opened and closed again): the system keeps
+// one watch for a folder, and the book's watch of its whole tree keeps following it.
+TEST_F(Watcher, PagesOfAFolderMadeAfterTheOpenAreListedWhateverElseWatchesItsFolders) {
+  struct Case {
+    std::string name;
+    std::string diagram_folder;  // below the book's folder: "" for the book's own
+    bool closed = false;         // the diagram's document closed again before the folder is made
+  };
+  const std::vector<Case> cases = {
+      {"a diagram beside the pages", "", false},
+      {"a diagram in a folder of the book", "docs", false},
+      {"a diagram in a folder of the book, closed again", "docs", true},
+  };
+  auto has_page = [&](std::string_view id) {
+    auto view = client_->call("document.get", json::object{{"target", "d1"}});
+    const auto& pages = view.at_pointer("/result/book/pages").as_array();
+    return std::any_of(pages.begin(), pages.end(), [&](const json::value& page) { return page.at("id").as_string() == id; });
+  };
+  int made = 0;
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    const stdfs::path diagram = work() / "book" / one.diagram_folder / ("flow" + std::to_string(++made) + ".mmd");
+    save(diagram, "flowchart TD\n  A --> B\n");
+    auto opened = client_->call("document.open", json::object{{"path", diagram.string()}});
+    const std::string id(opened.at_pointer("/result/id").as_string());
+    if (one.closed) client_->call("document.close", json::object{{"target", id}});
+    ASSERT_TRUE(has_page("index"));  // the book is loaded and followed
+    const std::string folder = (one.diagram_folder.empty() ? "" : one.diagram_folder + "/") + "plan" + std::to_string(made);
+    struct Step {
+      std::string folder;  // made first, when not empty
+      std::string page;    // then written
+    };
+    const std::vector<Step> steps = {
+        {folder, folder + "/item-1"},
+        {"", folder + "/item-2"},
+        {folder + "/inner", folder + "/inner/deep"},
+        {"", folder + "/inner/deeper"},
+    };
+    for (const auto& step : steps) {
+      const auto since = cursor_now();
+      if (!step.folder.empty()) stdfs::create_directory(work() / "book" / step.folder);
+      save(work() / "book" / (step.page + ".md"), "# " + step.page + "\n");
+      ASSERT_FALSE(next_change("d1", since).is_null()) << step.page << " was never announced";
+      // The list is read after the change was announced: every change written before it
+      // is handed in by then.
+      EXPECT_TRUE(has_page(step.page)) << step.page << " is not listed";
+    }
+  }
+}
+
+// A folder that comes into the book with pages in it (moved in whole) hands in its
+// pages as changed, not only itself: a page whose property files it elsewhere is
+// filed, as one written there later would be.
+TEST_F(Watcher, PagesOfAFolderMovedIntoTheBookAreHandledAsChanged) {
+  const stdfs::path book = work() / "book";
+  save(book / "zenip.toml", "[[properties]]\nname = \"status\"\nfile_into = { done = \"done\" }\n");
+  stdfs::create_directories(book / "done");
+  ASSERT_FALSE(next_change("d1", cursor_).is_null());
+  cursor_ = cursor_now();
+  save(work() / "outside" / "plan" / "steps" / "step.md", "---\nstatus: done\n---\n# Step\n");
+  stdfs::rename(work() / "outside" / "plan", book / "plan");
+  auto renamed = wait_for("page_renamed");
+  ASSERT_FALSE(renamed.is_null()) << "the page of the folder moved in was not filed";
+  EXPECT_EQ(renamed.at_pointer("/previous").as_string(), "plan/steps/step");
+  EXPECT_EQ(renamed.at_pointer("/page").as_string(), "done/step");
+  EXPECT_TRUE(stdfs::exists(book / "done" / "step.md"));
+}
+
 // A book folder removed and written anew (a checkout, a tool that writes it afresh) or
 // moved away and back is watched again once it is back: its later edits are read and
 // announced, not lost to a watch that went with the old folder.
