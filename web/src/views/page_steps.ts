@@ -89,8 +89,11 @@ export async function subPageOfSelection(host: StepHost, quote: string, anchor: 
   );
   if (made === undefined) return;
   if (made.link != null) await linkSelectedWords(host.document, parent, words, made.link);
+  // Taken back, the sub page is gone: a reader still on it goes back to where it was
+  // made, not left before the failure of a page the book no longer has.
   notice(`Made the sub page ${made.title}.`, async () => {
     await call("page.subpage_undo", { document: host.document, parent, page: made.page });
+    if (host.currentPage() === made.page) host.showPage(parent);
   });
   host.showPage(made.page);
 }
