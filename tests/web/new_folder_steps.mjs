@@ -6,7 +6,7 @@
 // page to its new address. At each width, in a browser against a running zenip server;
 // prints what each step saw and keeps a screenshot of each step's end.
 // Usage: node new_folder_steps.mjs <web folder> <server url> <book id> <book folder> <screenshot folder>
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, pathOf, ready, until } from "./browser.mjs";
 
@@ -90,6 +90,24 @@ try {
         parent: file(folder, "item.md"),
         failure: await page.locator("#page .failure").count(),
       };
+    });
+
+    // The sub page went on disk before "Undo" (an agent removed it): the step fails,
+    // and the person reads why where the notice stood.
+    await seen.step(`a_failed_undo_is_shown_${width}`, async () => {
+      const parent = `${folder}/item`;
+      const sub = `${folder}/words-of-the-plan`;
+      await page.locator('.page-content p:has-text("Words of the plan")').first().click({ clickCount: 3 });
+      await click(page, ".subpage-step");
+      await ready(page, sub);
+      rmSync(join(bookFolder, folder, "words-of-the-plan.md"));
+      await unlisted(page, sub);
+      await click(page, ".step-notice .step-undo");
+      await page.waitForFunction(() => document.querySelector(".step-notice span")?.textContent.includes("has no page"), null, {
+        timeout: 30000,
+      });
+      await page.screenshot({ path: join(shots, `new-folder-undo-failed-${width}.png`) });
+      return { notice: await page.textContent(".step-notice span"), shown: await uncovered(page, ".step-notice span") };
     });
 
     await seen.step(`rename_file_${width}`, async () => {

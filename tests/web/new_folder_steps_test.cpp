@@ -35,6 +35,8 @@ TEST(NewFolderInTheBrowser, PagesListedSubPageUndoneRenamed) {
     cases.push_back({"pages_of_the_new_folder_are_listed_" + width, "true"});
     cases.push_back({"sub_page_and_undo_" + width, R"({"path":"/d/)" + book + "/p/" + folder +
                                                        R"(/item","file":false,"parent":"# Item\n\nWords of the plan.\n","failure":0})"});
+    cases.push_back({"a_failed_undo_is_shown_" + width, R"({"notice":"the book has no page `)" + folder +
+                                                           R"(/words-of-the-plan`","shown":true})"});
     cases.push_back({"rename_file_" + width,
                      R"({"moved":"/d/)" + book + "/p/" + folder + R"(/renamed","heading":"Later","file":true})"});
   }
