@@ -212,19 +212,22 @@ TEST_F(Watcher, AFolderMadeAfterTheOpenIsWatchedToo) {
 // Every page written into a folder made in the book after the open is listed once its
 // change is announced: one written with the folder, one written there later, those of
 // a folder made inside it later still. So it is while the book's folder, or one of its
-// folders, is the folder of another open document too (a diagram of the book opened
-// on its own, before or after the book, or opened and closed again): the system keeps
-// one watch for a folder, and the book's watch of its whole tree keeps following it.
+// folders, is the folder of another open document too (a diagram of the book opened on
+// its own after it, or opened and closed again), whether the folder is made on disk or
+// by the folder step: the system keeps one watch for a folder, and the book's watch of
+// its whole tree keeps following it.
 TEST_F(Watcher, PagesOfAFolderMadeAfterTheOpenAreListedWhateverElseWatchesItsFolders) {
   struct Case {
     std::string name;
     std::string diagram_folder;  // below the book's folder: "" for the book's own
     bool closed = false;         // the diagram's document closed again before the folder is made
+    bool by_step = false;        // the folder made by the folder step (`zenip folder create`), not on disk
   };
   const std::vector<Case> cases = {
-      {"a diagram beside the pages", "", false},
-      {"a diagram in a folder of the book", "docs", false},
-      {"a diagram in a folder of the book, closed again", "docs", true},
+      {"a diagram beside the pages", "", false, false},
+      {"a diagram beside the pages, the folder made by its step", "", false, true},
+      {"a diagram in a folder of the book", "docs", false, false},
+      {"a diagram in a folder of the book, closed again", "docs", true, false},
   };
   auto has_page = [&](std::string_view id) {
     auto view = client_->call("document.get", json::object{{"target", "d1"}});
@@ -232,15 +235,15 @@ TEST_F(Watcher, PagesOfAFolderMadeAfterTheOpenAreListedWhateverElseWatchesItsFol
     return std::any_of(pages.begin(), pages.end(), [&](const json::value& page) { return page.at("id").as_string() == id; });
   };
   int made = 0;
-  for (const auto& one : cases) {
-    SCOPED_TRACE(one.name);
+  // One case at a time: a case that fails stops, the next one runs.
+  auto run = [&](const Case& one) {
     const stdfs::path diagram = work() / "book" / one.diagram_folder / ("flow" + std::to_string(++made) + ".mmd");
     save(diagram, "flowchart TD\n  A --> B\n");
     auto opened = client_->call("document.open", json::object{{"path", diagram.string()}});
     const std::string id(opened.at_pointer("/result/id").as_string());
     if (one.closed) client_->call("document.close", json::object{{"target", id}});
     ASSERT_TRUE(has_page("index"));  // the book is loaded and followed
-    const std::string folder = (one.diagram_folder.empty() ? "" : one.diagram_folder + "/") + "plan" + std::to_string(made);
+    const std::string folder = (one.diagram_folder.empty() ? "" : one.diagram_folder + "/") + "plan-" + std::to_string(made);
     struct Step {
       std::string folder;  // made first, when not empty
       std::string page;    // then written
@@ -253,13 +256,24 @@ TEST_F(Watcher, PagesOfAFolderMadeAfterTheOpenAreListedWhateverElseWatchesItsFol
     };
     for (const auto& step : steps) {
       const auto since = cursor_now();
-      if (!step.folder.empty()) stdfs::create_directory(work() / "book" / step.folder);
+      if (step.folder == folder && one.by_step) {
+        json::object params{{"document", "d1"}, {"title", "Plan " + std::to_string(made)}};
+        if (!one.diagram_folder.empty()) params["parent"] = one.diagram_folder;
+        auto created = client_->call("folder.create", params);
+        ASSERT_EQ(created.at_pointer("/result/folder").as_string(), folder) << json::to_compact(created);
+      } else if (!step.folder.empty()) {
+        stdfs::create_directory(work() / "book" / step.folder);
+      }
       save(work() / "book" / (step.page + ".md"), "# " + step.page + "\n");
       ASSERT_FALSE(next_change("d1", since).is_null()) << step.page << " was never announced";
       // The list is read after the change was announced: every change written before it
       // is handed in by then.
       EXPECT_TRUE(has_page(step.page)) << step.page << " is not listed";
     }
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    run(one);
   }
 }
 
