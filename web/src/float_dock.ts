@@ -98,6 +98,18 @@ function watchContents(): void {
   else document.documentElement.style.setProperty("--contents-height", "0px");
 }
 
+// In the margin the dock's left edge is the contents column's, kept as the window's
+// width changes (and a scroll bar comes or goes), measured rather than worked out from
+// the book's columns, which other screens lay out their own way.
+function markContentsLeft(): void {
+  if (dock?.dataset["place"] !== "margin") return;
+  const contents = document.querySelector("#view > .book-screen > .toc-slot");
+  if (contents === null) return;
+  const value = `${Math.floor(contents.getBoundingClientRect().left)}px`;
+  const root = document.documentElement;
+  if (root.style.getPropertyValue("--contents-left") !== value) root.style.setProperty("--contents-left", value);
+}
+
 function place(): void {
   if (dock === undefined) return;
   watchContents();
@@ -110,11 +122,21 @@ function place(): void {
     if (dock.parentElement !== slot) slot.append(dock);
   }
   const fit = `${where} ${wide.matches}`;
-  if (dock.dataset["fit"] === fit) return;
+  if (dock.dataset["fit"] === fit) {
+    markContentsLeft();
+    return;
+  }
   dock.dataset["fit"] = fit;
   dock.dataset["place"] = where;
+  markContentsLeft();
   markShown();
   for (const [name, { box, button }] of boxes) setFolded(box, button, folded(name));
+}
+
+// Puts the dock where the pages stand now, at once rather than after the change that
+// moved them is seen: what is brought into view right after lies where it shows.
+export function placeFloatDock(): void {
+  place();
 }
 
 function foldOpenMenus(): void {
@@ -139,6 +161,7 @@ export function floatDock(): HTMLElement {
     // In the margin, the dock's height is where the contents column ends.
     const dockNode = dock;
     new ResizeObserver(() => setRootHeight("--float-dock-height", dockNode)).observe(dockNode);
+    new ResizeObserver(markContentsLeft).observe(document.documentElement);
     // Before the page scrolls, the contents column stands lower by the session's row:
     // its end keeps clear of the dock in the margin then too.
     const sessionHead = document.getElementById("session-head");

@@ -100,6 +100,11 @@ export function drawStartForm(where: () => StartTarget): StartForm {
     }
     drawProduct(products[0]);
     form.hidden = products.length === 0;
+    // The form comes at the end of the Agents box, which may stand lower than the
+    // window shows: it is brought into view, its first field taking the keyboard.
+    if (form.hidden) return;
+    form.scrollIntoView({ block: "nearest" });
+    form.querySelector<HTMLElement>("select, textarea")?.focus({ preventScroll: true });
   };
 
   const startFirst = async (document: string, kind: string, message: string): Promise<string> => {

@@ -9,7 +9,7 @@ import { navThreadsChanged } from "../views/nav_live";
 import "./comments.css";
 import type { PageView } from "../generated/records";
 import type { ServerEvent } from "../events";
-import { floatDock } from "../float_dock";
+import { floatDock, placeFloatDock } from "../float_dock";
 import { pushAddress, replaceAddress } from "../history_places";
 import { el, heldFocus } from "../dom";
 import type { Composer } from "./composer";
@@ -441,6 +441,11 @@ export class ConversationsView {
     // panel and the keyboard from it when its answer comes.
     this.model.moved();
     this.setPanel(true);
-    if (focus) composer.focus();
+    if (!focus) return;
+    // The floating boxes the open panel takes in above its conversations scroll out of
+    // view: the field and "Start the conversation" stand in it, the field focused.
+    placeFloatDock();
+    composer.focus();
+    section.scrollIntoView({ block: "nearest" });
   }
 }
