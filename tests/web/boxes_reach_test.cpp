@@ -1,0 +1,120 @@
+// What the floating boxes, the conversations panel and the peek leave in reach, in a real
+// browser against a real `zenip server run` at 1400x900, 1280x720, 1920x1080, 900x900 and
+// 390x844, on a page with a long "On this page", two agents and a permission request
+// waiting: "Waiting for you" shows its heading and its request beside the contents
+// column; a block's conversation number beside the text opens its conversation where it
+// shows; a conversation begun with "+" opens with its field focused and in view;
+// "Start an agent…" brings its form into view; a file of a message opens in the peek next
+// to the conversation. Screenshots go to build/screenshots/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/scoped.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+const std::vector<std::string> sizes = {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"};
+
+bool beside_the_text(const std::string& size) { return size == "1400x900" || size == "1280x720" || size == "1920x1080"; }
+
+// The guide: thirty sections of a paragraph each, a conversation on the fifth paragraph
+// (c1) and one whose message points at a file of the project (c2); a lead outside
+// herdr and its delegate in herdr pane w1:p7, whose permission request the script makes.
+struct Guide {
+  WebServer server;
+  std::string book;
+
+  Guide() {
+    const auto folder = server.folder("guide");
+    std::string text = "# Guide\n\n";
+    for (int section = 1; section <= 30; ++section) {
+      text += "## Section " + std::to_string(section) + "\n\nParagraph " + std::to_string(section) +
+              " of the guide, with words enough to wrap across the column of text at every width.\n\n";
+    }
+    zenip::testing::write_text(folder / "docs/index.md", text);
+    zenip::testing::write_text(folder / "src/lib.rs", "pub fn one() -> u32 {\n    1\n}\n");
+    book = server.open(folder / "docs", "desk");
+    run_agent(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code"});
+    run_agent(server, {"attach", "--session", "desk", "--name", "coder", "--parent", "lead"}, "w1:p7");
+    run_agent(server, {"comment", "add", book, "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
+    run_agent(server, {"comment", "add", book, "Look at the library", "--page", "index", "--file", (folder / "src/lib.rs").string(),
+                       "--root", folder.string()});
+  }
+
+  json::value run(const std::string& part) {
+    return run_browser_script("boxes_reach.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
+                                                  (build_folder() / "screenshots").string(), part});
+  }
+};
+
+TEST(BoxesInReachInTheBrowser, WaitingForYouShowsItsHeadingAndRequestBesideTheContents) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  auto seen = guide.run("waiting");
+  std::vector<StepSeen> cases;
+  for (const auto& size : sizes) {
+    cases.push_back({"waiting_" + size, beside_the_text(size)
+                                            ? R"({"heading":true,"request":true,"allow":true,"message_field":true,)"
+                                              R"("conversations_button":true,"folded_where_it_shows":true})"
+                                            : R"({"badge_pressed":true,"heading":true,"request":true,"allow":true,)"
+                                              R"("message_field":true,"conversations_button":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
+TEST(BoxesInReachInTheBrowser, AConversationNumberBesideTheTextOpensWhereItShows) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  auto seen = guide.run("marks");
+  std::vector<StepSeen> cases;
+  for (const auto& size : sizes) cases.push_back({"marks_" + size, R"({"pressed":true,"opened":true})"});
+  expect_steps(seen, cases);
+}
+
+TEST(BoxesInReachInTheBrowser, ANewConversationOpensWithItsFieldInViewAndFocused) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  auto seen = guide.run("new");
+  std::vector<StepSeen> cases;
+  for (const auto& size : sizes) cases.push_back({"new_" + size, R"({"focused":true,"field":true,"send":true,"sent":true})"});
+  expect_steps(seen, cases);
+}
+
+TEST(BoxesInReachInTheBrowser, StartAnAgentBringsItsFormIntoViewFocused) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  // The agent tools the form offers: the stand-ins.
+  zenip::testing::ScopedEnv tools_env("PATH", std::string(ZENIP_FAKES_DIR) + "/agent-tools:" + std::getenv("PATH"));
+  Guide guide;
+  auto seen = guide.run("start");
+  std::vector<StepSeen> cases;
+  for (const auto& size : sizes) cases.push_back({"start_" + size, R"({"focused":true,"first_field":true,"fields_cut":[],"message_typed":true})"});
+  expect_steps(seen, cases);
+}
+
+TEST(BoxesInReachInTheBrowser, TheFileOfAMessageOpensInThePeekNextToTheConversation) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  std::ofstream(guide.server.home() / "config.toml") << "[flags]\nfocus_views = true\n";
+  auto seen = guide.run("peek");
+  std::vector<StepSeen> cases;
+  const std::string common = R"({"chip_pressed":true,"address_kept":true,"below_the_bar":true,"bar_out_of_reach":[],"peek_close":true)";
+  for (const auto& size : sizes) {
+    // Below 860 px the conversation is a sheet over the window, with no room beside it.
+    const bool beside = size != "390x844";
+    cases.push_back({"peek_" + size, common + (beside ? R"(,"conversation_covered":[],"all_pressed":true,)"
+                                                        R"("all_shows":{"document":true,"conversation":true},)"
+                                                        R"("conversation_covered_in_all":[],"panel_closed_where_it_shows":true})"
+                                                      : "}")});
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
