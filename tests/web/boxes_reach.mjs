@@ -240,6 +240,18 @@ async function peekBeside(width, height) {
       });
       found.conversation_covered_in_all = await covered();
       await page.screenshot({ path: join(shots, `boxes-reach-peek-all-${width}x${height}.png`) });
+      // The conversation floating over the page, and beside it again.
+      const view = (name) => `#conversations .zc-view-choice[data-view="${name}"]`;
+      const viewed = (name) => page.waitForFunction((name) => document.body.dataset.conversationView === name, name, { timeout: 30000 });
+      found.floating_pressed = await pressWhereItShows(page, view("floating"));
+      if (found.floating_pressed) {
+        await viewed("floating");
+        await drawn(page);
+        found.conversation_covered_floating = await covered();
+        await page.screenshot({ path: join(shots, `boxes-reach-peek-floating-${width}x${height}.png`) });
+        await page.click(view("sidebar"));
+        await viewed("sidebar");
+      }
       found.panel_closed_where_it_shows = await pressWhereItShows(page, "#conversations .zc-close");
       if (found.panel_closed_where_it_shows) await page.waitForSelector("#conversations", { state: "hidden", timeout: 30000 });
     }

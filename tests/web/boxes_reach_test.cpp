@@ -110,7 +110,8 @@ TEST(BoxesInReachInTheBrowser, TheFileOfAMessageOpensInThePeekNextToTheConversat
     const bool beside = size != "390x844";
     cases.push_back({"peek_" + size, common + (beside ? R"(,"conversation_covered":[],"all_pressed":true,)"
                                                         R"("all_shows":{"document":true,"conversation":true},)"
-                                                        R"("conversation_covered_in_all":[],"panel_closed_where_it_shows":true})"
+                                                        R"("conversation_covered_in_all":[],"floating_pressed":true,"conversation_covered_floating":[],)"
+                                                        R"("panel_closed_where_it_shows":true})"
                                                       : "}")});
   }
   expect_steps(seen, cases);
