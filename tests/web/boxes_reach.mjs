@@ -9,7 +9,8 @@
 //            "Start the conversation"
 //   start    "Start an agent…" of the session: the form's first field, focused
 //   peek     a file of a message in the peek next to the conversation, whose reply box,
-//            chips and × stay in reach; the three focus views
+//            chips and × stay in reach
+//   peek_focus  the same with the flag `focus_views` on, and the three focus views
 // Usage:
 //   node boxes_reach.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshot folder> <part>
 import { spawn } from "node:child_process";
@@ -187,9 +188,9 @@ const parts = {
 
 // The conversation c2 opened by its address, its file pressed where its chip shows: the
 // peek stands below the title bar and, where the panel stands beside the page, next to
-// it; the address still leads to the conversation; "Document, conversation and code"
-// shows all three.
-async function peekBeside(width, height) {
+// it; the address still leads to the conversation. With `focus` (the flag `focus_views`
+// on), "Document, conversation and code" shows all three.
+async function peekBeside(width, height, focus) {
   const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
   try {
@@ -202,29 +203,29 @@ async function peekBeside(width, height) {
     const address = new URL(page.url()).pathname;
     const found = { chip_pressed: await pressWhereItShows(page, `${thread} .zc-file-ref`) };
     await page.waitForSelector(".peek-panel:not([hidden]) .peek-text", { timeout: 30000 });
-    await page.waitForSelector(".focus-switch:not([hidden])", { timeout: 30000 });
+    if (focus) await page.waitForSelector(".focus-switch:not([hidden])", { timeout: 30000 });
     await drawn(page);
     const beside = width >= 860;
     found.address_kept = new URL(page.url()).pathname === address;
     found.below_the_bar = await page.evaluate(
       () => document.querySelector(".peek-panel").getBoundingClientRect().top >= document.querySelector(".top-bar").getBoundingClientRect().bottom - 0.5,
     );
-    const bar = ["#top-search", ".theme-switch", "#connection", '.focus-choice[data-view="all"]'];
+    const bar = ["#top-search", ".theme-switch", "#connection", ...(focus ? ['.focus-choice[data-view="all"]'] : [])];
     found.bar_out_of_reach = [];
     for (const selector of bar) if (!(await inReach(page, selector))) found.bar_out_of_reach.push(selector);
     found.peek_close = await inReach(page, ".peek-close");
-    if (beside) {
-      // The conversation beside it: its reply box, its chips and the panel's ×.
-      const panel = [`${thread} .zc-file-ref`, `${thread} textarea`, `${thread} .zc-send`, "#conversations .zc-close"];
-      const covered = async () => {
-        const out = [];
-        for (const selector of panel) {
-          await page.evaluate((selector) => document.querySelector(selector).scrollIntoView({ block: "nearest" }), selector);
-          if (!(await inReach(page, selector))) out.push(selector);
-        }
-        return out;
-      };
-      found.conversation_covered = await covered();
+    // The conversation beside it: its reply box, its chips and the panel's ×.
+    const panel = [`${thread} .zc-file-ref`, `${thread} textarea`, `${thread} .zc-send`, "#conversations .zc-close"];
+    const covered = async () => {
+      const out = [];
+      for (const selector of panel) {
+        await page.evaluate((selector) => document.querySelector(selector).scrollIntoView({ block: "nearest" }), selector);
+        if (!(await inReach(page, selector))) out.push(selector);
+      }
+      return out;
+    };
+    if (beside) found.conversation_covered = await covered();
+    if (beside && focus) {
       // All three side by side: the document shows left of the peek.
       found.all_pressed = await pressWhereItShows(page, '.focus-choice[data-view="all"]');
       await page.waitForFunction(() => document.documentElement.dataset.focus === undefined, null, { timeout: 30000 });
@@ -240,6 +241,8 @@ async function peekBeside(width, height) {
       });
       found.conversation_covered_in_all = await covered();
       await page.screenshot({ path: join(shots, `boxes-reach-peek-all-${width}x${height}.png`) });
+    }
+    if (beside) {
       // The conversation floating over the page, and beside it again.
       const view = (name) => `#conversations .zc-view-choice[data-view="${name}"]`;
       const viewed = (name) => page.waitForFunction((name) => document.body.dataset.conversationView === name, name, { timeout: 30000 });
@@ -257,7 +260,7 @@ async function peekBeside(width, height) {
     }
     return found;
   } finally {
-    await page.screenshot({ path: join(shots, `boxes-reach-peek-${width}x${height}.png`) });
+    await page.screenshot({ path: join(shots, `boxes-reach-peek${focus ? "-focus" : ""}-${width}x${height}.png`) });
     await context.close();
   }
 }
@@ -265,7 +268,8 @@ async function peekBeside(width, height) {
 const browser = await launch(webFolder);
 try {
   for (const [width, height] of sizes) {
-    const look = part === "peek" ? () => peekBeside(width, height) : () => looking(part, width, height, (page) => parts[part](page, width, height));
+    const peek = part === "peek" || part === "peek_focus";
+    const look = peek ? () => peekBeside(width, height, part === "peek_focus") : () => looking(part, width, height, (page) => parts[part](page, width, height));
     await seen.step(`${part}_${width}x${height}`, look);
   }
 } finally {

@@ -101,20 +101,24 @@ TEST(BoxesInReachInTheBrowser, StartAnAgentBringsItsFormIntoViewFocused) {
 TEST(BoxesInReachInTheBrowser, TheFileOfAMessageOpensInThePeekNextToTheConversation) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Guide guide;
+  auto plain = guide.run("peek");
   std::ofstream(guide.server.home() / "config.toml") << "[flags]\nfocus_views = true\n";
-  auto seen = guide.run("peek");
-  std::vector<StepSeen> cases;
+  auto focused = guide.run("peek_focus");
   const std::string common = R"({"chip_pressed":true,"address_kept":true,"below_the_bar":true,"bar_out_of_reach":[],"peek_close":true)";
+  const std::string beside_end = R"("floating_pressed":true,"conversation_covered_floating":[],"panel_closed_where_it_shows":true})";
+  std::vector<StepSeen> plain_cases;
+  std::vector<StepSeen> focused_cases;
   for (const auto& size : sizes) {
     // Below 860 px the conversation is a sheet over the window, with no room beside it.
     const bool beside = size != "390x844";
-    cases.push_back({"peek_" + size, common + (beside ? R"(,"conversation_covered":[],"all_pressed":true,)"
-                                                        R"("all_shows":{"document":true,"conversation":true},)"
-                                                        R"("conversation_covered_in_all":[],"floating_pressed":true,"conversation_covered_floating":[],)"
-                                                        R"("panel_closed_where_it_shows":true})"
-                                                      : "}")});
+    plain_cases.push_back({"peek_" + size, common + (beside ? R"(,"conversation_covered":[],)" + beside_end : "}")});
+    focused_cases.push_back({"peek_focus_" + size, common + (beside ? R"(,"conversation_covered":[],"all_pressed":true,)"
+                                                                      R"("all_shows":{"document":true,"conversation":true},)"
+                                                                      R"("conversation_covered_in_all":[],)" + beside_end
+                                                                    : "}")});
   }
-  expect_steps(seen, cases);
+  expect_steps(plain, plain_cases);
+  expect_steps(focused, focused_cases);
 }
 
 }  // namespace
