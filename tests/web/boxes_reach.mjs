@@ -13,10 +13,9 @@
 //   peek_focus  the same with the flag `focus_views` on, and the three focus views
 // Usage:
 //   node boxes_reach.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshot folder> <part>
-import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, openAt, openNarrowMenu } from "./browser.mjs";
+import { Observations, launch, openAt, openNarrowMenu, waitingPermissionRequest } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home, shots, part] = process.argv.slice(2);
 const seen = new Observations();
@@ -24,13 +23,7 @@ mkdirSync(shots, { recursive: true });
 
 // The agent in pane w1:p7 asks to run a command; its hook waits for the human's answer
 // until the script ends.
-const env = { ...process.env, ZENIP_HOME: home, HERDR_ENV: "1", HERDR_PANE_ID: "w1:p7" };
-delete env.ZENIP_URL;
-const hook = spawn(zenip, ["hook", "permission-request"], { env, stdio: ["pipe", "ignore", "ignore"] });
-const hookEnded = new Promise((done) => hook.on("close", done));
-hook.stdin.end(
-  JSON.stringify({ session_id: "cc-1", hook_event_name: "PermissionRequest", tool_name: "Bash", tool_input: { command: "npm test", description: "Run the tests" } }),
-);
+const request = waitingPermissionRequest(zenip, home);
 
 const sizes = [
   [1400, 900],
@@ -274,7 +267,6 @@ try {
   }
 } finally {
   await browser.close();
-  hook.kill();
-  await hookEnded;
+  await request.end();
   seen.print();
 }

@@ -89,6 +89,24 @@ setInterval(() => {
 // ZENIP_TEST_BROWSER_WS: a script then connects, and its `browser.close()` only
 // disconnects, closing the contexts it made. Run alone, a script launches its own.
 // Each context the script makes notes its calls for the watchdog.
+// The agent in herdr pane `pane` asks to run `npm test`: its hook waits for the human's
+// answer until `end()` stops it (and waits for it to go).
+export function waitingPermissionRequest(zenip, home, pane = "w1:p7") {
+  const env = { ...process.env, ZENIP_HOME: home, HERDR_ENV: "1", HERDR_PANE_ID: pane };
+  delete env.ZENIP_URL;
+  const hook = spawn(zenip, ["hook", "permission-request"], { env, stdio: ["pipe", "ignore", "ignore"] });
+  const ended = new Promise((done) => hook.on("close", done));
+  hook.stdin.end(
+    JSON.stringify({ session_id: "cc-1", hook_event_name: "PermissionRequest", tool_name: "Bash", tool_input: { command: "npm test", description: "Run the tests" } }),
+  );
+  return {
+    end: async () => {
+      hook.kill();
+      await ended;
+    },
+  };
+}
+
 export async function launch(webFolder) {
   const require = createRequire(join(webFolder, "package.json"));
   const { chromium } = require("playwright-core");

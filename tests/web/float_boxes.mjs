@@ -6,10 +6,9 @@
 // beside the text and in the open conversations panel, at 900 and 390 px opened
 // from the top bar. Usage:
 //   node float_boxes.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshot folder>
-import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, openAt } from "./browser.mjs";
+import { Observations, launch, openAt, waitingPermissionRequest } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -17,13 +16,7 @@ mkdirSync(shots, { recursive: true });
 
 // The agent in pane w1:p7 asks to run a command; its hook waits for the human's answer
 // until the script ends.
-const env = { ...process.env, ZENIP_HOME: home, HERDR_ENV: "1", HERDR_PANE_ID: "w1:p7" };
-delete env.ZENIP_URL;
-const hook = spawn(zenip, ["hook", "permission-request"], { env, stdio: ["pipe", "ignore", "ignore"] });
-const hookEnded = new Promise((done) => hook.on("close", done));
-hook.stdin.end(
-  JSON.stringify({ session_id: "cc-1", hook_event_name: "PermissionRequest", tool_name: "Bash", tool_input: { command: "npm test", description: "Run the tests" } }),
-);
+const request = waitingPermissionRequest(zenip, home);
 
 // What the open boxes show: those cut at their edge (they scroll while what they hold is
 // within their limit), the buttons whose centre shows something else, and the cards of
@@ -106,7 +99,6 @@ try {
   }
 } finally {
   await browser.close();
-  hook.kill();
-  await hookEnded;
+  await request.end();
   seen.print();
 }

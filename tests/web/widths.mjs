@@ -12,10 +12,9 @@
 // and the page's contents at hand mid-page, a wide diagram's sign that it scrolls). A screenshot of every screen at
 // every width and scheme. Prints what each step saw. Usage:
 //   node widths.mjs <web folder> <server url> <book id> <review book> <review page> <zenip binary> <home> <screenshot folder>
-import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, layoutFaults, launch, ready } from "./browser.mjs";
+import { Observations, layoutFaults, launch, ready, waitingPermissionRequest } from "./browser.mjs";
 
 const [webFolder, url, book, reviewBook, reviewPage, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -37,13 +36,7 @@ const signOf = (page, selector) =>
 
 // The attached agent asks to run a command; its hook waits for the human's answer
 // until the script ends.
-const env = { ...process.env, ZENIP_HOME: home, HERDR_ENV: "1", HERDR_PANE_ID: "w1:p7" };
-delete env.ZENIP_URL;
-const hook = spawn(zenip, ["hook", "permission-request"], { env, stdio: ["pipe", "ignore", "ignore"] });
-const hookEnded = new Promise((done) => hook.on("close", done));
-hook.stdin.end(
-  JSON.stringify({ session_id: "cc-1", hook_event_name: "PermissionRequest", tool_name: "Bash", tool_input: { command: "npm test", description: "Run the tests" } }),
-);
+const request = waitingPermissionRequest(zenip, home);
 
 const conversation = async (page) => {
   await page.waitForSelector('.zc-panel:not([hidden]) .zc-thread[data-messages="3"] .zc-markdown table', { timeout: 30000 });
@@ -533,7 +526,6 @@ try {
   });
 } finally {
   await browser.close();
-  hook.kill();
-  await hookEnded;
+  await request.end();
 }
 seen.print();
