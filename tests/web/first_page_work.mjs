@@ -4,7 +4,8 @@
 // looked up, only once it stands at rest (its diagram drawn), the diagrams' library is
 // asked for beside the pages' script, no icon is asked for, and of the faces of the font packages only the Latin ones
 // are loaded for its Latin text, whatever else the pages draw around it (their signs); the
-// book's outline is asked for once, the conversations listed from the same answer, and
+// book's outline is asked for once, however late the pages' script comes, the
+// conversations listed from the same answer, and
 // what the page asks of the server and its script only once its first frame is on
 // screen; its picture is fetched once, no question to the server is asked while the same one is
 // on its way, and its code, coloured by the server, fetches no grammar.
@@ -124,6 +125,36 @@ try {
         await route.continue();
       });
       await page.goto(`${url}/d/${book}/p/${key}`);
+      await ready(page, key);
+      return { outline_asked: await page.evaluate(() => window.zenipOutlines) };
+    } finally {
+      await context.close();
+    }
+  });
+  // The script comes only after the page has stood a minute on its own, as on a machine
+  // busy for that long: the page's own clock is moved on while the script is held back
+  // on its way, so every wait the page keeps runs out before the script starts; the
+  // outline the page asked for as it started is still the one the script takes.
+  await seen.step("script_after_a_minute", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    try {
+      await context.addInitScript(watchAsks, key);
+      const page = await context.newPage();
+      await page.clock.install();
+      let scriptAsked;
+      const scriptHeld = new Promise((done) => (scriptAsked = done));
+      let letScriptGo;
+      const scriptGoes = new Promise((done) => (letScriptGo = done));
+      await page.route(/\/assets\/index-[^/]*\.js$/, async (route) => {
+        scriptAsked();
+        await scriptGoes;
+        await route.continue();
+      });
+      const outlineAsked = page.waitForRequest((request) => request.url().endsWith("/api/rpc") && (request.postData() ?? "").includes('"document.get"'));
+      await page.goto(`${url}/d/${book}/p/${key}`);
+      await Promise.all([outlineAsked, scriptHeld]);
+      await page.clock.fastForward(60000);
+      letScriptGo();
       await ready(page, key);
       return { outline_asked: await page.evaluate(() => window.zenipOutlines) };
     } finally {

@@ -5,7 +5,8 @@
 // asked for; and no face of the font packages but the Latin ones is loaded for a page
 // of Latin text (the pages' own signs, in the top bar, the page list, the diagram's
 // tools and the floating boxes, come from the system's fonts); the book's outline is
-// asked for once, its conversations listed from the same answer, and what the page asks
+// asked for once, however late the pages' script comes, its conversations listed from
+// the same answer, and what the page asks
 // of the server and the pages' script only once its first frame is on screen; its
 // picture is loaded once, for the server's drawing and the pages' alike, and none of the questions the
 // pages' parts ask of the server as they start (the session, the status, the open
@@ -44,6 +45,8 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   }
   // A pages' script that comes six seconds late still takes the outline asked for early.
   cases.push_back({"late_script", R"({"outline_asked":1})"});
+  // Nor one that comes after the page has stood a minute on its own.
+  cases.push_back({"script_after_a_minute", R"({"outline_asked":1})"});
   expect_steps(seen, cases);
 }
 

@@ -56,9 +56,13 @@ export function call<M extends MethodName>(method: M, params?: ParamsOf<M>): Pro
 }
 
 // The answers the start page asked for before this script ran (index.html), each given
-// to the first call of the same text; those not taken a few seconds after this script
-// started are dropped.
-(globalThis as { zenipEarlyStarted?: () => void }).zenipEarlyStarted?.();
+// to the first call of the same text, however late this script came.
+// Those not taken once the first place is shown are dropped: a later call of the same
+// text asks anew.
+export function dropEarlyAnswers(): void {
+  (globalThis as { zenipEarlyTaken?: () => void }).zenipEarlyTaken?.();
+}
+
 function takeEarly(body: string): Promise<Response> | undefined {
   const early = (globalThis as { zenipEarly?: Map<string, Promise<Response>> }).zenipEarly;
   const answer = early?.get(body);

@@ -4,7 +4,7 @@
 import "./controls.css";
 import "./app.css";
 import { AgentPanel } from "./agents/panel";
-import { call, getDocument, getOpeningDocument, getPage, listSessions, MethodError, questionOf } from "./api";
+import { call, dropEarlyAnswers, getDocument, getOpeningDocument, getPage, listSessions, MethodError, questionOf } from "./api";
 import type { DocumentView, PageView, SessionResult, StartPlaces } from "./generated/records";
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
@@ -915,5 +915,8 @@ onThemeChange(() => {
 startInApp(tabSlot.parentElement ?? document.body, connection);
 void firstShown
   .catch(() => undefined)
-  .then(() => loadShortcuts())
+  .then(() => {
+    dropEarlyAnswers();
+    return loadShortcuts();
+  })
   .then(() => focusViewsShown(state.open?.id ?? "", focusViewsOn()));
