@@ -52,6 +52,36 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
   expect_steps(seen, cases);
 }
 
+// A page holding HTML of its own around its blocks, at 1400 and 390 px: a listing's tags
+// around its code, a <div> and an open <details> around paragraphs, a <span> in a
+// paragraph. The server draws it into the HTML (the pages' script held back, the page
+// stands served), and the pages' drawing of it shows the very pixels and text, each
+// block inside the same one.
+TEST(ServedTakeoverInTheBrowser, APageWithHtmlOfItsOwnAroundItsBlocksIsServedAsThePagesDrawIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("own-html");
+  std::filesystem::create_directories(book_folder);
+  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  zenip::testing::write_text(book_folder / "listing.md",
+                             "---\norder: 2\n---\n# A listing\n\nA paragraph with <span class=\"x\">HTML of its own</span> in it.\n\n"
+                             "<Listing number=\"1-1\" file-name=\"main.rs\" caption=\"The first program\">\n\n"
+                             "```rust\nfn main() {\n    println!(\"Hello, world!\");\n}\n```\n\n</Listing>\n\n"
+                             "<div class=\"note\">\n\nA paragraph in a div.\n\nAnother one, **bold**.\n\n</div>\n\n"
+                             "<details open>\n<summary>More</summary>\n\nText in the details.\n\n</details>\n\n"
+                             "After the HTML.\n");
+  zenip::testing::write_text(book_folder / "zed.md", "---\norder: 3\n---\n# Zed\n\nThe last page.\n");
+  const std::string book = server.open(book_folder, "own-html");
+
+  std::filesystem::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("served_own_html.mjs", {server.url, book, "listing", (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "390"}) {
+    cases.push_back({"own_html_" + width, R"({"served":true,"drawn":true,"text_kept":true,"nesting_kept":true,"same_pixels":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
 // The page list of a long book the server drew into the first page, at 1400, 900 and 390
 // px: with the pages' script held back, the rows of the folders far from the open page
 // are in the HTML but not built, and the list in view shows rows only, the open page's

@@ -20,10 +20,12 @@
 #include "render/html_writer.hpp"
 #include "server/tabs/greeting_holds.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/http/first_page_html.hpp"
 #include "server/http/first_page_nav.hpp"
 #include "server/questions_feature/open_questions.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
+#include "settings/settings.hpp"
 
 namespace zenip::server::http {
 
@@ -49,12 +51,19 @@ bool leaves_this_host(std::string_view address) {
 
 // Whether the HTML holds anything the browser would fetch from another host, or that
 // the pages' picture guard rewrites (styles, links, source sets, posters, SVG images,
-// frames and players): such a block is not drawn before the pages' script, which knows
-// the reader's setting, has seen it.
-bool needs_the_pages(std::string_view html) {
+// frames and players) unless the reader lets pictures of other hosts load: such a block
+// is drawn as it stands by the pages then, and here too; else it is not drawn before the
+// pages' script has put its placeholders in.
+// Frames and players are left to the pages whatever the setting: drawn here, each would
+// load again once the pages draw the page.
+bool needs_the_pages(std::string_view html, bool other_hosts_load) {
   const std::string text = text::ascii_lowered(html);
-  for (std::string_view marker : {"url(", "@import", "<style", "<link", "srcset", "poster", "<image", "<feimage", "<iframe",
-                                  "<object", "<embed", "<video", "<audio", "<picture", "type=\"image\""}) {
+  for (std::string_view marker : {"<iframe", "<object", "<embed", "<video", "<audio"}) {
+    if (text.find(marker) != std::string::npos) return true;
+  }
+  if (other_hosts_load) return false;
+  for (std::string_view marker : {"url(", "@import", "<style", "<link", "srcset", "poster", "<image", "<feimage", "<picture",
+                                  "type=\"image\""}) {
     if (text.find(marker) != std::string::npos) return true;
   }
   for (std::size_t at = text.find("src="); at != std::string::npos; at = text.find("src=", at + 4)) {
@@ -355,6 +364,34 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
   return true;
 }
 
+// A run of the page's own HTML as the pages draw it (web/src/views/html_runs.ts): its
+// blocks' HTML joined in its first block's node, each other block's node in its place;
+// the HTML of its own as it came, only the blocks in it dressed.
+void put_run(std::string& out, const std::vector<model::PageBlock>& blocks, const HtmlRun& run,
+             const std::map<std::string_view, const model::DiagramEntry*>& diagrams, js::Clock::time_point until) {
+  const auto& first = blocks[run.first];
+  out += "<div";
+  put_attribute(out, "class", "block block-" + kind_name(first.kind) + " block-html-run");
+  put_attribute(out, "data-block", first.key);
+  if (first.id) put_attribute(out, "data-block-id", *first.id);
+  out += '>';
+  for (std::size_t i = run.first; i <= run.last; ++i) {
+    if (blocks[i].kind == model::BlockKind::html) out += blocks[i].html;
+    else put_block(out, blocks[i], diagrams, until);
+  }
+  out += "</div>";
+}
+
+// The run that starts at block `i`, if one does.
+const HtmlRun* run_at(const std::vector<HtmlRun>& runs, std::size_t i) {
+  const auto found = std::find_if(runs.begin(), runs.end(), [&](const HtmlRun& run) { return run.first == i; });
+  return found == runs.end() ? nullptr : &*found;
+}
+
+bool inside_a_run(const std::vector<HtmlRun>& runs, std::size_t i) {
+  return std::any_of(runs.begin(), runs.end(), [&](const HtmlRun& run) { return i > run.first && i <= run.last; });
+}
+
 // Where the blocks the first frame has no need of begin, and the parts they stand in:
 // the browser lays out only what stands near the view of a part drawn
 // `content-visibility: auto` (app.css, `.served-rest`), so a long page's first layout,
@@ -396,13 +433,14 @@ struct PageParts {
   std::vector<LaterPart> later;
 };
 
-PageParts page_parts(const std::vector<model::PageBlock>& blocks, std::size_t lead_from) {
+PageParts page_parts(const std::vector<model::PageBlock>& blocks, const std::vector<HtmlRun>& runs, std::size_t lead_from) {
   PageParts parts;
   std::size_t weight = 0;
   std::size_t lead_weight = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const std::size_t mark = parts.later.empty() ? weight_before_parts : weight_of_a_part;
-    if (weight >= mark && i > 0 && is_paragraph_block(blocks[i - 1]) && is_paragraph_block(blocks[i])) {
+    // No cut inside a run of the page's own HTML: its blocks stand inside its first.
+    if (weight >= mark && i > 0 && is_paragraph_block(blocks[i - 1]) && is_paragraph_block(blocks[i]) && !inside_a_run(runs, i)) {
       if (parts.later.empty()) parts.lead_room = lead_weight / 10;
       else parts.later.back().room = weight / 10;
       parts.later.push_back({i, 0});
@@ -416,13 +454,34 @@ PageParts page_parts(const std::vector<model::PageBlock>& blocks, std::size_t le
   return parts;
 }
 
+// Whether the page's title stands as the pages find it, the first node's own <h1>
+// (the properties go under it): none when the first block is the page's own HTML that
+// could hold an <h1> deeper in, which the pages alone tell apart.
+enum class Title { none, first_block, unsure };
+Title title_of(const model::PageView& page, const std::vector<HtmlRun>& runs) {
+  if (page.blocks.empty()) return Title::none;
+  const auto& first = page.blocks.front();
+  const bool holds = first.html.find("<h1") != std::string::npos;
+  if (first.kind != model::BlockKind::html) return holds ? Title::first_block : Title::none;
+  if (!holds) return Title::none;
+  return run_at(runs, 0) == nullptr && first.html.starts_with("<h1") ? Title::first_block : Title::unsure;
+}
+
 // Whether the pages' script alone can draw this page as it stands.
-bool drawn_by_the_pages(const model::PageView& page) {
+bool drawn_by_the_pages(const model::PageView& page, const std::vector<HtmlRun>& runs, bool other_hosts_load) {
   if (!page.exists || !page.pulls.empty() || page.entry.id.starts_with("archive/")) return true;
-  for (const auto& block : page.blocks) {
+  if (title_of(page, runs) == Title::unsure) return true;
+  for (const auto& run : runs) {
+    if (!run_stands_on_its_own(page.blocks, run)) return true;
+  }
+  for (std::size_t i = 0; i < page.blocks.size(); ++i) {
+    const auto& block = page.blocks[i];
     if (block.plugin && block.plugin->plugin != "progress") return true;
-    if (block.kind == model::BlockKind::html || block.kind == model::BlockKind::audio || block.kind == model::BlockKind::video) return true;
-    if (needs_the_pages(block.html)) return true;
+    if (block.kind == model::BlockKind::audio || block.kind == model::BlockKind::video) return true;
+    if (block.kind == model::BlockKind::html && run_at(runs, i) == nullptr && !inside_a_run(runs, i) && !stands_on_its_own(block.html)) {
+      return true;
+    }
+    if (needs_the_pages(block.html, other_hosts_load)) return true;
   }
   return false;
 }
@@ -656,8 +715,9 @@ std::string diagram_height_key(std::string_view source) {
 
 std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
                                              const model::PageView& page, const std::optional<PageNeighbours>& neighbours,
-                                             std::string_view page_list) {
-  if (document.format != "book" || drawn_by_the_pages(page)) return std::nullopt;
+                                             std::string_view page_list, bool other_hosts_load) {
+  const std::vector<HtmlRun> runs = html_runs(page.blocks);
+  if (document.format != "book" || drawn_by_the_pages(page, runs, other_hosts_load)) return std::nullopt;
   std::map<std::string_view, const model::DiagramEntry*> diagrams;
   for (const auto& diagram : page.diagrams) diagrams.emplace(diagram.id, &diagram);
   const js::Clock::time_point colour_until = clock::steady_now() + colouring_time;
@@ -680,12 +740,12 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   out += '>';
   put_page_menu(out, page);
   // The properties stand under the page's title, or above the text when it has none.
-  const bool titled = !page.blocks.empty() && page.blocks.front().html.find("<h1") != std::string::npos;
+  const bool titled = title_of(page, runs) == Title::first_block;
   if (!titled) put_properties(out, page);
   put_progress(out, page);
   out += "<div class=\"page-content\">";
   const std::size_t lead_from = titled ? 1 : 0;
-  const PageParts parts = page_parts(page.blocks, lead_from);
+  const PageParts parts = page_parts(page.blocks, runs, lead_from);
   const bool lead_apart = !parts.later.empty() && lead_from < parts.later.front().first;
   const auto open_part = [&](const char* name, std::size_t room, std::size_t from, std::size_t to) {
     out += "<div class=\"page-content ";
@@ -705,7 +765,12 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
       open_part("served-rest", next_part->room, i, after == parts.later.end() ? page.blocks.size() : after->first);
       ++next_part;
     }
-    put_block(out, page.blocks[i], diagrams, colour_until);
+    if (const HtmlRun* run = run_at(runs, i)) {
+      put_run(out, page.blocks, *run, diagrams, colour_until);
+      i = run->last;
+    } else {
+      put_block(out, page.blocks[i], diagrams, colour_until);
+    }
     if (i == 0 && titled) put_properties(out, page);
   }
   if (!parts.later.empty()) out += "</div>";
@@ -781,7 +846,10 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     asked.document = found->id;
     facts.no_open_questions = handle_questions_open(state, asked).empty();
     const std::string list = page_list_markup(book->outline, found->id, page.entry.id, !found->favorites.empty(), facts);
-    auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list);
+    // As the pages read the setting: none is "load".
+    const auto config = settings::load_config_or_default();
+    const bool other_hosts_load = !config.privacy || !config.privacy->external_images || *config.privacy->external_images == "load";
+    auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list, other_hosts_load);
     if (!view) return std::nullopt;
     return FirstPage{std::move(*view), top_bar_parts(*found, session, session_documents, page)};
   } catch (const Error&) {

@@ -7,10 +7,14 @@
 // web/index.html takes the reader back to the place left before that first frame.
 //
 // Only a page the browser can show exactly so is drawn here: a page whose blocks are
-// the server's own HTML and diagrams. A page with a block the pages' script draws
-// (questions, queues, plugins, live views), with HTML of its own that spans blocks, or
-// with anything that would load from another host (the reader's picture setting decides
-// those, and it is known only to the pages) is left to the script, as every page was.
+// the server's own HTML, diagrams, and HTML of its own (first_page_html.hpp: each block,
+// and each run of blocks its tags hold, as the pages draw it, where the browser reads it
+// in the page as the pages' parsing of it does). A page with a block the pages' script
+// draws (questions, queues, plugins, live views, players), with HTML of its own the
+// browser would read otherwise in the page, or, unless the reader lets pictures of other
+// hosts load (`privacy.external_images`: the pages draw them as they stand then), with
+// anything that would load from another host (the pages put placeholders in its place)
+// is left to the script, as every page was.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,11 +53,12 @@ std::string page_address(std::string_view document, std::string_view page);
 // (when a session holds the document) and the book's screen with the page in it, with
 // the pager to `neighbours` at its foot when they are given and the page's contents
 // beside it, and `page_list` (first_page_nav.hpp) in the page list's place; none when
-// the page is not one drawn here.
+// the page is not one drawn here. `other_hosts_load`: the reader lets pictures of other
+// hosts load.
 std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
                                              const model::PageView& page,
                                              const std::optional<PageNeighbours>& neighbours = std::nullopt,
-                                             std::string_view page_list = {});
+                                             std::string_view page_list = {}, bool other_hosts_load = false);
 
 // What of the top bar stands with a page drawn here, as the pages draw it: the tabs of
 // the session holding the document (web/src/views/tabs.ts), the document's own tab
