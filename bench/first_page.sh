@@ -17,6 +17,8 @@
 #   ZENIP_BENCH_FROM=0        the first of them (default: the machine's last cores)
 #   ZENIP_BENCH_PAGES=12      how many of the book's 240 pages are read, spread over it
 #   ZENIP_BENCH_WIDTH=1400    the window's width
+#   ZENIP_BENCH_SHAPE=real    the book's shape (gen-book.py --shape): "listings" writes it
+#                             with HTML of its own around its code and notes
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -42,7 +44,7 @@ export ZENIP_NO_DESKTOP=1  # the pages are driven in Chromium: no desktop app fo
 web="$here/web"
 book="$home/book"
 site="$home/site"
-python3 "$here/tools/gen-book.py" "$book" 240 --shape real >/dev/null
+python3 "$here/tools/gen-book.py" "$book" 240 --shape "${ZENIP_BENCH_SHAPE:-real}" >/dev/null
 keys=$(node "$here/bench/support/static_site.mjs" "$web" "$book" "$site")
 read -r -a all <<<"$keys"
 # The pages read: spread evenly over the book in reading order, from its home page on,
@@ -83,7 +85,7 @@ figures=$(node "$here/bench/support/first_page.mjs" "$web" "$url" "$id" "$static
 node - "$ZENIP_BENCH_PINNED" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" "${#keys[@]}" "$figures" <<'EOF'
 const [cpus, loadBefore, loadAfter, count, text] = process.argv.slice(2);
 const seen = JSON.parse(text);
-console.log(`cores ${cpus}, load before ${loadBefore}, after ${loadAfter}; ${count} pages, medians`);
+console.log(`cores ${cpus}, load before ${loadBefore}, after ${loadAfter}; ${count} pages of the ${process.env.ZENIP_BENCH_SHAPE ?? "real"}-shaped book, medians`);
 for (const name of ["cold", "tabs", "zenip", "static"]) {
   if (seen[name]?.failed !== undefined) console.log(`${name} failed: ${seen[name].failed}`);
 }

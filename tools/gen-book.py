@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the benchmark book: PAGES pages (1,000 unless told) and a glossary page.
 
-Usage: gen-book.py OUTDIR [PAGES] [--shape real]
+Usage: gen-book.py OUTDIR [PAGES] [--shape real|listings]
 
 Each page page-NNNN.md has front matter (title, order, status), a title and six
 sections; a section holds three paragraphs of 40 words, each ending in a link to
@@ -17,7 +17,14 @@ unless told) in folders up to four levels deep, each folder with its home page
 of some tens of KiB. Most pages hold a few sections of prose, one in six runs long;
 sections have sub-sections, many outside links and links to other pages, code blocks
 in several languages, wide tables, pictures, lists, quotes and, on one page in four (as
-in books that draw some), Mermaid flowcharts and sequence diagrams."""
+in books that draw some), Mermaid flowcharts and sequence diagrams.
+
+With --shape listings the book is the real-shaped one written as books with HTML of
+their own are: each code block inside a listing's tags (<Listing number="1-1"
+file-name="main.rs" caption="...">, the fenced code, </Listing>, each on lines of its
+own between blank lines), the paragraphs of every third section inside a <div> of a
+note's class, and each section's first paragraph naming a file in a <span> of its
+own."""
 import os
 import posixpath
 import struct
@@ -115,6 +122,9 @@ REAL_CODE = (
     ("json", ["{", "  \"name\": \"book\",", "  \"pages\": %d,", "  \"tags\": [\"guide\", \"reference\"]", "}"]),
 )
 REAL_SITES = ("docs.example.org", "blog.example.com", "wiki.example.net", "specs.example.org", "forum.example.com")
+# The file a listing of each language's code is named after.
+LISTING_FILES = {"rust": "src/main.rs", "python": "load.py", "typescript": "pages.ts", "bash": "count.sh", "toml": "Cargo.toml",
+                 "cpp": "sum.cpp", "go": "main.go", "json": "book.json"}
 
 
 def real_words(rng, count):
@@ -143,10 +153,11 @@ def real_paragraph(rng, links):
 PICTURES = 16
 
 
-def real_page_text(i, path, plan, rng):
+def real_page_text(i, path, plan, rng, listings):
     """Page `i` of the plan, at `path` (its id): a title, a lead and some sections (most
     pages a few, one in six long), some with sub-sections; code, tables, pictures, lists,
-    quotes and on one page in four Mermaid diagrams, as real guides hold them."""
+    quotes and on one page in four Mermaid diagrams, as real guides hold them.
+    `listings`: with HTML of the book's own around its code and notes (--shape listings)."""
     folder = posixpath.dirname(path)
     relative = lambda target: posixpath.relpath(target, folder or ".")
     links = [relative(plan[rng.below(len(plan))] + ".md") for _ in range(6)]
@@ -160,13 +171,25 @@ def real_page_text(i, path, plan, rng):
     opens_with_picture = rng.below(3) == 0
     for s in range(sections):
         lines += ["## %d.%d %s" % (i, s, real_words(rng, 3).capitalize()), ""]
+        noted = listings and s % 3 == 2
+        if noted:
+            lines += ['<div class="warning">', ""]
         for p in range(2 + rng.below(3)):
             if p == 2 and rng.below(2) == 0:
                 lines += ["### %s" % real_words(rng, 4).capitalize(), ""]
-            lines += [real_paragraph(rng, links), ""]
+            paragraph = real_paragraph(rng, links)
+            if listings and p == 0:
+                paragraph += ' See <span class="filename">%s</span>.' % LISTING_FILES[REAL_CODE[(i + s) % len(REAL_CODE)][0]]
+            lines += [paragraph, ""]
             if p == 1:
                 language, body = REAL_CODE[(i + s) % len(REAL_CODE)]
-                lines += ["```" + language] + [line.replace("%d", str(i * 10 + s)) for line in body] + ["```", ""]
+                code = ["```" + language] + [line.replace("%d", str(i * 10 + s)) for line in body] + ["```", ""]
+                if listings:
+                    caption = real_words(rng, 4).capitalize()
+                    code = ['<Listing number="%d-%d" file-name="%s" caption="%s">' % (i, s + 1, LISTING_FILES[language], caption), ""] + code + ["</Listing>", ""]
+                lines += code
+        if noted:
+            lines += ["</div>", ""]
         if s % 3 == 1:
             lines += ["| Name | Kind | Since | Default | Meaning |", "|---|---|---|---|---|"]
             for r in range(6):
@@ -236,7 +259,7 @@ def png(width, height, shade, noise):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-def write_real_book(out, pages):
+def write_real_book(out, pages, listings):
     rng = Seeded(2)
     os.makedirs(os.path.join(out, "pictures"), exist_ok=True)
     noise = bytes(rng.below(256) for _ in range(1 << 16))
@@ -248,15 +271,16 @@ def write_real_book(out, pages):
         file = os.path.join(out, *path.split("/")) + ".md"
         os.makedirs(os.path.dirname(file), exist_ok=True)
         with open(file, "w", encoding="utf-8", newline="\n") as f:
-            f.write(real_page_text(i, path, plan, rng))
+            f.write(real_page_text(i, path, plan, rng, listings))
 
 
 def main(argv):
     if len(argv) < 2 or argv[1].startswith("-"):
         print(__doc__)
         return 0 if len(argv) > 1 and argv[1] in ("-h", "--help") else 2
-    real = "--shape" in argv and argv[argv.index("--shape") + 1:argv.index("--shape") + 2] == ["real"]
-    argv = [arg for arg in argv if arg not in ("--shape", "real")]
+    shape = argv[argv.index("--shape") + 1:argv.index("--shape") + 2] if "--shape" in argv else []
+    real = shape in (["real"], ["listings"])
+    argv = [arg for arg in argv if arg not in ("--shape", "real", "listings")]
     out = argv[1]
     pages = int(argv[2]) if len(argv) > 2 else (240 if real else 1000)
     if pages < 1:
@@ -264,7 +288,7 @@ def main(argv):
         return 2
     os.makedirs(out, exist_ok=True)
     if real:
-        write_real_book(out, pages)
+        write_real_book(out, pages, shape == ["listings"])
         return 0
     rng = Seeded(1)
     for i in range(pages):

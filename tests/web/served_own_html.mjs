@@ -3,10 +3,11 @@
 // in a browser against a running zenip server: with the pages' script held back the
 // server has drawn the page into its HTML, and once the pages have drawn it in its place
 // the article shows the very pixels (but for a smoothing's rounding) and text it showed,
-// its blocks standing inside the same ones.
+// its blocks standing inside the same ones; reloaded at a place inside the <div>, the
+// served page stands at that place from its first frame, as the pages put it.
 // Usage: node served_own_html.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, ready, untilInPage, untilServedCodeColoured } from "./browser.mjs";
+import { Observations, launch, ready, rpc, until, untilInPage, untilServedCodeColoured } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -97,6 +98,46 @@ try {
       }
     });
   }
+  // The place left in a block inside the page's own <div>, taken back by the served page
+  // before the pages' script has come.
+  await seen.step("reload_inside_html", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 700 } });
+    try {
+      const page = await context.newPage();
+      await page.goto(`${url}/d/${book}/p/${key}`);
+      await ready(page, key);
+      // Well inside the <div>: the place is its block's (the run's first) and the share
+      // of it above the top edge.
+      const left = await page.evaluate(() => {
+        const inner = [...document.querySelectorAll("#view .block-html-run [data-block]")].at(-3);
+        const edge = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+        window.scrollBy(0, inner.getBoundingClientRect().top - edge + 5);
+        return { block: inner.closest(".block-html-run").dataset.block, scroll: Math.round(window.scrollY) };
+      });
+      let reading;
+      await until(
+        async () => {
+          reading = (await rpc(page, "document.get", { target: book })).reading;
+          return reading?.page === key && reading.place?.block === left.block && Math.round(reading.scroll) === left.scroll;
+        },
+        () => `the place ${JSON.stringify(left)} stored (the server holds ${JSON.stringify(reading)})`,
+        { every: 50 },
+      );
+      let release;
+      const released = new Promise((done) => (release = done));
+      await page.route(script, async (route) => {
+        await released;
+        await route.continue();
+      });
+      await page.reload({ waitUntil: "commit" });
+      await untilInPage(page, () => performance.getEntriesByName("zenip-served-shown").length > 0, undefined, { what: "the served page shown" });
+      const served = await page.evaluate(() => ({ served: document.querySelector("#view article.page[data-served]") !== null, scroll: Math.round(window.scrollY) }));
+      release();
+      return { left: served.served && served.scroll === left.scroll ? true : { left, served } };
+    } finally {
+      await context.close();
+    }
+  });
 } finally {
   await browser.close();
 }

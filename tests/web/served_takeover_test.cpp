@@ -56,18 +56,22 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
 // around its code, a <div> and an open <details> around paragraphs, a <span> in a
 // paragraph. The server draws it into the HTML (the pages' script held back, the page
 // stands served), and the pages' drawing of it shows the very pixels and text, each
-// block inside the same one.
+// block inside the same one; reloaded at a place inside the <div>, the served page
+// stands there from its first frame.
 TEST(ServedTakeoverInTheBrowser, APageWithHtmlOfItsOwnAroundItsBlocksIsServedAsThePagesDrawIt) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   const auto book_folder = server.folder("own-html");
   std::filesystem::create_directories(book_folder);
   zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  // The <div> runs on below the window, for a place inside it.
+  std::string more;
+  for (int paragraph = 0; paragraph < 30; ++paragraph) more += "A paragraph of the note, number " + std::to_string(paragraph) + ".\n\n";
   zenip::testing::write_text(book_folder / "listing.md",
                              "---\norder: 2\n---\n# A listing\n\nA paragraph with <span class=\"x\">HTML of its own</span> in it.\n\n"
                              "<Listing number=\"1-1\" file-name=\"main.rs\" caption=\"The first program\">\n\n"
                              "```rust\nfn main() {\n    println!(\"Hello, world!\");\n}\n```\n\n</Listing>\n\n"
-                             "<div class=\"note\">\n\nA paragraph in a div.\n\nAnother one, **bold**.\n\n</div>\n\n"
+                             "<div class=\"note\">\n\nA paragraph in a div.\n\nAnother one, **bold**.\n\n" + more + "</div>\n\n"
                              "<details open>\n<summary>More</summary>\n\nText in the details.\n\n</details>\n\n"
                              "After the HTML.\n");
   zenip::testing::write_text(book_folder / "zed.md", "---\norder: 3\n---\n# Zed\n\nThe last page.\n");
@@ -79,6 +83,7 @@ TEST(ServedTakeoverInTheBrowser, APageWithHtmlOfItsOwnAroundItsBlocksIsServedAsT
   for (const std::string width : {"1400", "390"}) {
     cases.push_back({"own_html_" + width, R"({"served":true,"drawn":true,"text_kept":true,"nesting_kept":true,"same_pixels":true})"});
   }
+  cases.push_back({"reload_inside_html", R"({"left":true})"});
   expect_steps(seen, cases);
 }
 
