@@ -5,11 +5,15 @@
 // the article shows the very pixels (but for a smoothing's rounding) and text it showed,
 // its blocks standing inside the same ones; reloaded at a place inside the <div>, the
 // served page stands at that place from its first frame, as the pages put it.
-// Usage: node served_own_html.mjs <web folder> <server url> <book id> <page> <screenshots>
+// A page with a picture of another host is drawn by the server while the reader lets
+// such pictures load (the setting's default), and left to the pages once they are
+// blocked.
+// Usage: node served_own_html.mjs <web folder> <server url> <book id> <page> <page with a
+//          picture of another host> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, until, untilInPage, untilServedCodeColoured } from "./browser.mjs";
+import { Observations, launch, ready, rpc, rpcOrThrow, until, untilInPage, untilServedCodeColoured } from "./browser.mjs";
 
-const [webFolder, url, book, key, shots] = process.argv.slice(2);
+const [webFolder, url, book, key, elsewhere, shots] = process.argv.slice(2);
 const seen = new Observations();
 const script = /\/assets\/index-[^/]*\.js$/;
 const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
@@ -137,6 +141,13 @@ try {
     } finally {
       await context.close();
     }
+  });
+  // Last: the setting stays changed.
+  await seen.step("picture_of_another_host", async () => {
+    const served = async () => /data-served-page="/.test(await (await fetch(`${url}/d/${book}/p/${elsewhere}`)).text());
+    const whereTheyLoad = await served();
+    await rpcOrThrow(url, "settings.set", { key: "privacy.external_images", value: "block" });
+    return { served_where_they_load: whereTheyLoad, served_where_blocked: await served() };
   });
 } finally {
   await browser.close();

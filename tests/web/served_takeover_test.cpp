@@ -57,7 +57,8 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
 // paragraph. The server draws it into the HTML (the pages' script held back, the page
 // stands served), and the pages' drawing of it shows the very pixels and text, each
 // block inside the same one; reloaded at a place inside the <div>, the served page
-// stands there from its first frame.
+// stands there from its first frame. A page with pictures of another host is drawn by
+// the server while the reader lets them load, and left to the pages once they are blocked.
 TEST(ServedTakeoverInTheBrowser, APageWithHtmlOfItsOwnAroundItsBlocksIsServedAsThePagesDrawIt) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
@@ -75,15 +76,19 @@ TEST(ServedTakeoverInTheBrowser, APageWithHtmlOfItsOwnAroundItsBlocksIsServedAsT
                              "<details open>\n<summary>More</summary>\n\nText in the details.\n\n</details>\n\n"
                              "After the HTML.\n");
   zenip::testing::write_text(book_folder / "zed.md", "---\norder: 3\n---\n# Zed\n\nThe last page.\n");
+  // A picture of another host (on loopback, never loaded here).
+  zenip::testing::write_text(book_folder / "elsewhere.md",
+                             "---\norder: 4\n---\n# Elsewhere\n\n![A dot](http://127.0.0.2:9/dot.png)\n\n<p align=\"center\"><img src=\"http://127.0.0.2:9/b.png\" alt=\"b\"></p>\n");
   const std::string book = server.open(book_folder, "own-html");
 
   std::filesystem::create_directories(build_folder() / "screenshots");
-  auto seen = run_browser_script("served_own_html.mjs", {server.url, book, "listing", (build_folder() / "screenshots").string()});
+  auto seen = run_browser_script("served_own_html.mjs", {server.url, book, "listing", "elsewhere", (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "390"}) {
     cases.push_back({"own_html_" + width, R"({"served":true,"drawn":true,"text_kept":true,"nesting_kept":true,"same_pixels":true})"});
   }
   cases.push_back({"reload_inside_html", R"({"left":true})"});
+  cases.push_back({"picture_of_another_host", R"({"served_where_they_load":true,"served_where_blocked":false})"});
   expect_steps(seen, cases);
 }
 
