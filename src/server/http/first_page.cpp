@@ -454,9 +454,9 @@ PageParts page_parts(const std::vector<model::PageBlock>& blocks, const std::vec
   return parts;
 }
 
-// Whether the page's title stands as the pages find it, the first node's own <h1>
-// (the properties go under it): none when the first block is the page's own HTML that
-// could hold an <h1> deeper in, which the pages alone tell apart.
+// Where the pages find the page's title, the first node's own <h1> (the properties go
+// under it): in the first block, in none, or unsure where the first block is the page's
+// own HTML that may hold an <h1> deeper in, which the pages alone tell apart.
 enum class Title { none, first_block, unsure };
 Title title_of(const model::PageView& page, const std::vector<HtmlRun>& runs) {
   if (page.blocks.empty()) return Title::none;
