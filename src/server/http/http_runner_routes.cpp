@@ -5,6 +5,10 @@
 
 #include <functional>
 
+// GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
+// by a different allocator; Asio allocates and frees it with its own pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "core/error.hpp"
 #include "core/http_status.hpp"
 #include "core/text.hpp"
