@@ -40,3 +40,16 @@ export const cutMarks = (page, file) =>
       })
       .map((node) => node.textContent),
   );
+
+// Clicks `locator` as the human does, at its middle, once nothing else stands there:
+// fails saying what covers it when the press would land on something else.
+export const clickUncovered = async (page, locator) => {
+  await locator.scrollIntoViewIfNeeded();
+  const covered = await locator.evaluate((node) => {
+    const box = node.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    return hit !== null && node.contains(hit) ? null : (hit?.className ?? "nothing");
+  });
+  if (covered !== null) throw new Error(`${covered} covers what the human clicks`);
+  await locator.click();
+};

@@ -4,6 +4,9 @@
 // as many as they need, so that each stays whole inside the window. Whatever stands
 // under the bar (the conversations' sheet, the drawer, the sticky heads) begins where
 // the bar ends: the bar's height is the pages' `--top` while it holds more than a row.
+// The focus views' switch comes in once a review is drawn, after the bar's first frame:
+// where its choices' full names would not leave that row room for the rest, it names
+// them short, so that its coming never gives the bar a row and pushes the page down.
 const narrow = window.matchMedia("(max-width: 600px)");
 
 // The tabs give up room down to this before the badges leave their row: the width
@@ -16,18 +19,25 @@ function widthOf(node: Element): number {
   return node.getBoundingClientRect().width;
 }
 
-// Whether the badges fit in the bar's first row, measured in either form of the bar:
-// each badge at its own width beside the brand, the tabs (at most `tabsRoom`), the
-// search, the focus views' switch and the connection.
-function badgesFitOneRow(bar: HTMLElement, dock: HTMLElement): boolean {
+// The width a control needs to show whole, however far the row squeezes it now.
+function wholeWidth(node: Element): number {
+  return Math.ceil(node.scrollWidth + (widthOf(node) - node.clientWidth));
+}
+
+// Whether the bar's first row holds the badges, measured in either form of the bar: each
+// badge whole beside the brand, the tabs (at most `tabsRoom`), the search, the focus
+// views' switch and the connection, each at its width now or, `whole`, at the width it
+// needs to show whole (without badges: whether these fit).
+function fitsOneRow(bar: HTMLElement, dock: HTMLElement | null, whole = false): boolean {
   const style = getComputedStyle(bar);
   const gap = parseFloat(style.columnGap) || 0;
   const others = Array.from(bar.children).filter((node) => node.id !== "top-dock" && shown(node));
-  const taken = others.reduce((sum, node) => sum + (node.id === "tabs" ? Math.min(widthOf(node), tabsRoom) : widthOf(node)), 0);
+  const taken = others.reduce((sum, node) => sum + (node.id === "tabs" ? Math.min(widthOf(node), tabsRoom) : whole ? wholeWidth(node) : widthOf(node)), 0);
   const room = bar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - taken - gap * others.length;
+  if (dock === null) return room >= -0.5;
   const dockGap = parseFloat(getComputedStyle(dock).columnGap) || 0;
   const badges = Array.from(dock.children).filter(shown);
-  const needed = badges.reduce((sum, node) => sum + Math.ceil(node.scrollWidth + (widthOf(node) - node.clientWidth)), 0) + dockGap * Math.max(0, badges.length - 1);
+  const needed = badges.reduce((sum, node) => sum + wholeWidth(node), 0) + dockGap * Math.max(0, badges.length - 1);
   return needed <= room + 0.5;
 }
 
@@ -40,7 +50,9 @@ export function followTopBarHeight(): void {
     const dock = slot.querySelector<HTMLElement>(".float-dock");
     const badges = dock !== null && Array.from(dock.children).some(shown);
     const focusSwitch = bar.querySelector(".focus-switch:not([hidden])") !== null;
-    const rows = (narrow.matches && (badges || focusSwitch)) || (dock !== null && badges && !badgesFitOneRow(bar, dock));
+    delete bar.dataset["switch"];
+    if (focusSwitch && !narrow.matches && !fitsOneRow(bar, badges ? dock : null, true)) bar.dataset["switch"] = "short";
+    const rows = (narrow.matches && (badges || focusSwitch)) || (dock !== null && badges && !fitsOneRow(bar, dock));
     bar.style.minHeight = "";
     if (!rows) {
       delete bar.dataset["rows"];
@@ -57,6 +69,8 @@ export function followTopBarHeight(): void {
   new ResizeObserver(follow).observe(bar);
   // Badges come, go and change their words without the bar changing its size.
   new MutationObserver(follow).observe(bar, { childList: true, subtree: true, characterData: true, attributes: true, attributeFilter: ["hidden", "data-folded", "class"] });
+  // The focus views hide the badges (the code alone) and show them again from the root.
+  new MutationObserver(follow).observe(root, { attributes: true, attributeFilter: ["data-focus"] });
   narrow.addEventListener("change", follow);
   follow();
 }
