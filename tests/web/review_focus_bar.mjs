@@ -75,7 +75,7 @@ try {
       return oneRow ? { pushed_down, heights, cut } : { cut };
     });
     await seen.step(`code_alone_${width}`, async () => {
-      await clickUncovered(page, page.locator('.focus-choice[data-view="code"]'));
+      await clickUncovered(page, '.focus-choice[data-view="code"]');
       await page.waitForSelector('html[data-focus="code"]', { state: "attached", timeout: 30000 });
       const { heights, cut } = await measured(page);
       return oneRow ? { heights, cut } : { cut };
@@ -83,7 +83,7 @@ try {
     // And back to all three, which the next window opens the review in: the view the
     // human left it in.
     await seen.step(`all_again_${width}`, async () => {
-      await clickUncovered(page, page.locator('.focus-choice[data-view="all"]'));
+      await clickUncovered(page, '.focus-choice[data-view="all"]');
       await page.waitForSelector("html:not([data-focus])", { state: "attached", timeout: 30000 });
       const { heights, cut } = await measured(page);
       return oneRow ? { heights, cut } : { cut };

@@ -41,15 +41,25 @@ export const cutMarks = (page, file) =>
       .map((node) => node.textContent),
   );
 
-// Clicks `locator` as the human does, at its middle, once nothing else stands there:
-// fails saying what covers it when the press would land on something else.
-export const clickUncovered = async (page, locator) => {
-  await locator.scrollIntoViewIfNeeded();
-  const covered = await locator.evaluate((node) => {
-    const box = node.getBoundingClientRect();
-    const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
-    return hit !== null && node.contains(hit) ? null : (hit?.className ?? "nothing");
-  });
-  if (covered !== null) throw new Error(`${covered} covers what the human clicks`);
-  await locator.click();
+// Clicks what `selector` finds as the human does: brought into view, at its middle,
+// once nothing else stands there; fails saying what covers it when the press would
+// land on something else. Found, measured and checked at once, in the page: a review
+// drawn again meanwhile has its marks where they were.
+export const clickUncovered = async (page, selector) => {
+  const point = await page.waitForFunction(
+    (selector) => {
+      const node = document.querySelector(selector);
+      if (node === null) return false;
+      node.scrollIntoView({ block: "center", inline: "nearest" });
+      const box = node.getBoundingClientRect();
+      const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+      const hit = document.elementFromPoint(x, y);
+      return { x, y, covered: hit !== null && node.contains(hit) ? null : (hit?.className ?? "nothing") };
+    },
+    selector,
+    { timeout: 30000 },
+  );
+  const { x, y, covered } = await point.jsonValue();
+  if (covered !== null) throw new Error(`${covered} covers ${selector}, where the human clicks`);
+  await page.mouse.click(x, y);
 };

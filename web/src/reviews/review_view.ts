@@ -25,6 +25,7 @@ import type { Thread } from "../comments/threads";
 import { fileMarks } from "./mark_places";
 import type { Mark, Part } from "./mark_places";
 import { listedMarks, markNode } from "./review_marks";
+import { keepMarksReadable } from "./mark_room";
 import type { Said } from "./submit_review";
 import type { DiffFile, DiffRow as Row, ReviewScope as Scope } from "../generated/records";
 import "./reviews.css";
@@ -414,6 +415,7 @@ async function load(state: Mounted): Promise<void> {
   const pending = pendingReviewSection(scope, at);
   if (pending !== undefined) state.slot.insertBefore(pending, state.slot.querySelector(":scope > .review-files"));
   placeGithubThreads(state.slot, scope);
+  keepMarksReadable(state.slot);
   if (focusedFile !== undefined) {
     const file = Array.from(state.slot.querySelectorAll<HTMLElement>("details.review-file")).find((node) => node.dataset["path"] === focusedFile);
     file?.querySelector<HTMLElement>("summary")?.focus();

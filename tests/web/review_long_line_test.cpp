@@ -1,0 +1,52 @@
+// A comment on a long line of a review in a real browser against a real `zenip server
+// run` and a real repository: the comment's mark is read in a line or two at every
+// width, never squeezed into a column a word wide beside the line, and the line's
+// numbers stay on their code line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/process.hpp"
+#include "review/review_fixture.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(ReviewLongLineInTheBrowser, AMarkOnALongLineKeepsAReadableWidthAndTheNumbersTheirLine) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::ReviewRepo repo;
+  // Line 2 is longer than the widest window shows beside its numbers.
+  zenip::testing::write_text(repo.repo / "src/long.py",
+                             "def table():\n    return [" + std::string(24, ' ') + "\"" + std::string(230, 'x') + "\"]\n");
+  repo.commit(3, "a long line");
+  WebServer server;
+  const auto book_folder = server.folder("book");
+  zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
+  const std::string book = server.open(book_folder, "work");
+  process::Command command;
+  command.env["ZENIP_HOME"] = server.home().string();
+  command.cwd = repo.repo;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"review", "open", book},
+        {"comment", "add", book, "Split this line in two", "--page", "review-feature-x", "--file", "src/long.py", "--lines", "2", "--side", "new"}}) {
+    command.argv = {ZENIP_BINARY};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    auto done = process::run(command);
+    ASSERT_TRUE(done.success()) << done.stderr_text << done.stdout_text;
+  }
+
+  auto seen = run_browser_script("review_long_line.mjs",
+                                 {server.url, book, "review-feature-x", (build_folder() / "screenshots").string(), "src/long.py", "2"});
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "1280", "1920", "900", "390"}) {
+    cases.push_back({"drawn_" + width, R"({"mark_lines":1,"numbers_on_line":true,"cut":[]})"});
+    cases.push_back({"opened_" + width, R"({"says":"Split this line in two","in_view":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing

@@ -1,0 +1,43 @@
+// A mark beside its line takes the room the line's code leaves it. A long line leaves
+// it none that shows: the mark would stand past the window's edge, or be squeezed into
+// a column a word wide. Such a mark goes under its line, as in a narrow file, where its
+// words read across the file's width. Measured again whenever the lines change width.
+
+// Below this width a mark that wraps reads a word a line.
+const readableRem = 16;
+
+let watching: ResizeObserver | undefined;
+
+function placeMarks(hunk: HTMLElement): void {
+  const rows = Array.from(hunk.querySelectorAll<HTMLElement>(":scope > .review-row")).filter((row) => row.querySelector(":scope > .review-thread") !== null);
+  if (rows.length === 0) return;
+  // Each measured where it stands beside its line: the lines alone decide, not where
+  // an earlier width put the mark.
+  for (const row of rows) delete row.dataset["markUnder"];
+  const readable = readableRem * parseFloat(getComputedStyle(document.documentElement).fontSize);
+  // The edge of what the lines show scrolled to their start, wherever they are scrolled.
+  const edge = hunk.getBoundingClientRect().left - hunk.scrollLeft + hunk.clientWidth;
+  const under = rows.filter((row) => {
+    const mark = row.querySelector<HTMLElement>(":scope > .review-thread");
+    if (mark === null) return false;
+    const box = mark.getBoundingClientRect();
+    const wraps = box.height > parseFloat(getComputedStyle(mark).lineHeight) * 1.5;
+    return box.right > edge + 0.5 || (wraps && box.width < readable);
+  });
+  for (const row of under) row.dataset["markUnder"] = "";
+}
+
+// Keeps the marks of the review drawn in `slot` readable: placed at once, so that
+// nothing reading the review drawn finds a mark where it will not stay, then again
+// whenever the lines change width. The marks of a review drawn before are no longer
+// watched.
+export function keepMarksReadable(slot: HTMLElement): void {
+  watching?.disconnect();
+  watching = new ResizeObserver((entries) => {
+    for (const entry of entries) placeMarks(entry.target as HTMLElement);
+  });
+  for (const hunk of slot.querySelectorAll<HTMLElement>(".review-hunk")) {
+    if (hunk.isConnected) placeMarks(hunk);
+    watching.observe(hunk);
+  }
+}
