@@ -4,7 +4,7 @@
 // not sent), Discard asks first, Cancel keeps it, and Discard takes it back: gone from
 // the list, from its lines and from the server. The composer says which of its buttons
 // reaches the agent now; Send sends what waits, and the review's conversation is named
-// by its name on the bar, the lines and the page.
+// by its name on the bar and the page, the sent comment by its words on its lines.
 // Usage: node review_discard.mjs <web folder> <server url> <book id> <page> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
@@ -69,8 +69,8 @@ try {
       return { asked, waiting: (await page.$$(".review-waiting")).length, stored: (await stored(page, body)).length };
     });
 
-    // Sent with Send: the bar, the lines' badge and the page's Conversation name the
-    // review's conversation by its name, never by its id.
+    // Sent with Send: the bar and the page's Conversation name the review's conversation
+    // by its name, the lines' badge says the sent message's words, none by an id.
     await seen.step(`sent_${width}`, async () => {
       const sent = `Send this at ${width}`;
       await page.click(`${row(12)} .review-line-number`);
@@ -85,14 +85,17 @@ try {
       // Its name as the conversation panel gives it: its title, else its first words.
       const words = conversation.body.replace(/\s+/g, " ").trim();
       const name = conversation.title || (words.length > 60 ? `${words.slice(0, 60)}…` : words);
-      const badge = `.review-row[data-line="12"] .review-thread[data-comment="${conversation.id}"]`;
+      // The badge of the message sent now: earlier widths sent theirs on the same line.
+      const message = [conversation, ...(conversation.replies ?? [])].find((each) => each.body?.includes(sent));
+      const which = message.id === conversation.id ? ":not([data-message])" : `[data-message="${message.id}"]`;
+      const badge = `.review-row[data-line="12"] .review-thread[data-comment="${conversation.id}"]${which}`;
       await page.waitForSelector(badge, { timeout: 30000 });
       const property = '.page-properties .property[data-name="Conversation"] dd';
       await page.waitForFunction((selector) => document.querySelector(selector)?.textContent === document.querySelector(".review-submit-status")?.textContent.replace(/^Sent in /, ""), property, { timeout: 30000 });
       const said = await page.textContent(".review-submit-status");
       return {
         said: said === `Sent in ${name}`,
-        badge: (await page.textContent(badge)) === name,
+        badge: (await page.textContent(badge)) === sent,
         property: (await page.textContent(property)) === name,
         property_leads_to: (await page.getAttribute(`${property} a`, "href")) === `/d/${book}/c/${conversation.id}`,
         ids_shown: [said, await page.textContent(badge), await page.textContent(property)].filter((text) => /\bc\d+\b/.test(text)),

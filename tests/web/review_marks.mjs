@@ -29,14 +29,14 @@ const open = async (page) => {
 
 // The marks of the file, in the order of the conversation's messages: whether it is
 // listed above the lines or stands on one (which side, which line), what it adds to the
-// conversation's name, and the words of the message it opens.
+// words of its message, and the words of the message it opens.
 const marks = async (page) => {
   const threads = await rpc(page, "comment.list", { document: book, include_resolved: true });
   const messages = threads.flatMap((thread) => [thread, ...(thread.replies ?? [])].map((message) => ({ thread: thread.id, ...message })));
   const found = await page.$$eval(`.review-file[data-path="${file}"] .review-thread`, (nodes) =>
     nodes.map((node) => {
       const row = node.closest(".review-row");
-      const name = node.querySelector("[data-thread-name]")?.textContent ?? "";
+      const name = node.querySelector(".review-thread-says, [data-thread-name]")?.textContent ?? "";
       return {
         comment: node.dataset.comment,
         message: node.dataset.message ?? node.dataset.comment,

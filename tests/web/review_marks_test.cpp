@@ -102,7 +102,7 @@ TEST(ReviewMarksInTheBrowser, MarksStandWhereTheirLinesStandAcrossAFixCommitAndO
   const std::string nothing = "Is -1 right when nothing is found?";
   const std::string fixed = "Now it adds in place.";
   // A mark as the script reads it: listed above the lines or on one, its side and last
-  // line, what it adds to the conversation's name, the words of the message it opens.
+  // line, what it adds to its message's words, the words of the message it opens.
   auto mark = [](bool listed, const std::string& side, int line, const std::string& note, const std::string& says) {
     return json::value(json::object{{"listed", listed}, {"side", side}, {"line", line}, {"note", note}, {"says", says}});
   };
@@ -157,12 +157,13 @@ TEST(ReviewMarksInTheBrowser, EveryMarkOpensItsConversationBesideTheReview) {
       // The waiting comment was written on line 13, the agent's on line 3: the fix moved
       // both down by one.
       // Right after it is sent, a comment on a blank line stands on it, not outdated.
-      {"blank_line", R"j([{"name":"Write the search.","line":8,"note":""},)j"
-                     R"j({"name":"Is -1 right when nothing is found?","line":13,"note":""}])j"},
+      // Each mark says its own message's words, the replies in the work's conversation too.
+      {"blank_line", R"j([{"says":"Why two blank lines?","line":8,"note":""},)j"
+                     R"j({"says":"Is -1 right when nothing is found?","line":13,"note":""}])j"},
       {"waiting_line", R"j("src/calc.py:14 (moved from line 13)")j"},
-      {"marks", R"j([{"name":"Write the search.","line":4,"note":" (moved from line 3)"},)j"
-                R"j({"name":"Write the search.","line":9,"note":" (moved from line 8)"},)j"
-                R"j({"name":"Is -1 right when nothing is found?","line":14,"note":" (moved from line 13)"}])j"},
+      {"marks", R"j([{"says":"The loop starts at the first value.","line":4,"note":" (moved from line 3)"},)j"
+                R"j({"says":"Why two blank lines?","line":9,"note":" (moved from line 8)"},)j"
+                R"j({"says":"Is -1 right when nothing is found?","line":14,"note":" (moved from line 13)"}])j"},
   };
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"whole_" + width, "[]"});
@@ -170,6 +171,50 @@ TEST(ReviewMarksInTheBrowser, EveryMarkOpensItsConversationBesideTheReview) {
                                                 R"j("waits":"Your message waits for Send","reply_box":false})j"});
     cases.push_back({"agent_opened_" + width, R"j({"says":"The loop starts at the first value.","in_view":true,"page":"review-feature-x",)j"
                                               R"j("waits":null,"reply_box":true})j"});
+  }
+  expect_steps(seen, cases);
+}
+
+// A review whose conversation is the work's own and long: the agent answers on lines 3
+// and 5 of the branch, then at length without lines, then commits the fix that moves
+// both lines down by one. At 1400, 1280, 1920, 900 and 390 px each mark says its own
+// message's words with where its line moved from, and a click on it opens the
+// conversation beside the review at that message, far above the conversation's end,
+// and it stays in view once the conversation is read and drawn.
+TEST(ReviewMarksInTheBrowser, EachMarkSaysItsMessageAndOpensTheLongConversationThere) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  CalcReview review;
+  review.zenip({"comment", "add", review.book, "Write the search.", "--page", "index"});
+  review.zenip({"review", "open", review.book, "--thread", "c1"});
+  const std::string head = review.repo.head();
+  const std::string loop = "The loop starts at the first value.";
+  const std::string skipped = "None is left out here, not counted.";
+  review.zenip({"comment", "reply", "c1", loop, "--file", "src/calc.py", "--lines", "3", "--side", "new", "--commit", head});
+  review.zenip({"comment", "reply", "c1", skipped, "--file", "src/calc.py", "--lines", "5", "--side", "new", "--commit", head});
+  // The agent's later words, each longer than a narrow panel holds in a few lines: the
+  // conversation's end stands far below the messages the marks open.
+  for (int i = 1; i <= 6; ++i) {
+    std::string words = "Note " + std::to_string(i) + ":";
+    for (int j = 0; j < 30; ++j) words += " the sum and the search keep their names and their tests";
+    review.zenip({"comment", "reply", "c1", words});
+  }
+  zenip::testing::write_text(review.repo.repo / "src/calc.py", calc_after);
+  review.repo.commit(4, "Add in place");
+  if (::testing::Test::HasFatalFailure()) return;
+
+  auto seen = run_browser_script("review_mark_messages.mjs",
+                                 {review.server.url, review.book, "review-feature-x", (build_folder() / "screenshots").string(), "src/calc.py"});
+  auto says = [](const std::string& words, int line, int from) {
+    return json::value(json::object{{"says", words}, {"line", line}, {"note", " (moved from line " + std::to_string(from) + ")"}});
+  };
+  auto opened = [](const std::string& words) {
+    return json::to_compact(json::value(json::object{{"says", words}, {"in_view", true}, {"at_rest", true}}));
+  };
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "1280", "1920", "900", "390"}) {
+    cases.push_back({"marks_" + width, json::to_compact(json::value(json::array{says(loop, 4, 3), says(skipped, 6, 5)}))});
+    cases.push_back({"opened_" + width + "_0", opened(loop)});
+    cases.push_back({"opened_" + width + "_1", opened(skipped)});
   }
   expect_steps(seen, cases);
 }

@@ -63,3 +63,31 @@ export const clickUncovered = async (page, selector) => {
   if (covered !== null) throw new Error(`${covered} covers ${selector}, where the human clicks`);
   await page.mouse.click(x, y);
 };
+
+// Whether the message `id` of the open conversation stands in the window, nothing over
+// its words, once the conversation is at rest: read (its unread mark gone), every message's
+// text drawn, and two frames on.
+export const messageInViewAtRest = async (page, id) => {
+  await page.waitForFunction(
+    () =>
+      document.querySelector("#conversations .zc-thread.zc-open:not(.zc-unread)") !== null &&
+      document.querySelector("#conversations .zc-thread.zc-open .zc-text:not([data-rendered])") === null,
+    null,
+    { timeout: 30000 },
+  );
+  return page.evaluate(
+    (id) =>
+      new Promise((done) =>
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => {
+            const node = document.querySelector(`#conversations .zc-thread.zc-open .zc-message[data-message="${CSS.escape(id)}"]`);
+            if (node === null) return done(false);
+            const box = node.getBoundingClientRect();
+            const middle = document.elementFromPoint(box.left + Math.min(box.width / 2, 40), box.top + Math.min(box.height / 2, 10));
+            done(box.top >= 0 && box.bottom <= window.innerHeight + 1 && node.contains(middle));
+          }),
+        ),
+      ),
+    id,
+  );
+};

@@ -22,13 +22,13 @@ const agentSays = "The loop starts at the first value.";
 
 const marksOf = (page) => `.review-file[data-path="${file}"] .review-thread`;
 
-// The file's marks: the conversation each names, the line it stands on (0: listed above
-// the lines) and what it adds to the name.
+// The file's marks: the words of the message each opens, the line it stands on (0:
+// listed above the lines) and what it adds to the words.
 const marksNow = (page) =>
   page.$$eval(marksOf(page), (nodes) =>
     nodes.map((node) => {
-      const name = node.querySelector("[data-thread-name]")?.textContent ?? "";
-      return { name, line: Number(node.closest(".review-row")?.dataset.line ?? 0), note: node.textContent.slice(name.length) };
+      const says = node.querySelector(".review-thread-says, [data-thread-name]")?.textContent ?? "";
+      return { says, line: Number(node.closest(".review-row")?.dataset.line ?? 0), note: node.textContent.slice(says.length) };
     }),
   );
 
@@ -65,7 +65,7 @@ try {
   for (const width of [1400, 900, 390]) {
     const { context, page } = await openAt(browser, `${url}/d/${book}/p/${review}`, width, { height: 900 });
     await settled(page);
-    // The marks' long names stand whole beside their lines.
+    // The marks' words stand whole beside their lines.
     await seen.step(`whole_${width}`, () => cutMarks(page, file));
     for (const [step, words] of [[`waiting_opened_${width}`, waiting], [`agent_opened_${width}`, "(moved from line 3)"]]) {
       await seen.step(step, async () => {

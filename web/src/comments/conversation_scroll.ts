@@ -2,7 +2,8 @@
 // reading place: "end" at the newest message, else the message at the panel's top edge
 // and the share of it above the edge (with the panel's offset and width, for when the
 // message is gone). Nothing while the panel's top shows what lies above the messages.
-// And where a conversation stands once it opens: at its end.
+// And where a conversation stands once it opens: at its end, or at the message it was
+// opened at.
 import type { ConversationScroll } from "../generated/records";
 
 function panel(): HTMLElement | null {
@@ -108,6 +109,30 @@ export function showConversationEnd(thread: string): void {
     else if (first < top) root.scrollTop += first - top;
   };
   const open = root.querySelector(`.zc-thread.zc-open[data-thread="${CSS.escape(thread)}"]`);
+  keepApplied(root, place, open === null ? [] : [open, ...Array.from(open.querySelectorAll(".zc-composer"))]);
+}
+
+// Shows the message `message` of the open conversation `thread` clear of the panel's
+// heading and of the reply box stuck at its foot (their scroll padding and margin), and
+// keeps it so as the panel's content settles, as the end is kept: a conversation opened
+// at one of its messages stays there, not at the end its opening showed first.
+export function showConversationMessage(thread: string, message: string): void {
+  const root = panel();
+  if (root === null) return;
+  const selector = `.zc-thread[data-thread="${CSS.escape(thread)}"] .zc-message[data-message="${CSS.escape(message)}"]`;
+  const open = root.querySelector(`.zc-thread.zc-open[data-thread="${CSS.escape(thread)}"]`);
+  const place = (): void => {
+    const node = root.querySelector<HTMLElement>(selector);
+    if (node === null) return;
+    // Only the panel scrolls, never the page behind it.
+    const frame = root.getBoundingClientRect();
+    const top = frame.top + (parseFloat(getComputedStyle(root).scrollPaddingTop) || 0);
+    const bottom = frame.top + root.clientTop + root.clientHeight - (parseFloat(getComputedStyle(node).scrollMarginBottom) || 0);
+    const box = node.getBoundingClientRect();
+    // A message taller than the room shows its beginning.
+    if (box.top < top) root.scrollTop += box.top - top;
+    else if (box.bottom > bottom) root.scrollTop += Math.min(box.bottom - bottom, box.top - top);
+  };
   keepApplied(root, place, open === null ? [] : [open, ...Array.from(open.querySelectorAll(".zc-composer"))]);
 }
 

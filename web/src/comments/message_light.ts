@@ -1,9 +1,12 @@
 // A message of the conversations panel brought into view and lit for a moment. Its
-// conversation may still be opening (the panel draws it open on its own turn): the
-// message is waited for over the next frames, and left alone when it never shows. The
-// panel draws a conversation's messages anew when it changes (opening an unread one
-// marks it read): the light stays on the message drawn in its place. One message is lit
-// at a time: lighting another puts the light out on the one before.
+// conversation may still be opening (the panel draws it open on its own turn, and shows
+// its end): the message is waited for from the next frame on, and left alone when it
+// never shows; once shown it is kept in view, over the end. The panel draws a
+// conversation's messages anew when it changes (opening an unread one marks it read):
+// the light stays on the message drawn in its place. One message is lit at a time:
+// lighting another puts the light out on the one before.
+import { showConversationMessage } from "./conversation_scroll";
+
 const lightFor = 1600;
 let lighting = 0;
 
@@ -20,7 +23,7 @@ export function lightMessage(comment: string, message: string): void {
         if (frames > 0) requestAnimationFrame(() => light(frames - 1));
         return;
       }
-      node.scrollIntoView({ block: "nearest" });
+      showConversationMessage(comment, message);
       litAt = performance.now();
     }
     const lit = performance.now() - litAt < lightFor;
@@ -30,5 +33,5 @@ export function lightMessage(comment: string, message: string): void {
     }
     if (lit) requestAnimationFrame(() => light(frames));
   };
-  light(120);
+  requestAnimationFrame(() => light(120));
 }

@@ -3,7 +3,7 @@
 // "a conversation" and takes the thread's name once they are (`threadNamesKnown`, called
 // whenever the conversations are drawn), wherever it stands on the page.
 import { el } from "../dom";
-import type { Thread } from "./threads";
+import type { Message, Thread } from "./threads";
 
 // The words of a message a reader sees as its text: its fenced blocks (a run shown
 // live, questions, code) left out, white space runs as one blank.
@@ -22,12 +22,17 @@ function messageWords(body: string): string {
   return kept.join(" ").replace(/\s+/g, " ").trim();
 }
 
+// The first words of a message, or the name of its first attachment when it has none.
+export function messageFirstWords(message: Message): string {
+  const words = messageWords(message.body) || message.body.replace(/\s+/g, " ").trim();
+  if (words === "") return message.attachments?.[0]?.name ?? "Attachment";
+  return words.length > 60 ? `${words.slice(0, 60)}…` : words;
+}
+
 // The thread's name: its title, else the first words of its first message.
 export function threadName(thread: Thread): string {
   if (thread.title != null && thread.title !== "") return thread.title;
-  const words = messageWords(thread.body) || thread.body.replace(/\s+/g, " ").trim();
-  if (words === "") return thread.attachments?.[0]?.name ?? "Attachment";
-  return words.length > 60 ? `${words.slice(0, 60)}…` : words;
+  return messageFirstWords(thread);
 }
 
 const known = new Map<string, Map<string, string>>();

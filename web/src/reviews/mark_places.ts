@@ -13,19 +13,21 @@
 // (the lines last read, on the old side of "Since last read") it stands on those lines;
 // elsewhere it is listed above the file's lines, as is a place whose line the part does
 // not draw. A place found at other lines than written says where it was written.
-import type { Thread } from "../comments/threads";
+import type { Message, Thread } from "../comments/threads";
 import type { DiffFile, ReviewScope as Scope, ReviewThread as Place } from "../generated/records";
 
 export type Part = "commits" | "since" | "worktree";
 type Side = "new" | "old";
 
-// A place as the part shows it: on which side, which lines, and what its mark adds to
-// the conversation's name.
+// A place as the part shows it: on which side, which lines, the message whose reference
+// stands there (none while the conversations are not known) and what its mark adds to
+// that message's words.
 export interface Mark {
   place: Place;
   side: Side;
   start: number;
   end: number;
+  message: Message | undefined;
   note: string;
 }
 
@@ -36,10 +38,15 @@ interface Written {
   commit: string | undefined;
 }
 
-function writtenLines(scope: Scope, threads: Thread[], place: Place): Written | undefined {
+// The message of a conversation whose reference a place is: its first, or the reply
+// the place names.
+function messageOf(threads: Thread[], place: Place): Message | undefined {
   const thread = threads.find((candidate) => candidate.id === place.comment);
   if (thread === undefined) return undefined;
-  const message = place.message == null ? thread : (thread.replies ?? []).find((reply) => reply.id === place.message);
+  return place.message == null ? thread : (thread.replies ?? []).find((reply) => reply.id === place.message);
+}
+
+function writtenLines(scope: Scope, message: Message | undefined, place: Place): Written | undefined {
   const file = `${scope.root}/${place.path}`;
   for (const ref of message?.refs ?? []) {
     if (ref.n !== place.n || ref.anchor.type !== "source" || ref.file?.path !== file) continue;
@@ -64,7 +71,7 @@ export function placeNow(scope: Scope, threads: Thread[], thread: string): strin
   const place = (scope.threads ?? []).find((candidate) => candidate.comment === thread && candidate.message == null);
   if (place === undefined) return undefined;
   const lines = place.start === place.end ? `${place.start}` : `${place.start}-${place.end}`;
-  const note = place.outdated === true ? outdatedNote(place) : movedFrom(writtenLines(scope, threads, place), place);
+  const note = place.outdated === true ? outdatedNote(place) : movedFrom(writtenLines(scope, messageOf(threads, place), place), place);
   return `${place.path}:${lines}${note === undefined ? "" : ` (${note})`}`;
 }
 
@@ -91,15 +98,16 @@ export function fileMarks(scope: Scope, part: Part, file: DiffFile, threads: Thr
   const listed: Mark[] = [];
   for (const place of scope.threads ?? []) {
     if (place.path !== file.path) continue;
-    const written = writtenLines(scope, threads, place);
+    const message = messageOf(threads, place);
+    const written = writtenLines(scope, message, place);
     if (place.outdated === true) {
       // The lines last read are the old side of "Since last read": a place written there
       // and not found again stands on its lines as written.
       const lastRead = scope.since?.from;
       if (part === "since" && place.side === "new" && written?.commit !== undefined && written.commit === lastRead && lineDrawn(file, "old", place.end)) {
-        rows.push({ place, side: "old", start: place.start, end: place.end, note: " (outdated)" });
+        rows.push({ place, side: "old", start: place.start, end: place.end, message, note: " (outdated)" });
       } else if (shownSide(scope, part, place) !== undefined) {
-        listed.push({ place, side: place.side === "old" ? "old" : "new", start: place.start, end: place.end, note: ` (${outdatedNote(place)})` });
+        listed.push({ place, side: place.side === "old" ? "old" : "new", start: place.start, end: place.end, message, note: ` (${outdatedNote(place)})` });
       }
       continue;
     }
@@ -107,10 +115,10 @@ export function fileMarks(scope: Scope, part: Part, file: DiffFile, threads: Thr
     if (side === undefined) continue;
     const moved = movedFrom(written, place);
     if (lineDrawn(file, side, place.end)) {
-      rows.push({ place, side, start: place.start, end: place.end, note: moved === undefined ? "" : ` (${moved})` });
+      rows.push({ place, side, start: place.start, end: place.end, message, note: moved === undefined ? "" : ` (${moved})` });
     } else {
       const where = [linesWord(place.start, place.end), ...(moved === undefined ? [] : [moved])].join(", ");
-      listed.push({ place, side, start: place.start, end: place.end, note: ` (${where})` });
+      listed.push({ place, side, start: place.start, end: place.end, message, note: ` (${where})` });
     }
   }
   return { rows, listed };

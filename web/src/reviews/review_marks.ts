@@ -1,12 +1,13 @@
-// The marks of a review's conversations: each a button with the conversation's name and
-// what its place adds (mark_places.ts says where each stands).
+// The marks of a review's conversations: each a button with the first words of the
+// message whose reference stands there and what its place adds (mark_places.ts says
+// where each stands). Marks of one conversation tell its messages apart by their words.
 import { el } from "../dom";
 import { openConversationAt } from "../comments/conversations";
-import { threadNameNode } from "../comments/thread_names";
+import { messageFirstWords, threadNameNode } from "../comments/thread_names";
 import type { Mark } from "./mark_places";
 
-// A conversation's mark: its name and what the part adds. A click or Enter opens the
-// conversation at the message whose reference stands there.
+// A message's mark: its words (its conversation's name until the conversations are
+// known) and what the part adds. A click or Enter opens the conversation at that message.
 export function markNode(documentId: string, mark: Mark): HTMLButtonElement {
   const outdated = mark.place.outdated === true;
   const node = el(
@@ -21,7 +22,7 @@ export function markNode(documentId: string, mark: Mark): HTMLButtonElement {
       ...(mark.place.message == null ? {} : { "data-message": mark.place.message }),
       title: "Open the conversation at this message",
     },
-    threadNameNode(documentId, mark.place.comment),
+    mark.message === undefined ? threadNameNode(documentId, mark.place.comment) : el("span", { class: "review-thread-says" }, messageFirstWords(mark.message)),
   );
   if (mark.note !== "") node.append(mark.note);
   node.addEventListener("click", (event) => {
