@@ -1,7 +1,7 @@
 // A review page with the focus views on, in a browser, at 1400x900, 1280x720, 1920x1080,
 // 900 and 390 px: from the first frame on, the top bar keeps its height while the
-// review, its conversation's pill and the focus views' switch come in, so nothing below
-// it is pushed down; nor when the human picks "Code alone" from the switch and then all
+// review, its conversation's pill and the focus views' switch come in, and the page
+// stands where its first frame put it; nor when the human picks "Code alone" from the switch and then all
 // three again. No control of the bar is shown cut.
 // Usage: node review_focus_bar.mjs <web folder> <server url> <book id> <review page> <screenshot folder>
 import { mkdirSync } from "node:fs";
@@ -14,15 +14,13 @@ const seen = new Observations();
 mkdirSync(shots, { recursive: true });
 const browser = await launch(webFolder);
 
-// From before the page's first frame: the layout shift the browser counts for boxes
-// that moved up or down (the page under a bar that grows; the page widening for its
-// review only moves sideways), and the top bar's height in every frame it is drawn in.
+// From before the page's first frame: the layout shift the browser counts, and the top
+// bar's height in every frame it is drawn in.
 const watch = () => {
-  window.zenipPushed = 0;
+  window.zenipShift = 0;
   window.zenipBarHeights = [];
-  const vertical = (source) => source.previousRect.height > 0 && source.currentRect.height > 0 && source.previousRect.y !== source.currentRect.y;
   new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) if (!entry.hadRecentInput && entry.sources.some(vertical)) window.zenipPushed += entry.value;
+    for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.zenipShift += entry.value;
   }).observe({ type: "layout-shift", buffered: true });
   const frame = () => {
     const bar = document.querySelector(".top-bar");
@@ -35,8 +33,8 @@ const watch = () => {
   requestAnimationFrame(frame);
 };
 
-// Two frames on: the shift of boxes pushed up or down so far (to a hundredth), the
-// heights the bar had, in order, and the bar's controls that it shows cut, squeezed
+// Two frames on: the layout shift so far (to a hundredth), the heights the bar had, in
+// order, and the bar's controls that it shows cut, squeezed
 // below the width their words need.
 const measured = (page) =>
   page.evaluate(
@@ -48,7 +46,7 @@ const measured = (page) =>
             const cut = controls
               .filter((node) => node.getClientRects().length > 0 && node.scrollWidth > node.clientWidth + 1)
               .map((node) => node.getAttribute("aria-label") ?? node.textContent.trim());
-            done({ pushed_down: Math.round(window.zenipPushed * 100) / 100, heights: window.zenipBarHeights, cut });
+            done({ shift: Math.round(window.zenipShift * 100) / 100, heights: window.zenipBarHeights, cut });
           }),
         ),
       ),
@@ -71,8 +69,8 @@ try {
       await page.waitForSelector(".float-dock .zc-toggle", { timeout: 30000 });
       await page.waitForSelector('#connection[data-state="connected"]', { timeout: 30000 });
       await screenshotBothThemes(page, join(shots, `review-focus-bar-${width}`));
-      const { pushed_down, heights, cut } = await measured(page);
-      return oneRow ? { pushed_down, heights, cut } : { cut };
+      const { shift, heights, cut } = await measured(page);
+      return oneRow ? { shift, heights, cut } : { cut };
     });
     await seen.step(`code_alone_${width}`, async () => {
       await clickUncovered(page, '.focus-choice[data-view="code"]');

@@ -41,12 +41,12 @@ TEST(ReviewFocusBarInTheBrowser, TheTopBarKeepsItsHeightWhileTheSwitchComesIn) {
 
   auto seen = run_browser_script("review_focus_bar.mjs", {server.url, book, "review-feature-x", (build_folder() / "screenshots").string()});
   // From 1280 px the switch comes in beside the conversation's pill in the bar's one row:
-  // nothing is pushed down, the bar is 48 px high throughout. Narrower bars give the two
+  // nothing moves, the bar is 48 px high throughout. Narrower bars give the two
   // rows of their own below the tabs; every control stays whole at each width.
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "1280", "1920", "900", "390"}) {
     const bool one_row = width != "900" && width != "390";
-    cases.push_back({"drawn_" + width, one_row ? R"({"pushed_down":0,"heights":[48],"cut":[]})" : R"({"cut":[]})"});
+    cases.push_back({"drawn_" + width, one_row ? R"({"shift":0,"heights":[48],"cut":[]})" : R"({"cut":[]})"});
     for (const std::string step : {"code_alone_", "all_again_"}) {
       cases.push_back({step + width, one_row ? R"({"heights":[48],"cut":[]})" : R"({"cut":[]})"});
     }
