@@ -27,17 +27,25 @@ function placeMarks(hunk: HTMLElement): void {
   for (const row of under) row.dataset["markUnder"] = "";
 }
 
+function placeFileMarks(file: Element): void {
+  for (const hunk of file.querySelectorAll<HTMLElement>(":scope > .review-hunk")) placeMarks(hunk);
+}
+
 // Keeps the marks of the review drawn in `slot` readable: placed at once, so that
 // nothing reading the review drawn finds a mark where it will not stay, then again
-// whenever the lines change width. The marks of a review drawn before are no longer
+// whenever a file changes width (told by its head, whose height the marks leave alone:
+// watching the lines themselves, which a mark going under makes taller, would have the
+// watching answer itself) or opens. The marks of a review drawn before are no longer
 // watched.
 export function keepMarksReadable(slot: HTMLElement): void {
   watching?.disconnect();
   watching = new ResizeObserver((entries) => {
-    for (const entry of entries) placeMarks(entry.target as HTMLElement);
+    for (const entry of entries) if (entry.target.parentElement !== null) placeFileMarks(entry.target.parentElement);
   });
-  for (const hunk of slot.querySelectorAll<HTMLElement>(".review-hunk")) {
-    if (hunk.isConnected) placeMarks(hunk);
-    watching.observe(hunk);
+  for (const file of slot.querySelectorAll<HTMLDetailsElement>("details.review-file")) {
+    if (file.isConnected) placeFileMarks(file);
+    const head = file.querySelector(":scope > summary");
+    if (head !== null) watching.observe(head);
+    file.addEventListener("toggle", () => placeFileMarks(file));
   }
 }
