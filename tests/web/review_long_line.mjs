@@ -3,21 +3,21 @@
 // line leaves it room, under it otherwise), its words in a line or two, not a word a
 // line; the line's numbers stay on their code line; and a click on the mark, on nothing
 // else, opens the conversation at its message.
-// Usage: node review_long_line.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <file> <line>
+// Usage: node review_long_line.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <file> <line>...
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, ready, screenshotBothThemes } from "./browser.mjs";
 import { clickUncovered, cutMarks, litMessage, reviewSettled } from "./review_page.mjs";
 
-const [webFolder, url, book, review, shots, file, line] = process.argv.slice(2);
+const [webFolder, url, book, review, shots, file, ...lines] = process.argv.slice(2);
 const seen = new Observations();
 mkdirSync(shots, { recursive: true });
 const browser = await launch(webFolder);
-const row = `.review-row[data-path="${file}"][data-side="new"][data-line="${line}"]`;
+const rowOf = (line) => `.review-row[data-path="${file}"][data-side="new"][data-line="${line}"]`;
 
 // The mark's lines of words, and whether each number of the row stands on the first
 // line of its code: its words' top where the code's words' top is, within a pixel.
-const geometry = (page) =>
+const geometry = (page, row) =>
   page.$eval(row, (node) => {
     const wordsTop = (each) => {
       const range = document.createRange();
@@ -41,19 +41,27 @@ try {
     await page.goto(`${url}/d/${book}/p/${review}`);
     await ready(page, review);
     await reviewSettled(page);
-    await page.waitForSelector(`${row} .review-thread`, { timeout: 30000 });
+    for (const line of lines) await page.waitForSelector(`${rowOf(line)} .review-thread`, { timeout: 30000 });
     // The window before opened the conversation, which the review opens with again.
     if (await page.isVisible(".zc-close")) await page.click(".zc-close");
-    await seen.step(`drawn_${width}`, async () => {
-      await page.locator(row).scrollIntoViewIfNeeded();
-      await screenshotBothThemes(page, join(shots, `review-long-line-${width}`));
-      return { ...(await geometry(page)), cut: await cutMarks(page, file) };
-    });
-    await seen.step(`opened_${width}`, async () => {
-      await clickUncovered(page, `${row} .review-thread`);
-      const { says, in_view } = await litMessage(page);
-      return { says, in_view };
-    });
+    for (const line of lines) {
+      const row = rowOf(line);
+      await seen.step(`drawn_${width}_${line}`, async () => {
+        // The conversation the last mark opened goes: the lines take the room it took.
+        if (await page.isVisible(".zc-close")) {
+          await page.click(".zc-close");
+          await reviewSettled(page);
+        }
+        await page.locator(row).scrollIntoViewIfNeeded();
+        await screenshotBothThemes(page, join(shots, `review-long-line-${width}-${line}`));
+        return { ...(await geometry(page, row)), cut: await cutMarks(page, file) };
+      });
+      await seen.step(`opened_${width}_${line}`, async () => {
+        await clickUncovered(page, `${row} .review-thread`);
+        const { says, in_view } = await litMessage(page);
+        return { says, in_view };
+      });
+    }
     await context.close();
   }
 } finally {
