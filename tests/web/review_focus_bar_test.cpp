@@ -41,8 +41,9 @@ TEST(ReviewFocusBarInTheBrowser, TheTopBarKeepsItsHeightWhileTheSwitchComesIn) {
 
   auto seen = run_browser_script("review_focus_bar.mjs", {server.url, book, "review-feature-x", (build_folder() / "screenshots").string()});
   // From 1280 px the switch comes in beside the conversation's pill in the bar's one row:
-  // nothing moves, the bar is 48 px high throughout. Narrower bars give the two
-  // rows of their own below the tabs; every control stays whole at each width.
+  // nothing moves, the bar is 48 px high throughout. At 900 and 390 px no row holds both
+  // beside the tabs and they take rows of their own below them; every control stays
+  // whole at each width.
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "1280", "1920", "900", "390"}) {
     const bool one_row = width != "900" && width != "390";
