@@ -98,11 +98,15 @@ struct DevtoolsBrowser::State {
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const std::string log = (profile / "browser.log").string();
+    // The browser's log is made here, through the Env, and handed to the child as its output.
+    const int log_fd = os::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log_fd < 0) throw Error("starting " + program.string(), Error::from_errno(errno));
+    const fs::OwnedFd output = high_fd(log_fd);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, output.get(), 1);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_adddup2(&actions, commands.read.get(), 3);
     posix_spawn_file_actions_adddup2(&actions, answers.write.get(), 4);
@@ -146,6 +150,7 @@ struct DevtoolsBrowser::State {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::steady_now()).count();
       if (left <= 0) throw Error("the browser took too long to draw the diagram");
       pollfd wait{from_browser.get(), POLLIN, 0};
+      // seam: timed wait: a slice of the deadline, looked at again on the Env's clock
       int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000)));
       if (ready < 0 && errno != EINTR) throw Error::from_errno(errno);
       if (ready <= 0) continue;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace zenip {
@@ -65,6 +66,7 @@ int Env::rmdir(const char* path) noexcept { return ::rmdir(path); }
 int Env::symlink(const char* target, const char* path) noexcept { return ::symlink(target, path); }
 int Env::chmod(const char* path, mode_t mode) noexcept { return ::chmod(path, mode); }
 int Env::fchmod(int fd, mode_t mode) noexcept { return ::fchmod(fd, mode); }
+int Env::chdir(const char* path) noexcept { return ::chdir(path); }
 
 DIR* Env::opendir(const char* path) noexcept { return ::opendir(path); }
 DIR* Env::fdopendir(int fd) noexcept { return ::fdopendir(fd); }
@@ -75,6 +77,64 @@ Env::SystemTime Env::system_now() noexcept { return std::chrono::system_clock::n
 Env::SteadyTime Env::steady_now() noexcept { return std::chrono::steady_clock::now(); }
 void Env::sleep_until(SteadyTime deadline) { std::this_thread::sleep_until(deadline); }
 bool Env::call_at(SteadyTime, std::function<void()>) { return false; }
+
+namespace {
+
+template <class Wake>
+bool wait_on_env_clock(Wake& wake, std::unique_lock<std::mutex>& lock, Env::SteadyTime deadline,
+                       const std::function<bool()>& ready) {
+  Env& in_use = env();
+  if (in_use.real_time()) return wake.wait_until(lock, deadline, ready);
+  if (ready()) return true;
+  // The test's clock rings an alarm once it passes the deadline. The alarm may ring on
+  // any thread, or never (the test ends first), so it holds what it wakes weakly: the
+  // waiter takes its condition variable back before it returns.
+  struct Alarm {
+    std::mutex mutex;
+    Wake* wake = nullptr;  // none once the wait has ended
+    std::mutex* waiter = nullptr;
+    std::atomic<bool> rung{false};
+  };
+  auto alarm = std::make_shared<Alarm>();
+  alarm->wake = &wake;
+  alarm->waiter = lock.mutex();
+  // Set with the waiter's mutex let go: an alarm already due rings at once, here.
+  lock.unlock();
+  const bool set = in_use.call_at(deadline, [alarm] {
+    std::lock_guard hold(alarm->mutex);
+    if (alarm->wake == nullptr) return;
+    alarm->rung.store(true, std::memory_order_release);
+    // Through the waiter's mutex, so the waiter is either in its wait or yet to look.
+    { std::lock_guard between(*alarm->waiter); }
+    alarm->wake->notify_all();
+  });
+  lock.lock();
+  if (!set) return wake.wait_until(lock, deadline, ready);
+  wake.wait(lock, [&] { return ready() || alarm->rung.load(std::memory_order_acquire); });
+  lock.unlock();
+  {
+    std::lock_guard hold(alarm->mutex);
+    alarm->wake = nullptr;
+  }
+  lock.lock();
+  return ready();
+}
+
+}  // namespace
+
+namespace clock {
+
+bool wait_until(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, Env::SteadyTime deadline,
+                const std::function<bool()>& ready) {
+  return wait_on_env_clock(wake, lock, deadline, ready);
+}
+
+bool wait_until(std::condition_variable_any& wake, std::unique_lock<std::mutex>& lock, Env::SteadyTime deadline,
+                const std::function<bool()>& ready) {
+  return wait_on_env_clock(wake, lock, deadline, ready);
+}
+
+}  // namespace clock
 
 Env& env() noexcept { return *in_use.load(std::memory_order_acquire); }
 Env& real_env() noexcept { return real; }

@@ -6,7 +6,9 @@
 // folders and links (mkdir, mkdtemp, rmdir, unlink, symlink, link, rename), reading a
 // link, resolving a path, permissions (chmod, fchmod), and listing a folder (opendir,
 // fdopendir, readdir, closedir), and closing any descriptor. So does every reading of
-// a clock and every sleep (`clock::sleep_for`). A test can thus put a disk that fails
+// a clock, every sleep (`clock::sleep_for`) and every timed wait on its clock (a
+// condition variable's, `clock::wait_until`; a coroutine's, the server's async sleep), and
+// so does changing the working folder (chdir). A test can thus put a disk that fails
 // or loses what was not synced, and a clock it moves itself, under the whole system
 // without root and without waiting out real time. The system runs on `real_env()`;
 // nothing else sets one.
@@ -30,8 +32,12 @@
 //     found.
 //   - file system: the statfs that tells which file system a path is on, and the write-back hint (sync_file_range),
 //     which promises nothing a cut keeps.
-//   - timed wait: a wait for an event with a time limit (a child process's, a poll's), whose limit keeps the system's
-//     clock: a test's clock that stood still would make it wait for ever.
+//   - timed wait: a wait for an event with a time limit on the system's clock, on purpose: a poll of descriptors, whose
+//     loop looks at its deadline again on the Env's clock; a child process's limit; the network's limits on a
+//     connection; a pause or a pulse of real time (a retry, a quiet moment): a test's clock that stood still would
+//     make these wait for ever. A deadline read from the Env's clock is waited for on it (`clock::wait_until`, the
+//     server's async sleep) or looked at again on it, never waited out here.
+//   - real time: the timer a wait on the Env's clock is, where the Env in use keeps the real clock (`real_time()`).
 //
 // One Env serves the process, as one disk and one clock do: the file layer and the
 // clocks below are called from code that holds no server (the book loader, the command
@@ -42,8 +48,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 
 namespace zenip {
 
@@ -92,6 +100,8 @@ class Env {
   virtual int symlink(const char* target, const char* path) noexcept;
   virtual int chmod(const char* path, mode_t mode) noexcept;
   virtual int fchmod(int fd, mode_t mode) noexcept;
+  // The process's working folder.
+  virtual int chdir(const char* path) noexcept;
 
   // Listing a folder: opendir, fdopendir (taking the descriptor), readdir, closedir.
   virtual DIR* opendir(const char* path) noexcept;
@@ -175,6 +185,13 @@ template <class Rep, class Period>
 void sleep_for(std::chrono::duration<Rep, Period> duration) {
   env().sleep_until(env().steady_now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(duration));
 }
+// Waits on `wake`, whose mutex `lock` holds, until `ready()` or the Env's steady clock
+// reaches `deadline`, and answers `ready()`: a condition variable's wait_until on the
+// Env's clock, so a deadline read from it ends when the test's clock passes it.
+bool wait_until(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, Env::SteadyTime deadline,
+                const std::function<bool()>& ready);
+bool wait_until(std::condition_variable_any& wake, std::unique_lock<std::mutex>& lock, Env::SteadyTime deadline,
+                const std::function<bool()>& ready);
 }  // namespace clock
 
 }  // namespace zenip

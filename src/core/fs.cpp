@@ -489,7 +489,7 @@ void remove_file(const std::filesystem::path& path) {
 }
 
 void change_dir(const std::filesystem::path& path) {
-  if (::chdir(path.c_str()) != 0) fail("changing into ", path, errno);
+  if (env().chdir(path.c_str()) != 0) fail("changing into ", path, errno);
 }
 
 bool can_hold_name(std::string_view name) {

@@ -43,6 +43,7 @@ class Trimmer {
     while (true) {
       wake_.wait(guard, [this] { return stopping_ || asked_ != trimmed_; });
       std::uint64_t seen = asked_;
+      // seam: timed wait: a quiet moment of real time
       while (!stopping_ && wake_.wait_for(guard, quiet, [&] { return stopping_ || asked_ != seen; })) seen = asked_;
       if (stopping_) return;
       trimmed_ = seen;

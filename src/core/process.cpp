@@ -336,6 +336,7 @@ void pump_once(Pumps& pumps, const Child& child, std::optional<Clock::duration> 
   add(pumps.out, POLLIN);
   add(pumps.err, POLLIN);
   add(child.pidfd(), POLLIN);
+  // seam: timed wait: the child's limit, on the system's clock
   int ready = ::poll(fds, count, poll_timeout_ms(wait));
   if (ready < 0 && errno != EINTR) fail_errno("waiting for a child process", errno);
   if (ready <= 0) return;

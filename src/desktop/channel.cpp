@@ -121,9 +121,11 @@ bool check_channel_token(int fd, std::string_view token, std::chrono::millisecon
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::steady_now());
     if (left.count() <= 0) return false;
     pollfd waiting{fd, POLLIN, 0};
+    // seam: timed wait: a slice of the deadline, looked at again on the Env's clock
     int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
+    if (ready < 0) return false;
+    if (ready == 0) continue;
     char byte = 0;
     if (fs::read_some(fd, &byte, 1) <= 0) return false;
     if (byte == '\n') break;

@@ -63,6 +63,7 @@ std::optional<json::value> read_hook_input(std::chrono::milliseconds deadline) {
   {
     std::unique_lock hold(channel->mutex);
     const auto read_out = [&] { return channel->closed; };
+    // seam: timed wait: the caller's limit, on the system's clock
     if (!channel->arrived.wait_for(hold, deadline, read_out)) {
       // The deadline is for a caller that keeps standard input open, not for a reader
       // thread the machine has not run yet while the input lies written out.

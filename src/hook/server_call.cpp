@@ -35,6 +35,7 @@ Ready wait_ready(int fd, short events, Clock::time_point deadline, int interrupt
   for (;;) {
     if (clock::steady_now() >= deadline) return Ready::timed_out;
     pollfd fds[2] = {{fd, events, 0}, {interrupt_fd, POLLIN, 0}};
+    // seam: timed wait: a slice of the deadline, looked at again on the Env's clock
     int got = ::poll(fds, interrupt_fd >= 0 ? 2 : 1, remaining_ms(deadline));
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -152,6 +153,7 @@ bool sleep_until(Clock::time_point deadline, int interrupt_fd) {
     int left = remaining_ms(deadline);
     if (left <= 0) return true;
     pollfd fds[1] = {{interrupt_fd, POLLIN, 0}};
+    // seam: timed wait: a slice of the deadline, looked at again on the Env's clock
     int got = ::poll(fds, interrupt_fd >= 0 ? 1 : 0, left);
     if (got > 0 && (fds[0].revents & POLLIN)) return false;
   }

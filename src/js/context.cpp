@@ -183,6 +183,7 @@ class Watchdog {
       deadline_ = deadline;
       if (!thread_.joinable()) thread_ = std::thread([this] { watch(); });
       wake = deadline < sleeping_until_;
+      if (wake) ++wakes_;
     }
     if (wake) wake_.notify_all();
   }
@@ -197,16 +198,18 @@ class Watchdog {
     std::unique_lock lock(mutex_);
     while (!stop_) {
       const Clock::time_point now = clock::steady_now();
+      // What wakes a sleep before its time: the end, or a deadline set sooner than it.
+      const auto woken = [this, seen = wakes_] { return stop_ || wakes_ != seen; };
       if (!deadline_) {
         sleeping_until_ = Clock::time_point::max();
         wake_.wait(lock);
       } else if (now < *deadline_) {
         sleeping_until_ = *deadline_;
-        wake_.wait_until(lock, sleeping_until_);
+        clock::wait_until(wake_, lock, sleeping_until_, woken);
       } else {
         JS_RequestInterruptCallback(cx_);
         sleeping_until_ = now + std::chrono::milliseconds(10);
-        wake_.wait_until(lock, sleeping_until_);
+        clock::wait_until(wake_, lock, sleeping_until_, woken);
       }
     }
   }
@@ -217,6 +220,8 @@ class Watchdog {
   std::optional<Clock::time_point> deadline_;
   // When the watching thread wakes by itself next (never: max).
   Clock::time_point sleeping_until_ = Clock::time_point::max();
+  // How many times a deadline sooner than the sleep has woken the watching thread.
+  std::uint64_t wakes_ = 0;
   bool stop_ = false;
   std::thread thread_;
 };
@@ -302,6 +307,7 @@ void shut_engine_down() {
       JS_RequestInterruptCallback(impl->cx);
     }
     if (clock::steady_now() >= give_up) return;
+    // seam: timed wait: a pulse of real time that asks the scripts again
     life.changed.wait_for(lock, std::chrono::milliseconds(20));
   }
   lock.unlock();

@@ -42,6 +42,7 @@ bool wait_ready(int fd, short events, SteadyClock::time_point deadline) {
   while (true) {
     if (clock::steady_now() >= deadline) return false;
     pollfd pfd{fd, events, 0};
+    // seam: timed wait: a slice of the deadline, looked at again on the Env's clock
     int n = ::poll(&pfd, 1, poll_wait_ms(deadline));
     if (n > 0) return true;
     if (n < 0 && errno != EINTR) return true;  // let the read or write report it

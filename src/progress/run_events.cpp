@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/env.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
 
@@ -23,7 +24,7 @@ void RunEvents::push(RunEvent event) {
 
 std::optional<RunEvent> RunEvents::wait_until(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
-  if (!ready_.wait_until(lock, deadline, [&] { return !events_.empty(); })) return std::nullopt;
+  if (!clock::wait_until(ready_, lock, deadline, [&] { return !events_.empty(); })) return std::nullopt;
   RunEvent event = std::move(events_.front());
   events_.pop_front();
   if (event.kind == RunEvent::Kind::lines) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <utility>
 
+#include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fnv.hpp"
 #include "core/json.hpp"
@@ -148,7 +149,7 @@ std::optional<ColouredCode> CodeColourer::colour(std::string_view code_class, st
   if (!loaded) return std::nullopt;
   if (until == js::Clock::time_point::max()) {
     answered_.wait(lock, [&] { return !open_.contains(key); });
-  } else if (!answered_.wait_until(lock, until, [&] { return !open_.contains(key); })) {
+  } else if (!clock::wait_until(answered_, lock, until, [&] { return !open_.contains(key); })) {
     return std::nullopt;
   }
   const auto found = kept_.find(key);

@@ -184,6 +184,7 @@ void ReviewCache::wake_watcher() {
 
 bool ReviewCache::wait_for_wake(Clock::duration limit) {
   std::unique_lock guard(wake_lock_);
+  // seam: timed wait: a pause of real time between looks
   bool woken = wake_signal_.wait_for(guard, limit, [&] { return wake_pending_; });
   wake_pending_ = false;
   return woken;

@@ -2,7 +2,12 @@
 // stack is smaller than an engine thread's).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "core/env.hpp"
 #include "js/context.hpp"
+#include "support/fake_clock.hpp"
 
 namespace zenip::js {
 namespace {
@@ -95,6 +100,25 @@ TEST(Context, ADeadlineStopsAScriptThatCannotCatchIt) {
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error().cause, Cause::interrupted);
   EXPECT_EQ(context.evaluate("'still here'", "after.js")->text, "still here");
+}
+
+// The deadline is the Env's: under a clock a test moves, the script runs until the test
+// passes it, however long that takes in real time.
+TEST(Context, ADeadlineKeepsTheTestClock) {
+  Context context = make_context();
+  testing::FakeClock time;
+  UseEnv in_use(time);
+  const auto deadline = clock::steady_now() + std::chrono::seconds(2);
+  bool alarm_set = false;
+  std::thread mover([&] {
+    alarm_set = time.wait_for_wait_due(deadline);
+    time.advance(std::chrono::seconds(2));
+  });
+  auto stopped = context.evaluate("for (;;) {}", "spin.js", deadline);
+  mover.join();
+  EXPECT_TRUE(alarm_set) << "the deadline set no alarm on the test's clock";
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().cause, Cause::interrupted);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -97,16 +98,16 @@ const std::set<std::string, std::less<>> distinct_disk_operations = {"canonical"
 // the seam (most have a home in the Env; the others are ways its header lists).
 // clang-format off
 const std::set<std::string, std::less<>> raw_calls = {
-    "access", "chmod", "chown", "clock_gettime", "clock_nanosleep", "close", "closedir", "copy_file_range", "creat",
-    "faccessat", "fallocate", "fchmod", "fchmodat", "fdatasync", "fdopen", "fdopendir", "flock", "fopen", "freopen",
-    "fstat", "fstatat", "fstatfs", "fsync", "ftruncate", "ftw", "futimens", "gettimeofday", "inotify_add_watch",
-    "inotify_init", "inotify_init1", "inotify_rm_watch", "lchown", "link", "linkat", "lockf", "lseek", "lstat",
-    "mkdir", "mkdirat", "mkdtemp", "mkstemp", "mmap", "mremap", "msync", "munmap", "nanosleep", "nftw", "open",
-    "openat", "opendir", "posix_fallocate", "pread", "preadv", "pwrite", "pwritev", "read", "readdir", "readlink",
-    "readlinkat", "readv", "realpath", "remove", "rename", "renameat", "renameat2", "rmdir", "scandir", "sendfile",
-    "sleep", "stat", "statfs", "statvfs", "statx", "symlink", "symlinkat", "sync_file_range", "syncfs", "time",
-    "timespec_get", "tmpfile", "tmpnam", "truncate", "unlink", "unlinkat", "usleep", "utime", "utimensat", "utimes",
-    "write", "writev"};
+    "access", "chdir", "chmod", "chown", "clock_gettime", "clock_nanosleep", "close", "closedir", "copy_file_range",
+    "creat", "faccessat", "fallocate", "fchdir", "fchmod", "fchmodat", "fdatasync", "fdopen", "fdopendir", "flock",
+    "fopen", "freopen", "fstat", "fstatat", "fstatfs", "fsync", "ftruncate", "ftw", "futimens", "gettimeofday",
+    "inotify_add_watch", "inotify_init", "inotify_init1", "inotify_rm_watch", "lchown", "link", "linkat", "lockf",
+    "lseek", "lstat", "mkdir", "mkdirat", "mkdtemp", "mkstemp", "mmap", "mremap", "msync", "munmap", "nanosleep",
+    "nftw", "open", "openat", "opendir", "posix_fallocate", "pread", "preadv", "pwrite", "pwritev", "read", "readdir",
+    "readlink", "readlinkat", "readv", "realpath", "remove", "rename", "renameat", "renameat2", "rmdir", "scandir",
+    "sendfile", "sleep", "stat", "statfs", "statvfs", "statx", "symlink", "symlinkat", "sync_file_range", "syncfs",
+    "time", "timespec_get", "tmpfile", "tmpnam", "truncate", "unlink", "unlinkat", "usleep", "utime", "utimensat",
+    "utimes", "write", "writev"};
 // clang-format on
 
 // Those no other function of the system is named after, or whose unqualified call is
@@ -114,13 +115,13 @@ const std::set<std::string, std::less<>> raw_calls = {
 // declared, one of these is past the seam too.
 // clang-format off
 const std::set<std::string, std::less<>> distinct_raw_calls = {
-    "clock", "clock_gettime", "clock_nanosleep", "closedir", "copy_file_range", "faccessat", "fallocate", "fdatasync",
-    "fdopen", "fdopendir", "flock", "fopen", "freopen", "fstat", "fstatat", "fstatfs", "fsync", "ftruncate",
-    "gettimeofday", "inotify_add_watch", "inotify_init", "inotify_init1", "inotify_rm_watch", "lockf", "lstat",
-    "mkdirat", "mkdtemp", "mkstemp", "mmap", "munmap", "nanosleep", "nftw", "open", "openat", "opendir",
+    "chdir", "clock", "clock_gettime", "clock_nanosleep", "closedir", "copy_file_range", "faccessat", "fallocate",
+    "fchdir", "fdatasync", "fdopen", "fdopendir", "flock", "fopen", "freopen", "fstat", "fstatat", "fstatfs", "fsync",
+    "ftruncate", "gettimeofday", "inotify_add_watch", "inotify_init", "inotify_init1", "inotify_rm_watch", "lockf",
+    "lstat", "mkdirat", "mkdtemp", "mkstemp", "mmap", "munmap", "nanosleep", "nftw", "open", "openat", "opendir",
     "posix_fallocate", "preadv", "pwritev", "readdir", "readlinkat", "readv", "realpath", "renameat", "renameat2",
-    "scandir", "sendfile", "sleep", "statfs", "statx", "sync_file_range", "syncfs", "time", "timespec_get",
-    "tmpfile", "tmpnam", "unlinkat", "usleep", "utimensat", "writev"};
+    "scandir", "sendfile", "sleep", "statfs", "statx", "sync_file_range", "syncfs", "time", "timespec_get", "tmpfile",
+    "tmpnam", "unlinkat", "usleep", "utimensat", "writev"};
 // clang-format on
 
 // The calls of libgit2 that open a repository (or its object folder) at a path: from
@@ -142,6 +143,29 @@ const std::set<std::string, std::less<>> file_streams = {"basic_filebuf", "basic
 const std::set<std::string, std::less<>> std_c_calls = {"time",   "clock",   "fopen",  "tmpfile",
                                                         "tmpnam", "freopen", "rename", "timespec_get"};
 const std::set<std::string, std::less<>> thread_sleeps = {"sleep_for", "sleep_until"};
+
+// Timed waits: what waits for an event only so long, on a clock of its own (the
+// system's) and not the Env's. A timer of asio set to a time or for a while, made with
+// one or set by a member; a condition variable's wait for or until a time (its lock
+// first), a timed mutex's or a semaphore's try; and a poll or select with a limit.
+// clang-format off
+const std::set<std::string, std::less<>> timer_types = {
+    "basic_deadline_timer", "basic_waitable_timer", "deadline_timer", "high_resolution_timer", "steady_timer",
+    "system_timer"};
+// clang-format on
+const std::set<std::string, std::less<>> timer_settings = {"expires_after", "expires_at", "expires_from_now"};
+const std::set<std::string, std::less<>> locked_waits = {"wait_for", "wait_until"};
+const std::set<std::string, std::less<>> timed_tries = {"try_acquire_for", "try_acquire_until", "try_lock_for",
+                                                        "try_lock_until"};
+// Each poll of descriptors, with the place of its limit among its arguments.
+const std::map<std::string, std::size_t, std::less<>> descriptor_polls = {
+    {"epoll_pwait", 3}, {"epoll_wait", 3}, {"poll", 2}, {"ppoll", 2}, {"pselect", 4}, {"select", 4}};
+// A poll's limit that is none: -1 waits for the event alone, 0 only looks; a select's
+// or ppoll's missing time waits for the event alone.
+const std::set<std::string, std::less<>> no_limits = {"-1", "0", "nullptr", "NULL"};
+
+// The flags of an open that writes or makes the file.
+const std::set<std::string, std::less<>> writing_flags = {"O_APPEND", "O_CREAT", "O_RDWR", "O_TRUNC", "O_WRONLY"};
 
 // Words after which a name and its parenthesis are a call, not a declaration.
 const std::set<std::string, std::less<>> words_before_a_call = {"return", "co_return", "co_await", "co_yield",
@@ -478,6 +502,77 @@ bool asks_a_clock_object(const std::string& line, const Aliases& aliases) {
   return false;
 }
 
+// Whether a time given a timer sets no limit: the end of time, or its start (a timer
+// that is due at once, as a gate opened).
+bool sets_no_limit(const std::string& time) {
+  return time.find("::max()") != std::string::npos || time.find("::min()") != std::string::npos;
+}
+
+// Whether the name at `at` is a member's, called through `.` or `->`.
+bool called_as_member(const std::string& line, std::size_t at) {
+  const auto before = at == 0 ? std::string::npos : line.find_last_not_of(" \t", at - 1);
+  if (before == std::string::npos) return false;
+  return line[before] == '.' || (line[before] == '>' && before > 0 && line[before - 1] == '-');
+}
+
+// Whether `line` waits for an event with a time limit of the system's clock: see the
+// sets above. A call whose arguments go on past its line counts as one that has a limit.
+bool waits_timed(const std::string& line) {
+  for (std::size_t at = 0; at < line.size();) {
+    if (!is_name_char(line[at]) || (at > 0 && is_name_char(line[at - 1]))) {
+      ++at;
+      continue;
+    }
+    const std::string name = name_after(line, at);
+    const std::size_t end = at + name.size();
+    at = end;
+    const auto after = line.find_first_not_of(" \t", end);
+    const bool called = after != std::string::npos && line[after] == '(';
+    if (timer_types.contains(name)) {
+      // A timer made here with a time: `steady_timer pause(executor, limit)`.
+      auto open = line.find_first_not_of(" \t", end);
+      if (open != std::string::npos && line[open] == '<') open = line.find('>', open);
+      if (open == std::string::npos) continue;
+      open = line.find_first_not_of(" \t>", open);
+      if (open == std::string::npos || !is_name_char(line[open])) continue;
+      open = line.find_first_not_of(" \t", open + name_after(line, open).size());
+      if (open == std::string::npos || (line[open] != '(' && line[open] != '{')) continue;
+      const auto arguments = arguments_at(line, open);
+      if (!arguments || (arguments->size() >= 2 && !sets_no_limit((*arguments)[1]))) return true;
+      continue;
+    }
+    if (!called) continue;
+    const auto arguments = arguments_at(line, after);
+    const bool member = called_as_member(line, at - name.size());
+    if (member && timer_settings.contains(name)) {
+      if (!arguments || arguments->empty() || !sets_no_limit(arguments->front())) return true;
+    } else if (member && locked_waits.contains(name)) {
+      if (!arguments || arguments->size() >= 2) return true;  // a condition variable's: its lock, then the time
+    } else if (member && timed_tries.contains(name)) {
+      return true;
+    } else if (!member && descriptor_polls.contains(name)) {
+      const std::size_t start = at - name.size();
+      const auto before = start == 0 ? std::string::npos : line.find_last_not_of(" \t", start - 1);
+      const bool qualified =
+          before != std::string::npos && line[before] == ':' && !qualifier_before(line, before - 1).empty();
+      const bool declared = before != std::string::npos && is_name_char(line[before]) &&
+                            !words_before_a_call.contains(word_before(line, before + 1));
+      if (qualified || declared) continue;
+      const std::size_t limit = descriptor_polls.find(name)->second;
+      if (!arguments || arguments->size() <= limit || !no_limits.contains((*arguments)[limit])) return true;
+    } else if (name == "posix_spawn_file_actions_addopen") {
+      // A child's file opened as it starts, past the Env: to write it is a file made.
+      if (!arguments) return true;
+      for (const auto& argument : *arguments) {
+        for (const auto& flag : writing_flags) {
+          if (argument.find(flag) != std::string::npos) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 // Whether a line of code reaches the system past the seam.
 bool reaches_system(const std::string& line, const Aliases& aliases) {
   const std::string text = statement(line);
@@ -506,7 +601,7 @@ bool reaches_system(const std::string& line, const Aliases& aliases) {
       if (arguments && arguments->size() == 1) return true;
     }
   }
-  return asks_a_clock_object(line, aliases) || calls_unqualified(line, distinct_disk_operations) ||
+  return waits_timed(line) || asks_a_clock_object(line, aliases) || calls_unqualified(line, distinct_disk_operations) ||
          calls_unqualified(line, distinct_raw_calls) || calls_unqualified(line, repository_opens);
 }
 
@@ -756,6 +851,18 @@ TEST(OsSeam, FindsEverySpellingOfACallPastTheSeam) {
       "std::filesystem::directory_entry entry = std::filesystem::directory_entry(path);",
       "git_repository_open_ext(&repository, path, 0, nullptr);",
       "std::remove(p);",
+      "::chdir(path.c_str());",
+      "asio::steady_timer pause(executor, accept_pause);",
+      "boost::asio::basic_waitable_timer<Clock> timer{executor, std::chrono::seconds(1)};",
+      "stream.expires_after(std::chrono::seconds(5));",
+      "impl->tick.expires_at(deadline);",
+      "wake_.wait_for(lock, retry_period, ready);",
+      "if (!ready.wait_until(guard, deadline, [&] { return closed; })) {}",
+      "if (!held.try_lock_for(limit)) {}",
+      "int got = ::poll(fds, 2, remaining_ms(deadline));",
+      "int n = poll(&pfd, 1, 100);",
+      "::epoll_wait(queue, events, 16, wait_ms);",
+      "posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);",
   };
   const std::vector<std::string> within_the_seam = {
       "bool open(const char* path);",
@@ -771,6 +878,13 @@ TEST(OsSeam, FindsEverySpellingOfACallPastTheSeam) {
       "time::Timestamp at = time::Timestamp::now(); auto day = clock::system_now();",
       "os::close(fd); fs::remove(p, error); queue.close();",
       "void entry_lines(const std::filesystem::directory_entry& entry, std::filesystem::directory_entry other);",
+      "asio::steady_timer gate(strand, asio::steady_timer::time_point::max()); asio::steady_timer tick;",
+      "gate_.expires_at(asio::steady_timer::time_point::min()); wake_.wait(lock, ready);",
+      "::poll(fds, 3, -1); ::poll(&mounts, 1, 0); int poll(int limit);",
+      "posix_spawn_file_actions_addopen(&actions_, 0, \"/dev/null\", O_RDONLY, 0);",
+      "bool shown = co_await sent->confirmation.wait_for(std::chrono::seconds(3)); actions.chdir(dir);",
+      "auto event = events_.wait_until(next_tick); co_await connection.wait_for_drain();",
+      "clock::wait_until(wake_, guard, deadline, ready); void chdir(const std::filesystem::path& dir);",
   };
   const stdfs::path root = stdfs::temp_directory_path() / ("os-seam-spellings-" + std::to_string(::getpid()));
   stdfs::remove_all(root);

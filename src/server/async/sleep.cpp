@@ -16,6 +16,7 @@ Task<void> sleep_until(std::chrono::steady_clock::time_point deadline) {
   auto executor = co_await asio::this_coro::executor;
   Env& clock = env();
   if (clock.real_time()) {
+    // seam: real time
     asio::steady_timer timer(executor, deadline);
     co_await timer.async_wait(asio::use_awaitable);
     co_return;

@@ -287,7 +287,7 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
         auto ready = [&] { return stopping_ || recheck_all_ || !pending_.empty(); };
         if (lost_.empty()) {
           wake_.wait(guard, ready);
-        } else if (!wake_.wait_for(guard, lost_retry, ready)) {
+        } else if (!wake_.wait_for(guard, lost_retry, ready)) {  // seam: timed wait: the lost, again in real time
           guard.unlock();
           follow_state();
           continue;
@@ -303,7 +303,7 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
           pending_.insert(everything.begin(), everything.end());
         }
         const auto deadline = clock::steady_now() + change_window;
-        wake_.wait_until(guard, deadline, [&] { return stopping_; });
+        clock::wait_until(wake_, guard, deadline, [&] { return stopping_; });
         if (stopping_) return;
         for (const auto& path : pending_) {
           if (keep_changed_path(named_, path)) batch.push_back(path);

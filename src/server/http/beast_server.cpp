@@ -257,6 +257,7 @@ asio::awaitable<bool> write_response(Stream& stream, HttpResponse response, bool
 asio::awaitable<void> lingering_close(Stream& stream) {
   beast::error_code ignored;
   stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  // seam: timed wait: the network's limit
   stream.expires_after(std::chrono::seconds(5));
   std::vector<char> scratch(64 * 1024);
   std::size_t drained = 0;
@@ -290,6 +291,7 @@ asio::awaitable<beast::error_code> read_body(Stream& stream, beast::flat_buffer&
                                             std::chrono::milliseconds wait) {
   beast::error_code error;
   while (!error && !parser.is_done()) {
+    // seam: timed wait: the network's limit
     stream.expires_after(wait);
     auto [read_error, size] = co_await bhttp::async_read_some(stream, buffer, parser, use_nothrow);
     (void)size;
@@ -475,6 +477,7 @@ void HttpListener::serve(std::shared_ptr<const FrontDoor> door) {
         // Out of descriptors, most often: wait for connections to close instead of
         // asking again at once (the listener stays readable, so that would spin).
         failures.note(error.message());
+        // seam: timed wait: a pause of real time
         asio::steady_timer pause(impl->acceptor.get_executor(), zenip::server::socket::accept_pause);
         co_await pause.async_wait(use_nothrow);
         continue;
@@ -489,6 +492,7 @@ void HttpListener::serve(std::shared_ptr<const FrontDoor> door) {
   auto sweep_loop = [](std::shared_ptr<Impl> impl) -> asio::awaitable<void> {
     const std::chrono::milliseconds wait = header_wait();
     for (;;) {
+      // seam: timed wait: a pulse of real time; what is overdue is read on the Env's clock
       impl->sweep_tick.expires_after(sweep_period(wait));
       co_await impl->sweep_tick.async_wait(use_nothrow);
       if (!impl->acceptor.is_open()) co_return;

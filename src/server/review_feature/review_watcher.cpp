@@ -47,7 +47,9 @@ struct PathQueue {
   // The next path, waiting until `deadline` at most; none once closed.
   std::optional<std::filesystem::path> pop_until(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock guard(lock);
-    if (!ready.wait_until(guard, deadline, [&] { return closed || !paths.empty(); }) || closed) return std::nullopt;
+    if (!clock::wait_until(ready, guard, deadline, [&] { return closed || !paths.empty(); }) || closed) {
+      return std::nullopt;
+    }
     auto path = std::move(paths.front());
     paths.pop_front();
     return path;

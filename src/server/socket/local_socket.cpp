@@ -367,6 +367,7 @@ std::optional<std::string> unfinished_line_refusal(std::size_t held, std::size_t
 // losing it to a reset connection.
 asio::awaitable<void> drop_rest_of_line(Connection& connection) {
   using namespace asio::experimental::awaitable_operators;
+  // seam: timed wait: the network's limit
   asio::steady_timer limit(connection.strand, std::chrono::seconds(2));
   auto drain = [&connection]() -> asio::awaitable<void> {
     co_await connection.wait_for_drain();
@@ -391,6 +392,7 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
     co_return;
   }
   LineBuffer buffer;
+  // seam: timed wait: the network's limit
   asio::steady_timer limit(connection->strand, token_time_limit);
   auto token_line = co_await (read_token_line(connection->socket, buffer) || limit.async_wait(asio::use_awaitable));
   std::string ended;
@@ -501,6 +503,7 @@ asio::awaitable<void> accept_socket_connections(tcp::acceptor acceptor, std::str
     if (failed == asio::error::would_block || failed == asio::error::try_again) continue;
     if (failed && failed.category() == boost::system::system_category() && is_passing_shortage(failed.value())) {
       failures.note(failed.message());
+      // seam: timed wait: a pause of real time
       asio::steady_timer pause(acceptor.get_executor(), accept_pause);
       co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, failed));
       continue;

@@ -232,6 +232,7 @@ void Journal::run() {
       std::unique_lock lock(wake_mutex_);
       auto ready = [&] { return stopping_ || wake_pending_.load(std::memory_order_acquire); };
       if (holding_failure()) {
+        // seam: timed wait: a retry in real time
         wake_cv_.wait_for(lock, retry_period, ready);
       } else {
         wake_cv_.wait(lock, ready);

@@ -68,6 +68,7 @@ async::Task<void> GreetingHolds::wait(std::string token, std::chrono::millisecon
   // The while is the network's, on the wall's time: a server run on a clock of its
   // own (which moves only when told) must not hold a page's end until it is told.
   if (released) {
+    // seam: timed wait: the network's while
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, longest);
     co_await (released->wait() || timer.async_wait(boost::asio::use_awaitable));
   }
