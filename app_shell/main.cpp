@@ -19,8 +19,9 @@
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
 #include "desktop/paths.hpp"
-#include "shell.hpp"
+#include "settings/home.hpp"
 #include "settings/home_files.hpp"
+#include "shell.hpp"
 
 namespace zenip::app_shell {
 
@@ -98,7 +99,7 @@ void listen_app_channel(MainChannelActions& actions) {
 }
 
 void app_setup(MainChannelActions& actions) {
-  auto home = desktop::app_home_folder();
+  auto home = settings::known_home_folder();
   shell().updates = std::make_unique<desktop::Updates>(
       home, desktop::load_updates(app_version, home, desktop::embedded_changelog()));
   // The search runs while the first window's engine starts: its answer waits for the

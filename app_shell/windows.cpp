@@ -9,6 +9,7 @@
 #include "core/json.hpp"
 #include "desktop/app_key.hpp"
 #include "desktop/paths.hpp"
+#include "settings/home.hpp"
 #include "shell.hpp"
 
 namespace zenip::app_shell {
@@ -171,7 +172,7 @@ void apply_server_status(const std::expected<desktop::ServerStatus, std::string>
   } else {
     shell().windows.set_failed(outcome.error());
   }
-  bool first_start = desktop::claim_first_start(desktop::app_home_folder());
+  bool first_start = desktop::claim_first_start(settings::known_home_folder());
   std::vector<std::string> labels;
   for (const View& view : shell().views) labels.push_back(view.label);
   for (const std::string& label : labels) {

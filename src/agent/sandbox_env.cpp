@@ -18,17 +18,10 @@ constexpr std::array<const char*, 10> passed_on = {
 }  // namespace
 
 std::vector<EnvPair> sandbox_env() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return {};
-  std::filesystem::path folder;
-  try {
-    folder = settings::home_folder();
-  } catch (...) {
-    return {};
-  }
-  const auto default_folder = std::filesystem::path(home) / ".config" / "zenip";
-  if (folder.lexically_normal() == default_folder.lexically_normal()) return {};
-  std::vector<EnvPair> pairs{{"ZENIP_HOME", folder.string()}};
+  const auto default_folder = settings::default_home_folder();
+  const auto folder = settings::known_home_folder();
+  if (!default_folder || !folder || folder->lexically_normal() == default_folder->lexically_normal()) return {};
+  std::vector<EnvPair> pairs{{"ZENIP_HOME", folder->string()}};
   for (const char* name : passed_on) {
     if (const char* value = std::getenv(name)) pairs.push_back({name, value});
   }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "agent/sandbox_env.hpp"
 #include "client/socket_file.hpp"
 #include "client/socket_path.hpp"
 #include "core/env.hpp"
@@ -140,25 +141,6 @@ void app_open(std::string_view target) { app_request(json::object{{"open", targe
 
 void app_raise() { app_request(json::object{{"raise", true}}); }
 
-std::vector<std::pair<std::string, std::string>> sandbox_env() {
-  std::filesystem::path home;
-  try {
-    home = settings::home_folder();
-  } catch (const Error&) {
-    return {};
-  }
-  const char* user_home = std::getenv("HOME");
-  if (user_home == nullptr) return {};
-  if (home.lexically_normal() == (std::filesystem::path(user_home) / ".config" / "zenip").lexically_normal()) return {};
-  std::vector<std::pair<std::string, std::string>> pairs{{"ZENIP_HOME", home.string()}};
-  for (const char* name : {"ZENIP_SANDBOX", "CLAUDE_CODE_OAUTH_TOKEN", "ZENIP_PORT", "ZENIP_KEYCHAIN_PREFIX",
-                           "ZENIP_COMMAND_LINK", "ZENIP_LAUNCH_AGENTS_DIR", "CLAUDE_CONFIG_DIR", "CODEX_HOME",
-                           "XDG_CONFIG_HOME", "GH_CONFIG_DIR"}) {
-    if (const char* value = std::getenv(name)) pairs.emplace_back(name, value);
-  }
-  return pairs;
-}
-
 LaunchOutcome launch_app() {
   if (desktop_disabled()) {
     open_desktop_log("launch app");
@@ -173,7 +155,7 @@ LaunchOutcome launch_app() {
   command.argv = {app.string()};
   // The app is a program of the human's session: its environment (the display) is
   // ours; a home other than the default one travels with it.
-  for (auto& [name, value] : sandbox_env()) command.env[name] = value;
+  for (auto& [name, value] : agent::sandbox_env()) command.env[name] = value;
   try {
     int pid = process::spawn_detached(command);
     std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();

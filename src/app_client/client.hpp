@@ -34,12 +34,8 @@ json::object app_request(const json::object& message);
 void app_open(std::string_view target);
 void app_raise();
 
-// What programs started for the human get to see the same home: ZENIP_HOME first, then
-// each of the variables zenip passes on that is present. Empty with the default home.
-std::vector<std::pair<std::string, std::string>> sandbox_env();
-
 enum class LaunchOutcome { off, failed, started };
-// Starts zenip_app beside this program, detached, with sandbox_env. Off (and a line in
+// Starts zenip_app beside this program, detached, with agent::sandbox_env. Off (and a line in
 // desktop.log) while desktop actions are off; failed when there is no app or it cannot
 // be started.
 LaunchOutcome launch_app();

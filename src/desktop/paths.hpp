@@ -1,9 +1,10 @@
 #pragma once
-// Where the desktop app finds its files: the home folder, the socket files of the
-// server (zenip.sock) and of the app's own channel (app.sock), and the console program
-// beside the app. The app meets `zenip` at the very files it uses, so the rules are
-// the console program's own (client/socket_path.hpp): a long home folder moves the
-// socket files into the private per-user folder, never loose into /tmp.
+// Where the desktop app finds its files: the socket files of the server (zenip.sock)
+// and of the app's own channel (app.sock) in the home folder (the console program's,
+// settings::known_home_folder()), and the console program beside the app. The app
+// meets `zenip` at the very files it uses, so the rules are the console program's own
+// (client/socket_path.hpp): a long home folder moves the socket files into the private
+// per-user folder, never loose into /tmp.
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -11,11 +12,6 @@
 #include "settings/home_files.hpp"
 
 namespace zenip::desktop {
-
-// ZENIP_HOME when set and not empty; else $HOME/.config/zenip; else
-// $USERPROFILE/.config/zenip; else none. (An empty ZENIP_HOME counts as unset, as it
-// does for `zenip`, so both programs agree on the home.)
-std::optional<std::filesystem::path> app_home_folder();
 
 // `file_name` in the home folder, or "<label>-<hash>.sock" in the private socket
 // folder when that path is longer than 96 bytes; none without a home folder.

@@ -1,16 +1,27 @@
 #include "settings/home.hpp"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/error.hpp"
 
 namespace zenip::settings {
 
-std::filesystem::path home_folder() {
-  if (const char* home = std::getenv("ZENIP_HOME"); home != nullptr && *home != '\0') return home;
+std::optional<std::filesystem::path> default_home_folder() {
   const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') throw Error("HOME is not set");
+  if (home == nullptr || *home == '\0') return std::nullopt;
   return std::filesystem::path(home) / ".config" / "zenip";
+}
+
+std::optional<std::filesystem::path> known_home_folder() {
+  if (const char* home = std::getenv("ZENIP_HOME"); home != nullptr && *home != '\0') return home;
+  return default_home_folder();
+}
+
+std::filesystem::path home_folder() {
+  auto home = known_home_folder();
+  if (!home) throw Error("HOME is not set");
+  return std::move(*home);
 }
 
 }  // namespace zenip::settings

@@ -30,6 +30,9 @@ inline constexpr std::string_view socket = "zenip.sock";
 inline constexpr std::string_view server_log = "zenip-server.log";
 // The marker that the server requires the desktop app's key (server/app_key.cpp).
 inline constexpr std::string_view app_key_required = "app-key-required";
+// The hash of the key the browser extension was paired with
+// (server/links_feature/extension_pairing.cpp).
+inline constexpr std::string_view github_extension_key = "github-extension-key";
 
 // The desktop app (app_shell/, desktop/, app_client/): its lock, its log, what its
 // updates left and the marker of its first start.

@@ -37,6 +37,20 @@ TEST_F(Settings, HomeFolder) {
   EXPECT_FALSE(setting_value("server.port"));
 }
 
+// The one rule every program finds its home by: ZENIP_HOME, else the default under HOME
+// (an empty variable counting as none), else none.
+TEST_F(Settings, KnownAndDefaultHomeFolder) {
+  EXPECT_EQ(known_home_folder(), home_);
+  EXPECT_EQ(default_home_folder(), root_ / "user" / ".config" / "zenip");
+  env_.set("ZENIP_HOME", "");
+  EXPECT_EQ(known_home_folder(), root_ / "user" / ".config" / "zenip");
+  env_.set("HOME", "");
+  EXPECT_EQ(default_home_folder(), std::nullopt);
+  EXPECT_EQ(known_home_folder(), std::nullopt);
+  env_.set("ZENIP_HOME", home_.string());
+  EXPECT_EQ(known_home_folder(), home_);
+}
+
 TEST_F(Settings, NoFileGivesDefaults) {
   EXPECT_EQ(load_config(), config::Config{});
   auto list = list_settings();

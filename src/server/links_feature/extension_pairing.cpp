@@ -12,11 +12,14 @@
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
 #include "server/persist/home_folder.hpp"
+#include "settings/home_files.hpp"
 #include "server/socket/socket_file.hpp"
 
 namespace zenip::server::links {
 
-std::filesystem::path extension_key_path() { return persist::ensure_home_dir() / "github-extension-key"; }
+std::filesystem::path extension_key_path() {
+  return persist::ensure_home_dir() / settings::home_files::github_extension_key;
+}
 
 std::string sha256_hex(std::string_view text) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
