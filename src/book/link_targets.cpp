@@ -6,6 +6,7 @@
 #include "book/book_paths.hpp"
 #include "book/link_move.hpp"
 #include "book/work_pool.hpp"
+#include "core/text.hpp"
 #include "core/text_sort.hpp"
 
 namespace zenip::book {
@@ -18,7 +19,7 @@ bool holds_parent_key(std::string_view text) {
   for (std::size_t at = 0; at + 6 <= text.size(); ++at) {
     if (text[at] != 'p' && text[at] != 'P') continue;
     bool same = true;
-    for (std::size_t k = 0; k < rest.size() && same; ++k) same = (text[at + 1 + k] | 0x20) == rest[k];
+    for (std::size_t k = 0; k < rest.size() && same; ++k) same = text::ascii_lower(text[at + 1 + k]) == rest[k];
     if (same) return true;
   }
   return false;

@@ -26,7 +26,7 @@ std::string slugify_title(std::string_view title) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
     if (c < 0x80) {
       if (std::isalnum(c)) {
-        slug += static_cast<char>(std::tolower(c));
+        slug += text::ascii_lower(static_cast<char>(c));
       } else {
         dash();
       }

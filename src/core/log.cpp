@@ -18,8 +18,7 @@ namespace {
 
 // A level name, any letter case; "off" gives a threshold that nothing reaches.
 std::optional<std::optional<Level>> parse_level(std::string_view name) {
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = text::ascii_lowered(name);
   if (lower == "trace") return Level::trace;
   if (lower == "debug") return Level::debug;
   if (lower == "info") return Level::info;

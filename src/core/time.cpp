@@ -114,7 +114,7 @@ class Scanner {
       return 0;
     }
     if (c == 'U' || c == 'u') {
-      if (s_.size() >= 3 && (s_[1] | 32) == 't' && (s_[2] | 32) == 'c') {
+      if (s_.size() >= 3 && text::ascii_lower(s_[1]) == 't' && text::ascii_lower(s_[2]) == 'c') {
         s_.remove_prefix(3);
         return 0;
       }

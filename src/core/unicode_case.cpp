@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include "core/text.hpp"
+
 namespace zenip::text {
 
 std::string unicode_lower(std::string_view utf8) {
@@ -12,8 +14,7 @@ std::string unicode_lower(std::string_view utf8) {
   utf8proc_ssize_t at = 0;
   while (at < size) {
     if (bytes[at] < 0x80) {  // the common case, without a table lookup
-      char c = static_cast<char>(bytes[at]);
-      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+      out.push_back(ascii_lower(static_cast<char>(bytes[at])));
       ++at;
       continue;
     }

@@ -3,6 +3,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
+#include "core/text.hpp"
 #include "integrations/figma_url.hpp"
 #include "links/address_policy.hpp"
 #include "settings/settings.hpp"
@@ -144,8 +145,7 @@ std::optional<LinkKind> slack_kind(const std::vector<std::string_view>& s) {
 }
 
 bool local_name(std::string_view host) {
-  std::string lower;
-  for (char c : host) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  const std::string lower = text::ascii_lowered(host);
   std::string_view name = lower;
   if (name.ends_with('.')) name.remove_suffix(1);  // "localhost." is localhost
   return name == "localhost" || name.ends_with(".local") || name.ends_with(".localhost") ||

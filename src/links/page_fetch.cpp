@@ -18,6 +18,7 @@
 #include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/http_status.hpp"
+#include "core/text.hpp"
 #include "links/link_kind.hpp"
 
 namespace zenip::links {
@@ -51,12 +52,6 @@ struct CurlHandle {
     if (handle) curl_easy_cleanup(handle);
   }
 };
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  return out;
-}
 
 bool visible_ascii(std::string_view text) {
   for (unsigned char c : text) {
@@ -106,7 +101,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   auto colon = line.find(':');
   if (colon == std::string_view::npos) return line.size();
-  std::string name = lower(trim_header(line.substr(0, colon)));
+  std::string name = text::ascii_lowered(trim_header(line.substr(0, colon)));
   std::string_view value = trim_header(line.substr(colon + 1));
   if (name == "location" && !exchange.location) exchange.location = std::string(value);
   if (name == "content-type" && !exchange.content_type) exchange.content_type = std::string(value);
@@ -114,7 +109,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 bool is_image_type(const Exchange& exchange) {
-  return exchange.content_type && lower(*exchange.content_type).starts_with("image/");
+  return exchange.content_type && text::ascii_lowered(*exchange.content_type).starts_with("image/");
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -304,7 +299,8 @@ std::expected<FetchedPage, std::string> fetch_link_preview(std::string_view addr
       }
       FetchedPage page;
       page.address = current;
-      if (exchange->content_type && visible_ascii(*exchange->content_type)) page.content_type = lower(*exchange->content_type);
+      if (exchange->content_type && visible_ascii(*exchange->content_type))
+        page.content_type = text::ascii_lowered(*exchange->content_type);
       page.body = std::move(exchange->body);
       return page;
     }

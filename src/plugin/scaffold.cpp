@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/text.hpp"
 #include "plugin/manifest.hpp"
 #include "plugin/scaffold_templates.hpp"
 
@@ -29,10 +30,7 @@ std::string default_plugin_id(const std::filesystem::path& dir) {
   if (last.empty()) last = dir.parent_path().filename();  // "cards/" names cards
   std::string name = last.string();
   if (name == "." || name == "..") name.clear();
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return name;
+  return text::ascii_lowered(name);
 }
 
 std::filesystem::path absolute_folder(const std::filesystem::path& dir) {

@@ -388,7 +388,8 @@ namespace {
 // Whether raw HTML names a "src": a cheap test before it is read as tags.
 [[gnu::noinline]] bool names_a_source(std::string_view html) {
   for (std::size_t at = html.find_first_of("sS"); at != std::string_view::npos; at = html.find_first_of("sS", at + 1)) {
-    if (at + 2 < html.size() && (html[at + 1] | 0x20) == 'r' && (html[at + 2] | 0x20) == 'c') return true;
+    if (at + 2 < html.size() && text::ascii_lower(html[at + 1]) == 'r' && text::ascii_lower(html[at + 2]) == 'c')
+      return true;
   }
   return false;
 }

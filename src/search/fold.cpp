@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include "core/text.hpp"
 #include "format/chars.hpp"
 
 namespace zenip::search {
@@ -87,7 +88,7 @@ std::string fold_text(std::string_view text) {
   while (at < text.size()) {
     auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {  // the common case, without decoding
-      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte));
+      out.push_back(text::ascii_lower(static_cast<char>(byte)));
       ++at;
       continue;
     }

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <mutex>
 
@@ -59,8 +58,7 @@ std::int64_t check_number(std::string_view key, const json::value& raw) {
 
 bool check_bool(std::string_view key, const json::value& raw) {
   if (raw.is_bool()) return raw.get_bool();
-  std::string text = value_text(key, raw);
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string text = text::ascii_lowered(value_text(key, raw));
   if (text == "true" || text == "yes" || text == "on" || text == "1") return true;
   if (text == "false" || text == "no" || text == "off" || text == "0") return false;
   throw Error(fmt::format("{} is true or false, not {}", key, text));

@@ -89,7 +89,7 @@ std::string figure_slug(std::string_view id) {
     if (std::isalnum(c) != 0 && c < 0x80) {
       if (dash && !out.empty()) out += '-';
       dash = false;
-      out += static_cast<char>(std::tolower(c));
+      out += text::ascii_lower(static_cast<char>(c));
     } else {
       dash = true;
     }
