@@ -125,14 +125,6 @@ std::optional<std::filesystem::path> terminal_bundle_in(std::string_view termina
   return std::nullopt;
 }
 
-std::optional<std::string> repository_name(const git::GitChoice& git, const std::filesystem::path& folder) {
-  auto folders = folders_of(git, folder);
-  if (!folders) return std::nullopt;
-  std::string name = folders->top.lexically_normal().filename().string();
-  if (name.empty()) return std::nullopt;
-  return name;
-}
-
 model::AgentIdentity detect_agent_identity(const git::GitChoice& git, const std::optional<std::string>& label,
                                            const std::optional<std::string>& model,
                                            const std::optional<std::string>& effort,

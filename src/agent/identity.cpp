@@ -36,8 +36,6 @@ model::AgentIdentity caller_identity() {
   return identity;
 }
 
-bool attach_inside_herdr() { return inside_herdr(); }
-
 bool names_herdr_pane(std::string_view agent) { return agent.find(':') != std::string_view::npos; }
 
 bool attach_pushed(std::string_view agent, const model::AgentIdentity& agent_info) {

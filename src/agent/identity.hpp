@@ -17,9 +17,6 @@ namespace zenip::agent {
 // when `CLAUDE_CODE_SESSION_ID` is not empty. Never fails.
 model::AgentIdentity caller_identity();
 
-// Whether herdr runs the caller (`HERDR_ENV` exactly "1").
-bool attach_inside_herdr();
-
 // Whether an `--agent` value can only be a herdr pane id (`w1:p7`): agent names hold no
 // ":", so such a value is the pane to push to wherever the command runs.
 bool names_herdr_pane(std::string_view agent);

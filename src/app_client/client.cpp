@@ -137,10 +137,6 @@ json::object app_request(const json::object& message) {
   throw Error("the app refused");
 }
 
-void app_open(std::string_view target) { app_request(json::object{{"open", target}}); }
-
-void app_raise() { app_request(json::object{{"raise", true}}); }
-
 LaunchOutcome launch_app() {
   if (desktop_disabled()) {
     open_desktop_log("launch app");
@@ -163,53 +159,6 @@ LaunchOutcome launch_app() {
     return LaunchOutcome::failed;
   }
   return LaunchOutcome::started;
-}
-
-bool should_open_browser() { return settings::switch_on("server.open_browser"); }
-
-std::string missing_app_reason() {
-  return "no zenip app is installed, get it from https://zenip.dev/download";
-}
-
-void print_app_missing_hint(std::string_view reason, std::string_view url) {
-  if (reason != missing_app_reason()) return;
-  std::string line = "zenip: " + std::string(reason) + ". The page is at " + std::string(url) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
-void open_in_app(std::string_view url) {
-  if (url.empty() || !should_open_browser()) return;
-  if (desktop_disabled()) {
-    open_desktop_log("open " + std::string(url));
-    return;
-  }
-  try {
-    app_open(url);
-    return;
-  } catch (const Error&) {
-  }
-  switch (launch_app()) {
-    case LaunchOutcome::off:
-      return print_app_missing_hint("desktop actions are off", url);
-    case LaunchOutcome::failed:
-      return print_app_missing_hint(missing_app_reason(), url);
-    case LaunchOutcome::started:
-      break;
-  }
-  std::size_t scheme = url.find("://");
-  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
-  std::size_t slash = rest.find('/');
-  if (slash == std::string_view::npos || slash + 1 == rest.size()) return;
-  auto started = clock::steady_now();
-  while (clock::steady_now() - started < std::chrono::seconds(15)) {
-    try {
-      app_open(url);
-      return;
-    } catch (const Error&) {
-      clock::sleep_for(std::chrono::milliseconds(200));
-    }
-  }
 }
 
 bool app_binary_in_bundle(const std::filesystem::path& path) {

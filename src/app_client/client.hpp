@@ -30,25 +30,11 @@ std::filesystem::path app_socket_path();
 // "the app gave no answer", the app's `error` text, or "the app refused".
 json::object app_request(const json::object& message);
 
-// `open` with the page address (or path), `raise` with true; the failure as app_request's.
-void app_open(std::string_view target);
-void app_raise();
-
 enum class LaunchOutcome { off, failed, started };
 // Starts zenip_app beside this program, detached, with agent::sandbox_env. Off (and a line in
 // desktop.log) while desktop actions are off; failed when there is no app or it cannot
 // be started.
 LaunchOutcome launch_app();
-
-// Whether pages are shown at all (ZENIP_NO_BROWSER, `server.open_browser`).
-bool should_open_browser();
-// Shows the page in the app: asks the running app, else launches it and asks again for
-// up to 15 s (only for an address with a path); tells the human when no app exists.
-void open_in_app(std::string_view url);
-// "zenip: <reason>. The page is at <url>" on stderr, only for the missing-app reason.
-void print_app_missing_hint(std::string_view reason, std::string_view url);
-// The missing-app reason: "no zenip app is installed, get it from <address>".
-std::string missing_app_reason();
 
 // A path ending in <name>.app/Contents/MacOS/zenip.
 bool app_binary_in_bundle(const std::filesystem::path& path);

@@ -83,10 +83,6 @@ std::function<std::optional<std::string>(std::string_view)> BranchLinkChecker::a
   return [this](std::string_view target) { return check(target); };
 }
 
-std::optional<std::string> check_branch_link(BranchLinkChecker& checker, std::string_view target) {
-  return checker.check(target);
-}
-
 std::string branch_checks_of(const Book& book) {
   std::string checks = book.dir.native();
   checks += '\0';

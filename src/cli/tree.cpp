@@ -29,13 +29,6 @@ const std::vector<std::string>* find_values(const Matches& m, const std::string&
 
 }  // namespace
 
-const CommandDef* CommandDef::find_subcommand(std::string_view wanted) const {
-  for (const CommandDef& sub : subcommands) {
-    if (sub.name == wanted) return &sub;
-  }
-  return nullptr;
-}
-
 const ArgDef* CommandDef::find_arg(std::string_view wanted) const {
   for (const ArgDef& arg : args) {
     if (arg.id == wanted) return &arg;

@@ -62,7 +62,6 @@ struct CommandDef {
   // subcommand takes only its own arguments.
   bool args_conflict_with_subcommands = false;
 
-  const CommandDef* find_subcommand(std::string_view name) const;
   const ArgDef* find_arg(std::string_view id) const;
 };
 

@@ -131,8 +131,6 @@ class SharedList {
   const T& back() const { return *handle(size() - 1); }
   const_iterator begin() const { return {this, 0, 0, 0}; }
   const_iterator end() const { return {this, size(), chunks_.size(), 0}; }
-  const_iterator cbegin() const { return begin(); }
-  const_iterator cend() const { return end(); }
   // Element `i` as shared.
   const Shared<T>& handle(std::size_t i) const {
     auto [chunk, offset] = locate(i);

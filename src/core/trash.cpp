@@ -108,8 +108,6 @@ std::string trash_path_text(const std::filesystem::path& path) {
   return text;
 }
 
-std::string trash_name(const std::filesystem::path& path, bool folder) { return candidate(name_parts(path, folder), 1); }
-
 std::filesystem::path trash_info_of(const std::filesystem::path& trashed) {
   return trashed.parent_path().parent_path() / "info" / (trashed.filename().string() + ".trashinfo");
 }

@@ -57,7 +57,4 @@ std::filesystem::path trash_info_of(const std::filesystem::path& trashed);
 // "-", "_", "." and "~" percent-encoded.
 std::string trash_path_text(const std::filesystem::path& path);
 
-// The first name of a file in the Trash: stem and extension as a page file has them.
-std::string trash_name(const std::filesystem::path& path, bool folder);
-
 }  // namespace zenip::fs

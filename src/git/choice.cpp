@@ -48,18 +48,6 @@ std::optional<std::filesystem::path> configured_path(const std::optional<std::st
 
 }  // namespace
 
-std::string_view mode_text(GitMode mode) {
-  switch (mode) {
-    case GitMode::builtin:
-      return "builtin";
-    case GitMode::system:
-      return "system";
-    case GitMode::auto_:
-      break;
-  }
-  return "auto";
-}
-
 GitMode parse_git_mode(const std::optional<std::string>& text) {
   if (text == "system" || text == "path") return GitMode::system;
   if (text == "builtin") return GitMode::builtin;

@@ -20,8 +20,6 @@
 namespace zenip::git {
 
 enum class GitMode { auto_, builtin, system };
-// "auto", "builtin" or "system".
-std::string_view mode_text(GitMode mode);
 // The text of git.mode: "system" and the older "path" give system, "builtin" gives
 // builtin, anything else (case matters) and no value give auto.
 GitMode parse_git_mode(const std::optional<std::string>& text);

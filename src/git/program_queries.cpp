@@ -127,11 +127,6 @@ std::vector<CommitLine> git_commit_log(const Program& git, const Folder& folder,
   return commits;
 }
 
-std::string git_show_file(const Program& git, const Folder& folder, std::string_view commit, std::string_view path) {
-  check_commit(commit);
-  return git_output(git, folder, {"show", std::string(commit) + ":" + std::string(path)});
-}
-
 std::vector<std::string> git_status_files(const Program& git, const Folder& folder) {
   std::string out = run_git(git, folder, {"status", "--porcelain=v1", "-z", "--untracked-files=all"});
   std::vector<std::string> names;

@@ -26,7 +26,6 @@ std::string git_resolve_commit(const Program& git, const Folder& folder, std::st
 std::string git_merge_base(const Program& git, const Folder& folder, std::string_view a, std::string_view b);
 bool git_is_ancestor(const Program& git, const Folder& folder, std::string_view a, std::string_view b);
 std::vector<CommitLine> git_commit_log(const Program& git, const Folder& folder, std::string_view range);
-std::string git_show_file(const Program& git, const Folder& folder, std::string_view commit, std::string_view path);
 std::vector<std::string> git_status_files(const Program& git, const Folder& folder);
 std::vector<std::string> git_untracked_files(const Program& git, const Folder& folder);
 std::vector<std::string> git_check_ignore(const Program& git, const Folder& folder,

@@ -127,11 +127,6 @@ std::map<std::string, PluginEntry> PluginRegistry::installed_entries() const {
   return installed_;
 }
 
-bool PluginRegistry::is_installed_id(std::string_view id) const {
-  std::shared_lock lock(installed_lock_);
-  return installed_.contains(std::string(id));
-}
-
 std::optional<PluginEntry> PluginRegistry::entry_of_folder(const std::filesystem::path& folder,
                                                            std::string_view id) const {
   std::shared_lock lock(plugins_lock_);

@@ -43,7 +43,6 @@ class PluginRegistry {
   std::map<std::string, PluginEntry> installed_entries() const;
   // The entry registered from this folder, when its id is `id`.
   std::optional<PluginEntry> entry_of_folder(const std::filesystem::path& folder, std::string_view id) const;
-  bool is_installed_id(std::string_view id) const;
 
   const std::atomic<std::uint64_t>& generation() const { return generation_; }
   std::uint64_t generation_now() const { return generation_.load(std::memory_order_relaxed); }

@@ -143,11 +143,6 @@ void put_escaped_address(StringOut& out, std::string_view address) {
 
 }  // namespace
 
-void append_escaped_address(std::string& out, std::string_view address) {
-  StringOut sink(out);
-  put_escaped_address(sink, address);
-}
-
 namespace {
 
 void cr(StringOut& out) {

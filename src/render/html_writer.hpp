@@ -45,8 +45,4 @@ void append_escaped(std::string& out, std::string_view text);
 // ` name="value"`, the value escaped so.
 void append_attribute(std::string& out, std::string_view name, std::string_view value);
 
-// An address for an attribute: characters outside the URL-safe set percent-encoded,
-// "&" and "'" as character references.
-void append_escaped_address(std::string& out, std::string_view address);
-
 }  // namespace zenip::render

@@ -69,11 +69,6 @@ std::string iso_timestamp() {
 
 }  // namespace
 
-bool is_dynamic_value(std::string_view name) {
-  return name == "$uuid" || name == "$random.uuid" || name == "$timestamp" || name == "$isoTimestamp" ||
-         name == "$randomInt";
-}
-
 std::optional<std::string> dynamic_value(std::string_view name) {
   if (name == "$uuid" || name == "$random.uuid") return random_uuid();
   if (name == "$timestamp") {

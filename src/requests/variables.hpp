@@ -30,10 +30,6 @@ std::string substitute_variables(std::string_view text, const VariableLookup& lo
 // as `file` is.
 VariableLookup file_variable_lookup(const HttpFile& file);
 
-// Whether the name is one of the dynamic values: `$uuid`, `$random.uuid`, `$timestamp`,
-// `$isoTimestamp`, `$randomInt`.
-bool is_dynamic_value(std::string_view name);
-
 // A fresh value of a dynamic name (a new UUID, the clock read again, a number from 0 to
 // 999), or none for another name.
 std::optional<std::string> dynamic_value(std::string_view name);

@@ -111,16 +111,6 @@ std::vector<ReviewKey> ReviewCache::refresh_review_entries(const std::filesystem
   return changed;
 }
 
-std::optional<project::Project> ReviewCache::reviewed_folder_project(const std::filesystem::path& folder) const {
-  bool reviewed = false;
-  {
-    std::lock_guard guard(entries_lock_);
-    for (const auto& [key, entry] : entries_) reviewed = reviewed || entry.folders.top == folder;
-  }
-  if (!reviewed) return std::nullopt;
-  return project::project_root_of(project::load_project(), folder);
-}
-
 bool ReviewCache::pull_check_due(const std::filesystem::path& folder) {
   std::lock_guard guard(pull_lock_);
   auto now = now_();

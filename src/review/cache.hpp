@@ -81,7 +81,6 @@ class ReviewCache {
   void forget_review_entry(const ReviewKey& key);
   std::vector<git::RepositoryFolders> reviewed_repositories() const;
   std::vector<ReviewKey> refresh_review_entries(const std::filesystem::path& top, const SignatureOf& signature_of);
-  std::optional<project::Project> reviewed_folder_project(const std::filesystem::path& folder) const;
 
   bool pull_check_due(const std::filesystem::path& folder);
 

@@ -116,6 +116,4 @@ std::string worktree_removal_advice(const WorktreeCheck& check, std::string_view
          remove + ". " + leave;
 }
 
-ErrorBody failed_error(const Error& error) { return {"failed", error.message()}; }
-
 }  // namespace zenip::server::agents

@@ -51,7 +51,4 @@ WorktreeCheck check_agent_worktree(const git::GitChoice& git, const model::Sessi
 WorktreeWork worktree_work_state(const git::GitChoice& git, const WorktreeCheck& check);
 std::string worktree_removal_advice(const WorktreeCheck& check, std::string_view agent, std::string_view pane);
 
-// A failed git-backed step of a review method as the API's "failed" error.
-ErrorBody failed_error(const Error& error);
-
 }  // namespace zenip::server::agents

@@ -63,11 +63,6 @@ AgentCapabilities agent_capabilities(const model::Collaborator& agent) {
   return can;
 }
 
-bool lacks_claude_session(const model::Collaborator& agent) {
-  return !agent.agent.session && agent_tool_of(agent) == AgentTool::claude && agent.role != model::Role::subagent &&
-         agent.channel && agent_pane(agent);
-}
-
 std::vector<model::Change> list_setting_changes(const model::Settings& requested, const model::Settings& current,
                                                 bool pending, const std::optional<std::string>& restarted,
                                                 const std::optional<std::string>& by) {

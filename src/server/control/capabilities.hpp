@@ -32,9 +32,6 @@ using AgentCapabilities = model::AgentCapabilities;
 
 AgentCapabilities agent_capabilities(const model::Collaborator& agent);
 
-// A Claude Code agent in a herdr pane whose own session id is not known yet.
-bool lacks_claude_session(const model::Collaborator& agent);
-
 // One change per setting the request names (model, effort, permission, in order).
 std::vector<model::Change> list_setting_changes(const model::Settings& requested, const model::Settings& current,
                                                 bool pending, const std::optional<std::string>& restarted,

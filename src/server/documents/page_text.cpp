@@ -24,15 +24,6 @@ std::map<std::string, json::value> block_texts(std::span<const model::PageBlock>
   return texts;
 }
 
-std::vector<std::string> block_ids_in_use(const model::PageView& page) {
-  std::vector<std::string> ids;
-  for (const auto& block : page.blocks) {
-    if (block.id) ids.push_back(*block.id);
-    if (block.slug) ids.push_back(*block.slug);
-  }
-  return ids;
-}
-
 std::vector<model::TaskItem> task_items(std::span<const model::Checklist> checklists) {
   std::vector<model::TaskItem> items;
   for (const auto& checklist : checklists) items.insert(items.end(), checklist.items.begin(), checklist.items.end());

@@ -22,8 +22,6 @@ std::map<std::string, json::value> block_texts(std::span<const model::PageBlock>
                                                std::span<const std::string_view> lines);
 // The source split into lines that keep their line ends.
 std::vector<std::string_view> lines_with_ends(std::string_view text);
-// Every id and slug the blocks carry, block by block.
-std::vector<std::string> block_ids_in_use(const model::PageView& page);
 // All task items of the checklists, in order.
 std::vector<model::TaskItem> task_items(std::span<const model::Checklist> checklists);
 // The first entry whose name equals `name` byte for byte.

@@ -47,10 +47,6 @@ std::vector<DictationRule> read_dictation_rules(const std::filesystem::path& fol
   return rules;
 }
 
-void append_dictation_rule(const std::filesystem::path& folder, const DictationRule& rule) {
-  dict::append_rule(folder, to_book(rule));
-}
-
 void adopt_turned_down_pairs(const std::filesystem::path& home) {
   try {
     const std::filesystem::path folder = home / settings::home_files::dictation;

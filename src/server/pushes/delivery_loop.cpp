@@ -251,8 +251,6 @@ bool is_urgent_push_kind(const model::EventPayload& payload) {
          std::holds_alternative<model::WatchFired>(payload) || std::holds_alternative<model::ProgressEnded>(payload);
 }
 
-bool wants_push(ServerState& state, const model::Event& event) { return push_wanted(state, event) == Wanted::now; }
-
 std::optional<std::string> batch_event(Batch& batch, const model::Event& event) {
   if (!event.session_id) return std::nullopt;
   batch[*event.session_id].push_back(event);

@@ -27,12 +27,6 @@ namespace zenip::server::pushes {
 
 inline constexpr std::chrono::milliseconds push_window{1500};
 
-// Whether the event may lead to a push: its session has an attached agent, the kind is
-// pushed by default or some channel asked for it, and (for messages) the human's are
-// sent now while `auto_send` is on (else with the next hand back), an agent's only when addressed, a pending message,
-// a reply from GitHub or a reply held back never.
-bool wants_push(ServerState& state, const model::Event& event);
-
 bool is_urgent_push_kind(const model::EventPayload& payload);
 
 using Batch = std::map<std::string, std::vector<model::Event>>;

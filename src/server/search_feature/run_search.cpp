@@ -415,10 +415,6 @@ int rank_order(std::uint32_t a_score, const std::optional<time::Timestamp>& a_at
   return titles < 0 ? -1 : (titles > 0 ? 1 : 0);
 }
 
-bool hit_before(const model::SearchHit& a, const model::SearchHit& b) {
-  return rank_order(a.score, a.at, a.title, b.score, b.at, b.title) < 0;
-}
-
 // The whole hit of a kept entry: what every hit carries, then what its kind fills in.
 Candidate whole_candidate(const Ranked& ranked) {
   Candidate candidate;
@@ -478,8 +474,6 @@ std::int64_t document_boost(const std::optional<std::string>& asked_document,
   if (session != nullptr && session->closed) boost -= 5;
   return boost;
 }
-
-void sort_hits(std::vector<model::SearchHit>& hits) { std::stable_sort(hits.begin(), hits.end(), hit_before); }
 
 std::string conversation_title(const std::optional<std::string>& title, std::string_view body) {
   if (title && !title->empty()) return *title;

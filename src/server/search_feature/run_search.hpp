@@ -38,10 +38,6 @@ std::int64_t document_boost(const std::optional<std::string>& asked_document,
                             const std::optional<std::string>& asked_session, const model::Document& document,
                             const model::Session* session);
 
-// Stable: higher score first; then a hit with `at` before one without, the later `at`
-// first; then titles in byte order.
-void sort_hits(std::vector<model::SearchHit>& hits);
-
 // The conversation's title when it has one, else the body's words while they fit in
 // 60 characters, then "…".
 std::string conversation_title(const std::optional<std::string>& title, std::string_view body);

@@ -69,9 +69,4 @@ ConversationTextsPass::~ConversationTextsPass() {
   if (taken_ < cache_.last_pass.size()) cache_.last_pass.resize(taken_);
 }
 
-std::shared_ptr<const ConversationTexts> conversation_texts(SearchCache& cache, const model::Comment& comment) {
-  std::lock_guard lock(cache.texts_mutex);
-  return cached_texts(cache, comment);
-}
-
 }  // namespace zenip::server::search

@@ -97,10 +97,6 @@ struct SearchCache {
   std::shared_ptr<const ConversationListing> listing;
 };
 
-// The conversation's texts: the cached ones while its `updated_at` and number of
-// replies are unchanged, else made anew and cached. Takes the text lock.
-std::shared_ptr<const ConversationTexts> conversation_texts(SearchCache& cache, const model::Comment& comment);
-
 // The same for many conversations under one take of the text lock, held while this
 // lives.
 class ConversationTextsPass {

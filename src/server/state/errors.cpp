@@ -17,16 +17,12 @@ Error no_reply_error(std::string_view thread, std::string_view reply) {
 Error no_such_message_block_error(std::string_view info_word) {
   return Error(fmt::format("the message has no such {} block to write", info_word));
 }
-Error thread_has_no_message_error(std::string_view thread, std::string_view message) {
-  return Error(fmt::format("{} has no message {}", thread, message));
-}
 Error has_no_page_error(std::string_view document, std::string_view page) {
   return Error(fmt::format("{} has no page `{}`", document, page));
 }
 Error archive_has_no_page_error(std::string_view document, std::string_view page) {
   return Error(fmt::format("the archive of {} has no page `{}`", document, page));
 }
-Error no_page_in_book_error(std::string_view page) { return Error(fmt::format("no page `{}` in the book", page)); }
 Error no_page_to_embed_error(std::string_view page) {
   return Error(fmt::format("no page `{}` in the book to embed", page));
 }
@@ -36,9 +32,6 @@ Error name_block_to_embed_error(std::string_view page) {
 Error no_block_key_or_heading_error(std::string_view page, std::string_view block, std::string_view document) {
   return Error(fmt::format("`{}` has no block, key or heading `{}`, `zenip page show {} {}` lists them", page, block,
                            document, page));
-}
-Error page_block_missing_error(std::string_view page, std::string_view block) {
-  return Error(fmt::format("`{}` has no block `{}`", page, block));
 }
 Error target_block_missing_error(std::string_view page, std::string_view block, std::string_view document) {
   return Error(fmt::format("page `{}` has no block `{}`. `zenip page show {} {}` lists them", page, block, document,
@@ -68,14 +61,6 @@ Error book_has_no_page_error(std::string_view book, std::string_view page) {
 Error run_has_no_step_error(std::string_view run, std::size_t step_index) {
   return Error(fmt::format("run `{}` has no step {}", run, step_index + 1));
 }
-Error no_run_error(std::string_view run) { return Error(fmt::format("no run `{}` runs", run)); }
-Error no_agent_of_session_error(std::string_view as_name, std::string_view session) {
-  return Error(
-      fmt::format("--as {} writes as a subagent, but this process is no agent of session `{}`", as_name, session));
-}
-Error agent_unreachable_error(std::string_view agent, std::string_view session) {
-  return Error(fmt::format("`{}` cannot be reached in session `{}`: no active agent of that name", agent, session));
-}
 Error belongs_to_no_session_error(std::string_view document) {
   return Error(fmt::format("{} belongs to no session", document));
 }
@@ -83,21 +68,7 @@ Error no_diagram_file_error(std::string_view document, std::string_view diagram)
   return Error(fmt::format("{} has no diagram file `{}`; name it by its path in the book, or by its id with --page",
                            document, diagram));
 }
-Error no_branch_link_error(std::string_view link) { return Error(fmt::format("{} is no branch link", link)); }
-Error link_finds_no_repository_error(std::string_view link) {
-  return Error(fmt::format("the link to `{}` finds no git repository", link));
-}
-Error not_in_shown_book_error(std::string_view file) {
-  return Error(fmt::format("{} is in no book zenip shows; open the book with `zenip open` first", file));
-}
-Error not_page_of_book_error(std::string_view file) { return Error(fmt::format("{} is no page of the book", file)); }
 Error cannot_read_error(std::string_view file) { return Error(fmt::format("cannot read {}", file)); }
-Error file_reading_error(std::string_view file, std::string_view reason) {
-  return Error(fmt::format("{}: {}", file, reason));
-}
-Error no_github_remote_error(std::string_view repository) {
-  return Error(fmt::format("{} has no remote on GitHub", repository));
-}
 Error no_plugin_error(std::string_view plugin) { return Error(fmt::format("no plugin `{}` is installed", plugin)); }
 
 }  // namespace zenip::server

@@ -17,14 +17,11 @@ Error no_message_error(std::string_view thread, std::string_view message);
 Error no_reply_error(std::string_view thread, std::string_view reply);
 Error no_such_message_block_error(std::string_view info_word);
 // The review methods' wording: "{} has no message {}".
-Error thread_has_no_message_error(std::string_view thread, std::string_view message);
 Error has_no_page_error(std::string_view document, std::string_view page);
 Error archive_has_no_page_error(std::string_view document, std::string_view page);
-Error no_page_in_book_error(std::string_view page);
 Error no_page_to_embed_error(std::string_view page);
 Error name_block_to_embed_error(std::string_view page);
 Error no_block_key_or_heading_error(std::string_view page, std::string_view block, std::string_view document);
-Error page_block_missing_error(std::string_view page, std::string_view block);
 Error target_block_missing_error(std::string_view page, std::string_view block, std::string_view document);
 Error page_does_not_read_error(std::string_view page);
 Error shows_no_picture_error(std::string_view page, std::string_view picture);
@@ -34,18 +31,9 @@ Error no_questions_block_error(std::string_view thread, std::size_t block_index,
 Error questions_block_error(std::string_view block, std::string_view reason);
 Error book_has_no_page_error(std::string_view book, std::string_view page);
 Error run_has_no_step_error(std::string_view run, std::size_t step_index);
-Error no_run_error(std::string_view run);
-Error no_agent_of_session_error(std::string_view as_name, std::string_view session);
-Error agent_unreachable_error(std::string_view agent, std::string_view session);
 Error belongs_to_no_session_error(std::string_view document);
 Error no_diagram_file_error(std::string_view document, std::string_view diagram);
-Error no_branch_link_error(std::string_view link);
-Error link_finds_no_repository_error(std::string_view link);
-Error not_in_shown_book_error(std::string_view file);
-Error not_page_of_book_error(std::string_view file);
 Error cannot_read_error(std::string_view file);
-Error file_reading_error(std::string_view file, std::string_view reason);
-Error no_github_remote_error(std::string_view repository);
 Error no_plugin_error(std::string_view plugin);
 
 }  // namespace zenip::server

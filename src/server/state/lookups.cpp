@@ -83,10 +83,6 @@ bool thread_is_archive_only(const model::Comment& thread) {
   return any_page;
 }
 
-bool thread_in_live_pages(std::string_view document_id, const model::Comment& thread) {
-  return thread.document_id == document_id && !thread_is_archive_only(thread);
-}
-
 bool thread_is_for_agent(const std::optional<std::string>& agent, const std::vector<model::Session>& sessions,
                          const model::Comment& thread) {
   return thread_is_for_agent(agent, SessionsById(sessions), thread);
@@ -121,13 +117,6 @@ bool thread_is_for_agent(const std::optional<std::string>& agent, const Sessions
   }
   if (thread.author == model::Author::user) return thread.to.empty();
   return false;
-}
-
-bool session_has_agent_activity(const std::optional<std::string>& terminal_key, const model::Session& session) {
-  return std::any_of(session.activities.begin(), session.activities.end(), [&](const model::Activity& activity) {
-    auto key = model::agent_terminal_key(activity.agent);
-    return terminal_key ? key == terminal_key : key.has_value();
-  });
 }
 
 bool record_key_matches(std::string_view text, const std::optional<std::string>& key) {

@@ -36,16 +36,12 @@ bool session_auto_send(ServerState& state, std::string_view session_id);
 
 // A thread that has at least one page in its context, all of them under "archive/".
 bool thread_is_archive_only(const model::Comment& thread);
-// The thread belongs to the document and is not archive-only.
-bool thread_in_live_pages(std::string_view document_id, const model::Comment& thread);
 // Whether a thread is one the agent should answer (no agent: every thread).
 bool thread_is_for_agent(const std::optional<std::string>& agent, const std::vector<model::Session>& sessions,
                          const model::Comment& thread);
 // The same with the sessions found by id once for many threads.
 bool thread_is_for_agent(const std::optional<std::string>& agent, const SessionsById& sessions,
                          const model::Comment& thread);
-// Some activity of the session has an agent with that terminal key (no key: any key).
-bool session_has_agent_activity(const std::optional<std::string>& terminal_key, const model::Session& session);
 // The key equals the text or ends with ";" followed by it.
 bool record_key_matches(std::string_view text, const std::optional<std::string>& key);
 // The nearest existing folder above the path (links followed), and whether it is the

@@ -1,0 +1,108 @@
+// Every function a header of src/ declares at namespace level is called somewhere: in
+// src/, the desktop app, the tests, the tools or the benchmarks. A function whose last
+// caller went stays no longer as a header's promise that nobody keeps. Read from the
+// sources by name: a name met no more often than the lines that declare or define it
+// has no caller. (The method families' adders are called through the families' macro,
+// server/api/families.hpp, under names made by pasting.)
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace callers_test {
+
+namespace stdfs = std::filesystem;
+
+// The text without its comments (a line's rest after "//", and each "/* */").
+std::string without_comments(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "/*") == 0) {
+      const auto end = text.find("*/", i + 2);
+      if (end == std::string::npos) break;
+      for (std::size_t k = i; k < end + 2; ++k) {
+        if (text[k] == '\n') out += '\n';
+      }
+      i = end + 1;
+    } else if (text.compare(i, 2, "//") == 0) {
+      const auto end = text.find('\n', i);
+      if (end == std::string::npos) break;
+      i = end - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+struct Reading {
+  std::map<std::string, int> uses;              // each name, how often it is met
+  std::map<std::string, int> sites;             // lines of src/ declaring or defining it
+  std::map<std::string, std::string> declared;  // names a header declares, with a place
+};
+
+void read_folder(const stdfs::path& root, const std::string& folder, Reading& reading) {
+  // A declaration or definition at namespace level: a type, then the name and "(".
+  static const std::regex declares(
+      R"(^(?!using |return |typedef |template|static_assert|friend |#|namespace |struct |class |enum )[A-Za-z_][\w:<>,\s\*&]*?[\s\*&](?:\w+::)*(\w+)\()");
+  if (!stdfs::exists(root / folder)) return;
+  for (const auto& entry : stdfs::recursive_directory_iterator(root / folder)) {
+    const auto ext = entry.path().extension();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".hpp" && ext != ".h" && ext != ".inc")) continue;
+    std::ifstream in(entry.path());
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string code = without_comments(text.str());
+    for (std::size_t at = 0; at < code.size();) {
+      if (!is_name_char(code[at])) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < code.size() && is_name_char(code[end])) ++end;
+      if (!std::isdigit(static_cast<unsigned char>(code[at]))) ++reading.uses[code.substr(at, end - at)];
+      at = end;
+    }
+    if (folder != "src") continue;
+    const std::string file = entry.path().lexically_relative(root).generic_string();
+    std::istringstream lines(code);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (line.empty() || !std::isalpha(static_cast<unsigned char>(line[0])) || line.find('(') == std::string::npos) {
+        continue;
+      }
+      std::smatch match;
+      if (!std::regex_search(line, match, declares)) continue;
+      const std::string name = match[1].str();
+      ++reading.sites[name];
+      if (ext == ".hpp") reading.declared.emplace(name, file + ":" + std::to_string(number));
+    }
+  }
+}
+
+TEST(Callers, EveryFunctionAHeaderDeclaresHasACaller) {
+  const stdfs::path root(ZENIP_SOURCE_DIR);
+  Reading reading;
+  for (const char* folder : {"src", "app_shell", "tests", "tools", "bench"}) read_folder(root, folder, reading);
+  ASSERT_FALSE(reading.declared.empty());
+  static const std::regex made_by_pasting(R"(add_\w+_methods)");
+  std::string uncalled;
+  for (const auto& [name, place] : reading.declared) {
+    if (name.starts_with("operator") || std::regex_match(name, made_by_pasting)) continue;
+    if (reading.uses[name] <= reading.sites[name]) uncalled += "  " + place + ": " + name + "\n";
+  }
+  EXPECT_TRUE(uncalled.empty()) << "functions declared in headers of src/ that nothing calls:\n" << uncalled;
+}
+
+}  // namespace callers_test
