@@ -7,6 +7,7 @@
 #include "server/github_feature/github_push_lines.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/done_here_line.hpp"
+#include "server/pushes/push_kinds.hpp"
 #include "server/pushes/push_lines.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/pushes/recipients.hpp"
@@ -79,41 +80,56 @@ struct MessageRoute {
 };
 
 MessageRoute message_route(const model::Session& session, const model::Event& event) {
-  const auto& payload = event.payload;
-  if (const auto* added = std::get_if<model::CommentAdded>(&payload)) {
-    const model::Comment& c = *added->comment;
-    return {resolve_recipients(session, c.to, sender_of(c.author, c.collaborator)), c.id, c.id};
-  }
-  if (const auto* replied = std::get_if<model::CommentReplied>(&payload)) {
-    const model::Reply& r = *replied->reply;
-    return {resolve_recipients(session, r.to, sender_of(r.author, r.collaborator)), replied->comment->id, r.id};
-  }
-  if (const auto* answered = std::get_if<model::QuestionsAnswered>(&payload)) {
-    std::vector<std::string> to;
-    if (answered->to) to.push_back(*answered->to);
-    if (answered->thread && answered->message) {
-      return {resolve_recipients(session, to, std::nullopt), *answered->thread, *answered->message};
-    }
-    std::vector<Recipient> recipients;
-    if (answered->thread) return {resolve_recipients(session, {}, std::nullopt), {}, {}};
-    if (!to.empty()) recipients = resolve_recipients(session, to, std::nullopt);
-    if (recipients.empty()) recipients = resolve_recipients(session, {}, std::nullopt);
-    return {recipients, {}, {}};
-  }
-  if (std::holds_alternative<model::SessionClosed>(payload)) return {reachable_agents(session), {}, {}};
-  return {resolve_recipients(session, {}, std::nullopt), {}, {}};
+  return std::visit(
+      Overloaded{
+          [&](const model::CommentAdded& added) -> MessageRoute {
+            const model::Comment& c = *added.comment;
+            return {resolve_recipients(session, c.to, sender_of(c.author, c.collaborator)), c.id, c.id};
+          },
+          [&](const model::CommentReplied& replied) -> MessageRoute {
+            const model::Reply& r = *replied.reply;
+            return {resolve_recipients(session, r.to, sender_of(r.author, r.collaborator)), replied.comment->id, r.id};
+          },
+          [&](const model::QuestionsAnswered& answered) -> MessageRoute {
+            std::vector<std::string> to;
+            if (answered.to) to.push_back(*answered.to);
+            if (answered.thread && answered.message) {
+              return {resolve_recipients(session, to, std::nullopt), *answered.thread, *answered.message};
+            }
+            std::vector<Recipient> recipients;
+            if (answered.thread) return {resolve_recipients(session, {}, std::nullopt), {}, {}};
+            if (!to.empty()) recipients = resolve_recipients(session, to, std::nullopt);
+            if (recipients.empty()) recipients = resolve_recipients(session, {}, std::nullopt);
+            return {recipients, {}, {}};
+          },
+          // A closing session tells every agent it can reach; any other kind, the lead.
+          [&](const model::SessionClosed&) -> MessageRoute {
+            return {reachable_agents(session), {}, {}};
+          },
+          [&](const NoThreadMessage auto&) -> MessageRoute {
+            return {resolve_recipients(session, {}, std::nullopt), {}, {}};
+          },
+      },
+      event.payload);
 }
 
 // The references of a message the human wrote (a first message or a reply); none for
 // an agent's message or any other event.
 std::optional<std::vector<model::Reference>> human_message_refs(const model::EventPayload& payload) {
-  if (const auto* added = std::get_if<model::CommentAdded>(&payload)) {
-    if (added->comment->author == model::Author::user) return added->comment->refs;
-  }
-  if (const auto* replied = std::get_if<model::CommentReplied>(&payload)) {
-    if (replied->reply->author == model::Author::user) return replied->reply->refs;
-  }
-  return std::nullopt;
+  using Refs = std::optional<std::vector<model::Reference>>;
+  return std::visit(Overloaded{
+                        [](const model::CommentAdded& added) -> Refs {
+                          if (added.comment->author == model::Author::user) return added.comment->refs;
+                          return std::nullopt;
+                        },
+                        [](const model::CommentReplied& replied) -> Refs {
+                          if (replied.reply->author == model::Author::user) return replied.reply->refs;
+                          return std::nullopt;
+                        },
+                        [](const model::QuestionsAnswered&) -> Refs { return std::nullopt; },
+                        [](const NoThreadMessage auto&) -> Refs { return std::nullopt; },
+                    },
+                    payload);
 }
 
 // What the thread's agents hear along with the human's message: first the notes of the

@@ -11,8 +11,10 @@
 #include <unordered_map>
 
 #include "core/env.hpp"
+#include "core/overloaded.hpp"
 #include "server/async/runtime.hpp"
 #include "server/pushes/compose.hpp"
+#include "server/pushes/push_kinds.hpp"
 #include "server/sessions/push_filter.hpp"
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
@@ -51,21 +53,25 @@ Wanted human_message(const model::Session& session) { return session.auto_send ?
 // `thread` is the conversation the event is about as the decision sees it: the one the
 // broadcast carries, or, for an event read back from the log, the thread as it is now.
 Wanted wants_message(const model::Session& session, const model::Event& event, const model::Comment* thread) {
-  if (std::holds_alternative<model::CommentAdded>(event.payload)) {
-    const model::Comment& c = *thread;
-    if (c.status == model::CommentStatus::pending) return Wanted::no;
-    if (c.author == model::Author::agent) return c.to.empty() ? Wanted::no : Wanted::now;
-    return human_message(session);
-  }
-  if (const auto* replied = std::get_if<model::CommentReplied>(&event.payload)) {
-    const model::Reply& r = *replied->reply;
-    if (r.github) return Wanted::no;
-    if (r.author == model::Author::agent) {
-      return !r.to.empty() && !reply_withheld(*thread, r.id) ? Wanted::now : Wanted::no;
-    }
-    return human_message(session);
-  }
-  return Wanted::now;
+  return std::visit(Overloaded{
+                        [&](const model::CommentAdded&) {
+                          const model::Comment& c = *thread;
+                          if (c.status == model::CommentStatus::pending) return Wanted::no;
+                          if (c.author == model::Author::agent) return c.to.empty() ? Wanted::no : Wanted::now;
+                          return human_message(session);
+                        },
+                        [&](const model::CommentReplied& replied) {
+                          const model::Reply& r = *replied.reply;
+                          if (r.github) return Wanted::no;
+                          if (r.author == model::Author::agent) {
+                            return !r.to.empty() && !reply_withheld(*thread, r.id) ? Wanted::now : Wanted::no;
+                          }
+                          return human_message(session);
+                        },
+                        [](const model::QuestionsAnswered&) { return Wanted::now; },
+                        [](const NoThreadMessage auto&) { return Wanted::now; },
+                    },
+                    event.payload);
 }
 
 // The decision for an event of that session (none: the session is gone).
@@ -240,15 +246,9 @@ async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runti
 }  // namespace
 
 bool is_urgent_push_kind(const model::EventPayload& payload) {
-  return std::holds_alternative<model::CommentReplied>(payload) ||
-         std::holds_alternative<model::BranchReviewSubmitted>(payload) ||
-         std::holds_alternative<model::PullReviewDone>(payload) ||
-         std::holds_alternative<model::ReviewSubmitted>(payload) ||
-         std::holds_alternative<model::EditConflict>(payload) ||
-         std::holds_alternative<model::QuestionsAnswered>(payload) ||
-         std::holds_alternative<model::AskedEvent>(payload) || std::holds_alternative<model::ConditionMet>(payload) ||
-         std::holds_alternative<model::QueueFirst>(payload) || std::holds_alternative<model::QueueOverdue>(payload) ||
-         std::holds_alternative<model::WatchFired>(payload) || std::holds_alternative<model::ProgressEnded>(payload);
+  return std::visit(
+      Overloaded{[](const UrgentPush auto&) { return true; }, [](const UnhurriedPush auto&) { return false; }},
+      payload);
 }
 
 std::optional<std::string> batch_event(Batch& batch, const model::Event& event) {

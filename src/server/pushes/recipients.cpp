@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "core/overloaded.hpp"
+#include "server/pushes/push_kinds.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/sessions/push_filter.hpp"
 
@@ -109,14 +111,21 @@ PushTeam push_team(const model::Session& session, std::string_view name) {
 }
 
 std::optional<std::string> last_thread_of_entries(const std::vector<PushEntry>& entries) {
+  using Thread = std::optional<std::string>;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    const auto& payload = it->event.payload;
-    if (const auto* added = std::get_if<model::CommentAdded>(&payload)) return added->comment->id;
-    if (const auto* replied = std::get_if<model::CommentReplied>(&payload)) return replied->comment->id;
-    if (const auto* answered = std::get_if<model::QuestionsAnswered>(&payload)) {
-      if (answered->thread) return *answered->thread;
-      if (answered->reply_in) return *answered->reply_in;
-    }
+    Thread thread = std::visit(Overloaded{
+                                   [](const OneOf<model::CommentAdded, model::CommentReplied> auto& message) -> Thread {
+                                     return message.comment->id;
+                                   },
+                                   [](const model::QuestionsAnswered& answered) -> Thread {
+                                     if (answered.thread) return *answered.thread;
+                                     if (answered.reply_in) return *answered.reply_in;
+                                     return std::nullopt;
+                                   },
+                                   [](const NoThreadMessage auto&) -> Thread { return std::nullopt; },
+                               },
+                               it->event.payload);
+    if (thread) return thread;
   }
   return std::nullopt;
 }
