@@ -3,14 +3,30 @@
 // clean while the page follows the moves and the reader goes on to another page.
 // Then the page shown is deleted on disk: it says the book has no such page, again
 // without asking for it.
+// Last, a page moved from its menu whose answer and the server's word of its new key
+// come only after the page heard of the change on disk and read the book's outline
+// anew: the page stays shown until they come, not asked for by its old key.
 // Usage: node moved_pages.mjs <web folder> <server url> <book id at 1400> <at 900> <at 390>
-//        <book folder at 1400> <at 900> <at 390>
+//        <book id told late> <book folder at 1400> <at 900> <at 390> <told late>
 import { unlinkSync } from "node:fs";
-import { Observations, drawnAfterChange, eventCursor, launch, pathOf, ready, rpc, traceChannel, openNarrowMenu, until } from "./browser.mjs";
+import {
+  Observations,
+  drawnAfterChange,
+  eventCursor,
+  launch,
+  pathOf,
+  ready,
+  releaseHeld,
+  rpc,
+  traceCalls,
+  traceChannel,
+  openNarrowMenu,
+  until,
+} from "./browser.mjs";
 
 const [webFolder, url, ...rest] = process.argv.slice(2);
-const books = rest.slice(0, 3);
-const folders = rest.slice(3, 6);
+const books = rest.slice(0, 4);
+const folders = rest.slice(4, 8);
 const seen = new Observations();
 const browser = await launch(webFolder);
 const summaryOf = (id) => `.book-nav details[data-folder="section:${id}"] > summary`;
@@ -84,6 +100,78 @@ try {
       return { path, refused, errors, shown };
     });
   }
+  await seen.step("quiet_while_a_move_is_told_late", async () => {
+    const book = books[3];
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    await traceChannel(context);
+    await traceCalls(context);
+    const page = await context.newPage();
+    page.setDefaultTimeout(30000);
+    const refused = [];
+    const errors = [];
+    page.on("response", async (response) => {
+      if (response.status() < 400) return;
+      const asked = response.request().postData() ?? "";
+      const call = asked === "" ? undefined : JSON.parse(asked);
+      refused.push(call === undefined ? `${response.status()} ${response.url()}` : `${response.status()} ${call.method} ${call.params?.page ?? ""}`.trim());
+    });
+    page.on("console", (message) => {
+      if (message.type() === "error") errors.push(message.text());
+    });
+    page.on("pageerror", (error) => errors.push(String(error)));
+    // The server's word of the new key held back until let go.
+    let holding = true;
+    const held = [];
+    await page.routeWebSocket(/\/api\/ws$/, (socket) => {
+      const server = socket.connectToServer();
+      server.onMessage((message) => {
+        if (holding && String(message).includes('"page_renamed"')) held.push(() => socket.send(message));
+        else socket.send(message);
+      });
+      socket.onMessage((message) => server.send(message));
+    });
+    // The move's answer held back too, once the server has given it.
+    let answered;
+    const moveAnswered = new Promise((done) => (answered = done));
+    let letAnswerGo;
+    const answerGoes = new Promise((done) => (letAnswerGo = done));
+    await page.route("**/api/rpc", async (route) => {
+      if (JSON.parse(route.request().postData() ?? "{}").method !== "page.move") return route.fallback();
+      const response = await route.fetch();
+      answered();
+      await answerGoes;
+      await route.fulfill({ response });
+    });
+    await page.goto(`${url}/d/${book}/p/guide/usage`);
+    await ready(page, "guide/usage");
+    await page.waitForFunction(() => document.querySelector("#connection").dataset.state === "connected");
+    // The outline the page opened with is drawn: the next one read is the refresh's.
+    await page.waitForSelector('.book-nav a.nav-page[data-page="guide/usage"]', { state: "attached" });
+    const since = await eventCursor(page);
+    await page.evaluate(() => (window.zenipHold = "document.get"));
+    await page.click('.page-menu [data-step="Move…"]');
+    await page.click('.move-dialog [data-move-to="reference"]');
+    await moveAnswered;
+    await page.waitForFunction(
+      (after) => window.zenipHeard.some((event) => event.kind === "document_changed" && event.seq > after),
+      since,
+    );
+    // The outline read after the change is let go, and whatever the page asks on reading
+    // it is answered.
+    await releaseHeld(page, "document.get");
+    await page.waitForFunction(() => window.zenipDelivered === "document.get");
+    await page.waitForFunction(() => window.zenipOnTheWay === 1);
+    const kept = await page.evaluate(() => document.querySelector("#page")?.dataset.page);
+    await until(() => held.length > 0, "the word of the new key");
+    const told = held.length;
+    holding = false;
+    for (const send of held.splice(0)) send();
+    letAnswerGo();
+    await ready(page, "reference/usage");
+    const path = pathOf(page).split("/p/")[1];
+    await context.close();
+    return { kept, told, path, refused, errors };
+  });
 } finally {
   await browser.close();
 }

@@ -51,7 +51,7 @@ TEST(PageMovesInTheBrowser, NothingIsAskedByAnOldNameAfterMoves) {
   const auto fixture = server.fixture_book();
   std::vector<std::string> arguments = {server.url};
   std::vector<std::string> folders;
-  for (const std::string width : {"1400", "900", "390"}) {
+  for (const std::string width : {"1400", "900", "390", "told-late"}) {
     const auto book = server.folder("moved-" + width);
     std::filesystem::copy(fixture, book, std::filesystem::copy_options::recursive);
     arguments.push_back(server.open(book, "moved-" + width));
@@ -63,6 +63,10 @@ TEST(PageMovesInTheBrowser, NothingIsAskedByAnOldNameAfterMoves) {
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"quiet_after_moves_" + width, R"({"path":"guide/reference/diagrams","refused":[],"errors":[],"shown":"the book has no page `guide/reference/diagrams`"})"});
   }
+  // The word of the new key and the move's answer held back until the page has read
+  // the outline that no longer lists the old key: the page stays shown meanwhile.
+  cases.push_back({"quiet_while_a_move_is_told_late",
+                   R"({"kept":"guide/usage","told":1,"path":"reference/usage","refused":[],"errors":[]})"});
   expect_steps(seen, cases);
 }
 

@@ -483,14 +483,16 @@ async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
     const gone = key !== undefined && current.gone.has(key);
     // A page whose folder is being moved is not asked for by its old key.
     const renaming = key !== undefined && inMovingFolder(current.id, key);
-    const unlisted =
-      document.book != null && key !== undefined && !listsPage(document.book, key) && !beingRenamed(current.id, key);
+    const listed = document.book == null || key === undefined || listsPage(document.book, key);
+    // A page whose own step gives it a new key (its answer still on the way) stays shown
+    // as it is, and is not asked for by the key the outline no longer lists.
+    const unlisted = !listed && !beingRenamed(current.id, key);
     // The address went on while the outline was on its way (the page renamed under the
     // reader, or another page chosen): the page it names now is asked for by its own
     // drawing, and the old key is not asked for at all.
     const addressed = state.place.kind === "document" && state.place.document === current.id ? state.place.page : screen?.currentPage;
     const left = addressed !== key;
-    const page = screen === undefined || gone || renaming || unlisted || left ? undefined : await pageOf(current, key);
+    const page = screen === undefined || gone || renaming || !listed || left ? undefined : await pageOf(current, key);
     if (state.open !== current) return;
     // A refresh asked for before another that is drawn already draws nothing older.
     const newerOutline = questionOf(document) > current.drawn.outline;
