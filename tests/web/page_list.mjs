@@ -213,6 +213,20 @@ try {
         .filter((call) => !(call.method === "page.get" && call.at < (heardGone(call.params.page) ?? -Infinity)))
         .map((call) => `${call.status} ${call.method} ${JSON.stringify(call.params).slice(0, 120)}`);
     });
+  // What the page says of `key` once it has said the page went to the archive. The change
+  // of its file on disk and the word that it went to the archive come in either order:
+  // heard first, the change alone tells the page only that the book has no such page,
+  // until the word comes. A page that never says it went is read as it stands at the end.
+  const saidArchived = async (key) => {
+    await page
+      .waitForFunction(
+        (key) => document.querySelector(`#page[data-page="${key}"] .failure`)?.textContent === `${key} went to the archive`,
+        key,
+        { timeout: 30000 },
+      )
+      .catch(() => undefined);
+    return page.textContent("#page .failure");
+  };
   // A page renamed and archived while it is shown is never asked for by its old key.
   await seen.step("no_old_keys_asked", async () => {
     await page.goto(`${url}/d/${book}/p/task`);
@@ -221,8 +235,8 @@ try {
     await page.waitForURL("**/p/chore", { timeout: 30000 });
     await ready(page, "chore");
     await rpc(page, "page.archive", { document: book, page: "chore" });
-    await page.waitForSelector('#page[data-state="failed"][data-page="chore"]', { timeout: 30000 });
-    return { refused: [...refusedFiles, ...(await refusedCalls())], shown: await page.textContent("#page .failure") };
+    const shown = await saidArchived("chore");
+    return { refused: [...refusedFiles, ...(await refusedCalls())], shown };
   });
   // A refresh for an earlier change whose outline, read before the shown page went to
   // the archive, comes after the page heard of the archive and said so: what the page
@@ -244,8 +258,7 @@ try {
       });
       await page.evaluate(() => (window.zenipHold = undefined));
       await rpc(page, "page.archive", { document: book, page: errand });
-      await page.waitForSelector(`#page[data-state="failed"][data-page="${errand}"]`, { timeout: 30000 });
-      const said = await page.textContent("#page .failure");
+      const said = await saidArchived(errand);
       await releaseHeld(page, "document.get");
       await page.waitForFunction(() => window.zenipDelivered === "document.get", null, { timeout: 30000 });
       // Whatever the older answer set going has been answered.
@@ -264,6 +277,43 @@ try {
       return { said, refused: [...refusedFiles, ...(await refusedCalls())], shown: await page.textContent("#page .failure"), note_inside: note };
     });
   }
+  // The change on disk heard before the word that the page went to the archive (held
+  // back until the page has said the book has no such page): the word still tells.
+  await seen.step("told_of_the_archive_after_the_change", async () => {
+    const errand = "errand-late";
+    const late = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+    const shown = await late.newPage();
+    let holding = true;
+    const held = [];
+    await shown.routeWebSocket(/\/api\/ws$/, (socket) => {
+      const server = socket.connectToServer();
+      server.onMessage((message) => {
+        if (holding && String(message).includes('"page_archived"')) held.push(() => socket.send(message));
+        else socket.send(message);
+      });
+      socket.onMessage((message) => server.send(message));
+    });
+    await shown.goto(`${url}/d/${book}/p/${errand}`);
+    await ready(shown, errand);
+    await shown.waitForFunction(() => document.querySelector("#connection").dataset.state === "connected", null, { timeout: 30000 });
+    await rpc(shown, "page.archive", { document: book, page: errand });
+    await shown.waitForSelector(`#page[data-state="failed"][data-page="${errand}"]`, { timeout: 30000 });
+    const before = await shown.textContent("#page .failure");
+    await until(() => held.length > 0, "the word of the archive");
+    const told = held.length;
+    holding = false;
+    for (const send of held.splice(0)) send();
+    const said = await shown
+      .waitForFunction(
+        (key) => document.querySelector(`#page[data-page="${key}"] .failure`)?.textContent === `${key} went to the archive`,
+        errand,
+        { timeout: 30000 },
+      )
+      .then(() => shown.textContent("#page .failure"))
+      .catch(() => shown.textContent("#page .failure"));
+    await late.close();
+    return { before, told, said };
+  });
   await page.setViewportSize({ width: 1400, height: 900 });
 } finally {
   await browser.close();

@@ -34,7 +34,7 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   put_file(book / "03a-kid.md", "# Kid\n\nA sub page.\n");
   put_file(book / "task.md", "---\nStatus: 🔨 In progress\n---\n# Task\n\nA task.\n");
   put_file(book / "plain.md", "# Plain\n\nNo properties yet.\n");
-  for (const char* width : {"1400", "900", "390"})
+  for (const char* width : {"1400", "900", "390", "late"})
     put_file(book / ("errand-" + std::string(width) + ".md"), "# Errand\n\nAn errand.\n");
   put_file(book / "board.md", "# Board\n\n```view\nfrom: folder work\nlayout: board\ngroup: Status\nlimit: 1\nshow: [Owner]\n```\n");
   put_file(book / "work" / "one.md", "---\nStatus: 🔨 In progress\nOwner: ana\n---\n# One\n");
@@ -87,6 +87,10 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
       {"older_outline_not_acted_on_390",
        R"({"said":"errand-390 went to the archive","refused":[],"shown":"errand-390 went to the archive","note_inside":true})"},
       {"property_removed", R"({"file":"# Plain\n\nNo properties yet.\n"})"},
+      // Heard after the change on disk, the word of the archive still tells what became
+      // of the page the reader was told the book no longer has.
+      {"told_of_the_archive_after_the_change",
+       R"({"before":"the book has no page `errand-late`","told":1,"said":"errand-late went to the archive"})"},
   });
 }
 

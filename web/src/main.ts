@@ -518,7 +518,9 @@ async function refreshDocument(redraw: Redraw = "always"): Promise<void> {
       if (gone && listsPage(document.book, key) && deciding) {
         current.gone.delete(key);
         void refreshDocument(redraw);
-      } else if (gone && deciding && screen.currentPage === key) {
+      } else if (gone && deciding && (screen.currentPage === key || screen.missingPage === key)) {
+        // Also once it said the book has no such page: the change on disk can be heard
+        // before the word that the page went to the archive.
         screen.showFailure(`${key} went to the archive`, key);
       } else if (unlisted && !gone && !renaming && deciding && screen.currentPage === key) {
         screen.showFailure(`the book has no page \`${key}\``, key);

@@ -339,6 +339,11 @@ export class BookScreen {
     return this.page?.id;
   }
 
+  // The page the failure shown is about, when one is shown.
+  get missingPage(): string | undefined {
+    return this.missing?.key;
+  }
+
   // The page the address names: the one drawn, or one asked for and still on its way.
   // A step's answer that follows the reader's page looks here, so it neither goes back
   // to a page the reader has just left nor misses one they are going to.
