@@ -2,7 +2,9 @@
 // picture file, pictures, long coloured code), in a real browser against a real `zenip
 // server run` at 1400x900, 1280x720, 900 and 390 px: reached by a link from another page
 // and by its address in a fresh tab, the heading stands right under the top bar once all
-// above it is drawn; a heading in a folded block (`<details>`) too, the block opened.
+// above it is drawn; a heading in a folded block (`<details>`) too, the block opened;
+// also where the page the server drew stood at the heading already when the pages'
+// script took it over.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,6 +76,34 @@ TEST(HeadingLandingInTheBrowser, AHeadingFarDownStandsUnderTheTopBar) {
       for (const std::string way : {"link", "address"}) {
         expected.push_back({way + "_" + heading + "_" + width, R"({"under_the_bar":true,"hit":true})"});
       }
+    }
+  }
+  expect_steps(seen, expected);
+}
+
+// The address opened with the pages' script held back until the page the server drew
+// stands at the heading, as the browser's own going to the address's place leaves it:
+// the pages' drawing of the page, which keeps the served page's room, finds the heading
+// where it stands already, and the heading stays there while what is above it is drawn.
+TEST(HeadingLandingInTheBrowser, AHeadingTheServedPageStoodAtStaysUnderTheTopBar) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto folder = server.folder("service");
+  std::filesystem::create_directories(folder);
+  zenip::testing::write_text(folder / "index.md", "---\norder: 1\n---\n# Overview\n\nThe history service.\n");
+  zenip::testing::write_text(folder / "history-service.md", "---\norder: 2\n---\n" + history_page());
+  zenip::testing::write_text(
+      folder / "flow.svg",
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\" viewBox=\"0 0 600 400\">"
+      "<rect width=\"600\" height=\"400\" fill=\"#4a7\"/></svg>\n");
+  std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "own_html" / "wide.png", folder / "wide.png");
+  std::string books;
+  for (int run = 0; run < 8; ++run) books += (books.empty() ? "" : ",") + server.open(folder, "service-" + std::to_string(run));
+  auto seen = run_browser_script("heading_landing.mjs", {server.url, books, (build_folder() / "screenshots").string(), "held"});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "1280", "900", "390"}) {
+    for (const std::string heading : {"shard-queues", "transfer-task-queue"}) {
+      expected.push_back({"address_held_" + heading + "_" + width, R"({"under_the_bar":true,"hit":true})"});
     }
   }
   expect_steps(seen, expected);

@@ -36,6 +36,13 @@ export function scrollToHash(): void {
     return;
   }
   unfoldAround(target);
+  // The window is moved a pixel first, so that it moves even where the place stands at
+  // the top already (the browser's own going to the address's place in the page the
+  // server drew, handed over to the pages' drawing in the same room): the browser
+  // chooses the node it holds still while what is above it grows (its scroll anchor)
+  // only after a scroll, and without one the diagrams and pictures drawn above pushed
+  // the heading down out of view.
+  if (window.scrollY >= 1) window.scrollTo(0, window.scrollY - 1);
   target.scrollIntoView();
 }
 
