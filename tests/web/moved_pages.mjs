@@ -28,6 +28,24 @@ const [webFolder, url, ...rest] = process.argv.slice(2);
 const books = rest.slice(0, 4);
 const folders = rest.slice(4, 8);
 const seen = new Observations();
+// What the page was refused (status, method and page of each call) and the errors it
+// logged, as they come.
+function heardRefusals(page) {
+  const refused = [];
+  const errors = [];
+  page.on("response", async (response) => {
+    if (response.status() < 400) return;
+    const asked = response.request().postData() ?? "";
+    const call = asked === "" ? undefined : JSON.parse(asked);
+    refused.push(call === undefined ? `${response.status()} ${response.url()}` : `${response.status()} ${call.method} ${call.params?.page ?? ""}`.trim());
+  });
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(String(error)));
+  return { refused, errors };
+}
+
 const browser = await launch(webFolder);
 const summaryOf = (id) => `.book-nav details[data-folder="section:${id}"] > summary`;
 
@@ -49,18 +67,7 @@ try {
       await traceChannel(context);
       const page = await context.newPage();
       page.setDefaultTimeout(30000);
-      const refused = [];
-      const errors = [];
-      page.on("response", async (response) => {
-        if (response.status() < 400) return;
-        const asked = response.request().postData() ?? "";
-        const call = asked === "" ? undefined : JSON.parse(asked);
-        refused.push(call === undefined ? `${response.status()} ${response.url()}` : `${response.status()} ${call.method} ${call.params?.page ?? ""}`.trim());
-      });
-      page.on("console", (message) => {
-        if (message.type() === "error") errors.push(message.text());
-      });
-      page.on("pageerror", (error) => errors.push(String(error)));
+      const { refused, errors } = heardRefusals(page);
       await page.goto(`${url}/d/${book}/p/guide/usage`);
       await ready(page, "guide/usage");
       await page.waitForFunction(() => document.querySelector("#connection").dataset.state === "connected");
@@ -107,18 +114,7 @@ try {
     await traceCalls(context);
     const page = await context.newPage();
     page.setDefaultTimeout(30000);
-    const refused = [];
-    const errors = [];
-    page.on("response", async (response) => {
-      if (response.status() < 400) return;
-      const asked = response.request().postData() ?? "";
-      const call = asked === "" ? undefined : JSON.parse(asked);
-      refused.push(call === undefined ? `${response.status()} ${response.url()}` : `${response.status()} ${call.method} ${call.params?.page ?? ""}`.trim());
-    });
-    page.on("console", (message) => {
-      if (message.type() === "error") errors.push(message.text());
-    });
-    page.on("pageerror", (error) => errors.push(String(error)));
+    const { refused, errors } = heardRefusals(page);
     // The server's word of the new key held back until let go.
     let holding = true;
     const held = [];

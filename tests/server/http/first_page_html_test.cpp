@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "first_page_fixtures.hpp"
 #include "server/http/first_page.hpp"
 #include "server/http/first_page_html.hpp"
 
@@ -14,22 +15,10 @@
 namespace zenip::server::http::own_html {
 namespace {
 
+using first_page_fixtures::block;
+using first_page_fixtures::book_document;
+
 using Kind = model::BlockKind;
-
-model::PageBlock block(std::string key, Kind kind, std::string html) {
-  model::PageBlock made;
-  made.key = std::move(key);
-  made.kind = kind;
-  made.html = std::move(html);
-  return made;
-}
-
-model::Document book_document() {
-  model::Document document;
-  document.id = "d1";
-  document.format = "book";
-  return document;
-}
 
 model::PageView page_of(std::vector<model::PageBlock> blocks) {
   model::PageView page;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "first_page_fixtures.hpp"
 #include "model/shared/plugin.hpp"
 #include "server/http/first_page.hpp"
 #include "server/http/first_page_nav.hpp"
@@ -14,20 +15,8 @@
 namespace zenip::server::http {
 namespace {
 
-model::PageBlock block(std::string key, model::BlockKind kind, std::string html) {
-  model::PageBlock made;
-  made.key = std::move(key);
-  made.kind = kind;
-  made.html = std::move(html);
-  return made;
-}
-
-model::Document book_document() {
-  model::Document document;
-  document.id = "d1";
-  document.format = "book";
-  return document;
-}
+using first_page_fixtures::block;
+using first_page_fixtures::book_document;
 
 model::PageView notes_page() {
   model::PageView page;
