@@ -53,6 +53,16 @@ std::string history_page() {
   return page;
 }
 
+// The long page and the files it shows, beside the index each test writes.
+void write_history_pictures(const std::filesystem::path& folder) {
+  zenip::testing::write_text(folder / "history-service.md", "---\norder: 2\n---\n" + history_page());
+  zenip::testing::write_text(
+      folder / "flow.svg",
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\" viewBox=\"0 0 600 400\">"
+      "<rect width=\"600\" height=\"400\" fill=\"#4a7\"/></svg>\n");
+  std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "own_html" / "wide.png", folder / "wide.png");
+}
+
 TEST(HeadingLandingInTheBrowser, AHeadingFarDownStandsUnderTheTopBar) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
@@ -61,12 +71,7 @@ TEST(HeadingLandingInTheBrowser, AHeadingFarDownStandsUnderTheTopBar) {
   zenip::testing::write_text(folder / "index.md",
                              "---\norder: 1\n---\n# Overview\n\nSee [the shard's queues](history-service.md#shard-queues) and "
                              "[the transfer queue](history-service.md#transfer-task-queue).\n");
-  zenip::testing::write_text(folder / "history-service.md", "---\norder: 2\n---\n" + history_page());
-  zenip::testing::write_text(
-      folder / "flow.svg",
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\" viewBox=\"0 0 600 400\">"
-      "<rect width=\"600\" height=\"400\" fill=\"#4a7\"/></svg>\n");
-  std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "own_html" / "wide.png", folder / "wide.png");
+  write_history_pictures(folder);
   std::string books;
   for (int run = 0; run < 16; ++run) books += (books.empty() ? "" : ",") + server.open(folder, "service-" + std::to_string(run));
   auto seen = run_browser_script("heading_landing.mjs", {server.url, books, (build_folder() / "screenshots").string()});
@@ -91,12 +96,7 @@ TEST(HeadingLandingInTheBrowser, AHeadingTheServedPageStoodAtStaysUnderTheTopBar
   const auto folder = server.folder("service");
   std::filesystem::create_directories(folder);
   zenip::testing::write_text(folder / "index.md", "---\norder: 1\n---\n# Overview\n\nThe history service.\n");
-  zenip::testing::write_text(folder / "history-service.md", "---\norder: 2\n---\n" + history_page());
-  zenip::testing::write_text(
-      folder / "flow.svg",
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\" viewBox=\"0 0 600 400\">"
-      "<rect width=\"600\" height=\"400\" fill=\"#4a7\"/></svg>\n");
-  std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "own_html" / "wide.png", folder / "wide.png");
+  write_history_pictures(folder);
   std::string books;
   for (int run = 0; run < 8; ++run) books += (books.empty() ? "" : ",") + server.open(folder, "service-" + std::to_string(run));
   auto seen = run_browser_script("heading_landing.mjs", {server.url, books, (build_folder() / "screenshots").string(), "held"});
