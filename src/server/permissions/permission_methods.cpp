@@ -15,6 +15,7 @@
 #include "server/permissions/unmatched_hooks.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
+#include "server/permissions/file_on_pool.hpp"
 #include "server/permissions/requests.hpp"
 #include "server/permissions/wait.hpp"
 #include "server/sessions/calling_agent.hpp"
@@ -35,11 +36,7 @@ json::value ask_answer(std::optional<model::PermissionRequest> decided) {
 async::Task<json::value> permission_ask(Call& call) {
   auto ask = permissions::prepare_ask(read_params<model::PermissionAskParams>(call.params));
   auto state = call.state;
-  std::optional<permissions::FiledRequest> filed;
-  co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    filed = permissions::handle_permission_ask(*state, ask);
-    return json::value();
-  });
+  std::optional<permissions::FiledRequest> filed = co_await permissions::file_request_on_pool(call, ask);
   if (!filed) {
     const std::string what = ask.summary ? fmt::format("{} `{}`", ask.tool, *ask.summary) : ask.tool;
     note_unmatched_hook(*state, "permission-request", ask.caller, what);

@@ -5,8 +5,8 @@
 
 #include "core/error.hpp"
 #include "server/api/answer.hpp"
-#include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
+#include "server/permissions/file_on_pool.hpp"
 #include "server/permissions/requests.hpp"
 #include "server/permissions/wait.hpp"
 
@@ -34,11 +34,7 @@ async::Task<void> consent_of_the_human(Call& call, model::AgentIdentity caller, 
                                        json::value value, std::string party) {
   const permissions::PreparedAsk ask = consent_request(std::move(caller), key, value, party);
   auto state = call.state;
-  std::optional<permissions::FiledRequest> filed;
-  co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    filed = permissions::handle_permission_ask(*state, ask);
-    return json::value();
-  });
+  std::optional<permissions::FiledRequest> filed = co_await permissions::file_request_on_pool(call, ask);
   if (!filed) {
     throw api_error_text(
         "permission_needed",
