@@ -63,6 +63,14 @@ inline void add_lead_agent(ConversationServer& server, std::string pane = "w1:p7
   });
 }
 
+// The human's choice of an option, over /api/rpc as the pages send it: the answer's body.
+inline json::value decide(ConversationServer& server, std::string_view id, std::string_view option) {
+  return server.rpc(json::object{{"jsonrpc", "2.0"},
+                                 {"id", 1},
+                                 {"method", "permission.decide"},
+                                 {"params", json::object{{"id", id}, {"option", option}}}});
+}
+
 // Polls `permission.list` of session "work" until it holds `count` requests.
 inline json::array wait_for_requests(ConversationServer& server, std::size_t count) {
   json::array list;

@@ -22,13 +22,6 @@ constexpr std::string_view bash_fixture = R"({
      "destination": "localSettings"}
   ]})";
 
-json::value decide(ConversationServer& server, std::string_view id, std::string_view option) {
-  return server.rpc(json::object{{"jsonrpc", "2.0"},
-                                 {"id", 1},
-                                 {"method", "permission.decide"},
-                                 {"params", json::object{{"id", id}, {"option", option}}}});
-}
-
 class PermissionHook : public ::testing::Test {
  protected:
   PermissionHook() = default;

@@ -76,6 +76,12 @@ std::vector<std::string> agent_and_helpers(const model::Session& session, const 
   return names;
 }
 
+// An open request the agent answered by going on: one its tool's own dialog also put
+// to the human. A setting's consent is asked in the pages alone.
+bool settled_by_going_on(const model::PermissionRequest& request) {
+  return !request.decision && request.tool != setting_consent_tool;
+}
+
 bool wrote_in(const model::Comment& thread, std::string_view name) {
   if (thread.collaborator == name) return true;
   return std::any_of(thread.replies.begin(), thread.replies.end(),
@@ -215,7 +221,7 @@ std::vector<model::PermissionRequest> settle_agent_permission_requests(ServerSta
       if (tool && fingerprint) {
         const std::vector<std::string> askers = agent_and_helpers(session, own->name);
         for (const auto& request : session.permissions) {
-          if (request.decision || request.tool != *tool) continue;
+          if (!settled_by_going_on(request) || request.tool != *tool) continue;
           if (std::find(askers.begin(), askers.end(), request.collaborator) == askers.end()) continue;
           if (integrations::json_fingerprint(request.input) != *fingerprint) continue;
           chosen.push_back(request.id);
@@ -223,7 +229,7 @@ std::vector<model::PermissionRequest> settle_agent_permission_requests(ServerSta
         }
       } else {
         for (const auto& request : session.permissions) {
-          if (!request.decision && request.collaborator == own->name) chosen.push_back(request.id);
+          if (settled_by_going_on(request) && request.collaborator == own->name) chosen.push_back(request.id);
         }
       }
       break;

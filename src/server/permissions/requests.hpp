@@ -27,6 +27,12 @@ class ServerState;
 
 namespace zenip::server::permissions {
 
+// The tool a setting's consent is filed under (setting_consent.hpp). Only the pages
+// ask it: no dialog of the agent tool put it to the human, so the agent going on
+// (using a tool, ending its turn) answers nothing, and settling passes it by. It ends
+// by the human's choice or by lapsing.
+inline constexpr std::string_view setting_consent_tool = "zenip config set";
+
 // What the ask files, prepared from the method's parameters.
 struct PreparedAsk {
   model::AgentIdentity caller;
@@ -69,7 +75,7 @@ std::optional<model::PermissionRequest> handle_permission_withdraw(ServerState& 
 // With a tool and a fingerprint (it used a tool): the first undecided request of that
 // tool and input asked by the caller or one of its subagents; without them (it
 // stopped): every undecided request of the caller's own collaborator. Another agent's
-// requests are never settled. Gives the requests it decided.
+// requests are never settled, nor a setting's consent. Gives the requests it decided.
 std::vector<model::PermissionRequest> settle_agent_permission_requests(ServerState& state,
                                                                        const model::AgentIdentity& caller,
                                                                        const std::optional<std::string>& tool,

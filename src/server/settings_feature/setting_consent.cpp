@@ -22,7 +22,7 @@ permissions::PreparedAsk consent_request(model::AgentIdentity caller, const std:
                                          const std::string& party) {
   permissions::PreparedAsk ask;
   ask.caller = std::move(caller);
-  ask.tool = "zenip config set";
+  ask.tool = std::string(permissions::setting_consent_tool);
   ask.summary = fmt::format("{} = {}, sends to {}", key, consent_value_text(value), party);
   ask.input = json::object{{"key", key}, {"value", value}};
   ask.options = {{"once", "Allow", model::Behavior::allow, std::nullopt, std::nullopt},
