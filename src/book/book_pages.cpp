@@ -388,7 +388,7 @@ void BookLoader::read_book_resources() {
     if (!entry.path || entry.url) continue;
     std::filesystem::path written(*entry.path);
     add_dependency(normalize_lexically(written.is_absolute() ? written : book_.dir / written));
-    if (auto real = resolve_resource_file(book_.dir, *entry.path)) add_dependency(*real);
+    if (auto real = find_resource_file(book_.dir, *entry.path)) add_dependency(*real);
   }
 }
 

@@ -118,16 +118,21 @@ std::string resource_host(std::string_view url) {
   return text::ascii_lowered(url);
 }
 
-std::optional<std::filesystem::path> resolve_resource_file(const std::filesystem::path& root, std::string_view path) {
+std::optional<std::filesystem::path> find_resource_file(const std::filesystem::path& root, std::string_view path) {
   std::filesystem::path written(path);
-  if (is_private_env_name(written.filename().native())) return std::nullopt;
   auto joined = normalize_lexically(written.is_absolute() ? written : root / written);
   std::error_code error;
   auto real = fs::canonical(joined, error);
   if (error) return std::nullopt;
   struct stat st {};
   if (os::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (is_private_env_name(real.filename().native())) return std::nullopt;
+  return real;
+}
+
+std::optional<std::filesystem::path> resolve_resource_file(const std::filesystem::path& root, std::string_view path) {
+  if (is_private_env_name(std::filesystem::path(path).filename().native())) return std::nullopt;
+  auto real = find_resource_file(root, path);
+  if (!real || is_private_env_name(real->filename().native())) return std::nullopt;
   return real;
 }
 
@@ -160,10 +165,8 @@ std::vector<model::ResourceEntry> read_resources(const std::filesystem::path& ro
       resource.exists = true;
     } else {
       const std::string& path = *entry.path;
-      auto file = resolve_resource_file(root, path);
-      if (!file && is_private_env_name(file_name_of(path))) {
-        warn("the resource file " + path + " holds secrets and is never served");
-      } else if (!file) {
+      auto file = find_resource_file(root, path);
+      if (!file) {
         warn("the resource file " + path + " does not exist");
       } else {
         resource.exists = true;
@@ -173,7 +176,8 @@ std::vector<model::ResourceEntry> read_resources(const std::filesystem::path& ro
       }
       resource.kind = resource_file_kind(path);
       resource.title = entry.title.value_or(std::string(file_name_of(path)));
-      if (file && text_file) {
+      // A link whose real name is a private environment file is no text either.
+      if (file && text_file && !is_private_env_name(file->filename().native())) {
         auto bytes = read_regular_file(*file, resource_text_limit);
         if (bytes && text::is_valid_utf8(*bytes)) {
           resource.version = resource_version(*bytes);

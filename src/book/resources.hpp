@@ -2,8 +2,9 @@
 // The resources of a book: files that belong to the work but are no pages (a PDF, a
 // screenshot, a log) and links to places outside, listed by the book file's
 // `[[resources]]` entries. The loader turns the entries into the outline's resource
-// list; the resource route and the resource methods find a resource's file through
-// `resolve_resource_file`, so what is listed is what is served and written.
+// list. A private environment file ("*.private.env.json", the HTTP request runner's
+// secrets) is listed as the file it is, with its size, but never as a text resource:
+// nothing shows, serves or writes its bytes.
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -24,9 +25,12 @@ std::vector<model::ResourceEntry> read_resources(const std::filesystem::path& ro
 
 // The existing regular file a resource path names: joined onto `root` (an absolute path
 // stands for itself), "." and ".." resolved, then every link followed. None for a
-// missing or unreadable path, a folder, and a private environment file
-// ("*.private.env.json", which holds secrets) by its written or its real name. The
-// path may lie outside the book folder.
+// missing or unreadable path and a folder. The path may lie outside the book folder.
+std::optional<std::filesystem::path> find_resource_file(const std::filesystem::path& root, std::string_view path);
+
+// The same file when its bytes may be read for the pages: none also for a private
+// environment file ("*.private.env.json", which holds secrets) by its written or its
+// real name.
 std::optional<std::filesystem::path> resolve_resource_file(const std::filesystem::path& root, std::string_view path);
 
 // Whether the resource may be shown and edited as text: a text extension, and not a

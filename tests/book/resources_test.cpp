@@ -115,9 +115,13 @@ TEST(Resources, FilesVersionsAndWarnings) {
   EXPECT_EQ(list[4].size, 8u);
   EXPECT_FALSE(list[5].exists);
   EXPECT_FALSE(list[5].size);
-  EXPECT_EQ(list[6].kind, "text");  // a private environment file is never served
-  EXPECT_FALSE(list[6].exists);
+  // A private environment file is listed as the file it is, but is never a text.
+  EXPECT_EQ(list[6].kind, "text");
+  EXPECT_TRUE(list[6].exists);
+  EXPECT_EQ(list[6].size, 18u);
   EXPECT_FALSE(list[6].text);
+  EXPECT_FALSE(list[6].version);
+  EXPECT_FALSE(list[6].edit);
   EXPECT_TRUE(list[7].exists);
   EXPECT_EQ(list[7].size, 3u * 1024 * 1024);
   EXPECT_FALSE(list[7].text);
@@ -134,7 +138,6 @@ TEST(Resources, FilesVersionsAndWarnings) {
                           "the resource `Nothing` needs a path or a url, not both and not neither",
                           "the resource spec.pdf has `edit = true`, but only a text file can be edited",
                           "the resource file missing.txt does not exist",
-                          "the resource file http-client.private.env.json holds secrets and is never served",
                       }));
   std::string json = record::to_compact(list[2]);
   EXPECT_EQ(json.find("\"note\""), std::string::npos);
@@ -152,11 +155,23 @@ TEST(Resources, ResolvedOnceThroughLinks) {
   EXPECT_EQ(resolve_resource_file(dir / "book", "./x/../link.txt"), dir / "real/data.txt");
   EXPECT_EQ(resolve_resource_file(dir / "book", (dir / "real/data.txt").string()), dir / "real/data.txt");
   EXPECT_EQ(resolve_resource_file(dir / "book", "keys.json"), std::nullopt);  // its real name is private
+  EXPECT_EQ(find_resource_file(dir / "book", "keys.json"), dir / "real/keys.private.env.json");
+  EXPECT_EQ(find_resource_file(dir / "book", "folder"), std::nullopt);
   EXPECT_EQ(resolve_resource_file(dir / "book", "folder"), std::nullopt);
   EXPECT_EQ(resolve_resource_file(dir / "book", "none.txt"), std::nullopt);
   EXPECT_TRUE(is_text_resource("a/b.CSV"));
   EXPECT_FALSE(is_text_resource("a/x.PRIVATE.env.json"));
   EXPECT_FALSE(is_text_resource("a/b.pdf"));
+
+  // Listed through the link: there, with its size, but no text to show.
+  std::vector<model::Diagnostic> warnings;
+  auto list = read_resources(dir / "book", std::vector{file_entry("keys.json")}, warnings);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0].exists);
+  EXPECT_EQ(list[0].size, 2u);
+  EXPECT_FALSE(list[0].text);
+  EXPECT_FALSE(list[0].version);
+  EXPECT_TRUE(warnings.empty());
 }
 
 }  // namespace

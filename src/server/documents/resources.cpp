@@ -61,12 +61,15 @@ void require_existing_file(const stdfs::path& file) {
   }
 }
 
-// Only text files are shown and written here; private environment files never.
+// Only text files are shown and written here; private environment files never, also
+// not through a link with a text file's name that leads to one.
 void require_text_resource(const FoundResource& resource) {
-  if (!book::is_text_resource(*resource.entry.path)) {
+  const auto refuse = [&] {
     throw Error(fmt::format("zenip shows only text files, {} opens outside", resource.file.string()));
-  }
+  };
+  if (!book::is_text_resource(*resource.entry.path)) refuse();
   require_existing_file(resource.file);
+  if (!book::resolve_resource_file(resource.book, *resource.entry.path)) refuse();
 }
 
 // Replaces the file's text at its real place. The temporary file gets the old file's

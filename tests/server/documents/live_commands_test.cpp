@@ -259,6 +259,42 @@ TEST_F(Resources, RefusalsNameTheReason) {
   EXPECT_TRUE(holds(read_text(server_.book() / "zenip.toml"), "path = \"spec.txt\"\nedit = true\n"));
 }
 
+// The HTTP runner's private environment file is listed as there, with its size, but
+// its text is never read: neither by its own name nor through a link named like a text
+// file that leads to it.
+TEST_F(Resources, APrivateEnvironmentFileIsListedButItsTextNeverRead) {
+  write_text(server_.book() / "http-client.private.env.json", "{\"token\":\"secret\"}");
+  write_text(server_.dir().path() / "Prod.private.env.json", "{\"key\":\"hidden\"}");
+  stdfs::create_symlink(server_.dir().path() / "Prod.private.env.json", server_.book() / "keys.json");
+  write_text(server_.book() / "zenip.toml",
+             "[[resources]]\npath = \"http-client.private.env.json\"\n\n"
+             "[[resources]]\npath = \"keys.json\"\nedit = true\n");
+  flag(true);
+  const json::value view = server_.call("document.get", params({{"target", "d1"}}));
+  const auto& listed = view.at("book").at("resources").as_array();
+  ASSERT_EQ(listed.size(), 2u) << json::to_compact(view.at("book"));
+  EXPECT_EQ(json::to_compact(listed[0]),
+            R"({"index":0,"title":"http-client.private.env.json","path":"http-client.private.env.json",)"
+            R"("kind":"text","size":18,"exists":true})");
+  EXPECT_EQ(listed[1].at("size").as_uint64(), 16u);
+  EXPECT_TRUE(listed[1].at("exists").as_bool());
+  EXPECT_FALSE(listed[1].as_object().contains("version"));
+  EXPECT_FALSE(listed[1].as_object().contains("text"));
+  if (const auto* warnings = view.at("book").as_object().if_contains("diagnostics")) {
+    EXPECT_FALSE(holds(json::to_compact(*warnings), "private")) << json::to_compact(*warnings);
+  }
+
+  const std::string book = server_.book().string();
+  EXPECT_EQ(server_.error("resource.text", params({{"document", "d1"}, {"index", 0}})).at("message").as_string(),
+            "zenip shows only text files, " + book + "/http-client.private.env.json opens outside");
+  for (const char* method : {"resource.text", "resource.write"}) {
+    SCOPED_TRACE(method);
+    const auto refused = server_.error(method, params({{"document", "d1"}, {"index", 1}, {"text", "x"}, {"version", "0"}}));
+    EXPECT_EQ(refused.at("message").as_string(), "zenip shows only text files, " + book + "/keys.json opens outside");
+  }
+  EXPECT_EQ(read_text(server_.dir().path() / "Prod.private.env.json"), "{\"key\":\"hidden\"}");
+}
+
 TEST_F(Resources, OpenWritesTheDesktopLogWhileTheDesktopIsOff) {
   auto opened = server_.call("resource.open", params({{"document", "d1"}, {"index", 3}}));
   const std::string file = (server_.book() / "deck.pdf").string();

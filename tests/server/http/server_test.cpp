@@ -302,7 +302,8 @@ class BookFiles : public ::testing::Test {
     book = server.home() / "book";
     zenip::testing::write_text(book / "zenip.toml",
                                "[[resources]]\npath = \"../outside.pdf\"\n\n[[resources]]\nurl = \"https://x.test\"\n\n"
-                               "[[resources]]\npath = \"Dev.PRIVATE.env.json\"\n");
+                               "[[resources]]\npath = \"Dev.PRIVATE.env.json\"\n\n"
+                               "[[resources]]\npath = \"keys.json\"\n");
     zenip::testing::write_text(book / "images" / "plan.png", std::string(50, 'p'));
     zenip::testing::write_text(book / "empty.txt", "");
     zenip::testing::write_text(book / "big.bin", std::string(5 * 1024 * 1024, 'b'));
@@ -313,6 +314,7 @@ class BookFiles : public ::testing::Test {
     zenip::testing::write_text(server.home() / "secret" / "key.txt", "secret");
     std::filesystem::create_directory_symlink(server.home() / "secret", book / "escape");
     std::filesystem::create_symlink(server.home() / "outside.pdf", book / "link.pdf");
+    std::filesystem::create_symlink(book / "http-client.private.env.json", book / "keys.json");
     commit_state_events(*server.state, [&](Store& store, ChangeList&) {
       model::Document document;
       document.id = "d3";
@@ -417,6 +419,7 @@ TEST_F(BookFiles, NothingOutsideTheBookAndNoPrivateEnvironments) {
       "/api/file/d3/link.pdf",
       "/api/file/d3/http-client.private.env.json",
       "/api/file/d3/sub/Dev.PRIVATE.env.json",
+      "/api/file/d3/keys.json",
       "/api/file/d3/images",
       "/api/file/d9/images/plan.png",
       "/api/file/d4/images/plan.png",
@@ -435,7 +438,9 @@ TEST_F(BookFiles, ResourcesComeFromTheBookFile) {
   EXPECT_EQ(pdf.body, "%PDF-");
   EXPECT_EQ(pdf.header("content-security-policy"), "frame-ancestors 'self'");
   EXPECT_EQ(get("/api/resource/d3/0/x").body, "%PDF-");
-  for (const char* target : {"/api/resource/d3/1/x", "/api/resource/d3/2/x", "/api/resource/d3/7/x"}) {
+  // A link, a private environment file by its name and by the name a link gives it,
+  // and an index past the entries.
+  for (const char* target : {"/api/resource/d3/1/x", "/api/resource/d3/2/x", "/api/resource/d3/3/x", "/api/resource/d3/7/x"}) {
     SCOPED_TRACE(target);
     auto reply = get(target);
     EXPECT_EQ(reply.status, 404u);
