@@ -34,6 +34,57 @@ bool allowed_element(std::string_view name) {
                         "wbr"});
 }
 
+// Every element name a browser gives a meaning of its own (in the HTML parser or as an
+// element interface), current, obsolete and experimental, with the two roots of other
+// markup languages (svg, math). A name that is none of these (`my-element`, `bab`)
+// is an element the browser only holds: it runs and loads nothing, so it is written as
+// it stands. A known name the allow-list does not name stays dropped.
+bool known_element(std::string_view name) {
+  return in_list(name, {"a",        "abbr",       "acronym",  "address",  "applet",   "area",     "article",
+                        "aside",    "audio",      "b",        "base",     "basefont", "bdi",      "bdo",
+                        "bgsound",  "big",        "blink",    "blockquote", "body",   "br",       "button",
+                        "canvas",   "caption",    "center",   "cite",     "code",     "col",      "colgroup",
+                        "command",  "data",       "datalist", "dd",       "del",      "details",  "dfn",
+                        "dialog",   "dir",        "div",      "dl",       "dt",       "em",       "embed",
+                        "fencedframe", "fieldset", "figcaption", "figure", "font",    "footer",   "form",
+                        "frame",    "frameset",   "geolocation", "h1",    "h2",       "h3",       "h4",
+                        "h5",       "h6",         "head",     "header",   "hgroup",   "hr",       "html",
+                        "i",        "iframe",     "image",    "img",      "input",    "ins",      "install",
+                        "isindex",  "kbd",        "keygen",   "label",    "layer",    "legend",   "li",
+                        "link",     "listbox",    "listing",  "main",     "map",      "mark",     "marquee",
+                        "math",     "menu",       "menuitem", "meta",     "meter",    "model",    "multicol",
+                        "nav",      "nextid",     "nobr",     "noembed",  "noframes", "nolayer",  "noscript",
+                        "object",   "ol",         "optgroup", "option",   "output",   "p",        "param",
+                        "permission", "picture",  "plaintext", "portal",  "pre",      "progress", "q",
+                        "rb",       "rp",         "rt",       "rtc",      "ruby",     "s",        "samp",
+                        "script",   "search",     "section",  "select",   "selectedcontent", "selectlist",
+                        "slot",     "small",      "source",   "spacer",   "span",     "strike",   "strong",
+                        "style",    "sub",        "summary",  "sup",      "svg",      "table",    "tbody",
+                        "td",       "template",   "textarea", "tfoot",    "th",       "thead",    "time",
+                        "title",    "tr",         "track",    "tt",       "u",        "ul",       "usermedia",
+                        "var",      "video",      "wbr",      "xmp",
+                        // Names that act in SVG and MathML (animation, references, other
+                        // markup inside): dropped even where no svg or math holds them.
+                        "animate",  "animatecolor", "animatemotion", "animatetransform", "annotation",
+                        "annotation-xml", "discard", "feimage", "foreignobject", "handler", "listener",
+                        "maction",  "malignmark", "mglyph",   "mpath",    "semantics", "set",     "use"});
+}
+
+// Elements whose attributes do nothing of their own, so an attribute is judged only
+// as one any element takes: the unknown ones, and `listing`, the old form of `pre`
+// that books use for a numbered code listing (`<Listing number="2-1">`).
+bool plain_element(std::string_view name) { return name == "listing" || !known_element(name); }
+
+// The attributes every element takes that act: keys pressed (accesskey), where the
+// focus goes (autofocus, tabindex), what the reader can type into (contenteditable),
+// a layer over the page (popover, anchor), a definition of the page's script (is), the
+// token a script policy trusts (nonce), and other markup's names (xmlns).
+bool acting_global_attribute(std::string_view name) {
+  return in_list(name, {"accesskey", "anchor", "autofocus", "contenteditable", "is", "nonce", "popover", "tabindex",
+                        "xmlns"}) ||
+         name.find(':') != std::string_view::npos;
+}
+
 // Elements whose content is no markup and goes with them.
 bool drops_content(std::string_view name) {
   return in_list(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"});
@@ -270,9 +321,13 @@ std::string kept_style(std::string_view style) {
   return out;
 }
 
+// Whether an element is written: the allow-list's, and the ones the browser only holds.
+bool kept_element(std::string_view name) { return allowed_element(name) || plain_element(name); }
+
 bool keep_attribute(std::string_view element, const Attribute& attr) {
   if (attr.name == "style") return false;  // written anew, with only what kept_style keeps
-  if (attr.name.starts_with("on") || !allowed_attribute(attr.name)) return false;
+  if (attr.name.starts_with("on")) return false;
+  if (plain_element(element) ? acting_global_attribute(attr.name) : !allowed_attribute(attr.name)) return false;
   if (attr.name == "srcset") {
     // Every candidate is a picture's address and is judged as one.
     for (const auto& candidate : srcset_candidates(attr.value)) {
@@ -521,7 +576,7 @@ void append_safe_html(std::string& out, std::string_view html) {
     }
     std::string name = text::ascii_lowered(tag->name);
     std::size_t after = i + tag->length;
-    if (!allowed_element(name)) {
+    if (!kept_element(name)) {
       if (!tag->end_tag && drops_content(name)) {
         // Drop up to and including the element's end tag in this piece.
         std::string closing = "</" + name;
@@ -586,7 +641,7 @@ std::vector<std::string> html_ids(std::string_view html) {
     auto tag = read_tag(html, at, ran_off);
     if (!tag || tag->end_tag) continue;
     std::string name = text::ascii_lowered(tag->name);
-    if (!allowed_element(name)) continue;
+    if (!kept_element(name)) continue;
     for (const auto& attr : tag->attributes) {
       if (attr.value.empty() || !(attr.name == "id" || (attr.name == "name" && name == "a"))) continue;
       ids.emplace_back(attr.value);

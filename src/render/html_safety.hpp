@@ -9,8 +9,12 @@
 // media), and on them only harmless attributes; href, src, cite and poster only with a
 // safe address. Elements that run or load code or take input (script, style, iframe,
 // object, embed, form and its controls, ...) are dropped, script and style with their
-// content; every on* attribute is dropped. Comments stay, so the page's directive
-// comments keep working. A "<" that opens no complete tag is written as "&lt;".
+// content, and so is every other element the browser gives a meaning of its own.
+// An element no browser knows (a custom `<my-element>`, a book's `<Listing>` around a
+// code listing) runs and loads nothing and is written as it stands, with every
+// attribute but the few any element acts on (focus, keys, editing, layers). Every on*
+// attribute is dropped. Comments stay, so the page's directive comments keep working.
+// A "<" that opens no complete tag is written as "&lt;".
 #include <functional>
 #include <optional>
 #include <string>

@@ -75,6 +75,38 @@ TEST(HtmlSafety, RawHtml) {
   }
 }
 
+// An element no browser gives a meaning stands as written, with its attributes but the
+// few any element acts on; every name a browser knows and the allow-list does not name
+// is still dropped.
+TEST(HtmlSafety, UnknownElementsAreWrittenAsTheyStand) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<my-element data-x=\"1\">custom element text</my-element>",
+       "<my-element data-x=\"1\">custom element text</my-element>"},
+      {"<Listing number=\"2-1\" file-name=\"src/main.rs\">", "<Listing number=\"2-1\" file-name=\"src/main.rs\">"},
+      {"</Listing>", "</Listing>"},
+      {"<bab>b</bab><c2c/>", "<bab>b</bab><c2c/>"},
+      {"<responsive-image src=\"foo.jpg\" />", "<responsive-image src=\"foo.jpg\" />"},
+      {"<x-card onclick=\"steal()\" tabindex=\"1\" accesskey=\"k\" autofocus contenteditable popover is=\"x-y\" "
+       "nonce=\"n\" xmlns=\"z\" xlink:href=\"y\" href=\"javascript:alert(1)\" style=\"width:5px;color:red\" "
+       "title=\"t\" data-y=\"2\" hidden>card</x-card>",
+       "<x-card style=\"width: 5px\" title=\"t\" data-y=\"2\" hidden>card</x-card>"},
+      {"<x-link href=\"https://e.com\" src=\"javascript:x\">l</x-link>", "<x-link href=\"https://e.com\">l</x-link>"},
+      {"<my-script><script>alert(1)</script></my-script>", "<my-script></my-script>"},
+      // Known to the browser, so the allow-list decides: dropped, their content kept.
+      {"<div number=\"2\" data-x=\"1\">d</div>", "<div>d</div>"},
+      {"<dialog open>x</dialog><marquee>m</marquee><template>t</template>", "xmt"},
+      {"<image src=\"x\"><portal src=\"x\"></portal><permission type=\"camera\">", ""},
+      {"<svg><animate attributeName=\"href\" to=\"javascript:alert(1)\"/><use href=\"#a\"/><set to=\"x\"/></svg>", ""},
+      {"<math><maction actiontype=\"statusline\">m</maction><annotation-xml>a</annotation-xml></math>", "ma"},
+  };
+  for (const auto& [in, out] : cases) {
+    std::string got;
+    append_safe_html(got, in);
+    EXPECT_EQ(got, out) << in;
+  }
+  EXPECT_EQ(html_ids("<my-note id=\"n1\">x</my-note><svg id=\"s\">"), std::vector<std::string>{"n1"});
+}
+
 TEST(HtmlSafety, UnclosedTagsAreReadOnce) {
   std::string html;
   for (int i = 0; i < 50000; ++i) html += "<a x=\"";

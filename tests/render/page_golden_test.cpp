@@ -40,7 +40,7 @@ TEST_P(PageGolden, RendersAsItsGoldenFile) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageGolden,
                          ::testing::Values("keys", "keys_no_intro", "slugs", "ids", "lists", "columns", "cols",
-                                           "front_matter", "links", "html", "fences", "pictures"));
+                                           "front_matter", "links", "html", "raw_html", "fences", "pictures"));
 
 }  // namespace
 }  // namespace zenip::render
