@@ -1,6 +1,6 @@
 // A person reads a page with an embed and a board view, links a markdown file from
 // outside the book, reveals it and unlinks it again, reads an embed headed by its own
-// title at 1400, 900 and 390 px, in a browser against a running
+// title at 1400, 900 and 390 px, and an embed whose block is gone, in a browser against a running
 // zenip server, and prints what each step saw. Usage:
 //   node live_blocks.mjs <web folder> <server url> <book id> <book folder> <home folder>
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
@@ -136,6 +136,29 @@ try {
         fits: node.getBoundingClientRect().right <= (node.closest(".embed-block")?.getBoundingClientRect().right ?? 0) + 0.5,
       }));
       return { ...head, text: (await page.textContent(".embed-block .embed-part")).trim() };
+    });
+  }
+  // An embed whose block is gone says so under the page it looked in, by that page's
+  // own title, not by the title the embed gave the part.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`a_gone_block_names_its_page_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      await page.goto(`${url}${at("gone")}`);
+      await ready(page, "gone");
+      await page.waitForSelector(".embed-block .embed-problem");
+      await page.locator(".embed-block").scrollIntoViewIfNeeded();
+      return page.$eval(".embed-block", (node) => {
+        const link = node.querySelector("a.embed-source");
+        const box = link?.getBoundingClientRect();
+        const hit = box ? document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) : null;
+        return {
+          title: link?.textContent ?? null,
+          link: link?.getAttribute("href") ?? null,
+          problem: node.querySelector(".embed-problem")?.textContent ?? null,
+          error: node.dataset.error ?? null,
+          reachable: hit !== null && (hit === link || link.contains(hit)),
+        };
+      });
     });
   }
 } finally {

@@ -1,7 +1,7 @@
 // A person reads an embed and a board view on a page, links a markdown file from outside
 // the book through "Link a file…", reveals it (the desktop switched off, so the desktop
-// log tells) and unlinks it into the archive, and reads an embed headed by its own
-// title, in a real browser against a real
+// log tells) and unlinks it into the archive, reads an embed headed by its own title
+// and one whose block is gone, in a real browser against a real
 // `zenip server run`.
 #include <gtest/gtest.h>
 
@@ -31,6 +31,8 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
              "status\n```\n");
   write_text(book_folder / "guide.md", "# Guide\n\n## Setup\n\nInstall it.\n\n## Later\n\nNot shown.\n");
   write_text(book_folder / "titled.md", "# Titled\n\n```embed\nsrc: guide.md#setup\ntitle: How to install\n```\n");
+  write_text(book_folder / "gone.md", "# Gone\n\n```embed\nsrc: props.md#no-such-block\ntitle: Nothing here\n```\n");
+  write_text(book_folder / "props.md", "# Audit properties\n\nSome text.\n");
   write_text(book_folder / "tasks" / "a.md", "---\nstatus: open\n---\n# Task A\n");
   write_text(book_folder / "tasks" / "b.md", "---\nstatus: done\n---\n# Task B\n");
   write_text(elsewhere / "notes.md", "# Outside notes\n\nWritten elsewhere.\n");
@@ -57,6 +59,11 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"an_embed_is_headed_by_its_title_" + width,
                      R"({"title":"How to install","fits":true,"text":"Install it twice."})"});
+  }
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"a_gone_block_names_its_page_" + width,
+                     R"({"title":"Audit properties","link":"/d/)" + book + R"(/p/props",)"
+                     R"("problem":"The embedded block is not on its page any more.","error":"no_block","reachable":true})"});
   }
   expect_steps(seen, cases);
 }

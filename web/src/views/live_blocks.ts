@@ -109,7 +109,9 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
   node.classList.add("embed-block");
   if (data.read_only === true) node.dataset["mode"] = "read";
   if (data.page !== undefined) {
-    const own = data.title?.trim() ?? "";
+    // A refusal names the page it looked in: the link says which page that is, by its
+    // own title, whatever the embed calls the part it wanted.
+    const own = data.error === undefined ? (data.title?.trim() ?? "") : "";
     const title = own !== "" ? own : (data.heading ?? data.page_title ?? data.page);
     const link = el("a", { class: "embed-source", href: pathOf({ kind: "document", document, page: data.page }) }, title);
     node.appendChild(el("div", { class: "embed-head" }, link));
