@@ -93,7 +93,8 @@ TEST(ProgressInTheBrowser, AnAgentsRunStopsFromTheBlockAndARefusalShows) {
 }
 
 // A second run of a step that counted four tests last time: while its own total is
-// unknown, the block shows that count as an approximate total, at every width.
+// unknown, the block shows that count as an approximate total, and beside the step's
+// title the command line it runs, at every width.
 TEST(ProgressInTheBrowser, AStepShowsLastRunsCountAsAnApproximateTotal) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
@@ -120,8 +121,9 @@ TEST(ProgressInTheBrowser, AStepShowsLastRunsCountAsAnApproximateTotal) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   std::vector<StepSeen> expected;
-  for (const std::string width : {"1400", "900", "390"}) {
-    expected.push_back({"estimated_" + width, R"j({"counts":"0 passed, 0 failed, 0 skipped of about 4","meter":"4","fits":true})j"});
+  for (const std::string width : {"1400", "1280", "1920", "900", "390"}) {
+    expected.push_back({"estimated_" + width, R"j({"counts":"0 passed, 0 failed, 0 skipped of about 4","meter":"4","fits":true,)j"
+                                              R"j("command":"sleep 60","command_shown":true})j"});
   }
   expected.push_back({"stopped", R"j("stopped")j"});
   expect_steps(seen, expected);

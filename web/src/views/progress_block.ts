@@ -1,9 +1,9 @@
 // The live `progress` block: a fenced block naming runs (`id: e2e`, or `ids: [a, b]`,
 // an entry "agent/e2e" for another agent's run) becomes one panel per run with its
-// state, a bar per step, the current test, the elapsed time against the last run's,
-// the failures with their excerpts and the newest lines. The panels follow the
-// server's `progress_updated` and `progress_ended` events; "show log" pages through
-// the run's log, and the human may stop a running run.
+// state, a bar per step with the command line it runs, the current test, the elapsed
+// time against the last run's, the failures with their excerpts and the newest lines.
+// The panels follow the server's `progress_updated` and `progress_ended` events; "show
+// log" pages through the run's log, and the human may stop a running run.
 import { call, listSessions } from "../api";
 import { append, el } from "../dom";
 import { progressEventKinds } from "../event_kinds";
@@ -91,10 +91,13 @@ function stepNode(step: ProgressStep): HTMLElement {
   const meter = el("progress", { max: String(of ?? 0), value: String(passed + failed + skipped) });
   const total = step.total != null ? ` of ${step.total}` : step.expected != null ? ` of about ${step.expected}` : "";
   const counts = `${passed} passed, ${failed} failed, ${skipped} skipped${total}`;
+  // The command line the step runs, unless the step is already named by it.
+  const command = step.command != null && step.command !== step.title ? el("code", { class: "progress-command" }, step.command) : null;
   return el(
     "div",
     { class: "progress-step", "data-state": step.state },
     el("span", { class: "progress-step-title" }, step.title),
+    command,
     of != null ? meter : null,
     el("span", { class: "progress-counts" }, counts),
     step.current != null ? el("span", { class: "progress-current" }, step.current) : null,
