@@ -274,7 +274,7 @@ std::optional<std::filesystem::path> resolve_moved_target(const MoveContext& con
   if (context.moved) {
     if (auto moved = context.moved(normalized)) return normalize_lexically(*moved);
   }
-  if (same_path(context.old_dir, context.new_dir)) return std::nullopt;
+  if (context.moved_only || same_path(context.old_dir, context.new_dir)) return std::nullopt;
   return normalized;
 }
 
@@ -429,8 +429,10 @@ void scan_body_line(std::string_view line, const MoveContext& context, const Lin
 // The rewritten text, or with `seen` the targets only handed to it (see
 // scan_move_targets) and no text made.
 RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
-                             const std::filesystem::path& new_dir, const MovedFiles& moved, MoveTargetSink* seen) {
+                             const std::filesystem::path& new_dir, const MovedFiles& moved, MoveTargetSink* seen,
+                             bool moved_only = false) {
   MoveContext context{normalize_lexically(old_dir), {}, moved, seen};
+  context.moved_only = moved_only;
   // A scan reads from one folder: it is normalized once.
   context.new_dir = &new_dir == &old_dir ? context.old_dir : normalize_lexically(new_dir);
   const std::string& folder = context.old_dir.native();
@@ -473,6 +475,11 @@ RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path&
 RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
                                       const std::filesystem::path& new_dir, const MovedFiles& moved) {
   return rewrite_lines(text, old_dir, new_dir, moved, nullptr);
+}
+
+RewrittenLinks rewrite_links_to_moved_files(std::string_view text, const std::filesystem::path& old_dir,
+                                            const std::filesystem::path& new_dir, const MovedFiles& moved) {
+  return rewrite_lines(text, old_dir, new_dir, moved, nullptr, true);
 }
 
 void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen) {

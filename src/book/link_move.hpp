@@ -45,6 +45,9 @@ struct MoveContext {
   // the targets of a text: plain names then join onto it as text. False takes the path
   // rules, which give the same paths.
   bool old_dir_plain = false;
+  // Only links that lead to a moved file are written anew; the others stay as written
+  // even when the text's folder changes.
+  bool moved_only = false;
 };
 
 struct RewrittenLinks {
@@ -71,6 +74,13 @@ std::optional<std::string> rewrite_link_target(const MoveContext& context, std::
 // even when nothing changed.
 RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
                                       const std::filesystem::path& new_dir, const MovedFiles& moved);
+
+// The same for a text whose links to files that did not move were kept as written for
+// another folder than the one it was read from (a page that lay in the archive, whose
+// links were left as they read at its place before): a link that, seen from `old_dir`,
+// leads to a moved file leads to its new path from `new_dir`; every other link stays.
+RewrittenLinks rewrite_links_to_moved_files(std::string_view text, const std::filesystem::path& old_dir,
+                                            const std::filesystem::path& new_dir, const MovedFiles& moved);
 
 // Hands `seen` every target a move of a page whose text is `text`, in `folder`, would
 // ask its mapping about, as rewrite_links_for_move asks (the normalized absolute

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <set>
 
 #include "book/archive_folders.hpp"
@@ -55,13 +56,27 @@ stdfs::path free_restore_target(const stdfs::path& place, std::set<stdfs::path>&
   return target;
 }
 
-// Links among the restored files that led to their archive places lead to the restored
-// places now. Each file is written with the merged write when it changed.
+// The links among the restored files lead to the restored places. In the archive they
+// kept the text they had at the places before, which leads to the right page again
+// wherever a page came back to its own place; a page that came back under a new name
+// (its place taken) would be missed by a link or a `parent` that still names the old
+// one, so each link that, seen from the file's folder in the archive, leads to a
+// restored file's archive place leads to where that file is now. Then the links that
+// lead, seen from the restored file's folder, into the archive to a restored file do as
+// well. Each file is written with the merged write when it changed.
 void repoint_restored_links(ServerState& state, const stdfs::path& root, const std::vector<PageFileMove>& moves) {
+  std::map<stdfs::path, stdfs::path> restored_from;
+  for (const auto& move : moves) restored_from.emplace(move.from.lexically_normal(), move.to);
+  const book::MovedFiles any_restored = [&](const stdfs::path& path) -> std::optional<stdfs::path> {
+    const auto found = restored_from.find(path.lexically_normal());
+    if (found == restored_from.end()) return std::nullopt;
+    return found->second;
+  };
+  auto folder_of = [&](const stdfs::path& file) { return file.has_parent_path() ? file.parent_path() : root; };
   for (const auto& restored : moves) {
     const std::string before = read_utf8_file(restored.to).value_or("");
-    const auto folder = restored.to.has_parent_path() ? restored.to.parent_path() : root;
-    std::string text = before;
+    const auto folder = folder_of(restored.to);
+    std::string text = book::rewrite_links_to_moved_files(before, folder_of(restored.from), folder, any_restored).text;
     for (const auto& move : moves) {
       const auto from = move.from.lexically_normal();
       const book::MovedFiles moved = [&](const stdfs::path& path) -> std::optional<stdfs::path> {

@@ -104,6 +104,33 @@ TEST_F(PageMethods, CreateUndoUndeleteArchiveRestoreDelete) {
   EXPECT_TRUE(stdfs::exists(book() / (other + ".md")));
 }
 
+// A page restored beside its taken place under a new name keeps its sub pages: their
+// `parent` and the links among the restored pages that named the old name lead to the
+// new one, the links to a page that came back to its own place stay, and the page that
+// took the place gains nothing.
+TEST_F(PageMethods, APageRestoredUnderANewNameKeepsItsSubPages) {
+  write_text(book() / "guides" / "setup.md", "# Setup\n\nSee [the step](sub.md).\n");
+  write_text(book() / "guides" / "sub.md",
+             "---\nparent: setup.md\n---\n# Sub\n\nBack to [setup](setup.md#start) and [read me](../readme.md).\n");
+  const auto archived = result("page.archive", {{"page", "guides/setup"}});
+  EXPECT_EQ(archived.at("sub_pages"), 1);
+  write_text(book() / "guides" / "setup.md", "# New setup\n\nText.\n");
+
+  const auto restored = result("page.restore", {{"page", archived.at("page")}});
+  EXPECT_EQ(restored.at("page"), "guides/setup-2");
+  EXPECT_EQ(restored.at("sub_pages"), 1);
+  EXPECT_EQ(read_text(book() / "guides" / "sub.md"),
+            "---\nparent: setup-2.md\n---\n# Sub\n\nBack to [setup](setup-2.md#start) and [read me](../readme.md).\n");
+  EXPECT_EQ(read_text(book() / "guides" / "setup-2.md"), "# Setup\n\nSee [the step](sub.md).\n");
+  EXPECT_EQ(read_text(book() / "guides" / "setup.md"), "# New setup\n\nText.\n");
+  EXPECT_EQ(result("page.facts", {{"page", "guides/setup-2"}}).at("sub_pages"), 1);
+  EXPECT_EQ(result("page.facts", {{"page", "guides/setup"}}).at("sub_pages"), 0);
+
+  const auto again = result("page.archive", {{"page", "guides/setup-2"}});
+  EXPECT_EQ(again.at("sub_pages"), 1);
+  EXPECT_FALSE(stdfs::exists(book() / "guides" / "sub.md"));
+}
+
 // Taking a sub page back answers the parent and the links taken out, and no undo of its
 // own: the sub page is in the Trash.
 TEST_F(PageMethods, SubPageUndoAnswersTheParentWithoutAnUndo) {
