@@ -9,6 +9,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
+#include "markdown/code_fence.hpp"
 #include "merge/merge.hpp"
 #include "model/conversations/comment_params.hpp"
 #include "server/conversations/add.hpp"
@@ -57,7 +58,10 @@ std::string rework_text(const std::optional<std::string>& note, const std::files
     if (at > 0) shown += '\n';
     shown += lines[at];
   }
-  text += fmt::format("\n\nChanged since your last version of `{}`:\n\n```diff\n{}\n```", name, shown);
+  // The diff of a diagram in a page holds the page's own fence lines: its fence must
+  // outrun them, or the first of them would end the diff for a reader.
+  const std::string fence = markdown::code_fence_for(shown);
+  text += fmt::format("\n\nChanged since your last version of `{}`:\n\n{}diff\n{}\n{}", name, fence, shown, fence);
   if (lines.size() > shown_diff_lines)
     text += fmt::format("\n\n{} more lines changed; read the file.", lines.size() - shown_diff_lines);
   return text;

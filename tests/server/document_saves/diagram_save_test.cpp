@@ -153,5 +153,31 @@ TEST_F(DiagramSave, ReworkAsksTheAgentWithTheHumansDiff) {
                 "\n\nChanged since your last version of `flow.mmd`:\n\n```diff\n graph TD\n-  a --> b\n+  a --> c\n```");
 }
 
+// A diagram in a page's own fence: its diff holds the page's fence lines, so the diff
+// is fenced with a longer run of backticks, and a reader of the message sees one code
+// block holding the whole diff.
+TEST_F(DiagramSave, ReworkOfAPagesFenceKeepsTheWholeDiffInOneCodeBlock) {
+  open_book({{"plan", diagram_page}});
+  result("diagram.save",
+         {{"page", "plan"}, {"diagram", "mermaid-1"}, {"base", first_body}, {"source", "graph TD\n  x --> y\n"}});
+  const auto rework = result("diagram.rework", {{"page", "plan"}, {"diagram", "mermaid-1"}});
+  const std::string diff = " ```mermaid\n graph TD\n-  x --> z\n+  x --> y\n ```\n ";
+  EXPECT_EQ(str(rework.at_pointer("/body")), rework_opening + rework_paragraph +
+                                                 "\n\nChanged since your last version of `plan.md`:\n\n````diff\n" +
+                                                 diff + "\n````");
+
+  const std::string id = str(rework.at("id"));
+  const auto rendered = call("message.render", json::object{{"comment", id}, {"message", id}});
+  ASSERT_TRUE(rendered.as_object().contains("result")) << json::to_compact(rendered);
+  std::vector<std::string> code_blocks;
+  for (const auto& block : rendered.at_pointer("/result/blocks").as_array()) {
+    const auto* html = block.as_object().if_contains("html");
+    if (html != nullptr && html->as_string().starts_with("<pre")) code_blocks.emplace_back(html->as_string());
+  }
+  EXPECT_EQ(code_blocks, std::vector<std::string>{"<pre><code class=\"language-diff\"> ```mermaid\n graph TD\n"
+                                                  "-  x --&gt; z\n+  x --&gt; y\n ```\n \n</code></pre>\n"})
+      << json::to_compact(rendered);
+}
+
 }  // namespace
 }  // namespace zenip::server::document_saves::testing
