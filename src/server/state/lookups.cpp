@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/fs_ops.hpp"
+#include "core/lexical_path.hpp"
 #include "model/shared/agent.hpp"
 #include "server/state/server_state.hpp"
 
@@ -24,9 +25,13 @@ bool is_under_archive(std::string_view page) { return page.starts_with("archive/
 
 std::filesystem::path normalize_document_path(const std::filesystem::path& path) {
   std::error_code error;
-  auto canonical = fs::canonical(path, error);
+  const auto whole = fs::absolute(path, error);
+  if (error) return {};  // no current folder to join it to: it names no document
+  auto canonical = fs::canonical(whole, error);
   if (!error) return canonical;
-  return path.lexically_normal();
+  // Gone from disk (a deleted book, a closed file moved away): its pieces alone, so that
+  // "book/", "book/." and "book/x/.." still name "book".
+  return fs::normalize_lexically(whole);
 }
 
 const model::Document* find_document(const std::vector<model::Document>& documents, std::string_view target,
@@ -36,7 +41,7 @@ const model::Document* find_document(const std::vector<model::Document>& documen
   }
   const model::Document* best = nullptr;
   for (const auto& document : documents) {
-    if (document.path.lexically_normal().compare(normalized) != 0) continue;
+    if (!fs::same_path(fs::normalize_lexically(document.path), normalized)) continue;
     if (!best) {
       best = &document;
     } else if (best->closed != document.closed) {

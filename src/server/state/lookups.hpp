@@ -18,8 +18,10 @@ namespace zenip::server {
 
 class ServerState;
 
-// A path in the form documents keep: canonical when it exists, else "." and ".."
-// cleaned up lexically. Touches the file system: call it before taking the lock.
+// A path in the form documents keep: absolute (a relative one joined to the current
+// folder), canonical when it exists, else cleaned up by its pieces alone ("." and empty
+// pieces dropped, ".." taking the piece before it); empty when there is no current
+// folder to join a relative path to. Touches the file system: call it before taking the lock.
 std::filesystem::path normalize_document_path(const std::filesystem::path& path);
 
 // The document with that id (byte for byte); else, among those whose path equals the

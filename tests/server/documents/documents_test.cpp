@@ -293,6 +293,25 @@ TEST_F(Documents, LookupsFindTheOpenDocumentByIdOrAnySpellingOfItsPath) {
   EXPECT_NE(message.find("unknown document `d99`"), std::string::npos) << message;
 }
 
+// A path the disk no longer has is matched by its pieces alone: a trailing separator,
+// "." and a step down and back up name the same folder, before and after it is gone.
+TEST_F(Documents, ABookWhoseFolderIsGoneIsFoundByAnySpellingOfItsPath) {
+  const stdfs::path book = work() / "gone";
+  write_text(book / "index.md", "# Gone\n");
+  const std::string id = text_of(result_of(open(book)), "id");
+  const std::string spellings[] = {"", "/", "/.", "//", "/x/..", "/./", "/x/../.", "/../gone"};
+  auto find_each = [&](std::string_view when) {
+    for (const std::string& spelling : spellings) {
+      const std::string target = book.string() + spelling;
+      auto got = call("document.get", {{"target", target}});
+      EXPECT_EQ(text_of(result_of(got), "id"), id) << when << ": " << target;
+    }
+  };
+  find_each("on disk");
+  stdfs::remove_all(book);
+  find_each("gone");
+}
+
 TEST_F(Documents, AShownFileThatIsGoneReadsAsMissing) {
   const stdfs::path flow = work() / "flow.mmd";
   write_text(flow, "flowchart TD\n  A --> B\n");
