@@ -808,6 +808,16 @@ json::value to_value(const T& v) {
   return detail::write_value(codec_of<T>(), &v);
 }
 
+// The JSON that `value` gives a record's field, before anything is read: the member of
+// that key (or one of its aliases) in the object form, the element at the field's place
+// in the array form; none when it gives none (or the record reads no such field). For
+// a decision that looks at one field whether or not the rest of the record reads.
+const json::value* given_field(const Struct& s, const json::value& value, std::string_view key);
+template <class T>
+const json::value* given_field(const json::value& value, std::string_view key) {
+  return given_field(describe(Tag<T>{}), value, key);
+}
+
 // A value in the debug notation that error messages show: a record as its name (the
 // part after "::" for a variant) then `{ key: value, ... }` over every field of its
 // table, an optional as `Some(value)` or `None`, a list as `[a, b]`, a text in

@@ -294,6 +294,20 @@ int Struct::find(std::string_view key) const {
   return -1;
 }
 
+const json::value* given_field(const Struct& s, const json::value& value, std::string_view key) {
+  const int index = s.find(key);
+  if (index < 0) return nullptr;
+  if (const json::object* object = value.if_object()) {
+    for (const auto& member : *object) {
+      if (s.find(member.key()) == index) return &member.value();
+    }
+    return nullptr;
+  }
+  const json::array* array = value.if_array();
+  if (array == nullptr || s.object_only || static_cast<std::size_t>(index) >= array->size()) return nullptr;
+  return &(*array)[static_cast<std::size_t>(index)];
+}
+
 std::optional<std::size_t> Enum::find(std::string_view text) const {
   for (std::size_t i = 0; i < spellings.size(); ++i) {
     if (spellings[i] == text) return i;

@@ -1,43 +1,36 @@
 #include "server/api/human_only.hpp"
 
-#include <optional>
+#include <algorithm>
+#include <initializer_list>
 
+#include "core/record.hpp"
 #include "model/agents/control_params.hpp"
 #include "model/catalogue/methods.hpp"
 #include "model/settings/settings_params.hpp"
-#include "server/api/answer.hpp"
 
 namespace zenip::server::api {
 
 namespace {
 
+// Whether the one member that decides holds exactly that text, read from the params
+// as the method's record places it (by key, or by position in the array form). Only
+// that member is looked at: a call that also lacks a member the handler needs is still
+// refused as the human's, rather than answered with the handler's complaint.
 template <class T>
-std::optional<T> typed_params(const json::value& params) {
-  try {
-    return read_params<T>(params);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
+bool member_is(const json::value& params, std::string_view key, std::initializer_list<std::string_view> texts) {
+  const json::value* given = record::given_field<T>(params, key);
+  if (given == nullptr || !given->is_string()) return false;
+  const std::string_view text = given->get_string();
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-bool gives_full_access(const std::optional<std::string>& permission) { return permission == "full"; }
-
-bool names_plugin_setting(std::string_view key) { return key == "plugins.book" || key == "plugins.trusted"; }
-
 // The rules of the methods whose calls decide on the human's behalf for some values
-// only (Caller::human_when in the catalogue).
+// only (Caller::human_when in the catalogue): full access for an agent, the plugin settings.
 bool human_for_values(const methods::Method& method, const json::value& params) {
-  if (&method == &methods::agent_control) {
-    auto record = typed_params<model::ControlParams>(params);
-    return record && gives_full_access(record->permission);
-  }
-  if (&method == &methods::agent_start) {
-    auto record = typed_params<model::AgentStartParams>(params);
-    return record && gives_full_access(record->permission);
-  }
+  if (&method == &methods::agent_control) return member_is<model::ControlParams>(params, "permission", {"full"});
+  if (&method == &methods::agent_start) return member_is<model::AgentStartParams>(params, "permission", {"full"});
   // config.set, config.unset, settings.set, settings.unset.
-  auto record = typed_params<model::SetParams>(params);
-  return record && names_plugin_setting(record->key);
+  return member_is<model::SetParams>(params, "key", {"plugins.book", "plugins.trusted"});
 }
 
 }  // namespace

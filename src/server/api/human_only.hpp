@@ -4,9 +4,10 @@
 // changing which plugins run. The local socket (agents, the command line) refuses
 // them; over HTTP they need the desktop app's key once it is required.
 //
-// The rule looks at the method's typed parameter record, read exactly as its handler
-// reads it, so the object form and the array form decide alike. Params that do not
-// read as the record are not human-only: the handler refuses them the same way.
+// The rule looks at the one member of the params that decides, found where the
+// method's parameter record reads it (by key, or by its place in the array form), so
+// the object form and the array form decide alike, and before the rest of the params
+// is read: a call with that member set is the human's whatever else it lacks.
 #include <string_view>
 
 #include "core/json.hpp"

@@ -113,6 +113,12 @@ TEST(FrontDoorRpc, HumanOnlyMethodsNeedTheKeyOnceHandedOut) {
   auto without = rpc(server, decide);
   EXPECT_EQ(without.status, 403u);
   EXPECT_EQ(without.body, R"({"error":{"code":"forbidden","message":"only the human decides this, in the zenip app"}})");
+  // The member that makes a call the human's decides alone, before the rest is read.
+  for (const char* incomplete : {R"({"method":"settings.set","params":{"key":"plugins.trusted","caller":5}})",
+                                 R"({"method":"agent.control","params":{"session":"s1","name":"agent","permission":"full"}})"}) {
+    auto refused = rpc(server, incomplete);
+    EXPECT_EQ(refused.status, 403u) << incomplete << ": " << refused.body;
+  }
   auto stale = rpc(server, decide, wrong);
   EXPECT_EQ(stale.status, 403u);
   EXPECT_EQ(json::parse(stale.body).at("error").at("message").as_string(),

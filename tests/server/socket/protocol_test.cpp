@@ -300,6 +300,19 @@ INSTANTIATE_TEST_SUITE_P(
         HumanOnlyCase{"settings.unset", R"({"key":"appearance.page_width"})"},
         HumanOnlyCase{"settings.integration.enable", R"({"id":"github"})"}));
 
+// The member that makes a call the human's is looked at alone: params that lack what
+// the handler needs besides, or hold a member it cannot read, are refused all the same.
+INSTANTIATE_TEST_SUITE_P(
+    IncompleteParams, HumanOnly,
+    ::testing::Values(HumanOnlyCase{"agent.control", R"({"session":"s1","name":"agent","permission":"full"})"},
+                      HumanOnlyCase{"agent.control", R"({"permission":"full"})"},
+                      HumanOnlyCase{"agent.control", R"([null,"agent",null,null,null,"full"])"},
+                      HumanOnlyCase{"agent.start", R"({"session":"s1","permission":"full"})"},
+                      HumanOnlyCase{"agent.start", R"([null,7,null,null,"full"])"},
+                      HumanOnlyCase{"config.set", R"({"key":"plugins.trusted","caller":5})"},
+                      HumanOnlyCase{"config.set", R"(["plugins.book",true,5])"},
+                      HumanOnlyCase{"config.unset", R"({"key":"plugins.book","caller":"me"})"}));
+
 class NotHumanOnly : public LocalSocket, public ::testing::WithParamInterface<HumanOnlyCase> {};
 
 TEST_P(NotHumanOnly, ReachesTheMethodTable) {

@@ -176,16 +176,51 @@ TEST(ReplyLine, IsTheReplyAndItsLineFeedForEveryForm) {
   }
 }
 
-TEST(HumanOnlyRule, DecidesOnTheTypedRecord) {
+TEST(HumanOnlyRule, DecidesOnTheOneMember) {
   using server::api::is_human_only_method;
   EXPECT_TRUE(is_human_only_method("permission.decide", json::parse("null")));
   EXPECT_TRUE(is_human_only_method("agent.control", json::parse(R"([null,"lead","set",null,null,"full"])")));
-  // Not a ControlParams (no action): the handler refuses it anyway.
-  EXPECT_FALSE(is_human_only_method("agent.control", json::parse(R"({"name":"lead","permission":"full"})")));
+  // No action: not a call the handler takes, but the decision looks at `permission` alone.
+  EXPECT_TRUE(is_human_only_method("agent.control", json::parse(R"({"name":"lead","permission":"full"})")));
   EXPECT_FALSE(is_human_only_method("agent.control", json::parse(R"({"name":"lead","action":"set","permission":"Full"})")));
   EXPECT_FALSE(is_human_only_method("settings.set", json::parse("null")));
   EXPECT_TRUE(is_human_only_method("settings.set", json::parse(R"({"key":"plugins.book"})")));
   EXPECT_TRUE(server::api::refused_on_socket("settings.set"));
+}
+
+// Every method whose calls are the human's for some values, with params that do not
+// read as its record but for the member that decides: the member alone decides, by key
+// and by its place in the array form. The same member with another value, another type
+// or in the wrong place decides nothing.
+TEST(HumanOnlyRule, IncompleteParamsWithTheMemberSetAreTheHumans) {
+  struct Case {
+    std::string method;
+    std::string params;
+    bool human;
+  };
+  const Case cases[] = {
+      {"agent.control", R"({"session":"s1","name":"agent","permission":"full"})", true},
+      {"agent.control", R"({"permission":"full","action":7})", true},
+      {"agent.control", R"([null,"agent",null,null,null,"full"])", true},
+      {"agent.control", R"([null,"agent",null,null,"full"])", false},  // the place of `effort`
+      {"agent.control", R"({"session":"s1","permission":true})", false},
+      {"agent.start", R"({"session":"s1","permission":"full"})", true},
+      {"agent.start", R"([null,7,null,null,"full"])", true},
+      {"agent.start", R"({"permission":"auto"})", false},
+      {"config.set", R"({"key":"plugins.trusted","caller":5})", true},
+      {"config.set", R"(["plugins.book",true,5])", true},
+      {"config.set", R"({"caller":5,"value":"plugins.book"})", false},
+      {"config.unset", R"({"key":"plugins.book","caller":"me"})", true},
+      {"settings.set", R"({"key":"plugins.trusted","caller":5})", true},
+      {"settings.set", R"(["plugins.trusted",null,[]])", true},
+      {"settings.unset", R"({"key":"plugins.book","caller":[]})", true},
+      {"settings.unset", R"({"key":"plugins.books","caller":[]})", false},
+      {"settings.set", R"("plugins.book")", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.params);
+    EXPECT_EQ(server::api::is_human_only_method(c.method, json::parse(c.params)), c.human);
+  }
   EXPECT_FALSE(server::api::refused_on_socket("config.set"));
 }
 
