@@ -6,6 +6,7 @@
 #include "core/text.hpp"
 #include "github/gh_runner.hpp"
 #include "github/review_threads.hpp"
+#include "markdown/code_fence.hpp"
 
 namespace zenip::github {
 namespace {
@@ -172,7 +173,9 @@ std::string file_fallback_body(const ReviewPlace& place, std::string_view body) 
   if (place.code && !text::trim(*place.code).empty()) {
     std::string_view code = *place.code;
     while (!code.empty() && text::trim(code.substr(code.size() - 1)).empty()) code.remove_suffix(1);
-    text += "```\n" + std::string(code) + "\n```\n\n";
+    // Code that holds a fence of its own (a Markdown file's lines) would close a plain one.
+    const std::string fence = markdown::code_fence_for(code);
+    text += fence + "\n" + std::string(code) + "\n" + fence + "\n\n";
   }
   text += body;
   return text;

@@ -82,6 +82,9 @@ TEST(PendingReview, PostedCommentDeletedByNodeElseByAddress) {
 TEST(PendingReview, FallbackLabelsAndBodies) {
   EXPECT_EQ(github::file_fallback_body({"f", "   \n", 7, 7, model::Side::old_side}, "b"), "Line L7:\n\nb");
   EXPECT_EQ(github::file_fallback_body({"f", "x", 3, 9, model::Side::new_side}, "b"), "Lines R3 to R9:\n\n```\nx\n```\n\nb");
+  // Lines of a Markdown file can hold a fence: the block's own fence is longer.
+  EXPECT_EQ(github::file_fallback_body({"f", "```sh\nls\n```", 2, 4, model::Side::new_side}, "b"),
+            "Lines R2 to R4:\n\n````\n```sh\nls\n```\n````\n\nb");
 }
 
 TEST(PendingReview, OtherErrorsAndMissingAnswersAreTheirOwn) {
