@@ -61,7 +61,7 @@ class MainChannelActions : public desktop::ChannelActions {
 // Without ZENIP_HOME one app runs per user: a later start asks the running one to come
 // to the front and ends. The claim is a lock on app.lock in the default home.
 bool hand_over_to_running_app() {
-  if (std::getenv("ZENIP_HOME") != nullptr) return false;
+  if (settings::named_home_folder()) return false;
   std::filesystem::path home;
   try {
     home = client::ensure_home_dir();  // the home folder zenip makes: mode 0700

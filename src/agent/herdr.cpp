@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "agent/probe.hpp"
+#include "core/home_path.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "agent/detect.hpp"
@@ -75,7 +76,7 @@ void add_herdr_caller_facts(model::AgentIdentity& identity, bool cwd_known) {
 std::optional<std::string> herdr_program() {
   if (!settings::switch_on("herdr.enabled")) return std::nullopt;
   const config::Config config = settings::load_config_or_default();
-  if (config.herdr && config.herdr->path) return settings::expand_tilde(*config.herdr->path);
+  if (config.herdr && config.herdr->path) return home_path::expanded(*config.herdr->path);
   return std::string("herdr");
 }
 

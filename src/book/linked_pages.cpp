@@ -9,6 +9,7 @@
 #include "book/book_read.hpp"
 #include "book/book_walk.hpp"
 #include "core/env.hpp"
+#include "core/home_path.hpp"
 #include "markdown/front_matter.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
@@ -37,10 +38,8 @@ bool is_markdown_path(const std::filesystem::path& path) {
 }
 
 std::filesystem::path resolve_linked_file(const std::filesystem::path& page_file, std::string_view value) {
-  const char* home = std::getenv("HOME");
-  if (value.starts_with("~/") && home) return normalize_lexically(std::filesystem::path(home) / value.substr(2));
   std::filesystem::path folder = page_file.has_parent_path() ? page_file.parent_path() : std::filesystem::path("/");
-  return normalize_lexically(folder / value);
+  return normalize_lexically(folder / home_path::expanded(value));
 }
 
 std::vector<LinkedPage> linked_pages_of(const std::filesystem::path& book_folder,
@@ -104,10 +103,7 @@ std::string file_label_of(const std::filesystem::path& path) {
     if (path_exists(folder / ".git")) return lossy(path.lexically_relative(folder));
     if (folder == folder.parent_path()) break;
   }
-  if (const char* home = std::getenv("HOME"); home && *home && path_within(path, home)) {
-    return "~/" + lossy(path.lexically_relative(home));
-  }
-  return lossy(path);
+  return home_path::shortened(path);
 }
 
 }  // namespace zenip::book

@@ -12,6 +12,7 @@
 #include "client/socket_file.hpp"
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
+#include "core/home_path.hpp"
 #include "core/record.hpp"
 #include "core/time.hpp"
 #include "model/catalogue/methods.hpp"
@@ -132,16 +133,6 @@ void run_commands(const Cli& cli) {
   row.remote(connection, command, cli.json);
 }
 
-std::string shorten_home_path(const std::filesystem::path& path) {
-  const char* home = std::getenv("HOME");
-  std::string text = path.string();
-  if (home == nullptr || *home == '\0') return text;
-  std::string prefix = home;
-  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
-  if (prefix == "/" || !text.starts_with(prefix + "/")) return text;
-  return "~/" + text.substr(prefix.size() + 1);
-}
-
 std::string status_text(const model::StatusResult& status) {
   std::string out = "zenip " + status.version + "  pid " + std::to_string(status.pid) + "\n";
   auto line = [&out](std::string_view label, const std::string& value) {
@@ -149,7 +140,7 @@ std::string status_text(const model::StatusResult& status) {
   };
   line("url", status.url);
   if (!status.local_url.empty() && status.local_url != status.url) line("listens on", status.local_url);
-  line("socket", shorten_home_path(status.socket));
+  line("socket", home_path::shortened(status.socket));
   line("sessions", std::to_string(status.sessions));
   line("documents", std::to_string(status.documents));
   line("open comments", std::to_string(status.open_comments));

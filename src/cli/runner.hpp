@@ -29,7 +29,4 @@ void stop_server();
 // when `local_url` is neither empty nor `url`; the socket path as "~/..." under HOME.
 std::string status_text(const model::StatusResult& status);
 
-// The path as "~/" and the rest when it lies under HOME, else unchanged.
-std::string shorten_home_path(const std::filesystem::path& path);
-
 }  // namespace zenip::cli

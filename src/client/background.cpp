@@ -11,6 +11,7 @@
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
+#include "settings/home.hpp"
 
 namespace zenip::client {
 namespace {
@@ -30,7 +31,7 @@ process::Command background_server_command(const std::filesystem::path& executab
   command.argv = {executable.string(), "server", "run"};
   command.cwd = home;
   command.env["PWD"] = home.string();
-  if (std::getenv("ZENIP_HOME") != nullptr) command.env["ZENIP_HOME"] = home.string();
+  if (settings::named_home_folder()) command.env["ZENIP_HOME"] = home.string();
   return command;
 }
 

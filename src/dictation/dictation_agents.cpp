@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/env_setting.hpp"
+#include "core/home_path.hpp"
 #include "core/text.hpp"
 #include "settings/migrate.hpp"
 #include "integrations/offers.hpp"
@@ -102,7 +103,7 @@ std::optional<std::filesystem::path> superwhisper_recordings_dir() {
   if (const char* variable = std::getenv("ZENIP_SUPERWHISPER_DIR")) return std::filesystem::path(variable);
   std::string folder = "~/Documents/superwhisper/recordings";
   if (config.superwhisper && config.superwhisper->recordings) folder = *config.superwhisper->recordings;
-  return std::filesystem::path(settings::expand_tilde(folder));
+  return std::filesystem::path(home_path::expanded(folder));
 }
 
 }  // namespace zenip::dictation

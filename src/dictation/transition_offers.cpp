@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/text.hpp"
 #include "integrations/find_program.hpp"
 #include "integrations/secrets.hpp"
@@ -28,7 +29,7 @@ bool recordings_folder_exists() {
   if (const char* variable = std::getenv("ZENIP_SUPERWHISPER_DIR")) {
     folder = variable;
   } else {
-    folder = settings::expand_tilde("~/Documents/superwhisper/recordings");
+    folder = home_path::expanded("~/Documents/superwhisper/recordings");
   }
   std::error_code ec;
   return fs::is_directory(folder, ec);

@@ -11,6 +11,7 @@
 #include "core/base64.hpp"
 #include "core/env.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "figma/block_text.hpp"
@@ -256,7 +257,7 @@ void add_file_data(json::object& data, const FigmaFile& file, const FigmaBlock& 
   json::array fonts;
   for (std::size_t index = 0; index < file.settings.fonts.size(); ++index) {
     const auto& font = file.settings.fonts[index];
-    if (!names_regular_file(expand_home_path(font.file))) {
+    if (!names_regular_file(home_path::expanded(font.file))) {
       diagnostics.push_back(block_warning("the font file of " + font.family + " is missing: " + font.file));
       continue;
     }
@@ -349,12 +350,6 @@ std::vector<std::string> list_pulled_figma_files() {
   }
   std::sort(keys.begin(), keys.end());
   return keys;
-}
-
-stdfs::path expand_home_path(std::string_view path) {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && path.size() >= 2 && path.starts_with("~/")) return stdfs::path(home) / path.substr(2);
-  return stdfs::path(std::string(path));
 }
 
 const FigmaCollection* find_collection(const FigmaFile& file, std::string_view key) {

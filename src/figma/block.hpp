@@ -32,9 +32,6 @@ void render_figma_block(model::PluginRender& block, const BlockFolders& folders,
 // variables.json), sorted; empty when the folder cannot be listed.
 std::vector<std::string> list_pulled_figma_files();
 
-// "~/x" as HOME/x when HOME is set; anything else as written.
-std::filesystem::path expand_home_path(std::string_view path);
-
 // The collection a key names: through the settings' aliases (ASCII case ignored), then
 // by name ignoring ASCII case, a local one before a remote one, an exact match before
 // one that differs in case.

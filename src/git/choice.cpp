@@ -8,6 +8,7 @@
 #include "core/env.hpp"
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/text.hpp"
 #include "git/find.hpp"
 #include "settings/settings.hpp"
@@ -38,12 +39,7 @@ ConfigTime config_time() {
 
 std::optional<std::filesystem::path> configured_path(const std::optional<std::string>& value) {
   if (!value || text::trim(*value).empty()) return std::nullopt;
-  if (value->starts_with("~/")) {
-    if (const char* home = std::getenv("HOME"); home != nullptr) {
-      return std::filesystem::path(home) / value->substr(2);
-    }
-  }
-  return std::filesystem::path(*value);
+  return std::filesystem::path(home_path::expanded(*value));
 }
 
 }  // namespace

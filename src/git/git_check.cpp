@@ -4,6 +4,7 @@
 
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "git/choice.hpp"
@@ -24,15 +25,6 @@ std::string without_quotes(std::string_view typed) {
     }
   }
   return std::string(text);
-}
-
-std::string with_home_expanded(const std::string& path) {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr) home = std::getenv("USERPROFILE");
-  if (home == nullptr) return path;
-  if (path == "~") return home;
-  if (path.starts_with("~/") || path.starts_with("~\\")) return (std::filesystem::path(home) / path.substr(2)).string();
-  return path;
 }
 
 bool passes_file_test(const std::filesystem::path& path) { return passes_git_file_test(path); }
@@ -89,7 +81,7 @@ std::optional<std::string> git_version_line(const std::filesystem::path& program
 }
 
 std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed) {
-  std::filesystem::path path = with_home_expanded(without_quotes(typed));
+  std::filesystem::path path = home_path::expanded(without_quotes(typed));
   std::error_code error;
   if (fs::is_directory(path, error)) {
     std::optional<std::filesystem::path> inside;

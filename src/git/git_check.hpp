@@ -29,7 +29,7 @@ struct RefusedGit {
   std::string reason;  // "no_file", "no_git_in_folder" or "not_git"
   std::filesystem::path looked_for;
 };
-// Reads the typed text (quotes and a leading "~" handled), finds a git in a folder,
+// Reads the typed text (quotes and a leading "~/" taken from HOME), finds a git in a folder,
 // and asks the program for its version. Blocks.
 std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed);
 

@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/text.hpp"
 #include "ide/linux_editors.hpp"
 
@@ -154,13 +155,7 @@ model::EditorEntry editor_entry(const EditorInfo& info) {
 
 EditorChoice resolve_editor(std::string_view text) {
   if (text.ends_with(".app") || text.ends_with(".desktop") || text.starts_with('~') || text.starts_with('/')) {
-    stdfs::path app;
-    if (text.starts_with("~/")) {
-      const char* home = std::getenv("HOME");
-      app = stdfs::path(home ? home : "") / std::string(text.substr(2));
-    } else {
-      app = std::string(text);
-    }
+    const stdfs::path app = home_path::expanded(text);
     return EditorChoice{text::from_utf8_lossy(app.stem().native()), std::nullopt, app};
   }
   if (text.empty()) return EditorChoice{"", std::string(), std::nullopt};

@@ -7,6 +7,7 @@
 
 #include "core/env.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/text.hpp"
 #include "settings/settings.hpp"
 
@@ -64,7 +65,7 @@ std::optional<std::filesystem::path> agent_search_path(std::string_view name) {
 
 std::optional<std::filesystem::path> find_herdr(const std::optional<config::Herdr>& herdr) {
   if (!herdr || !herdr->path) return agent_search_path("herdr");
-  std::filesystem::path path = settings::expand_tilde(*herdr->path);
+  std::filesystem::path path = home_path::expanded(*herdr->path);
   std::error_code error;
   if (fs::is_regular_file(path, error)) return path;
   return std::nullopt;

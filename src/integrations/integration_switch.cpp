@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/text.hpp"
 #include "integrations/command_link.hpp"
 #include "integrations/find_program.hpp"
@@ -29,7 +30,6 @@ using settings::setting_spec;
 using settings::set_setting;
 using settings::read_config_table;
 using settings::resolve_setting;
-using settings::expand_tilde;
 using settings::integration_field_default;
 using settings::jev_web_domain;
 using settings::load_config_or_default;
@@ -89,7 +89,7 @@ std::optional<std::filesystem::path> recordings_folder() {
   }
   json::value value = resolve_setting(*spec, table).value;
   if (!value.is_string() || value.get_string().empty()) return std::nullopt;
-  return std::filesystem::path(expand_tilde(value.get_string()));
+  return std::filesystem::path(home_path::expanded(value.get_string()));
 }
 
 bool agent_command_runs(const config::Config& config, std::string_view name) {

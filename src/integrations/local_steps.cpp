@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "integrations/find_program.hpp"
@@ -56,7 +57,7 @@ CheckResult installed(const CheckNeighbours&, std::string_view id, std::string_v
 CheckResult herdr_installed(const CheckNeighbours&, std::string_view,
                             std::string_view step, const CheckInputs& inputs) {
   if (auto typed = inputs.find("path"); typed != inputs.end() && !typed->second.empty()) {
-    stdfs::path path(settings::expand_tilde(typed->second));
+    stdfs::path path(home_path::expanded(typed->second));
     std::error_code error;
     if (fs::exists(path, error) && !fs::is_directory(path, error)) return step_ok(step, path.string());
   }
@@ -68,7 +69,7 @@ CheckResult herdr_installed(const CheckNeighbours&, std::string_view,
 CheckResult herdr_panes(const CheckNeighbours&, std::string_view, std::string_view step, const CheckInputs& inputs) {
   std::optional<stdfs::path> program;
   if (auto typed = check_input(inputs, "path")) {
-    program = settings::expand_tilde(*typed);
+    program = home_path::expanded(*typed);
   } else {
     program = integrations::find_herdr(settings::load_config_or_default().herdr);
   }
@@ -149,7 +150,7 @@ CheckResult entered_value(const CheckNeighbours&, std::string_view, std::string_
   if (!value) return step_failed(step, "empty", fmt::format("no {} given", step));
   if (step == "folder") {
     std::error_code error;
-    if (!fs::is_directory(settings::expand_tilde(*value), error))
+    if (!fs::is_directory(home_path::expanded(*value), error))
       return step_failed(step, "nofolder", *value + ": no such folder");
   }
   return with_value(step_ok(step, *value), *value);
@@ -175,7 +176,7 @@ CheckResult superwhisper_recent(const CheckNeighbours& neighbours, std::string_v
                                 std::string_view step, const CheckInputs& inputs) {
   std::optional<stdfs::path> folder;
   if (auto typed = check_input(inputs, "folder")) {
-    folder = settings::expand_tilde(*typed);
+    folder = home_path::expanded(*typed);
   } else {
     const auto& recordings_dir = neighbours.superwhisper_recordings_dir;
     if (!recordings_dir) return step_failed(step, "empty", not_available("the Superwhisper recordings folder"));

@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/text.hpp"
 #include "plugin/change_stamp.hpp"
 #include "plugin/registry.hpp"
@@ -148,7 +149,7 @@ TrustDecision plugin_trust(const std::filesystem::path& plugin_folder, const std
   const std::filesystem::path compared = canonical_or_given(book_folder);
   if (config.plugins) {
     for (const auto& trusted : config.plugins->trusted) {
-      auto folder = canonical_or_given(std::filesystem::path(settings::expand_tilde(trusted)));
+      auto folder = canonical_or_given(std::filesystem::path(home_path::expanded(trusted)));
       if (fs::path_starts_with(compared, folder)) return TrustAllowed{};
     }
   }

@@ -15,6 +15,7 @@
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/log.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
@@ -51,13 +52,6 @@ bool wait_ready(int fd, short events, SteadyClock::time_point deadline) {
 
 std::string system_text(int error) { return std::generic_category().message(error); }
 
-std::string expand_home(const std::string& element) {
-  if (!element.starts_with("~/")) return element;
-  const char* home = std::getenv("HOME");
-  if (!home || !text::is_valid_utf8(home)) return element;
-  return fmt::format("{}/{}", home, element.substr(2));
-}
-
 // The failure text of an `error` member: its message when it is an object with a text
 // `message`, else its compact JSON.
 std::string error_reply_text(const json::value& error) {
@@ -72,7 +66,7 @@ std::string error_reply_text(const json::value& error) {
 
 std::vector<std::string> server_command(const ServerSpec& server) {
   std::vector<std::string> argv;
-  for (const auto& element : server.command) argv.push_back(expand_home(element));
+  for (const auto& element : server.command) argv.push_back(home_path::expanded(element));
   return argv;
 }
 

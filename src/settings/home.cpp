@@ -13,8 +13,14 @@ std::optional<std::filesystem::path> default_home_folder() {
   return std::filesystem::path(home) / ".config" / "zenip";
 }
 
+std::optional<std::filesystem::path> named_home_folder() {
+  const char* home = std::getenv("ZENIP_HOME");
+  if (home == nullptr || *home == '\0') return std::nullopt;
+  return home;
+}
+
 std::optional<std::filesystem::path> known_home_folder() {
-  if (const char* home = std::getenv("ZENIP_HOME"); home != nullptr && *home != '\0') return home;
+  if (auto named = named_home_folder()) return named;
   return default_home_folder();
 }
 

@@ -11,9 +11,12 @@ namespace zenip::settings {
 // HOME is not set or empty.
 std::optional<std::filesystem::path> default_home_folder();
 
-// `ZENIP_HOME` when set, else the default home folder; none when neither names a
-// folder. An empty variable counts as not set, so a home folder is never the empty
-// (current) folder.
+// `ZENIP_HOME` when it names a folder: set and not empty. An empty variable counts as
+// not set, so a home folder is never the empty (current) folder.
+std::optional<std::filesystem::path> named_home_folder();
+
+// named_home_folder(), else the default home folder; none when neither names a
+// folder.
 std::optional<std::filesystem::path> known_home_folder();
 
 // known_home_folder(), failing with "HOME is not set" when there is none.

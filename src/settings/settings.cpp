@@ -281,10 +281,4 @@ std::string_view agent_name_of(std::string_view key) {
   return key;
 }
 
-std::string expand_tilde(std::string_view path) {
-  const char* home = std::getenv("HOME");
-  if (!path.starts_with("~/") || home == nullptr) return std::string(path);
-  return (std::filesystem::path(home) / path.substr(2)).string();
-}
-
 }  // namespace zenip::settings

@@ -101,7 +101,4 @@ bool is_agent_command_key(std::string_view key);
 // The name inside an agent command key.
 std::string_view agent_name_of(std::string_view key);
 
-// A leading "~/" replaced by the folder in HOME (when set); anything else unchanged.
-std::string expand_tilde(std::string_view path);
-
 }  // namespace zenip::settings

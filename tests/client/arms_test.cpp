@@ -70,13 +70,6 @@ TEST(UiArm, ParametersAndTheAddressToOpen) {
   EXPECT_EQ(arms::answer_url(nullptr), "");
 }
 
-TEST(ShortenHome, OnlyPathsUnderHome) {
-  ScopedEnv home("HOME", "/users/ann/");
-  EXPECT_EQ(shorten_home_path("/users/ann/x/y"), "~/x/y");
-  EXPECT_EQ(shorten_home_path("/users/anna/x"), "/users/anna/x");
-  EXPECT_EQ(shorten_home_path("/elsewhere"), "/elsewhere");
-}
-
 TEST(WaitParams, OptionsLeftOutAreStillSent) {
   ScopedEnv herdr("HERDR_ENV", nullptr);
   EXPECT_EQ(compact(arms::wait_params(WaitArgs{})),

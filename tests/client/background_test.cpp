@@ -16,6 +16,14 @@ TEST(BackgroundStart, ServerRunInTheHomeFolderWithPwd) {
   EXPECT_FALSE(command.env.contains("ZENIP_HOME"));
 }
 
+// An empty ZENIP_HOME names no home (the one rule of settings/home.hpp): the server
+// started finds the default home as its starter did, and is told of no other.
+TEST(BackgroundStart, AnEmptyZenipHomeIsHandedOnAsNone) {
+  testing::ScopedEnv home("ZENIP_HOME", "");
+  process::Command command = background_server_command("/opt/zenip", "/users/ann/.config/zenip");
+  EXPECT_FALSE(command.env.contains("ZENIP_HOME"));
+}
+
 TEST(BackgroundStart, AHomeFromZenipHomeIsHandedOnAbsolute) {
   testing::ScopedEnv home("ZENIP_HOME", "rel/home");
   process::Command command = background_server_command("/opt/zenip", "/work/rel/home");

@@ -159,15 +159,5 @@ TEST_F(FigmaRender, LaterSourcesOfModesWinAndUnknownModesWarn) {
   EXPECT_EQ(messages(block).front(), "Theme has no mode `Sepia`, only Light, Dark");
 }
 
-TEST(FigmaHomePaths, OnlyATildeSlashIsExpanded) {
-  settings::testing::EnvGuard env;
-  env.set("HOME", "/h");
-  EXPECT_EQ(expand_home_path("~/Fonts/Inter.ttf"), stdfs::path("/h/Fonts/Inter.ttf"));
-  EXPECT_EQ(expand_home_path("~"), stdfs::path("~"));
-  EXPECT_EQ(expand_home_path("~user/x"), stdfs::path("~user/x"));
-  env.unset("HOME");
-  EXPECT_EQ(expand_home_path("~/x"), stdfs::path("~/x"));
-}
-
 }  // namespace
 }  // namespace zenip::figma

@@ -73,6 +73,16 @@ TEST(ResolveEditor, Texts) {
   for (const auto& c : cases) EXPECT_EQ(resolve_editor(c.text), c.choice) << c.text;
 }
 
+// Without a home an editor's "~/" stays as written, as every "~/" of the system does
+// (core/home_path.hpp), never a path below the working folder.
+TEST(ResolveEditor, ATildeWithoutAHomeStaysAsWritten) {
+  for (const char* home : {"", static_cast<const char*>(nullptr)}) {
+    ScopedEnv unset("HOME", home);
+    EXPECT_EQ(resolve_editor("~/Applications/Foo.app"),
+              (EditorChoice{"Foo", std::nullopt, "~/Applications/Foo.app"}));
+  }
+}
+
 struct ChoiceCase {
   std::string name;
   std::vector<std::string> installed;  // editor names from the table

@@ -260,13 +260,5 @@ TEST_F(Settings, AgentsInListingAndGet) {
   }
 }
 
-TEST_F(Settings, ExpandTilde) {
-  EXPECT_EQ(expand_tilde("~/a/b"), (root_ / "user" / "a/b").string());
-  EXPECT_EQ(expand_tilde("~"), "~");
-  EXPECT_EQ(expand_tilde("/x/~/y"), "/x/~/y");
-  env_.unset("HOME");
-  EXPECT_EQ(expand_tilde("~/a"), "~/a");
-}
-
 }  // namespace
 }  // namespace zenip::settings

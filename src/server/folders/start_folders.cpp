@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "render/slug.hpp"
@@ -56,17 +57,6 @@ json::object tool_projects() {
 bool is_folder(const stdfs::path& path) {
   std::error_code error;
   return fs::is_directory(path, error);
-}
-
-// "~/" and the rest for a path under HOME, else the path as it is.
-std::string shown_path(const stdfs::path& path) {
-  std::string text = text::from_utf8_lossy(path.native());
-  auto home = environment("HOME");
-  if (!home || home->empty()) return text;
-  std::string prefix = *home;
-  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
-  if (prefix != "/" && text.starts_with(prefix + "/")) return "~/" + text.substr(prefix.size() + 1);
-  return text;
 }
 
 bool is_session_file(const stdfs::path& name) {
@@ -150,11 +140,11 @@ std::vector<model::StartPlace> handle_start_places() {
   if (candidates.size() > offered_projects) candidates.resize(offered_projects);
   std::vector<model::StartPlace> places;
   for (const auto& candidate : candidates) {
-    places.push_back({candidate.path.string(), shown_path(candidate.path), candidate.sessions, true});
+    places.push_back({candidate.path.string(), home_path::shortened(candidate.path), candidate.sessions, true});
   }
   if (auto home = environment("HOME")) {
     stdfs::path documents = stdfs::path(*home) / "Documents" / "zenip";
-    places.push_back({documents.string(), shown_path(documents), std::nullopt, false});
+    places.push_back({documents.string(), home_path::shortened(documents), std::nullopt, false});
   }
   return places;
 }

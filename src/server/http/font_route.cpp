@@ -5,6 +5,7 @@
 #include <charconv>
 #include <functional>
 
+#include "core/home_path.hpp"
 #include "figma/block.hpp"
 #include "figma/loader.hpp"
 #include "server/async/runtime.hpp"
@@ -26,7 +27,7 @@ std::optional<std::size_t> font_index(std::string_view text) {
 std::optional<std::filesystem::path> font_file(figma::FileCache& files, const std::string& key, std::size_t index) {
   auto file = figma::load_figma_settings(files, key);
   if (!file || index >= (*file)->settings.fonts.size()) return std::nullopt;
-  return figma::expand_home_path((*file)->settings.fonts[index].file);
+  return home_path::expanded((*file)->settings.fonts[index].file);
 }
 
 }  // namespace

@@ -166,16 +166,6 @@ void remove_quietly(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string home_relative_display(const std::filesystem::path& path) {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return path.string();
-  std::filesystem::path base = std::filesystem::path(home).lexically_normal();
-  std::filesystem::path rest = path.lexically_relative(base);
-  if (!path.is_absolute() || rest.empty() || *rest.begin() == "..") return path.string();
-  if (rest == ".") return "~/";
-  return "~/" + rest.string();
-}
-
 std::uint16_t configured_http_port() {
   try {
     auto port = settings::setting_value("server.port");

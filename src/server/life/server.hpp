@@ -52,7 +52,5 @@ void run_server(const RunOptions& options);
 std::string resolve_server_url(const std::optional<std::string>& configured, std::string_view local_url);
 // `server.port` of config.toml when it is an integer from 0 to 65535, else 4488.
 std::uint16_t configured_http_port();
-// A path as messages show it: "~/" and the rest when it lies under HOME, else as is.
-std::string home_relative_display(const std::filesystem::path& path);
 
 }  // namespace zenip::server::life

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/text.hpp"
 
 namespace zenip::server {
@@ -25,12 +26,8 @@ std::optional<std::string> page_property_text(const std::vector<model::PropertyE
 }
 
 std::filesystem::path review_repo_folder(std::string_view value, const std::filesystem::path& page_file) {
-  const char* home = std::getenv("HOME");
-  if (value.size() >= 2 && value.starts_with("~/") && home != nullptr) {
-    return std::filesystem::path(home) / value.substr(2);
-  }
   std::filesystem::path folder = page_file.has_parent_path() ? page_file.parent_path() : std::filesystem::path("/");
-  std::filesystem::path joined = folder / std::filesystem::path(value);
+  std::filesystem::path joined = folder / std::filesystem::path(home_path::expanded(value));
   std::error_code error;
   auto absolute = fs::absolute(joined, error);
   if (error) return joined;

@@ -71,14 +71,6 @@ TEST(ServerUrl, TakesZenipUrlThenTheSettingThenTheLocalUrl) {
   }
 }
 
-TEST(HomeDisplay, ShortensPathsUnderHome) {
-  ScopedEnv home("HOME", "/home/ada");
-  EXPECT_EQ(server::life::home_relative_display("/home/ada/docs/book"), "~/docs/book");
-  EXPECT_EQ(server::life::home_relative_display("/home/adam/docs"), "/home/adam/docs");
-  EXPECT_EQ(server::life::home_relative_display("/srv/docs"), "/srv/docs");
-  ScopedEnv unset("HOME", nullptr);
-  EXPECT_EQ(server::life::home_relative_display("/home/ada/docs"), "/home/ada/docs");
-}
 
 TEST(HttpPort, ASettingOutOfRangeOrOfAnotherKindGives4488) {
   TempDir home;
