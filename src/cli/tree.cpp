@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/text.hpp"
+
 namespace zenip::cli {
 namespace {
-
-std::string upper_snake(const std::string& id) {
-  std::string out = id;
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
-  return out;
-}
 
 std::string kebab(const std::string& id) {
   std::string out = id;
@@ -38,7 +34,7 @@ const ArgDef* CommandDef::find_arg(std::string_view wanted) const {
 
 Arg Arg::positional(std::string id) {
   Arg a;
-  a.def_.value_name = upper_snake(id);
+  a.def_.value_name = text::ascii_uppered(id);
   a.def_.id = std::move(id);
   return a;
 }

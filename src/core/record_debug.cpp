@@ -60,7 +60,7 @@ void put_value(std::string& out, const Codec& codec, const json::value* v) {
     case Codec::Kind::enumeration:
       if (!missing && v->is_string() && !v->as_string().empty()) {
         std::string spelling(v->as_string());
-        if (spelling[0] >= 'a' && spelling[0] <= 'z') spelling[0] = static_cast<char>(spelling[0] - 'a' + 'A');
+        spelling[0] = text::ascii_upper(spelling[0]);
         out += spelling;
         return;
       }

@@ -325,6 +325,12 @@ std::string ascii_lowered(std::string_view text) {
   return out;
 }
 
+std::string ascii_uppered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_upper(c);
+  return out;
+}
+
 std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
   out.reserve(text.size());

@@ -66,6 +66,10 @@ std::string collapse_white_space(std::string_view text);
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // The text with each ASCII letter in lower case (ascii_lower byte by byte).
 std::string ascii_lowered(std::string_view text);
+// The same folding the other way, for a word whose form is upper case (a placeholder
+// of the help, a header name's first letters).
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string ascii_uppered(std::string_view text);
 
 // What split_lines makes of line feeds.
 enum class LineEnds {

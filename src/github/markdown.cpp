@@ -441,7 +441,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_line_anchor(std::st
 
 std::string percent_decode_text(std::string_view text) {
   std::string out;
-  const auto value = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  const auto value = [](char c) { return c <= '9' ? c - '0' : text::ascii_lower(c) - 'a' + 10; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
       out += static_cast<char>(value(text[i + 1]) * 16 + value(text[i + 2]));

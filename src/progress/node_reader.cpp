@@ -82,10 +82,7 @@ bool skips(std::string_view directive) {
 bool skips_in_any_case(std::string_view directive) {
   if (directive.size() < 4) return false;
   char word[4];
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char c = directive[i];
-    word[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  for (std::size_t i = 0; i < 4; ++i) word[i] = text::ascii_upper(directive[i]);
   return skips(std::string_view(word, 4));
 }
 

@@ -262,7 +262,7 @@ std::string title_case_header_name(std::string_view name) {
   std::string out(name);
   bool start = true;
   for (char& c : out) {
-    if (start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (start) c = text::ascii_upper(c);
     start = c == '-';
   }
   return out;

@@ -38,7 +38,7 @@ char32_t fold_accent(char32_t c) {
 template <class Emit>
 void fold_char(char32_t c, Emit&& emit) {
   if (c < 0xC0) {
-    emit(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c);
+    emit(c < 0x80 ? static_cast<char32_t>(text::ascii_lower(static_cast<char>(c))) : c);
     return;
   }
   if (c == 0x130) {  // the one full lower case of more than one character
