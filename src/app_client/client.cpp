@@ -52,8 +52,8 @@ int connect_socket_file(const std::filesystem::path& path) {
 
 void set_timeouts(int fd) {
   timeval limit{5, 0};
-  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0 ||
-      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0 ||  // seam: timed wait: the network's limit
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {  // seam: timed wait: the network's limit
     throw Error::from_errno(errno);
   }
 }

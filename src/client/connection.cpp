@@ -80,8 +80,8 @@ void ServerConnection::set_timeout(std::optional<std::chrono::milliseconds> limi
     value.tv_sec = static_cast<time_t>(limit->count() / 1000);
     value.tv_usec = static_cast<suseconds_t>(limit->count() % 1000 * 1000);
   }
-  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
-  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);  // seam: timed wait: the network's limit
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);  // seam: timed wait: the network's limit
 }
 
 std::optional<std::string> ServerConnection::read_line() {

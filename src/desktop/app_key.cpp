@@ -127,8 +127,8 @@ std::expected<std::string, std::string> fetch_app_key() {
   if (!connection) return std::unexpected(path->string() + ": " + connection.error());
   int fd = connection->get();
   timeval limit{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);  // seam: timed wait: the network's limit
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);  // seam: timed wait: the network's limit
   const json::object request{{"id", "key"}, {"method", methods::app_key.name}, {"params", json::object{}}};
   if (int error = fs::send_all(fd, json::to_compact(request) + "\n")) {
     return std::unexpected(system_text(error));

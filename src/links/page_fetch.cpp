@@ -232,8 +232,9 @@ std::expected<Exchange, std::string> request_once(const std::string& current, co
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_NOPROXY, "*");  // a proxy would connect where we did not check
+  // seam: timed wait: the network's limit
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(10'000L, long(left)));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left));  // seam: timed wait: the network's limit
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange);

@@ -221,6 +221,7 @@ WireResult HttpClient::exchange(const WireRequest& request, const WireCallbacks&
   }
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent.c_str());
+  // seam: timed wait: the network's limit
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(x.limits.connect.count()));
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, x.follows_redirects ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);

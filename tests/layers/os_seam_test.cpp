@@ -164,6 +164,17 @@ const std::map<std::string, std::size_t, std::less<>> descriptor_polls = {
 // or ppoll's missing time waits for the event alone.
 const std::set<std::string, std::less<>> no_limits = {"-1", "0", "nullptr", "NULL"};
 
+// The network's limits on a connection: a socket's time limits for a read or a write,
+// curl's limits on a transfer (any option of a time limit or of a slow transfer's
+// time), and a WebSocket stream's limits (its idle and handshake times, and the
+// suggested ones that set both).
+const std::set<std::string, std::less<>> socket_time_limits = {"SO_RCVTIMEO", "SO_SNDTIMEO"};
+const std::set<std::string, std::less<>> stream_time_limits = {"handshake_timeout", "idle_timeout"};
+bool is_curl_time_limit(std::string_view option) {
+  return option.starts_with("CURLOPT_") &&
+         (option.find("TIMEOUT") != std::string_view::npos || option.find("LOW_SPEED_TIME") != std::string_view::npos);
+}
+
 // The flags of an open that writes or makes the file.
 const std::set<std::string, std::less<>> writing_flags = {"O_APPEND", "O_CREAT", "O_RDWR", "O_TRUNC", "O_WRONLY"};
 
@@ -541,6 +552,13 @@ bool waits_timed(const std::string& line) {
       if (!arguments || (arguments->size() >= 2 && !sets_no_limit((*arguments)[1]))) return true;
       continue;
     }
+    if (stream_time_limits.contains(name) && called_as_member(line, at - name.size()) && after != std::string::npos &&
+        line[after] == '=' && (after + 1 >= line.size() || line[after + 1] != '=')) {
+      return true;  // a stream's limit set: `timeouts.idle_timeout = limit`
+    }
+    if (name == "suggested" && called && std::string_view(line).substr(0, at - name.size()).ends_with("timeout::")) {
+      return true;  // a WebSocket stream's suggested limits
+    }
     if (!called) continue;
     const auto arguments = arguments_at(line, after);
     const bool member = called_as_member(line, at - name.size());
@@ -560,6 +578,19 @@ bool waits_timed(const std::string& line) {
       if (qualified || declared) continue;
       const std::size_t limit = descriptor_polls.find(name)->second;
       if (!arguments || arguments->size() <= limit || !no_limits.contains((*arguments)[limit])) return true;
+    } else if (!member && name == "setsockopt") {
+      // A call whose arguments go on past its line is read from what the line holds.
+      const std::string_view rest = std::string_view(line).substr(after);
+      for (const auto& option : socket_time_limits) {
+        if (arguments ? arguments->size() >= 3 && (*arguments)[2] == option : rest.find(option) != std::string_view::npos) {
+          return true;
+        }
+      }
+    } else if (!member && name == "curl_easy_setopt") {
+      if (arguments ? arguments->size() >= 2 && is_curl_time_limit((*arguments)[1])
+                    : std::string_view(line).substr(after).find("TIMEOUT") != std::string_view::npos) {
+        return true;
+      }
     } else if (name == "posix_spawn_file_actions_addopen") {
       // A child's file opened as it starts, past the Env: to write it is a file made.
       if (!arguments) return true;
@@ -863,6 +894,16 @@ TEST(OsSeam, FindsEverySpellingOfACallPastTheSeam) {
       "int n = poll(&pfd, 1, 100);",
       "::epoll_wait(queue, events, 16, wait_ms);",
       "posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);",
+      "::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);",
+      "if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0 ||",
+      "setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);",
+      "curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(config.timeout.count()));",
+      "curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(x.limits.connect.count()));",
+      "curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left));",
+      "curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 30L);",
+      "timeouts.idle_timeout = channel_idle();",
+      "options.handshake_timeout = std::chrono::seconds(30);",
+      "auto limits = websocket::stream_base::timeout::suggested(beast::role_type::server);",
   };
   const std::vector<std::string> within_the_seam = {
       "bool open(const char* path);",
@@ -885,6 +926,9 @@ TEST(OsSeam, FindsEverySpellingOfACallPastTheSeam) {
       "bool shown = co_await sent->confirmation.wait_for(std::chrono::seconds(3)); actions.chdir(dir);",
       "auto event = events_.wait_until(next_tick); co_await connection.wait_for_drain();",
       "clock::wait_until(wake_, guard, deadline, ready); void chdir(const std::filesystem::path& dir);",
+      "::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on); ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, 4);",
+      "curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str()); curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);",
+      "if (timeouts.idle_timeout == none) {} auto idle = timeouts.idle_timeout; bool idle_timeout = false;",
   };
   const stdfs::path root = stdfs::temp_directory_path() / ("os-seam-spellings-" + std::to_string(::getpid()));
   stdfs::remove_all(root);

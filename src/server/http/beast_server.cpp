@@ -70,8 +70,9 @@ std::chrono::milliseconds channel_idle() {
 }
 
 websocket::stream_base::timeout channel_timeouts() {
+  // seam: timed wait: the network's limit
   websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-  timeouts.idle_timeout = channel_idle();
+  timeouts.idle_timeout = channel_idle();  // seam: timed wait: the network's limit
   timeouts.keep_alive_pings = true;
   return timeouts;
 }
