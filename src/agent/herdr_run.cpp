@@ -30,22 +30,16 @@ std::string herdr_failure_text(const std::string& stderr_text) {
 }
 
 std::string run_herdr(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-  process::Command command;
-  command.argv.push_back(herdr_command());
-  command.argv.insert(command.argv.end(), args.begin(), args.end());
-  for (const auto& [name, value] : env) command.env[name] = value;
-  command.stdin_mode = process::Stdin::null;
-  command.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(herdr_run_time_limit);
-  process::Result result;
-  try {
-    result = process::run(command);
-  } catch (const Error& start_error) {
+  process::ProgramRun ran = process::run_for_output(
+      herdr_command(), args, std::chrono::duration_cast<std::chrono::milliseconds>(herdr_run_time_limit), env);
+  switch (ran.end) {
+    case process::RunEnd::answered: return std::move(ran.output);
     // Not startable (not found, no permission, herdr off): the system's own words.
-    throw Error(process::start_failure_words(start_error));
+    case process::RunEnd::not_started: throw Error(ran.start_failure);
+    case process::RunEnd::timed_out: throw Error("herdr did not answer in time");
+    case process::RunEnd::failed: break;
   }
-  if (result.timed_out) throw Error("herdr did not answer in time");
-  if (result.exit_code != 0) throw Error(herdr_failure_text(text::from_utf8_lossy(result.stderr_text)));
-  return text::from_utf8_lossy(result.stdout_text);
+  throw Error(herdr_failure_text(ran.errors));
 }
 
 void send_keys_to_pane(const std::string& pane, const std::vector<std::string>& keys) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,22 @@ namespace zenip::process {
 // "<program>: " before them: a program that is not there reads as the system's
 // "No such file or directory".
 std::string start_failure_words(const Error& start_error);
+
+// How a run for output ended.
+enum class RunEnd { answered, failed, timed_out, not_started };
+
+struct ProgramRun {
+  RunEnd end = RunEnd::answered;
+  std::string output;         // standard output, invalid UTF-8 replaced
+  std::string errors;         // standard error, the same
+  std::string start_failure;  // not_started: start_failure_words of the runner's error
+};
+
+// Runs `program` with `arguments` (and `env` on top of ours), standard input closed,
+// both outputs captured, within `limit`: how it ended, for a caller that words its
+// failures itself (output_of words them for the others).
+ProgramRun run_for_output(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                          std::chrono::milliseconds limit, const std::map<std::string, std::string>& env = {});
 
 // Runs `program` with `arguments`, standard input closed, within `limit`: its standard
 // output (as UTF-8, invalid bytes replaced), or what went wrong, naming it `name`:

@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.hpp"
+
 namespace zenip::format {
 
 // The scalar values of `utf8`; each maximal invalid sequence becomes U+FFFD.
 std::u32string decode_chars(std::string_view utf8);
 std::string encode_chars(std::u32string_view chars);
 
-// Unicode White_Space.
-bool is_white_space(char32_t c);
+// Unicode White_Space, core/text.hpp's.
+using text::is_white_space;
 // Letters (general category L*).
 bool is_letter(char32_t c);
 // Numbers (general category N*).

@@ -100,6 +100,14 @@ std::string unique_collaborator_name(std::string_view wanted, const std::vector<
 ZENIP_RECORD_MEMBERS_MADE_HERE(Collaborator);
 bool Collaborator::operator==(const Collaborator&) const = default;
 
+std::optional<AgentState> state_from_status(const std::optional<std::string>& status) {
+  if (!status) return std::nullopt;
+  if (*status == "working") return AgentState::working;
+  if (*status == "blocked") return AgentState::asking;
+  if (*status == "done" || *status == "idle") return AgentState::idle;
+  return std::nullopt;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::Role);

@@ -27,6 +27,10 @@ const record::Enum& describe(record::Tag<Role>);
 enum class AgentState { working, asking, done, idle };
 const record::Enum& describe(record::Tag<AgentState>);
 
+// The state an identity's herdr status gives a collaborator: working, blocked
+// (asking), done or idle (idle); none for any other status.
+std::optional<AgentState> state_from_status(const std::optional<std::string>& status);
+
 struct Collaborator {
   ZENIP_RECORD_MEMBERS(Collaborator);
   std::string name;

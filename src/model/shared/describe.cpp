@@ -26,12 +26,6 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
   return {c, length};
 }
 
-// Unicode White_Space.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 std::string in_quotes(std::string_view text) { return "\"" + shorten_quote(text) + "\""; }
 
 // A coordinate rounded to a whole number, an exact half to the even neighbour.
@@ -118,7 +112,7 @@ std::string shorten_quote(std::string_view text) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size();) {
     auto [c, length] = decode_at(text, i);
-    if (is_white_space(c)) {
+    if (text::is_white_space(c)) {
       pending_space = !out.empty();
     } else {
       if (pending_space) {

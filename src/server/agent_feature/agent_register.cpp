@@ -42,7 +42,7 @@ model::Collaborator new_delegate(const AgentAdd& add, std::optional<std::string>
   c.task = add.task;
   c.thread = add.thread;
   c.worktree = add.worktree;
-  c.state = state_from_status(add.agent.status);
+  c.state = model::state_from_status(add.agent.status);
   c.state_since = now;
   if (add.thread && c.state != model::AgentState::working) c.starting = now;
   c.joined_at = now;

@@ -58,7 +58,7 @@ model::Collaborator new_attached(const AttachRequest& attach, model::Role role, 
   c.channel = channel_of(attach);
   c.task = attach.task;
   c.thread = attach.thread;
-  c.state = state_from_status(attach.channel.agent.status);
+  c.state = model::state_from_status(attach.channel.agent.status);
   c.joined_at = now;
   c.state_since = now;
   return c;

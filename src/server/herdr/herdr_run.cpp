@@ -14,28 +14,9 @@ HerdrRun run_herdr_command(const std::vector<std::string>& args, std::chrono::mi
 
 HerdrRun run_herdr_program(const std::string& program, const std::vector<std::string>& args,
                            std::chrono::milliseconds limit) {
-  process::Command command;
-  command.argv.reserve(args.size() + 1);
-  command.argv.push_back(program);
-  command.argv.insert(command.argv.end(), args.begin(), args.end());
-  command.stdin_mode = process::Stdin::null;
-  command.timeout = limit;
-  HerdrRun run;
-  process::Result result;
-  try {
-    result = process::run(command);
-  } catch (const Error& error) {
-    run.end = RunEnd::not_started;
-    run.start_error = program + " could not be started: " + process::start_failure_words(error);
-    return run;
-  }
-  run.output = text::from_utf8_lossy(result.stdout_text);
-  run.errors = text::from_utf8_lossy(result.stderr_text);
-  if (result.timed_out) {
-    run.end = RunEnd::timed_out;
-  } else if (!result.success()) {
-    run.end = RunEnd::failed;
-  }
+  process::ProgramRun ran = process::run_for_output(program, args, limit);
+  HerdrRun run{ran.end, std::move(ran.output), std::move(ran.errors), {}};
+  if (ran.end == RunEnd::not_started) run.start_error = program + " could not be started: " + ran.start_failure;
   return run;
 }
 

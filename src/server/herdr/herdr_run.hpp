@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program_output.hpp"
 #include "server/herdr/transport_failure.hpp"
 
 namespace zenip::server::herdr {
@@ -23,7 +24,7 @@ inline constexpr std::chrono::milliseconds prompt_time_limit{20000};  // `agent 
 
 inline constexpr std::string_view silent_transport = "the transport did not answer in time";
 
-enum class RunEnd { answered, failed, timed_out, not_started };
+using RunEnd = process::RunEnd;
 
 struct HerdrRun {
   RunEnd end = RunEnd::answered;

@@ -15,14 +15,6 @@ namespace zenip::server::persist {
 
 namespace {
 
-std::optional<model::AgentState> state_from_status(const std::optional<std::string>& status) {
-  if (!status) return std::nullopt;
-  if (*status == "working") return model::AgentState::working;
-  if (*status == "blocked") return model::AgentState::asking;
-  if (*status == "done" || *status == "idle") return model::AgentState::idle;
-  return std::nullopt;
-}
-
 std::string name_from(std::string_view text) {
   std::string out;
   bool gap = false;
@@ -88,7 +80,7 @@ void upgrade_session_notifier(model::Session& session) {
   lead.role = model::Role::lead;
   lead.agent = notifier.agent;
   lead.channel = notifier;
-  lead.state = state_from_status(notifier.agent.status);
+  lead.state = model::state_from_status(notifier.agent.status);
   lead.joined_at = notifier.attached_at;
   session.collaborators.push_back(std::move(lead));
 }

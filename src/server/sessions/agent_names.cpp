@@ -41,16 +41,6 @@ std::u32string lower_code_points(std::string_view text) {
   return out;
 }
 
-bool is_white_space(char32_t c) {
-  switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
 // The first word of a label, white space being Unicode White_Space.
 std::string first_word(std::string_view label) {
   std::string_view rest = text::trim(label);
@@ -64,7 +54,7 @@ std::string first_word(std::string_view label) {
       ++end;
       continue;
     }
-    if (is_white_space(static_cast<char32_t>(c))) break;
+    if (text::is_white_space(static_cast<char32_t>(c))) break;
     end += static_cast<std::size_t>(used);
   }
   return std::string(rest.substr(0, end));

@@ -154,14 +154,6 @@ RetiredAgents retire_collaborator(model::Session& session, std::string_view name
   return retired;
 }
 
-std::optional<model::AgentState> state_from_status(const std::optional<std::string>& status) {
-  if (!status) return std::nullopt;
-  if (*status == "working") return model::AgentState::working;
-  if (*status == "blocked") return model::AgentState::asking;
-  if (*status == "done" || *status == "idle") return model::AgentState::idle;
-  return std::nullopt;
-}
-
 std::vector<model::Collaborator> list_agents_in_order(const std::vector<model::Collaborator>& collaborators) {
   std::vector<model::Collaborator> out;
   for (bool active : {true, false}) {

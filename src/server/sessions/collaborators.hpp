@@ -50,10 +50,6 @@ std::string add_collaborator(model::Session& session, model::Collaborator collab
 // ephemeral ones that left, keeps at most 40 that left, and refreshes the lead.
 RetiredAgents retire_collaborator(model::Session& session, std::string_view name, time::Timestamp now);
 
-// The state an identity's herdr status gives a new collaborator: working, blocked
-// (asking), done or idle (idle); none for any other status.
-std::optional<model::AgentState> state_from_status(const std::optional<std::string>& status);
-
 // The collaborators as `agent.list` shows them: the active ones, then those that
 // left; in each pass roots (leads first, then by joining time) each followed by its
 // children depth first, then the rest of the pass in list order.
