@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json.hpp"
 #include "model/conversations/comment_params.hpp"
 #include "model/events/event_comment.hpp"
 #include "model/sessions/session_params.hpp"
@@ -116,9 +117,9 @@ void BM_comment_add(benchmark::State& run) {
 void BM_comment_list_open(benchmark::State& run) {
   auto state = loaded_state();
   model::CommentListParams params;
-  benchmark::DoNotOptimize(server::handle_comment_list(*state, params));  // pays the first touch
-  for (auto _ : run) benchmark::DoNotOptimize(server::handle_comment_list(*state, params));
-  run.counters["threads"] = static_cast<double>(server::handle_comment_list(*state, params).size());
+  benchmark::DoNotOptimize(server::comment_list_text(*state, params));  // pays the first touch
+  for (auto _ : run) benchmark::DoNotOptimize(server::comment_list_text(*state, params));
+  run.counters["threads"] = static_cast<double>(json::parse(server::comment_list_text(*state, params)).as_array().size());
 }
 
 // What commit_comment_add does with the lock held, timed from the lock to its release.

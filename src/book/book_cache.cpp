@@ -268,12 +268,6 @@ std::uint64_t root_fingerprint(const std::filesystem::path& root) {
   return sink.value();
 }
 
-std::uint64_t files_fingerprint(const std::vector<std::filesystem::path>& files) {
-  StampSink sink;
-  for (const auto& file : files) stamp_file(sink, file);
-  return sink.value();
-}
-
 std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, const BookLoadInputs& inputs) {
   catch_up();
   const std::string key = root_key(root);

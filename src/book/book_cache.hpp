@@ -65,9 +65,6 @@ void append_tree_stamp(std::string& buffer, const std::filesystem::path& folder)
 // file stamp.
 std::uint64_t root_fingerprint(const std::filesystem::path& root);
 
-// The fingerprint of the file stamps of a list of files, in order.
-std::uint64_t files_fingerprint(const std::vector<std::filesystem::path>& files);
-
 class BookCache {
  public:
   // The book of `root`: the cached one while its stamps hold, else a newly loaded one.

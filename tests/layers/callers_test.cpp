@@ -2,7 +2,9 @@
 // src/, the desktop app, the tests, the tools or the benchmarks. A function whose last
 // caller went stays no longer as a header's promise that nobody keeps. Read from the
 // sources by name: a name met no more often than the lines that declare or define it
-// has no caller. (The method families' adders are called through the families' macro,
+// has no caller. A member of the same name is no caller: a name reached through `.` or
+// `->`, or declared as a variable or data member (`std::uint64_t name = 0;`), is not
+// counted. (The method families' adders are called through the families' macro,
 // server/api/families.hpp, under names made by pasting.)
 #include <gtest/gtest.h>
 
@@ -45,6 +47,29 @@ std::string without_comments(const std::string& text) {
 
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+// Whether the name from `at` to `end` in `code` is a member's: reached through `.` or
+// `->`, or declared as a variable or data member after its type (`Type name;`,
+// `Type name = 0;`, `Type name{}`).
+bool names_a_member(const std::string& code, std::size_t at, std::size_t end) {
+  std::size_t before = at;
+  while (before > 0 && (code[before - 1] == ' ' || code[before - 1] == '\t')) --before;
+  if (before > 0 && code[before - 1] == '.') return true;
+  if (before > 1 && code[before - 1] == '>' && code[before - 2] == '-') return true;
+  std::size_t after = end;
+  while (after < code.size() && (code[after] == ' ' || code[after] == '\t')) ++after;
+  if (after >= code.size() || before == 0 || before == at) return false;
+  const char next = code[after];
+  const bool declared_here = next == ';' || next == '{' || (next == '=' && after + 1 < code.size() && code[after + 1] != '=');
+  if (!declared_here) return false;
+  const char previous = code[before - 1];
+  if (previous == '>' || previous == '*' || previous == '&') return true;
+  if (!is_name_char(previous)) return false;
+  std::size_t word = before;
+  while (word > 0 && is_name_char(code[word - 1])) --word;
+  static const std::set<std::string> not_types = {"return", "co_return", "co_yield", "case", "throw", "else", "do"};
+  return !not_types.contains(code.substr(word, before - word));
+}
+
 struct Reading {
   std::map<std::string, int> uses;              // each name, how often it is met
   std::map<std::string, int> sites;             // lines of src/ declaring or defining it
@@ -70,7 +95,9 @@ void read_folder(const stdfs::path& root, const std::string& folder, Reading& re
       }
       std::size_t end = at;
       while (end < code.size() && is_name_char(code[end])) ++end;
-      if (!std::isdigit(static_cast<unsigned char>(code[at]))) ++reading.uses[code.substr(at, end - at)];
+      if (!std::isdigit(static_cast<unsigned char>(code[at])) && !names_a_member(code, at, end)) {
+        ++reading.uses[code.substr(at, end - at)];
+      }
       at = end;
     }
     if (folder != "src") continue;

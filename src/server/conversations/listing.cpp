@@ -187,19 +187,6 @@ void each_listed_thread(const Store& store, const model::CommentListParams& para
 
 }  // namespace
 
-std::vector<model::Comment> handle_comment_list(ServerState& state, const model::CommentListParams& params) {
-  std::optional<std::string> session_id;
-  if (params.session) session_id = resolve_session_id(state, *params.session);
-  std::optional<std::string> document_id;
-  if (params.document) document_id = found_document_id(state, *params.document);
-  std::vector<model::Comment> listed;
-  auto store = state.lock_store();
-  listed.reserve(store->comments.size());
-  each_listed_thread(*store, params, session_id, document_id,
-                     [&](const model::Comment& thread) { listed.push_back(thread); });
-  return listed;
-}
-
 std::string comment_list_text(ServerState& state, const model::CommentListParams& params) {
   std::optional<std::string> session_id;
   if (params.session) session_id = resolve_session_id(state, *params.session);

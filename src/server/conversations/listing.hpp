@@ -17,10 +17,10 @@ namespace zenip::server {
 
 class ServerState;
 
-std::vector<model::Comment> handle_comment_list(ServerState& state, const model::CommentListParams& params);
-// The same answer written straight to its compact JSON text under the state lock: a
-// large document's threads are written once, where copying them first cost more than
-// the writing (about three times the writer in all) and held the lock longer.
+// The threads `comment.list` answers, written straight to their compact JSON text under
+// the state lock: a large document's threads are written once, where copying them first
+// cost more than the writing (about three times the writer in all) and held the lock
+// longer.
 std::string comment_list_text(ServerState& state, const model::CommentListParams& params);
 std::vector<model::Seen> handle_comment_seen(ServerState& state, const model::CommentSeenParams& params);
 model::ExportResult handle_comment_export(ServerState& state, const model::ExportParams& params);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/error.hpp"
+#include "server/state/errors.hpp"
 #include "server/threads/thread_store.hpp"
 #include "server/progress_feature/progress_runs.hpp"
 #include "server/sessions/calling_agent.hpp"
@@ -90,7 +91,7 @@ bool handle_progress_update(ServerState& state, const model::UpdateParams& param
     model::ProgressRun* run = reported_run(*session, update);
     if (run == nullptr) throw Error(fmt::format("no run `{}` runs", update.id));
     if (update.step >= run->steps.size()) {
-      throw Error(fmt::format("run `{}` has no step {}", run->id, update.step + 1));
+      throw run_has_no_step_error(run->id, static_cast<std::size_t>(update.step));
     }
     const std::size_t k = static_cast<std::size_t>(update.step);
     apply_counts(run->steps[k], update);

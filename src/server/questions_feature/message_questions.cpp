@@ -183,7 +183,7 @@ model::QuestionsAnswerResult handle_message_questions_dismiss(ServerState& state
     }
   }
   if (!base) {
-    throw Error(fmt::format("`{}` has no questions block {} in `{}`", *params.comment, index + 1, message_id));
+    throw no_questions_block_error(*params.comment, index, message_id);
   }
   model::QuestionsAnswerParams answer{*params.comment, message_id, index, *base, dismissed_answers(*base, params.questions)};
   return handle_questions_answer(state, answer);

@@ -29,11 +29,4 @@ bool push_kind_passes(const model::Notifier& notifier, const model::Event& event
   return std::find(notifier.kinds.begin(), notifier.kinds.end(), name) != notifier.kinds.end();
 }
 
-std::vector<PendingPush> filter_pending_pushes(std::vector<PendingPush> pending, const model::Notifier& notifier) {
-  std::erase_if(pending, [&](const PendingPush& push) {
-    return !push.wake && !push_kind_passes(notifier, push.event);
-  });
-  return pending;
-}
-
 }  // namespace zenip::server

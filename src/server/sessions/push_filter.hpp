@@ -12,19 +12,9 @@
 
 namespace zenip::server {
 
-// One push waiting for its agent, as the delivery keeps it.
-struct PendingPush {
-  model::Event event;
-  std::optional<std::string> delivery;  // the lines saying whom the message was meant for
-  std::optional<std::string> wake;      // a wake-up line of its own
-};
-
 // Whether a kind is pushed when the agent names none, by the kind's index.
 bool pushed_by_default(std::size_t kind_index);
 
 bool push_kind_passes(const model::Notifier& notifier, const model::Event& event);
-
-// The entries that pass, in their order (the list's storage is reused).
-std::vector<PendingPush> filter_pending_pushes(std::vector<PendingPush> pending, const model::Notifier& notifier);
 
 }  // namespace zenip::server

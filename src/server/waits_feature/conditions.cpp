@@ -15,6 +15,7 @@
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/questions_lookups.hpp"
 #include "server/features.hpp"
+#include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 #include "server/documents/recent_writes.hpp"
@@ -161,8 +162,7 @@ model::AwaitedProperty read_property(ServerState& state, const WaitContext& cont
   auto book = document_book(state, document);
   const model::PageEntry* page = book ? book_page(*book, form.page) : nullptr;
   if (page == nullptr) {
-    throw Error(fmt::format("the book {} has no page `{}`; `zenip page list {}` names them", document.id, form.page,
-                            document.id));
+    throw book_has_no_page_error(document.id, form.page);
   }
   for (const auto& declared : book->outline.properties) {
     if (!declared.declared || !text::equals_ascii_caseless(declared.name, form.name)) continue;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/pushes/recipients.hpp"
 #include "server/sessions/push_filter.hpp"
 
 namespace zenip::server {
@@ -47,15 +48,17 @@ TEST(PushFilter, NamedKindsByExactNameAndEditConflictsAlways) {
   EXPECT_FALSE(push_kind_passes(notifier, event_of(model::SessionClosed{})));
 }
 
+// The delivery's own filter of an agent's share: an entry with a ready line of its own
+// passes whatever its kind, a note of whom it was meant for does not make one pass.
 TEST(PushFilter, WakeLinesPassAndOrderStays) {
   auto notifier = wanting({"page_created"});
-  std::vector<PendingPush> pending = {
+  std::vector<pushes::PushEntry> entries = {
       {event_of(model::ProgressUpdated{}), std::nullopt, std::string("your run moved")},
-      {event_of(model::SessionClosed{}), std::nullopt, std::nullopt},
+      {event_of(model::SessionClosed{}), std::string("for you"), std::nullopt},
       {event_of(model::PageCreated{}), std::string("for you"), std::nullopt},
       {event_of(model::EditConflict{}), std::nullopt, std::nullopt},
   };
-  auto kept = filter_pending_pushes(std::move(pending), notifier);
+  auto kept = pushes::filter_push_entries(std::move(entries), notifier);
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_TRUE(std::holds_alternative<model::ProgressUpdated>(kept[0].event.payload));
   EXPECT_TRUE(std::holds_alternative<model::PageCreated>(kept[1].event.payload));
