@@ -314,5 +314,49 @@ TEST_F(ManualOnAServer, AWaitOnAnswersComesAsTheAnswersAlone) {
   }
 }
 
+// Outside herdr zenip checks in on nobody: the manual says so and what to do instead,
+// and so it goes on a server. An agent attached with an id of its own (no pane) waits
+// in words, waits with a --within that runs out, and waits for two times; the clock
+// passes every check-in minute, the --within and, between the two times, the minutes
+// after which a wait come true but not gone on with is nudged. Both times come to
+// `wait` as `condition_met` (the second after a whole pass of the first's), and no
+// `asked` (a check-in, a nudge, an expiry notice) ever does.
+// The same server on a clock of its own, moved by `clock.advance`.
+class ManualOnAFixedClock : public ManualOnAServer {
+ protected:
+  ManualOnAFixedClock() { server_env["ZENIP_NOW"] = "2026-12-17T18:00:00Z"; }
+};
+
+TEST_F(ManualOnAFixedClock, OutsideHerdrNoCheckInComesButAWaitComingTrueDoes) {
+  const std::string section = flowing(section_of(manual_page("SKILL.md"), "### Working without herdr"));
+  for (const char* taught : {"No check-ins, nudges or reminders come to you.", "a `--waiting` reply is never followed by a check-in",
+                             "a `--within` that runs out sends you nothing", "add `--until \"time 20m\"`",
+                             "Keep a `--timeout` on `wait`"}) {
+    EXPECT_TRUE(holds(section, flowing(taught))) << "the section does not say " << taught;
+  }
+  open_book();
+  ok({"attach", "--session", "parser-work", "--agent", "parser-lead"});
+  const std::string in_words = human_thread("Run the e2e tests.");
+  const std::string limited = human_thread("Is the merge through?");
+  const std::string soon = human_thread("Tell me in a while.");
+  const std::string later = human_thread("And later again.");
+  ok({"comment", "reply", in_words, "The e2e tests run.", "--waiting", "e2e tests"});
+  ok({"comment", "reply", limited, "Waiting a while.", "--until", "time 5h", "--within", "5m"});
+  ok({"comment", "reply", soon, "Back in twenty minutes.", "--until", "time 20m"});
+  ok({"comment", "reply", later, "Back in ninety minutes.", "--until", "time 90m"});
+  const std::uint64_t since = cursor();
+  auto kinds_since = [&] {
+    std::multiset<std::string> kinds;
+    auto waited = human("events.wait", json::object{{"since", since}, {"timeout_ms", 0}, {"announce", false}});
+    for (const auto& event : waited.at("events").as_array()) kinds.insert(text_of(event, "kind"));
+    return kinds;
+  };
+  human("clock.advance", json::object{{"by", "60m"}});
+  ASSERT_TRUE(eventually([&] { return kinds_since().count("condition_met") == 1; }));
+  human("clock.advance", json::object{{"by", "40m"}});
+  ASSERT_TRUE(eventually([&] { return kinds_since().count("condition_met") == 2; }));
+  EXPECT_EQ(kinds_since().count("asked"), 0u) << ::testing::PrintToString(kinds_since());
+}
+
 }  // namespace
 }  // namespace zenip::skill

@@ -133,7 +133,7 @@ class ManualOnAServer : public ::testing::Test {
     sh(repo, "git add -A");
     commit_at(repo, 2, "split");
     sh(repo, "git checkout -q main");
-    server = std::make_unique<ServerProcess>(home, std::map<std::string, std::string>{{"ZENIP_NO_BROWSER", "1"}},
+    server = std::make_unique<ServerProcess>(home, server_env,
                                              std::vector<std::string>{"server", "run", "--port", "0"});
     ASSERT_TRUE(server->wait_listening()) << server->log();
     client.emplace(LineClient::to(home));
@@ -217,6 +217,8 @@ class ManualOnAServer : public ::testing::Test {
   std::uint64_t cursor() { return human("status", nullptr).at("cursor").to_number<std::uint64_t>(); }
   void open_book() { ok({"open", "docs/plan", "--session", "parser-work", "--no-open"}); }
 
+  // The server's own environment; a fixture that moves the clock fixes it (ZENIP_NOW).
+  std::map<std::string, std::string> server_env{{"ZENIP_NO_BROWSER", "1"}};
   TempDir dir;
   zenip::testing::GitEnvironment git_env{dir / "user"};
   stdfs::path repo = dir / "parser";

@@ -95,6 +95,18 @@ TEST(SkillText, EveryShownBlockReads) {
   }
 }
 
+// A block of another page is embedded by a fenced `embed` block alone: a picture line
+// whose target is a page (`![The loop](07-diagrams.md#diagrams)`) is drawn as a picture
+// that is not there. No example of the manual, in its text or its fences, shows one.
+TEST(SkillText, NoShownPictureTargetsAPage) {
+  const std::string picture_of_a_page(R"(!\[[^\]]*\]\(([^)#\s]*\.md)(?:#[^)]*)?\))");
+  for (const auto& file : skill_files()) {
+    for (const auto& match : zenip::testing::all_matches(std::string(file.text), picture_of_a_page)) {
+      ADD_FAILURE() << file.name << " shows a picture of the page " << match[1].value_or("");
+    }
+  }
+}
+
 std::vector<std::string> quoted_names(const std::string& text, const std::string& pattern) {
   std::vector<std::string> names;
   for (const auto& match : zenip::testing::all_matches(text, pattern)) names.push_back(match[1].value_or(""));
