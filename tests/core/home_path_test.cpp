@@ -20,6 +20,15 @@ struct Case {
   std::string answer;
 };
 
+// Each case's answer under its HOME.
+template <class Answer>
+void expect_answers(const std::vector<Case>& cases, Answer answer) {
+  for (const auto& c : cases) {
+    ScopedEnv home("HOME", c.home ? c.home->c_str() : nullptr);
+    EXPECT_EQ(answer(c.path), c.answer) << "HOME=" << c.home.value_or("(unset)") << " " << c.path;
+  }
+}
+
 TEST(HomePath, ExpandsATildeSlashOnlyWithAHome) {
   const std::vector<Case> cases = {
       {"/users/ann", "~/a/b", "/users/ann/a/b"},
@@ -34,10 +43,7 @@ TEST(HomePath, ExpandsATildeSlashOnlyWithAHome) {
       {std::nullopt, "~/a", "~/a"},
       {std::nullopt, "/x/y", "/x/y"},
   };
-  for (const auto& c : cases) {
-    ScopedEnv home("HOME", c.home ? c.home->c_str() : nullptr);
-    EXPECT_EQ(expanded(c.path), c.answer) << "HOME=" << c.home.value_or("(unset)") << " " << c.path;
-  }
+  expect_answers(cases, [](const std::string& path) { return expanded(path); });
 }
 
 TEST(HomePath, ShortensOnlyPathsBelowAHome) {
@@ -52,10 +58,7 @@ TEST(HomePath, ShortensOnlyPathsBelowAHome) {
       {"", "/home/ada/docs", "/home/ada/docs"},
       {std::nullopt, "/home/ada/docs", "/home/ada/docs"},
   };
-  for (const auto& c : cases) {
-    ScopedEnv home("HOME", c.home ? c.home->c_str() : nullptr);
-    EXPECT_EQ(shortened(c.path), c.answer) << "HOME=" << c.home.value_or("(unset)") << " " << c.path;
-  }
+  expect_answers(cases, [](const std::string& path) { return shortened(path); });
 }
 
 }  // namespace
