@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace callers_test {
 
 namespace stdfs = std::filesystem;
@@ -118,18 +120,46 @@ void read_folder(const stdfs::path& root, const std::string& folder, Reading& re
   }
 }
 
-TEST(Callers, EveryFunctionAHeaderDeclaresHasACaller) {
-  const stdfs::path root(ZENIP_SOURCE_DIR);
+// The functions a header of `root`/src declares that nothing under `root` calls, one a
+// line with its place.
+std::string uncalled_in(const stdfs::path& root) {
   Reading reading;
   for (const char* folder : {"src", "app_shell", "tests", "tools", "bench"}) read_folder(root, folder, reading);
-  ASSERT_FALSE(reading.declared.empty());
   static const std::regex made_by_pasting(R"(add_\w+_methods)");
   std::string uncalled;
   for (const auto& [name, place] : reading.declared) {
     if (name.starts_with("operator") || std::regex_match(name, made_by_pasting)) continue;
     if (reading.uses[name] <= reading.sites[name]) uncalled += "  " + place + ": " + name + "\n";
   }
+  return uncalled;
+}
+
+TEST(Callers, EveryFunctionAHeaderDeclaresHasACaller) {
+  const std::string uncalled = uncalled_in(ZENIP_SOURCE_DIR);
   EXPECT_TRUE(uncalled.empty()) << "functions declared in headers of src/ that nothing calls:\n" << uncalled;
+}
+
+// A data member named as a function is no caller of it, read or declared; a function
+// called, also beside such a member, is.
+TEST(Callers, AMemberOfTheSameNameIsNoCaller) {
+  const stdfs::path root = stdfs::temp_directory_path() / ("callers-" + std::to_string(::getpid()));
+  stdfs::remove_all(root);
+  stdfs::create_directories(root / "src");
+  std::ofstream(root / "src" / "stamps.hpp") << "#pragma once\n"
+                                                "unsigned fingerprint(int files);\n"
+                                                "unsigned called(int files);\n"
+                                                "struct Stamps {\n"
+                                                "  unsigned fingerprint = 0;\n"
+                                                "};\n";
+  std::ofstream(root / "src" / "stamps.cpp") << "#include \"stamps.hpp\"\n"
+                                                "unsigned fingerprint(int files) { return files; }\n"
+                                                "unsigned called(int files) { return files; }\n"
+                                                "unsigned keep(Stamps& s, const Stamps* t) {\n"
+                                                "  s.fingerprint = called(1);\n"
+                                                "  return t->fingerprint;\n"
+                                                "}\n";
+  EXPECT_EQ(uncalled_in(root), "  src/stamps.hpp:2: fingerprint\n");
+  stdfs::remove_all(root);
 }
 
 }  // namespace callers_test
