@@ -61,7 +61,8 @@ bool names_a_member(const std::string& code, std::size_t at, std::size_t end) {
   while (after < code.size() && (code[after] == ' ' || code[after] == '\t')) ++after;
   if (after >= code.size() || before == 0 || before == at) return false;
   const char next = code[after];
-  const bool declared_here = next == ';' || next == '{' || (next == '=' && after + 1 < code.size() && code[after + 1] != '=');
+  const bool assigned = next == '=' && after + 1 < code.size() && code[after + 1] != '=';
+  const bool declared_here = next == ';' || next == '{' || assigned;
   if (!declared_here) return false;
   const char previous = code[before - 1];
   if (previous == '>' || previous == '*' || previous == '&') return true;

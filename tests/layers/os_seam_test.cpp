@@ -17,7 +17,8 @@
 // guard lets through.
 //
 // Read from the sources themselves, with comments and literals set aside, so a new
-// direct call fails here, naming its file and line.
+// direct call fails here, naming its file and line; and from the compiled objects'
+// undefined symbols, so a call spelled past that reading fails too, naming its object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,7 @@
 #include "app_client/client.hpp"
 #include "core/env.hpp"
 #include "core/error.hpp"
+#include "core/process.hpp"
 #include "core/text.hpp"
 #include "dictation/rule_book.hpp"
 #include "progress/run_log.hpp"
@@ -734,6 +736,131 @@ TEST(OsSeam, NothingReachesTheSystemButThroughTheSeamOrAWayItsHeaderLists) {
   std::set_difference(ways.begin(), ways.end(), taken.begin(), taken.end(), std::back_inserter(untaken));
   EXPECT_TRUE(untaken.empty()) << "src/" << seam_header << " lists ways past the seam that no line takes:\n"
                                << joined(untaken);
+}
+
+// What spelling hides, seen in the compiled objects: each system call on files, clocks
+// and sleeps that an object of the system's libraries calls (its undefined symbols,
+// `nm -u`) stands on a line of that object's own sources that the reading above sees
+// as past the seam, under a listed way (or in the Env's own files). A call spelled so
+// that the reading misses it (through a macro, a function pointer, an alias of its
+// own) fails here, naming the object and the call. Not read this way: what the
+// libraries' headers (Asio, Beast, CLI11, spdlog) compile into every object that
+// includes them (sockets, polls, std::chrono's and std::filesystem's calls), which no
+// line of ours makes.
+// clang-format off
+const std::set<std::string, std::less<>> compiled_calls = {
+    "access", "chdir", "chmod", "closedir", "creat", "fchmod", "fdatasync", "fdopendir", "flock", "fopen", "fstatat",
+    "fstatfs", "fsync", "ftruncate", "gettimeofday", "inotify_add_watch", "inotify_init1", "inotify_rm_watch", "link",
+    "linkat", "lstat", "mkdir", "mkdtemp", "mmap", "munmap", "nanosleep", "clock_nanosleep", "open", "openat",
+    "opendir", "readdir", "readlink", "realpath", "rename", "renameat2", "rmdir", "stat", "statfs", "statx", "symlink",
+    "sync_file_range", "unlink", "unlinkat", "usleep"};
+// clang-format on
+
+// Each object of the archive with the calls of `compiled_calls` it leaves undefined.
+std::map<std::string, std::set<std::string>> compiled_calls_of(const stdfs::path& archive) {
+  zenip::process::Command command;
+  command.argv = {"nm", "-u", "-A", archive.string()};
+  const zenip::process::Result result = zenip::process::run(command);
+  EXPECT_TRUE(result.success()) << "nm " << archive << ": " << result.stderr_text;
+  std::map<std::string, std::set<std::string>> calls;
+  std::istringstream lines(result.stdout_text);
+  for (std::string line; std::getline(lines, line);) {
+    // "archive:member:   U name", a "64" of a large-file form read as the call itself
+    const auto member_end = line.find(':', archive.string().size() + 1);
+    const auto name_at = line.rfind(' ');
+    if (member_end == std::string::npos || name_at == std::string::npos) continue;
+    std::string name = line.substr(name_at + 1);
+    if (name.ends_with("64")) name.resize(name.size() - 2);
+    if (!compiled_calls.contains(name)) continue;
+    calls[line.substr(archive.string().size() + 1, member_end - archive.string().size() - 1)].insert(name);
+  }
+  return calls;
+}
+
+// The sources (relative to the source root) an object of the build was compiled from:
+// a unity batch's, read from its batch file; else the one its name and place give.
+std::vector<std::string> sources_of_object(const stdfs::path& build, const stdfs::path& sources,
+                                           const std::string& object) {
+  const std::string stem = object.substr(0, object.size() - 2);  // without ".o"
+  std::vector<std::string> found;
+  for (const auto& entry : stdfs::recursive_directory_iterator(build / "CMakeFiles")) {
+    const std::string name = entry.path().filename().string();
+    if (stem.starts_with("unity_") && name == stem && entry.path().parent_path().filename() == "Unity") {
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) {
+        const auto open = line.find('"');
+        const auto close = line.rfind('"');
+        if (line.starts_with("#include") && open != close) {
+          const stdfs::path included = line.substr(open + 1, close - open - 1);
+          found.push_back(included.lexically_relative(sources).generic_string());
+        }
+      }
+      return found;
+    }
+    if (!stem.starts_with("unity_") && name == object) {
+      const std::string path = entry.path().generic_string();
+      const auto at = path.find("/src/");
+      if (at != std::string::npos) found.push_back(path.substr(at + 1, path.size() - at - 3));
+    }
+  }
+  return found;
+}
+
+// Whether `code` names `call` as a word.
+bool names_call(const std::string& code, const std::string& call) {
+  for (auto at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+    const bool starts = at == 0 || !is_name_char(code[at - 1]);
+    const bool ends = at + call.size() >= code.size() || !is_name_char(code[at + call.size()]);
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+TEST(OsSeam, EveryCompiledCallPastTheSeamStandsOnALineTheReadingSees) {
+  const stdfs::path sources(ZENIP_SOURCE_DIR);
+  const stdfs::path build = stdfs::path(ZENIP_BINARY).parent_path();
+  const std::set<std::string> ways = listed_ways(sources / "src" / seam_header);
+  std::map<std::string, Source> by_file;
+  for (auto& source : read_sources(sources / "src")) by_file.emplace("src/" + source.file, std::move(source));
+  Aliases shared;
+  for (const auto& [file, source] : by_file) {
+    if (file.ends_with(".hpp")) read_aliases(source, shared);
+  }
+  std::size_t objects = 0;
+  std::string unseen;
+  for (const char* library : {"libzenip_lib.a", "libzenip_records.a"}) {
+    const stdfs::path archive = build / library;
+    ASSERT_TRUE(stdfs::exists(archive)) << archive << " is not beside " << ZENIP_BINARY;
+    for (const auto& [object, calls] : compiled_calls_of(archive)) {
+      ++objects;
+      const std::vector<std::string> files = sources_of_object(build, sources, object);
+      const bool the_envs = std::any_of(files.begin(), files.end(), [](const std::string& file) {
+        return seam_files.contains(file.substr(std::string_view("src/").size()));
+      });
+      if (the_envs) continue;
+      for (const auto& call : calls) {
+        bool seen = false;
+        for (const auto& file : files) {
+          const auto source = by_file.find(file);
+          if (source == by_file.end()) continue;
+          Aliases aliases = shared;
+          read_aliases(source->second, aliases);
+          for (std::size_t i = 0; i < source->second.code.size() && !seen; ++i) {
+            const std::string& code = source->second.code[i];
+            const auto way = marked_way(source->second, i);
+            seen = names_call(code, call) && reaches_system(code, aliases) && way && ways.contains(*way);
+          }
+        }
+        if (!seen) {
+          const std::string first = files.empty() ? "no sources found" : files.front();
+          unseen += "  " + object + " (" + first + "...): " + call + "\n";
+        }
+      }
+    }
+  }
+  EXPECT_GT(objects, 3u) << "nm found no calls past the seam in the libraries: the check reads nothing";
+  EXPECT_TRUE(unseen.empty()) << "objects calling past the seam where no line their sources hold is read so:\n"
+                              << unseen;
 }
 
 // The reading itself, on a small tree: each way past the seam is found with its line,

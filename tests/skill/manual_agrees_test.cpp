@@ -329,9 +329,9 @@ class ManualOnAFixedClock : public ManualOnAServer {
 
 TEST_F(ManualOnAFixedClock, OutsideHerdrNoCheckInComesButAWaitComingTrueDoes) {
   const std::string section = flowing(section_of(manual_page("SKILL.md"), "### Working without herdr"));
-  for (const char* taught : {"No check-ins, nudges or reminders come to you.", "a `--waiting` reply is never followed by a check-in",
-                             "a `--within` that runs out sends you nothing", "add `--until \"time 20m\"`",
-                             "Keep a `--timeout` on `wait`"}) {
+  for (const char* taught :
+       {"No check-ins, nudges or reminders come to you.", "a `--waiting` reply is never followed by a check-in",
+        "a `--within` that runs out sends you nothing", "add `--until \"time 20m\"`", "Keep a `--timeout` on `wait`"}) {
     EXPECT_TRUE(holds(section, flowing(taught))) << "the section does not say " << taught;
   }
   open_book();
