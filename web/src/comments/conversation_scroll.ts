@@ -112,6 +112,25 @@ export function showConversationEnd(thread: string): void {
   keepApplied(root, place, open === null ? [] : [open, ...Array.from(open.querySelectorAll(".zc-composer"))]);
 }
 
+// Shows a conversation being begun (its section `section` in the panel: its field and
+// "Start the conversation") below the panel's heading, and keeps it so as the panel's
+// content settles: it takes over from the end of a conversation open below it, which
+// would otherwise be kept in view and scroll the new field off the panel's top.
+export function showNewConversation(section: HTMLElement): void {
+  const root = panel();
+  if (root === null) return;
+  const place = (): void => {
+    const frame = root.getBoundingClientRect();
+    const top = root.querySelector(".zc-panel-head")?.getBoundingClientRect().bottom ?? frame.top;
+    const bottom = frame.top + root.clientTop + root.clientHeight;
+    const box = section.getBoundingClientRect();
+    // Taller than the room, it shows its beginning, the field.
+    if (box.top < top || box.height > bottom - top) root.scrollTop += box.top - top;
+    else if (box.bottom > bottom) root.scrollTop += box.bottom - bottom;
+  };
+  keepApplied(root, place, [section]);
+}
+
 // Shows the message `message` of the open conversation `thread` clear of the panel's
 // heading and of the reply box stuck at its foot (their scroll padding and margin), and
 // keeps it so as the panel's content settles, as the end is kept: a conversation opened

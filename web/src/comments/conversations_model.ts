@@ -14,7 +14,7 @@ import type { PageTitle, Thread } from "./threads";
 import { ThreadList, contextPage, isUnread, isWholeBook, loadConversations, ordered, pagesOf } from "./threads";
 import { threadName } from "./thread_names";
 import { loadSuggestionsSetting } from "./suggestions";
-import { loadUnreadDotMode } from "./unread_dot";
+import { loadUnreadDotMode, showsUnreadDot } from "./unread_dot";
 import type { Statuses } from "./statuses";
 import { groupRank, groupSummary } from "./statuses";
 
@@ -49,11 +49,15 @@ export function firstPageOf(thread: Thread): string | undefined {
   return thread.refs?.find((ref) => ref.page != null)?.page ?? thread.context?.map(contextPage).find((page) => page !== undefined && page !== "");
 }
 
+// The threads the panel's toggle counts as unread: those whose dot shows, by the
+// setting's rule as the server counts them ("never" counts none).
+export const unreadCount = (threads: Thread[]): number => threads.filter(showsUnreadDot).length;
+
 // The label of the panel's toggle: the open threads, the unread ones, and the statuses'
 // groups while the server keeps statuses.
 export function toggleLabel(threads: Thread[], statuses: Statuses | undefined): string {
   const open = threads.filter((thread) => thread.status === "open").length;
-  const unread = threads.filter(isUnread).length;
+  const unread = unreadCount(threads);
   const groups = statuses === undefined ? "" : groupSummary(threads.flatMap((t) => statuses.get(t.id) ?? []));
   return (unread > 0 ? `Conversations ${open} · ${unread} unread` : `Conversations ${open}`) + (groups === "" ? "" : ` · ${groups}`);
 }
@@ -285,7 +289,11 @@ export class ConversationsModel {
     if (page !== undefined && page !== shown && wanted.here !== true) return { kind: "page", document: wanted.document, page };
     this.wanted = undefined;
     if (thread === undefined) return undefined;
-    const open = wanted.unmoved === undefined || wanted.unmoved();
+    // A thread the pages bring back by themselves (the place the human left) opens only
+    // while the human has not moved the panel since, and only while it is still open: one
+    // resolved since it was left stays closed.
+    const restored = wanted.unmoved !== undefined;
+    const open = !restored || (wanted.unmoved?.() === true && thread.status !== "resolved");
     if (open && wanted.here === true) this.shownHere = { thread: thread.id, page: shown };
     return { kind: "thread", thread: thread.id, open };
   }

@@ -3,7 +3,7 @@
 // toggle, and the composer of a new conversation. What it draws stands in the model
 // (conversations_model.ts); the places on the page are conversations_page.ts's.
 import { keepClearOfStuckParts } from "./panel_insets";
-import { showConversationEnd } from "./conversation_scroll";
+import { showConversationEnd, showNewConversation } from "./conversation_scroll";
 import { viewThreadsChanged } from "../views/view_facts";
 import { navThreadsChanged } from "../views/nav_live";
 import "./comments.css";
@@ -29,7 +29,7 @@ import { SessionSwitches } from "./session_switches";
 import { reportAttention } from "../desktop/attention";
 import { setPanelView, viewChoices } from "./panel_views";
 import type { Current } from "../latest";
-import { ConversationsModel, toggleLabel } from "./conversations_model";
+import { ConversationsModel, toggleLabel, unreadCount } from "./conversations_model";
 import type { Place, ThreadAddress } from "./conversations_model";
 import { ConversationsOnPage } from "./conversations_page";
 import { newConversation } from "./conversations_new";
@@ -182,9 +182,13 @@ export class ConversationsView {
       for (const view of this.views.values()) view.agentsChanged();
       this.newComposer?.drawAddressees();
     }
-    // The settings the panel draws by apply at once: the dots and the suggested answers.
+    // The settings the panel draws by apply at once: the dots, the unread looks of the
+    // marks and the toggle, and the suggested answers.
     if (event.kind === "settings_changed") {
-      void Promise.all([loadUnreadDotMode(), loadSuggestionsSetting()]).then(() => this.redrawPanel());
+      void Promise.all([loadUnreadDotMode(), loadSuggestionsSetting()]).then(() => {
+        this.drawMarks();
+        this.redrawPanel();
+      });
       return;
     }
     // The count is taken already (listeners.ts).
@@ -327,7 +331,7 @@ export class ConversationsView {
     placeNodes(this.threadSlot, pageThreads.map((thread) => this.viewOf(thread)));
     placeNodes(this.bookSlot, bookThreads.map((thread) => this.viewOf(thread)));
     this.bookSection.hidden = bookThreads.length === 0;
-    const unread = threads.filter(isUnread).length;
+    const unread = unreadCount(threads);
     this.toggle.hidden = threads.length === 0 && this.panel.hidden;
     this.markEmpty();
     this.toggle.textContent = toggleLabel(threads, this.model.statuses);
@@ -446,6 +450,6 @@ export class ConversationsView {
     // view: the field and "Start the conversation" stand in it, the field focused.
     placeFloatDock();
     composer.focus();
-    section.scrollIntoView({ block: "nearest" });
+    showNewConversation(section);
   }
 }

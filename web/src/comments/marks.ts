@@ -15,7 +15,8 @@ import { keepPartStyle } from "./part_marks";
 import { locateBlock } from "./gone_places";
 import type { BlockTexts } from "./gone_places";
 import type { Anchor, BlockAnchor, Reference, Thread } from "./threads";
-import { isUnread, threadNumber } from "./threads";
+import { threadNumber } from "./threads";
+import { showsUnreadDot } from "./unread_dot";
 
 const svgNamespace = "http://www.w3.org/2000/svg";
 
@@ -44,7 +45,7 @@ function markAttributes(node: Element, thread: Thread): void {
   node.setAttribute("tabindex", "0");
   node.setAttribute("role", "button");
   node.setAttribute("aria-label", `Conversation ${threadNumber(thread)}`);
-  if (isUnread(thread)) node.classList.add("zc-unread");
+  if (showsUnreadDot(thread)) node.classList.add("zc-unread");
 }
 
 function addThreadTo(node: Element, thread: Thread): void {
@@ -52,7 +53,7 @@ function addThreadTo(node: Element, thread: Thread): void {
   if (!list.includes(thread.id)) list.push(thread.id);
   node.setAttribute("data-threads", list.join(" "));
   node.classList.add("zc-marked");
-  if (isUnread(thread)) node.classList.add("zc-unread");
+  if (showsUnreadDot(thread)) node.classList.add("zc-unread");
 }
 
 // The mark of a place whose block changed since: told apart by its look and its name.
@@ -131,7 +132,7 @@ function markWords(block: HTMLElement, anchor: BlockAnchor, thread: Thread): boo
   const pieces = wrapText(block, at, at + quote.length, () => el("mark", { class: "zc-mark" }));
   pieces.forEach((piece, index) => {
     piece.setAttribute("data-thread", thread.id);
-    if (isUnread(thread)) piece.classList.add("zc-unread");
+    if (showsUnreadDot(thread)) piece.classList.add("zc-unread");
     if (index === pieces.length - 1) markAttributes(piece, thread);
   });
   return pieces.length > 0;

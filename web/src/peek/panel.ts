@@ -186,7 +186,33 @@ export class PeekPanel {
   private setShown(shown: boolean): void {
     if (this.root.hidden === !shown) return;
     this.root.hidden = !shown;
+    this.followSessionRow(shown);
     window.dispatchEvent(new Event(peekToggled));
+  }
+
+  private stopFollowing: (() => void) | undefined;
+
+  // While shown, the peek's top follows the end of the session's row above the page
+  // (its steps, "Start an agent…"), up to the title bar as the page scrolls it away.
+  private followSessionRow(shown: boolean): void {
+    this.stopFollowing?.();
+    this.stopFollowing = undefined;
+    if (!shown) return;
+    const place = (): void => {
+      const end = sessionRowEnd();
+      if (end === undefined) this.root.style.removeProperty("--peek-top");
+      else this.root.style.setProperty("--peek-top", `${end}px`);
+    };
+    const head = document.getElementById("session-head");
+    const resized = new ResizeObserver(place);
+    if (head !== null) resized.observe(head);
+    resized.observe(document.documentElement);
+    window.addEventListener("scroll", place, { passive: true });
+    this.stopFollowing = () => {
+      resized.disconnect();
+      window.removeEventListener("scroll", place);
+    };
+    place();
   }
 
   private draw(peek: FilePeek): void {
@@ -309,6 +335,18 @@ export class PeekPanel {
       this.status.textContent = error instanceof Error ? error.message : String(error);
     }
   }
+}
+
+// Where the session's row above the page ends on screen, while it shows below the title
+// bar beside the page; none where the conversations stand as a sheet over the window
+// (it covers the row) or the row is scrolled away.
+const besidePage = window.matchMedia("(min-width: 860px)");
+function sessionRowEnd(): number | undefined {
+  const head = document.getElementById("session-head");
+  const bar = document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0;
+  if (!besidePage.matches || head === null || head.hidden) return undefined;
+  const end = head.getBoundingClientRect().bottom;
+  return end > bar ? Math.round(end) : undefined;
 }
 
 let panel: PeekPanel | undefined;

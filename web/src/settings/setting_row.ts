@@ -36,10 +36,18 @@ function shownValue(value: unknown): string {
   return JSON.stringify(value);
 }
 
-// Whether the new value turns on what sends data away: yes, or any value that is not empty.
-function turnsOn(value: unknown): boolean {
+// The settings of a choice where only one value sends anything away, as the server's
+// consent rule has it: pictures from other hosts are fetched on "load" alone, while
+// "ask" and "block" send less.
+const sendingChoice: Record<string, string> = { "privacy.external_images": "load" };
+
+// Whether the new value of `key` turns on what sends data away: yes, the sending choice,
+// or any value that is not empty.
+function turnsOn(key: string, value: unknown): boolean {
   if (typeof value === "boolean") return value;
   if (Array.isArray(value)) return value.length > 0;
+  const sending = sendingChoice[key];
+  if (sending !== undefined) return value === sending;
   return value !== null && value !== "";
 }
 
@@ -192,7 +200,7 @@ export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLEle
       done(call("settings.unset", { key: entry.key }), "Back to the default");
       return;
     }
-    if (entry.sends == null || !turnsOn(value)) {
+    if (entry.sends == null || !turnsOn(entry.key, value)) {
       set(value);
       return;
     }

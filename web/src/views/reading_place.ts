@@ -131,8 +131,10 @@ export function scrollToReading(article: HTMLElement, reading: Pick<Reading, "pl
 
 type Beside = Pick<Reading, "conversation" | "thread_view" | "conversation_scroll" | "peek" | "focus">;
 
+// The conversation open beside the page: a thread left unfolded in the panel closed by
+// its × is no longer open, and a reload brings it back no more.
 function openThread(): string | undefined {
-  return document.querySelector<HTMLElement>(".zc-thread.zc-open[data-thread]")?.dataset["thread"];
+  return document.querySelector<HTMLElement>("#conversations:not([hidden]) .zc-thread.zc-open[data-thread]")?.dataset["thread"];
 }
 
 // What stands beside the page: the conversation open, how it is shown and the peek
@@ -151,21 +153,23 @@ function beside(tab: string): Beside {
 }
 
 // Brings back what stood beside the page: the view of the conversations at once, the
-// peek once its conversation is asked for, and the focus for whenever code shows. The
-// conversation's messages are scrolled back once it is open (see restoreScrollBeside).
+// conversation asked for, and the focus for whenever code shows. The peek and the
+// conversation's messages come back once it is open (see restoreScrollBeside).
 export function restoreBeside(tab: string, reading: Reading, openConversation: (id: string) => void): void {
   if (reading.focus != null) restoreFocusView(tab, reading.focus);
   const id = reading.conversation;
   if (id == null || id === "new") return;
   restorePanelView(reading.thread_view ?? undefined);
   openConversation(id);
-  if (reading.peek != null) peekPanel().restore(reading.peek, id);
 }
 
-// Once the conversation of the reading is open: its messages where they were left.
+// Once the conversation of the reading is open: the peek opened from it and its
+// messages where they were left. A conversation that does not open again (resolved
+// since) brings back no peek either.
 export async function restoreScrollBeside(reading: Reading): Promise<void> {
   const id = reading.conversation;
   if (id == null || id === "new" || openThread() !== id) return;
+  if (reading.peek != null) peekPanel().restore(reading.peek, id);
   await restoreConversationScroll(id, reading.conversation_scroll);
 }
 

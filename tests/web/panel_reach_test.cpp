@@ -1,0 +1,112 @@
+// What the conversations panel and the peek beside it bring back on a reload and leave in
+// reach, in a real browser against a real `zenip server run` at 1400x900, 1280x720,
+// 1920x1080, 900x900 and 390x844: a conversation closed by its × or resolved since does
+// not open again; with the unread dot set to "never" nothing looks or counts unread; a
+// conversation begun with "+" while the panel shows another has its field in view; the
+// peek leaves the conversation's reply box, its own × and, after a reload, the session's
+// "Start an agent…" in reach; "Document, conversation and code" gives each its room.
+// Screenshots go to build/screenshots/.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+const std::vector<std::string> sizes = {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"};
+const std::vector<std::string> beside_sizes = {"1400x900", "1280x720", "1920x1080", "900x900"};
+const std::vector<std::string> wide_sizes = {"1400x900", "1280x720", "1920x1080"};
+
+// The guide: thirty sections of a paragraph each, a conversation an agent began on the
+// fifth paragraph (c1, unread, with four replies) and one whose message points at a file of the project
+// (c2), in the session "desk" with its lead.
+struct Guide {
+  WebServer server;
+  std::string book;
+
+  Guide() {
+    const auto folder = server.folder("guide");
+    std::string text = "# Guide\n\n";
+    for (int section = 1; section <= 30; ++section) {
+      text += "## Section " + std::to_string(section) + "\n\nParagraph " + std::to_string(section) +
+              " of the guide, with words enough to wrap across the column of text at every width.\n\n";
+    }
+    zenip::testing::write_text(folder / "docs/index.md", text);
+    zenip::testing::write_text(folder / "src/lib.rs", "pub fn one() -> u32 {\n    1\n}\n");
+    book = server.open(folder / "docs", "desk");
+    run_agent(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code"});
+    run_agent(server, {"comment", "add", book, "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
+    // Replies enough that c1 open in the panel runs below its foot.
+    for (int reply = 1; reply <= 4; ++reply) {
+      run_agent(server, {"comment", "reply", "c1", "Reply " + std::to_string(reply) + ": the paragraph reads well, though its words could be fewer."});
+    }
+    run_agent(server, {"comment", "add", book, "Look at the library", "--page", "index", "--file", (folder / "src/lib.rs").string(),
+                       "--root", folder.string()});
+  }
+
+  json::value run(const std::string& part) {
+    return run_browser_script("panel_reach.mjs", {server.url, book, (build_folder() / "screenshots").string(), part});
+  }
+};
+
+std::vector<StepSeen> each(const std::string& part, const std::vector<std::string>& at, const std::string& seen) {
+  std::vector<StepSeen> cases;
+  for (const auto& size : at) cases.push_back({part + "_" + size, seen});
+  return cases;
+}
+
+TEST(PanelReachInTheBrowser, AConversationClosedByItsCrossIsNotOpenedAgainByAReload) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  expect_steps(guide.run("closed"), each("closed", sizes, R"({"opened":true,"closed":true,"after_reload":{"panel":false,"open":null}})"));
+}
+
+TEST(PanelReachInTheBrowser, AConversationResolvedSinceItWasLeftOpenIsNotOpenedAgainByAReload) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  expect_steps(guide.run("resolved"), each("resolved", sizes, R"({"opened":true,"after_reload":{"panel":false,"open":null}})"));
+}
+
+TEST(PanelReachInTheBrowser, WithTheUnreadDotNeverNothingCountsOrLooksUnread) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  const std::string always = R"("always":{"says_unread":true,"unread_look":true,"marks_unread":true})";
+  const std::string never = R"({"says_unread":false,"unread_look":false,"marks_unread":false})";
+  auto seen = guide.run("never");
+  std::vector<StepSeen> cases;
+  for (const auto& size : sizes) {
+    // On a phone the button stands in the top bar's menu of boxes: it is read, not pressed.
+    const bool pressed = size != "390x844";
+    cases.push_back({"never_" + size, "{" + always + R"(,"never":)" + never + R"(,"never_reloaded":)" + never +
+                                          (pressed ? R"(,"dot":false})" : "}")});
+  }
+  expect_steps(seen, cases);
+}
+
+TEST(PanelReachInTheBrowser, ANewConversationBesideAnOpenOneHasItsFieldInView) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  expect_steps(guide.run("new"), each("new", beside_sizes, R"({"opened":true,"plus":true,"field":true,"send":true,"field_top":"in view"})"));
+}
+
+TEST(PanelReachInTheBrowser, ThePeekLeavesTheConversationItsCrossAndTheSessionInReach) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  expect_steps(guide.run("peek"), each("peek", sizes, R"({"chip_pressed":true,"covered":[],"covered_after_reload":[]})"));
+}
+
+TEST(PanelReachInTheBrowser, DocumentConversationAndCodeEachGetTheirRoom) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  std::ofstream(guide.server.home() / "config.toml") << "[flags]\nfocus_views = true\n";
+  expect_steps(guide.run("all"), each("all", wide_sizes,
+                                      R"({"chip_pressed":true,"all_pressed":true,"document_room":true,"peek_room":true,)"
+                                      R"("conversation_room":true,"covered":[]})"));
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
