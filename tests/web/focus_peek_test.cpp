@@ -45,15 +45,14 @@ TEST(FocusViewsInTheBrowser, TheFileInThePeekTakesTheRoomOfTheDocument) {
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
     // The conversation stands beside the page from 860 px; below, it is a sheet over
-    // the window, and the peek keeps its own width beside it.
+    // the window that shares it with the peek, the peek above it across the window.
     const bool beside = width != "390";
     cases.push_back({"focus_" + width,
                      std::string(R"({"code":{"document":false,"conversation":false,"peek_across":true,)") +
                          R"("bar_clear":true},)" +
-                         R"("conversation":{"document":false,"conversation":true,"peek_across":)" +
-                         (beside ? "true" : "false") + R"(,"bar_clear":true},)" +
-                         R"("all":{"document":true,"conversation":true,"peek_across":false,"bar_clear":true},)" +
-                         R"("closed":{"switch":false,"focus":null}})"});
+                         R"("conversation":{"document":false,"conversation":true,"peek_across":true,"bar_clear":true},)" +
+                         R"("all":{"document":true,"conversation":true,"peek_across":)" + (beside ? "false" : "true") +
+                         R"(,"bar_clear":true},)" + R"("closed":{"switch":false,"focus":null}})"});
   }
   expect_steps(seen, cases);
 }

@@ -1,0 +1,77 @@
+// The consent notice of a setting that sends data off this computer comes only for a
+// value that sends, on the settings page at 1400x900, 1280x720, 1920x1080, 900x900 and
+// 390x844: "Pictures from the web" set to "Ask first" or "Never load" is saved at once,
+// without the notice; "Load" shows the notice first and is saved once allowed there.
+// Each control is used where it shows (`document.elementFromPoint` finds it there).
+// Usage: node setting_consent.mjs <web folder> <server url> <screenshot folder>
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, rpc, until } from "./browser.mjs";
+import { drawn, inReach, pressWhereItShows } from "./reach.mjs";
+
+const [webFolder, url, shots] = process.argv.slice(2);
+const seen = new Observations();
+mkdirSync(shots, { recursive: true });
+const key = "privacy.external_images";
+const row = `.setting[data-key="${key}"]`;
+const choice = `${row} .setting-value`;
+const notice = `${row} .setting-consent`;
+
+// Waits until the server holds `value` for the setting.
+const saved = (value) => {
+  let held;
+  return until(
+    async () => {
+      held = (await rpc(url, "config.list", {})).settings.find((entry) => entry.key === key)?.value;
+      return held === value;
+    },
+    () => `${key} saved as ${value} (the server holds ${held})`,
+    { every: 50 },
+  );
+};
+
+const noticeShown = (page) => page.isVisible(notice);
+
+const sizes = [
+  [1400, 900],
+  [1280, 720],
+  [1920, 1080],
+  [900, 900],
+  [390, 844],
+];
+
+const browser = await launch(webFolder);
+try {
+  for (const [width, height] of sizes) {
+    await seen.step(`consent_${width}x${height}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height } });
+      const page = await context.newPage();
+      try {
+        await page.goto(`${url}/settings/general`);
+        await page.waitForSelector(choice, { timeout: 30000 });
+        await page.evaluate((choice) => document.querySelector(choice).scrollIntoView({ block: "center" }), choice);
+        await drawn(page);
+        const found = { in_reach: await inReach(page, choice) };
+        // The choices that send less than loading: saved at once, no notice.
+        for (const value of ["ask", "block"]) {
+          await page.selectOption(choice, value);
+          await saved(value);
+          await drawn(page);
+          found[value] = { notice: await noticeShown(page) };
+        }
+        // Loading tells other hosts the page was opened: the notice asks first.
+        await page.selectOption(choice, "load");
+        await page.waitForSelector(`${notice}:not([hidden])`, { timeout: 30000 });
+        await page.screenshot({ path: join(shots, `setting-consent-${width}x${height}.png`) });
+        found.load = { notice: await noticeShown(page), allowed: await pressWhereItShows(page, `${row} .setting-allow`) };
+        await saved("load");
+        return found;
+      } finally {
+        await context.close();
+      }
+    });
+  }
+} finally {
+  await browser.close();
+  seen.print();
+}

@@ -1,0 +1,29 @@
+// The consent notice of a setting comes only for a value that sends data off this
+// computer, in a real browser against a real `zenip server run` on the settings page at
+// 1400x900, 1280x720, 1920x1080, 900x900 and 390x844: "Pictures from the web" set to
+// "Ask first" or "Never load" is saved without it, "Load" only once allowed there.
+// Screenshots go to build/screenshots/.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(SettingConsentInTheBrowser, OnlyAValueThatSendsAsksFirst) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto seen = run_browser_script("setting_consent.mjs", {server.url, (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const auto* size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
+    cases.push_back({std::string("consent_") + size,
+                     R"({"in_reach":true,"ask":{"notice":false},"block":{"notice":false},"load":{"notice":true,"allowed":true}})"});
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
