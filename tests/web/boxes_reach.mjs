@@ -16,6 +16,7 @@
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, openAt, openNarrowMenu, waitingPermissionRequest } from "./browser.mjs";
+import { drawn, inReach, outOfReach, pressWhereItShows } from "./reach.mjs";
 
 const [webFolder, url, book, zenip, home, shots, part] = process.argv.slice(2);
 const seen = new Observations();
@@ -34,31 +35,6 @@ const sizes = [
 ];
 // Beside the text there is a margin for the boxes; narrower, they yield to the top bar.
 const margin = (width) => width > 1100;
-
-const drawn = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-
-// The middle of the element `selector` names, when what shows there is the element
-// itself, inside the window; none otherwise.
-const middleOf = (page, selector) =>
-  page.evaluate((selector) => {
-    const node = document.querySelector(selector);
-    if (node === null) return null;
-    const box = node.getBoundingClientRect();
-    const x = box.left + box.width / 2;
-    const y = box.top + box.height / 2;
-    if (box.width === 0 || x < 0 || y < 0 || x > innerWidth || y > innerHeight) return null;
-    const hit = document.elementFromPoint(x, y);
-    return hit !== null && (hit === node || node.contains(hit)) ? { x, y } : null;
-  }, selector);
-const inReach = async (page, selector) => (await middleOf(page, selector)) !== null;
-
-// Presses the element where it shows; false when something else shows there.
-async function pressWhereItShows(page, selector) {
-  const at = await middleOf(page, selector);
-  if (at === null) return false;
-  await page.mouse.click(at.x, at.y);
-  return true;
-}
 
 // The home page with the boxes come, the conversations panel and the peek closed.
 async function desk(width, height) {
@@ -209,14 +185,7 @@ async function peekBeside(width, height, focus) {
     found.peek_close = await inReach(page, ".peek-close");
     // The conversation beside it: its reply box, its chips and the panel's ×.
     const panel = [`${thread} .zc-file-ref`, `${thread} textarea`, `${thread} .zc-send`, "#conversations .zc-close"];
-    const covered = async () => {
-      const out = [];
-      for (const selector of panel) {
-        await page.evaluate((selector) => document.querySelector(selector).scrollIntoView({ block: "nearest" }), selector);
-        if (!(await inReach(page, selector))) out.push(selector);
-      }
-      return out;
-    };
+    const covered = () => outOfReach(page, panel);
     if (beside) found.conversation_covered = await covered();
     if (beside && focus) {
       // All three side by side: the document shows left of the peek.

@@ -160,12 +160,12 @@ const parts = {
       await page.waitForSelector(badge, { state: "attached", timeout: 30000 });
       await page.waitForFunction((toggle) => document.querySelector(toggle)?.textContent.startsWith("Conversations"), toggle, { timeout: 30000 });
       found.never_reloaded = await looks();
-      // The panel opened by its button where it shows: c1 without its dot.
-      if (await inReach(page, toggle)) {
-        await pressWhereItShows(page, toggle);
-        await page.waitForSelector(`${panel}:not([hidden]) .zc-thread[data-thread="c1"]`, { timeout: 30000 });
-        found.dot = (await page.$(`${panel} .zc-thread[data-thread="c1"] .zc-unread-dot`)) !== null;
-      }
+      // The panel opened by its button where it shows (on a phone among the top bar's
+      // badges, once they stand): c1 without its dot.
+      await until(() => inReach(page, toggle), "the Conversations button in reach");
+      await pressWhereItShows(page, toggle);
+      await page.waitForSelector(`${panel}:not([hidden]) .zc-thread[data-thread="c1"]`, { timeout: 30000 });
+      found.dot = (await page.$(`${panel} .zc-thread[data-thread="c1"] .zc-unread-dot`)) !== null;
       return found;
     } finally {
       await page.screenshot({ path: join(shots, `panel-reach-never-${width}x${height}.png`) });

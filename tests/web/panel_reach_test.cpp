@@ -76,15 +76,8 @@ TEST(PanelReachInTheBrowser, WithTheUnreadDotNeverNothingCountsOrLooksUnread) {
   Guide guide;
   const std::string always = R"("always":{"says_unread":true,"unread_look":true,"marks_unread":true})";
   const std::string never = R"({"says_unread":false,"unread_look":false,"marks_unread":false})";
-  auto seen = guide.run("never");
-  std::vector<StepSeen> cases;
-  for (const auto& size : sizes) {
-    // On a phone the button stands in the top bar's menu of boxes: it is read, not pressed.
-    const bool pressed = size != "390x844";
-    cases.push_back({"never_" + size, "{" + always + R"(,"never":)" + never + R"(,"never_reloaded":)" + never +
-                                          (pressed ? R"(,"dot":false})" : "}")});
-  }
-  expect_steps(seen, cases);
+  expect_steps(guide.run("never"),
+               each("never", sizes, "{" + always + R"(,"never":)" + never + R"(,"never_reloaded":)" + never + R"(,"dot":false})"));
 }
 
 TEST(PanelReachInTheBrowser, ANewConversationBesideAnOpenOneHasItsFieldInView) {
