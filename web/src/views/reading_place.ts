@@ -173,16 +173,22 @@ export async function restoreScrollBeside(reading: Reading): Promise<void> {
   await restoreConversationScroll(id, reading.conversation_scroll);
 }
 
-// Resolves once the conversation `id` is open beside the page, or after `limit` ms:
-// a place reported before would leave it out.
+// Whether the conversation `id` is open beside the page, or drawn resolved in the
+// panel, which the reading place does not open again.
+function threadSettled(id: string): boolean {
+  return openThread() === id || document.querySelector(`#conversations .zc-thread[data-thread="${CSS.escape(id)}"][data-status="resolved"]`) !== null;
+}
+
+// Resolves once the conversation `id` is open beside the page (or known not to open
+// again), or after `limit` ms: a place reported before would leave it out.
 export function whenThreadOpen(id: string, limit: number): Promise<void> {
   return new Promise((done) => {
-    if (openThread() === id) {
+    if (threadSettled(id)) {
       done();
       return;
     }
     const observer = new MutationObserver(() => {
-      if (openThread() !== id) return;
+      if (!threadSettled(id)) return;
       finish();
     });
     const timer = window.setTimeout(() => finish(), limit);
@@ -191,7 +197,7 @@ export function whenThreadOpen(id: string, limit: number): Promise<void> {
       window.clearTimeout(timer);
       done();
     }
-    observer.observe(document.body, { subtree: true, attributes: true, attributeFilter: ["class"], childList: true });
+    observer.observe(document.body, { subtree: true, attributes: true, attributeFilter: ["class", "data-status"], childList: true });
   });
 }
 
