@@ -5,6 +5,7 @@
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
 import { enteredInPlace, pushAddress, replaceAddress, traversed } from "./history_places";
+import { holdInView, releasePlace } from "./place_hold";
 
 export interface Routing {
   // Shows `path`, as a new history entry or in place of the current one.
@@ -32,6 +33,7 @@ export function scrollToHash(): void {
         document.querySelector(`#page [data-block="${CSS.escape(id)}"]`) ??
         document.querySelector(`#page a[name="${CSS.escape(id)}"]`));
   if (target === null) {
+    releasePlace();
     window.scrollTo(0, 0);
     return;
   }
@@ -44,6 +46,8 @@ export function scrollToHash(): void {
   // the heading down out of view.
   if (window.scrollY >= 1) window.scrollTo(0, window.scrollY - 1);
   target.scrollIntoView();
+  // And it stays there, under the top bar, however late what is above it is drawn.
+  holdInView(target);
 }
 
 // `show` draws the place of the current address; `shown` is the place drawn now.
@@ -71,8 +75,14 @@ export function installRouting(show: () => Promise<void>, shown: () => Place): R
     go(url.pathname + url.search + url.hash);
   });
 
-  // A link to a heading of the page shown is followed by the browser itself.
-  window.addEventListener("hashchange", enteredInPlace);
+  // A link to a heading of the page shown is followed by the browser itself, which
+  // goes to the heading as the address typed does; the heading is then put and held
+  // under the top bar as the address's is (scrollToHash): the browser's jump alone
+  // left it to be pushed down by the diagrams and pictures drawn above it after.
+  window.addEventListener("hashchange", () => {
+    enteredInPlace();
+    if (window.location.hash !== "") scrollToHash();
+  });
 
   // The pages' own moves to an address as Back would go (conversations_view.ts) made
   // their entry already; only the browser's own Back and Forward change entries here.

@@ -31,7 +31,20 @@ import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
 import { topBarButtons } from "./top_book";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
-import { aboveOf, openedOnThread, picturesCome, placeNow, readingToRestore, ReadingReporter, restoreBeside, restoreScrollBeside, scrollToReading, whenThreadOpen } from "./reading_place";
+import { readerMovedSinceLoad } from "../place_hold";
+import {
+  aboveOf,
+  holdReading,
+  openedOnThread,
+  picturesCome,
+  placeNow,
+  readingToRestore,
+  ReadingReporter,
+  restoreBeside,
+  restoreScrollBeside,
+  scrollToReading,
+  whenThreadOpen,
+} from "./reading_place";
 import type { EntryPlace } from "../history_places";
 import { applyFolds, followFolds } from "./folds";
 import type { Folds } from "./folds";
@@ -524,6 +537,7 @@ export class BookScreen {
     if (article === null) return;
     const reading = { scroll: place.scroll, ...(place.place === undefined ? {} : { place: place.place }) };
     scrollToReading(article, reading);
+    holdReading(article, reading);
     const moved = readerMoves();
     void Promise.all([drawn, picturesCome(article)]).then(() => {
       moved.stop();
@@ -542,19 +556,25 @@ export class BookScreen {
     const back =
       article === null ? undefined : readingToRestore(reading, { page: this.page?.id, hash: window.location.hash, openedOnThread });
     // The place is taken back as soon as the text stands, in the frame it is first
-    // shown, not once its diagrams are drawn: they grow in place while the browser's
-    // scroll anchoring keeps the block at the top edge where it is.
+    // shown, not once its diagrams are drawn: they grow in place while the block at the
+    // top edge is held where it stands (place_hold.ts). A reader who moved the page
+    // already (the page the server drew stood at the place from its first frame) keeps
+    // the place moved to.
+    const early = readerMovedSinceLoad();
     if (back !== undefined && article !== null) {
-      scrollToReading(article, back);
+      if (!early) {
+        scrollToReading(article, back);
+        holdReading(article, back);
+      }
       this.placeTaken = true;
-      keepPlaceUnderTopBar(article, back);
+      if (!early) keepPlaceUnderTopBar(article, back);
     }
     const moved = readerMoves();
     await Promise.all([drawn, article === null ? undefined : picturesCome(article)]);
     if (back !== undefined && article !== null) {
-      // Where anchoring could not hold the place (a block above it that grew across the
-      // top edge), it is found again in the drawn layout, unless the reader moved meanwhile.
-      if (!moved.happened && article.isConnected) scrollToReading(article, back);
+      // Where the place could not be held (a block above it that grew across the top
+      // edge), it is found again in the drawn layout, unless the reader moved meanwhile.
+      if (!early && !moved.happened && !readerMovedSinceLoad() && article.isConnected) scrollToReading(article, back);
       moved.stop();
       // The conversation comes back beside this page, where it was left.
       restoreBeside(this.document, back, (id) => openConversation(this.document, id, unmoved, true));

@@ -10,6 +10,7 @@ import { conversationScroll, restoreConversationScroll } from "../comments/conve
 import { restorePanelView, shownPanelView } from "../comments/panel_views";
 import { peekPanel, peekStateOf } from "../peek/panel";
 import { besideChanged, restoreFocusView, shownFocusView } from "../shortcuts/focus_views";
+import { holdInView } from "../place_hold";
 import { scrollForShare, shareAbove } from "./reading_rules";
 export { aboveOf, pageToReopen, readingToRestore } from "./reading_rules";
 
@@ -127,6 +128,14 @@ export function scrollToReading(article: HTMLElement, reading: Pick<Reading, "pl
     return;
   }
   scrollWindowTo(reading.scroll ?? 0);
+}
+
+// Holds the reading's block where it stands now while what is above it is drawn,
+// until the reader moves (place_hold.ts); a place given only as an offset is not held.
+export function holdReading(article: HTMLElement, reading: Pick<Reading, "place">): void {
+  const place = reading.place;
+  const block = place == null ? undefined : blocksOf(article).find((node) => node.dataset["block"] === place.block);
+  if (block !== undefined) holdInView(block);
 }
 
 type Beside = Pick<Reading, "conversation" | "thread_view" | "conversation_scroll" | "peek" | "focus">;

@@ -1,0 +1,87 @@
+// A place the reader was brought to stays where it was put while the diagrams above it
+// are drawn, in a real browser opened cold against a real `zenip server run`, at
+// 1400x900, 1280x720, 1920x1080, 900x900 and 390x844, Mermaid's script held back until
+// the place is reached: a heading far down the page reached by a link near its top
+// stands under the top bar once all is drawn; and a reader who scrolls before the
+// pages' script has come keeps the place scrolled to, not the place the page was left at.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+const std::vector<std::string> held_sizes = {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"};
+
+// Eight parts, each a paragraph, a tall diagram and four paragraphs more, long enough
+// for the server to draw it in parts laid out near the view; then the heading the link
+// at the top leads to.
+std::string nexus_page() {
+  const std::string words =
+      "A callback request waits in the queue of its endpoint until a worker of the handler's namespace takes it, "
+      "and the caller learns how it ended from the operation's state, which the history keeps.";
+  const std::string paragraph = words + " " + words + "\n\n";
+  std::string page = "# Nexus\n\nSee [how a callback is dispatched](#dispatching-a-callback-request).\n\n";
+  for (int part = 0; part < 8; ++part) {
+    const auto n = std::to_string(part);
+    std::string chain = "```mermaid\nflowchart TD\n";
+    for (int step = 0; step < 10; ++step) {
+      chain += "  p" + n + "s" + std::to_string(step) + "[Step " + std::to_string(step) + "] --> p" + n + "s" +
+               std::to_string(step + 1) + "[Step " + std::to_string(step + 1) + "]\n";
+    }
+    chain += "```\n\n";
+    page += "## Part " + n + "\n\n" + paragraph + chain + paragraph + paragraph + paragraph + paragraph;
+  }
+  page += "## Dispatching a callback request\n\nThe worker dispatches the request.\n\n";
+  for (int i = 0; i < 12; ++i) page += words + "\n\n";
+  return page;
+}
+
+struct Nexus {
+  WebServer server;
+  std::string books;
+
+  Nexus() {
+    const auto folder = server.folder("nexus");
+    zenip::testing::write_text(folder / "nexus.md", nexus_page());
+    for (std::size_t run = 0; run < held_sizes.size(); ++run) {
+      books += (books.empty() ? "" : ",") + server.open(folder, "nexus-" + std::to_string(run));
+    }
+  }
+
+  json::value run(const std::string& part) {
+    return run_browser_script("held_places.mjs", {server.url, books, (build_folder() / "screenshots").string(), part});
+  }
+};
+
+// Clicked in the pages' drawing of the page, and in the page the server drew before
+// the pages' script has come.
+TEST(HeldPlacesInTheBrowser, AHeadingReachedByALinkStandsUnderTheTopBarAsTheDiagramsAboveItDraw) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus;
+  auto drawn = nexus.run("link");
+  auto served = nexus.run("link_served");
+  std::vector<StepSeen> drawn_cases;
+  std::vector<StepSeen> served_cases;
+  for (const auto& size : held_sizes) {
+    drawn_cases.push_back({"link_" + size, R"({"under_the_bar":true,"hit":true})"});
+    served_cases.push_back({"link_served_" + size, R"({"under_the_bar":true,"hit":true})"});
+  }
+  expect_steps(drawn, drawn_cases);
+  expect_steps(served, served_cases);
+}
+
+TEST(HeldPlacesInTheBrowser, TheReadersOwnEarlyScrollWinsOverThePlaceLeft) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus;
+  auto seen = nexus.run("early");
+  std::vector<StepSeen> cases;
+  for (const auto& size : held_sizes) cases.push_back({"early_" + size, R"({"moved_from_the_place":true,"kept":true})"});
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
