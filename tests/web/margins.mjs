@@ -2,7 +2,8 @@
 // stand, at the window sizes people use, with five agents, three questions forms waiting
 // and a long summary: beside the text "On this page" keeps every entry pressable however
 // much the boxes below it hold; in the open panel beside the page the boxes stand whole
-// and every button in them is pressed where it shows, the panel's heading stays over
+// (the Agents box up to its bounded height, inside which it scrolls) and every button in
+// them is pressed where it shows, the panel's heading stays over
 // them as they scroll, the summary whole inside the window; in the top bar nothing is cut; at the top of a page the page list ends inside
 // the window, its last step pressable; and a block's numbers stand on none of its
 // words, each pressed where it shows. Usage:
@@ -84,7 +85,11 @@ try {
           const dock = document.querySelector(".float-dock");
           panel.scrollTop = 0;
           const boxes = [...dock.children].filter((box) => box.getClientRects().length > 0);
-          const cut = [dock, ...boxes].filter((box) => box.scrollHeight > box.clientHeight + 1).map((box) => box.dataset.box ?? box.className);
+          // The Agents box keeps a bounded height in the panel and scrolls inside it (a
+          // long team would push what waits for the human below the window): standing
+          // at that bound, it is not cut.
+          const bounded = (box) => box.dataset.box === "agents" && box.getBoundingClientRect().height >= innerHeight * 0.4 - 1;
+          const cut = [dock, ...boxes].filter((box) => box.scrollHeight > box.clientHeight + 1 && !bounded(box)).map((box) => box.dataset.box ?? box.className);
           const covered = [];
           for (const button of dock.querySelectorAll("button, a[href]")) {
             if (button.getClientRects().length === 0) continue;
