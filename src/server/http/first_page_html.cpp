@@ -23,7 +23,7 @@ bool one_of(std::string_view name, std::initializer_list<std::string_view> names
 // the pages name them.
 bool holds_a_run(std::string_view name) {
   return one_of(name, {"table", "thead", "tbody", "tfoot", "tr", "td", "th", "div", "center", "details", "section", "article",
-                       "aside", "figure", "blockquote", "p"});
+                       "aside", "figure", "blockquote", "p", "listing"});
 }
 
 bool is_void(std::string_view name) {
@@ -45,7 +45,7 @@ bool is_phrasing(std::string_view name) {
 bool is_block_element(std::string_view name) {
   return one_of(name, {"address", "article", "aside", "blockquote", "caption", "center", "col", "colgroup", "dd", "details",
                        "div", "dl", "dt", "figcaption", "figure", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header",
-                       "hgroup", "hr", "li", "main", "nav", "ol", "p", "pre", "section", "summary", "table", "tbody", "td",
+                       "hgroup", "hr", "li", "listing", "main", "nav", "ol", "p", "pre", "section", "summary", "table", "tbody", "td",
                        "tfoot", "th", "thead", "tr", "ul"});
 }
 

@@ -44,6 +44,7 @@ TEST(FirstPageHtml, StandsOnItsOwnOnlyWhereTheBrowserReadsItInThePageAsParsedAlo
       {"<!-- a note --><ul><li>a</li><li>b <em>c</em></li></ul><!---->", true},
       {"<pre><code class=\"language-rs\">a &lt; b</code></pre>", true},
       {"a < b and <3", true},
+      {"<Listing number=\"1-1\"><p>a</p></Listing>", true},
       // Left open, closing what it did not open, or misnested: the rest of the page
       // would be read into it, or the page's own elements closed.
       {"<details><summary>More</summary>", false},
@@ -54,6 +55,7 @@ TEST(FirstPageHtml, StandsOnItsOwnOnlyWhereTheBrowserReadsItInThePageAsParsedAlo
       // What the browser closes or moves by itself.
       {"<p><div>x</div></p>", false},
       {"<p>a<p>b</p></p>", false},
+      {"<p>a<listing>b</listing></p>", false},
       {"<ul><li>a<li>b</li></li></ul>", false},
       {"<a href=\"/x\"><a href=\"/y\">y</a></a>", false},
       {"<h2><h3>x</h3></h2>", false},
@@ -80,6 +82,10 @@ TEST(FirstPageHtml, FindsTheRunsAsThePagesFindThem) {
       {"a div around two paragraphs", {p("a"), html("b", "<div class=\"note\">\n"), p("c"), p("d"), html("e", "</div>\n"), p("f")}, {{1, 4}}},
       {"nested holders", {html("a", "<table><tr><td>\n"), p("b"), html("c", "</td><td>\n"), p("d"), html("e", "</td></tr></table>\n")}, {{0, 4}}},
       {"a listing's tags hold nothing", {html("a", ""), block("b", Kind::code, "<pre><code>x</code></pre>"), html("c", "")}, {}},
+      {"a book's listing around its code",
+       {html("a", "<Listing number=\"1-1\" file-name=\"main.rs\">\n"), block("b", Kind::code, "<pre><code>x</code></pre>"),
+        html("c", "</Listing>\n")},
+       {{0, 2}}},
       {"a block that closes what it opens", {html("a", "<div>x</div>"), p("b")}, {}},
       {"a self-closed holder and a comment", {html("a", "<div/><!-- <div> -->"), p("b")}, {}},
       {"left open to the page's end", {html("a", "<details>\n"), p("b"), p("c")}, {{0, 2}}},

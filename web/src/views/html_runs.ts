@@ -10,7 +10,7 @@ import type { PageBlock } from "../generated/records";
 // The elements whose opening in one block and closing in a later one hold a run.
 const holders = new Set([
   "table", "thead", "tbody", "tfoot", "tr", "td", "th", "div", "center", "details", "section", "article",
-  "aside", "figure", "blockquote", "p",
+  "aside", "figure", "blockquote", "p", "listing",
 ]);
 
 // How many holding elements `html` leaves open (less than nothing when it closes more).
