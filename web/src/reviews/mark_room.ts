@@ -1,7 +1,8 @@
-// A mark beside its line takes the room the line's code leaves it. A long line leaves
-// it none that shows: the mark would stand past the window's edge, or be squeezed into
-// a column a word wide. Such a mark goes under its line, as in a narrow file, where its
-// words read across the file's width. Measured again whenever the lines change width.
+// The marks of a line stand beside it in the room the line's code leaves them. A long
+// line leaves them none that shows: they would stand past the window's edge, or be
+// squeezed into a column a word wide. Such marks go under their line, as in a narrow
+// file, where their words read across the file's width. Measured again whenever the
+// lines change width.
 
 // Below this width a mark that wraps reads a word a line.
 const readableRem = 16;
@@ -9,7 +10,7 @@ const readableRem = 16;
 let watching: ResizeObserver | undefined;
 
 function placeMarks(hunk: HTMLElement): void {
-  const rows = Array.from(hunk.querySelectorAll<HTMLElement>(":scope > .review-row")).filter((row) => row.querySelector(":scope > .review-thread") !== null);
+  const rows = Array.from(hunk.querySelectorAll<HTMLElement>(":scope > .review-row")).filter((row) => row.querySelector(":scope > .review-line-marks") !== null);
   if (rows.length === 0) return;
   // Each measured where it stands beside its line: the lines alone decide, not where
   // an earlier width put the mark.
@@ -17,13 +18,13 @@ function placeMarks(hunk: HTMLElement): void {
   const readable = readableRem * parseFloat(getComputedStyle(document.documentElement).fontSize);
   // The edge of what the lines show scrolled to their start, wherever they are scrolled.
   const edge = hunk.getBoundingClientRect().left - hunk.scrollLeft + hunk.clientWidth;
-  const under = rows.filter((row) => {
-    const mark = row.querySelector<HTMLElement>(":scope > .review-thread");
-    if (mark === null) return false;
-    const box = mark.getBoundingClientRect();
-    const wraps = box.height > parseFloat(getComputedStyle(mark).lineHeight) * 1.5;
-    return box.right > edge + 0.5 || (wraps && box.width < readable);
-  });
+  const under = rows.filter((row) =>
+    Array.from(row.querySelectorAll<HTMLElement>(":scope > .review-line-marks > .review-thread")).some((mark) => {
+      const box = mark.getBoundingClientRect();
+      const wraps = box.height > parseFloat(getComputedStyle(mark).lineHeight) * 1.5;
+      return box.right > edge + 0.5 || (wraps && box.width < readable);
+    }),
+  );
   for (const row of under) row.dataset["markUnder"] = "";
 }
 

@@ -298,8 +298,12 @@ function rowNode(
     return at != null && mark.start <= at && at <= mark.end;
   });
   if (here.length > 0) node.classList.add("review-row-commented");
-  // Each conversation by its name, as the panel lists it, on the last of its lines.
-  for (const mark of here) if (lineOn(mark) === mark.end) node.append(markNode(documentId, mark));
+  // Each conversation by its name, as the panel lists it, on the last of its lines; the
+  // marks of one line in one group, which takes the row's last column (or the room
+  // under the line) as a whole: a second mark of the line never falls into the row's
+  // next grid line, the numbers' narrow column.
+  const ending = here.filter((mark) => lineOn(mark) === mark.end);
+  if (ending.length > 0) node.append(el("span", { class: "review-line-marks" }, ...ending.map((mark) => markNode(documentId, mark))));
   return node;
 }
 

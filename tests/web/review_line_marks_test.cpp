@@ -1,0 +1,67 @@
+// Two conversations on one line of a review in a real browser against a real `zenip
+// server run`, a real repository and the real command line: at every width each mark
+// reads whole on one line beside or under its line, clear of the line numbers, the row
+// no taller than its code and the marks' lines, and a click on each opens its own
+// conversation at its message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/process.hpp"
+#include "review/review_fixture.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(ReviewLineMarksInTheBrowser, TwoMarksOfOneLineEachReadWholeAndOpenTheirConversation) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::ReviewRepo repo;
+  zenip::testing::write_text(repo.repo / "src/lib.rs",
+                             "pub fn places(rows: &[Row]) -> Vec<Place> {\n"
+                             "    let mut found = Vec::new();\n"
+                             "    for row in rows {\n"
+                             "        found.push(row.place());\n"
+                             "    }\n"
+                             "    found\n"
+                             "}\n");
+  repo.commit(3, "places of the rows");
+  WebServer server;
+  const auto book_folder = server.folder("book");
+  zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
+  const std::string book = server.open(book_folder, "work");
+  process::Command command;
+  command.env["ZENIP_HOME"] = server.home().string();
+  command.cwd = repo.repo;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"review", "open", book},
+        {"comment", "add", book, "Places thread one", "--page", "review-feature-x", "--file", "src/lib.rs", "--lines", "4", "--side", "new"},
+        {"comment", "add", book, "Excerpt thread two", "--page", "review-feature-x", "--file", "src/lib.rs", "--lines", "4", "--side", "new"}}) {
+    command.argv = {ZENIP_BINARY};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    auto done = process::run(command);
+    ASSERT_TRUE(done.success()) << done.stderr_text << done.stdout_text;
+  }
+
+  auto seen = run_browser_script("review_line_marks.mjs",
+                                 {server.url, book, "review-feature-x", (build_folder() / "screenshots").string(), "src/lib.rs", "4"});
+  auto mark = [](const std::string& says) {
+    return R"({"says":")" + says + R"(","lines":1,"clear_of_numbers":true,"readable":true,"on_top":true})";
+  };
+  const std::string marks = "[" + mark("Places thread one") + "," + mark("Excerpt thread two") + "]";
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "1280", "1920", "900", "390"}) {
+    // Beside the line, side by side, the row one line high; on a phone's narrow file
+    // under it, the two marks one line together or one under the other.
+    const std::string rows = width == "390" ? "3" : "1";
+    cases.push_back({"drawn_" + width, R"({"marks":)" + marks + R"(,"row_lines":)" + rows + R"(,"cut":[]})"});
+    cases.push_back({"opened_" + width + "_1", R"({"says":"Places thread one","in_view":true})"});
+    cases.push_back({"opened_" + width + "_2", R"({"says":"Excerpt thread two","in_view":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
