@@ -220,7 +220,13 @@ function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLEl
     later.after(el("p", { class: "review-comment-choice" }, "Comment reaches the agent now; Add to review keeps it until you press Send."));
   }
   after.after(box);
-  if (kept === undefined) text.focus();
+  if (kept === undefined) {
+    // The whole composer comes into view, its buttons too: the field's focus alone
+    // scrolls only the field in, and a line near the window's foot left "Comment" and
+    // "Add to review" below it.
+    text.focus({ preventScroll: true });
+    box.scrollIntoView({ block: "nearest" });
+  }
 }
 
 // The composer that was open before the review was drawn again, at the same lines when
