@@ -48,6 +48,7 @@ import { firstOpenInTab, keptReading, noteDiagramInTab, pageToReopen } from "./v
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
 import { keepShownTabInView, Tabs } from "./views/tabs";
+import { offerEveryTab } from "./views/tabs_menu";
 import { sessionHeadParts } from "./views/session_head";
 import { startInApp } from "./desktop/index";
 import { startTabViews, tabKeyOf } from "./desktop/tab_views";
@@ -69,6 +70,8 @@ if (!sessionHead.isConnected) view.before(sessionHead);
 const storageWarning = startStorageWarning(sessionHead);
 startEditNotices(sessionHead);
 const tabSlot = byId("tabs");
+// The tabs the server drew with the page have their list from the start.
+offerEveryTab(tabSlot);
 const connection = byId("connection");
 
 interface OpenDocument {
@@ -192,12 +195,14 @@ function drawTabs(): void {
     // text twice, and the tabs would blink.
     if (sessionHead.dataset["served"] !== undefined) return;
     tabSlot.replaceChildren();
+    offerEveryTab(tabSlot);
     sessionHead.hidden = true;
     sessionHead.replaceChildren();
     return;
   }
   delete sessionHead.dataset["served"];
   tabSlot.replaceChildren(tabs.draw());
+  offerEveryTab(tabSlot);
   keepShownTabInView(tabSlot);
   sessionHead.replaceChildren(...sessionHeadParts(tabs.session, () => go("/"), () => agents.offerStart()));
   sessionHead.dataset["session"] = tabs.session.id;

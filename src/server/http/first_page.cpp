@@ -805,6 +805,7 @@ TopBarParts top_bar_parts(const model::Document& document, const std::optional<m
       parts.tabs += "</a>";
     }
     parts.tabs += "</div>";
+    parts.every_tab = shown.size() > 1;
   }
   parts.book_buttons =
       "<div class=\"top-book-buttons\"><button type=\"button\" class=\"ui-button nav-button\" aria-controls=\"book-navigation\" "
@@ -972,6 +973,16 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
     const auto found = out.find(slot);
     if (!parts.empty() && found != std::string::npos && found < at && out.compare(found + slot.size(), 6, "</div>") == 0) {
       out.insert(found + slot.size(), parts);
+    }
+  }
+  // The button that lists every tab, hidden in index.html, stands with more than one
+  // (the header comes before the page's text: the first one found is the bar's).
+  if (top.every_tab) {
+    constexpr std::string_view hidden = " hidden";
+    const auto button = out.find("<button type=\"button\" id=\"tabs-more\"");
+    const auto end = button == std::string::npos ? std::string::npos : out.find('>', button);
+    if (end != std::string::npos && out.compare(end - hidden.size(), hidden.size(), hidden) == 0) {
+      out.erase(end - hidden.size(), hidden.size());
     }
   }
   // The root says so to the scripts of the head, which run before the text is read.

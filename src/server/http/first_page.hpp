@@ -63,10 +63,12 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
 // What of the top bar stands with a page drawn here, as the pages draw it: the tabs of
 // the session holding the document (web/src/views/tabs.ts), the document's own tab
 // chosen, and the book's buttons (top_book.ts), "On this page" hidden when the page has
-// no headings. Each empty when there is none.
+// no headings. Each empty when there is none. `every_tab`: the session shows more than
+// one tab, and the button that lists them all (tabs_menu.ts) stands after the strip.
 struct TopBarParts {
   std::string tabs;
   std::string book_buttons;
+  bool every_tab = false;
 };
 
 // The top bar's parts for `page` of `document`, the session's open documents given in

@@ -447,6 +447,8 @@ TEST(FirstPage, DrawsTheSessionsTabsAndTheBooksButtonsAsThePagesDrawThem) {
             "<a class=\"tab\" role=\"tab\" href=\"/d/d2\" data-document=\"d2\" title=\"/w/b/guide\" aria-selected=\"false\">Guide · b</a>"
             "<a class=\"tab\" role=\"tab\" href=\"/d/d%204\" data-document=\"d 4\" title=\"/w/notes.md\" aria-selected=\"false\">Notes</a></div>");
   EXPECT_NE(bare.book_buttons.find("aria-label=\"On this page\" title=\"On this page\" hidden=\"\">"), std::string::npos) << bare.book_buttons;
+  EXPECT_TRUE(bare.every_tab);
+  EXPECT_FALSE(top_bar_parts(documents[3], session, {documents[3]}, page).every_tab);
   session.title = "Titled";
   page.toc = {{"setup", "Setup", 2}};
   const auto titled = top_bar_parts(documents[0], session, documents, page);
@@ -459,6 +461,12 @@ TEST(FirstPage, DrawsTheSessionsTabsAndTheBooksButtonsAsThePagesDrawThem) {
                             "<div id=\"view\"></div></body>";
   const std::string html = with_first_page(index, "<div id=\"view\">text</div>", {}, {"TABS", "BUTTONS"});
   EXPECT_NE(html.find("<div id=\"top-book\" class=\"top-book\">BUTTONS</div><div id=\"tabs\" class=\"tabs\">TABS</div>"), std::string::npos) << html;
+  // The button listing every tab stands when the session shows more than one, and only then.
+  const std::string with_button = "<body><header><div id=\"tabs\" class=\"tabs\"></div><button type=\"button\" id=\"tabs-more\" hidden></button>"
+                                  "</header><div id=\"view\"></div></body>";
+  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", true}).find("<button type=\"button\" id=\"tabs-more\"></button>"),
+            std::string::npos);
+  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", false}).find("id=\"tabs-more\" hidden>"), std::string::npos);
 }
 
 TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {

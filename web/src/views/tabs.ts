@@ -104,7 +104,8 @@ export class Tabs {
 }
 
 // The tab of the document shown stands in view in the strip `strip`, which scrolls
-// sideways when the tabs are more than it shows (a phone's top bar shows one or two).
+// sideways when the tabs are more than it shows (a phone's top bar shows one or two);
+// the others are reached through the list of every tab (tabs_menu.ts).
 // Looked at once the strip is laid out, as drawn and whenever its size changes: then
 // its boxes are measured without a layout of their own, before the frame is painted.
 let stripWatch: ResizeObserver | undefined;
