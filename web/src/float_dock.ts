@@ -82,7 +82,10 @@ function markShown(): void {
 // take, with the column's padding, measured here as they change.
 const contentsSizes = new ResizeObserver((entries) => {
   for (const entry of entries) {
-    const height = Math.ceil(entry.target.getBoundingClientRect().height);
+    // Its whole list, also while the list is cut to the entries that fit and scrolls.
+    const list = entry.target.querySelector(".toc-list");
+    const hidden = list === null ? 0 : list.scrollHeight - list.clientHeight;
+    const height = Math.ceil(entry.target.getBoundingClientRect().height + hidden);
     const padding = entry.target.parentElement === null ? 0 : parseFloat(getComputedStyle(entry.target.parentElement).paddingTop) * 2;
     document.documentElement.style.setProperty("--contents-height", `${height === 0 ? 0 : height + Math.ceil(padding)}px`);
   }

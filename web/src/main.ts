@@ -20,6 +20,7 @@ import {
 import { forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
 import { floatDock } from "./float_dock";
+import { startContentsFit } from "./contents_fit";
 import { Latest } from "./latest";
 import type { Current } from "./latest";
 import { forgetCursors } from "./follow";
@@ -912,6 +913,7 @@ const firstShown = showOrHandOver();
 startPermissions();
 followEvents();
 startTheme();
+startContentsFit();
 startAppearance();
 connection.before(themeSwitch());
 onReadingChange(() => {

@@ -1,0 +1,83 @@
+// "On this page" beside the text ends at a whole entry: its list of entries scrolls on
+// its own, under the column's title, and is as tall as the whole entries that fit the
+// room the column has (down to where the floating boxes begin, or the window's foot),
+// counted from the entry its scroll rests on. Cut at the room's edge, an entry stood
+// half drawn over the boxes' top. The list's scroll comes to rest on an entry's top
+// (app.css), so the same count holds after the reader scrolls it.
+
+const column = (): HTMLElement | null => document.querySelector<HTMLElement>("#view > .book-screen > .toc-slot");
+
+export function fitContents(): void {
+  const slot = column();
+  const list = slot?.querySelector<HTMLElement>(":scope > .page-toc > .toc-list");
+  if (slot == null || list == null) return;
+  const style = getComputedStyle(slot);
+  const most = parseFloat(style.maxHeight);
+  if (style.display === "none" || !Number.isFinite(most)) {
+    unfit(slot, list);
+    return;
+  }
+  // The room below the column's title, inside its padding.
+  const above = list.getBoundingClientRect().top - slot.getBoundingClientRect().top + slot.scrollTop;
+  const room = most - above - parseFloat(style.paddingBottom);
+  const entries = Array.from(list.children) as HTMLElement[];
+  const heights = entries.map((entry) => entry.getBoundingClientRect().height);
+  const total = heights.reduce((sum, height) => sum + height, 0);
+  if (total <= room + 0.5) {
+    unfit(slot, list);
+    return;
+  }
+  // From the entry at the list's top down, then, at the list's end, upwards again.
+  const listTop = list.getBoundingClientRect().top;
+  let first = entries.findIndex((entry) => entry.getBoundingClientRect().bottom > listTop + 0.5);
+  if (first < 0) first = 0;
+  let last = first;
+  let height = 0;
+  while (last < entries.length && height + (heights[last] ?? 0) <= room + 0.5) height += heights[last++] ?? 0;
+  while (last === entries.length && first > 0 && height + (heights[first - 1] ?? 0) <= room + 0.5) height += heights[--first] ?? 0;
+  // Room for not even one entry: the room it has, cut.
+  const value = `${height > 0 ? height : Math.max(room, 0)}px`;
+  if (list.style.maxHeight !== value) list.style.maxHeight = value;
+  // The column then ends where its list does (app.css): the room below the last entry
+  // is the gap the column keeps to the boxes anyway.
+  if (slot.dataset["fitted"] === undefined) slot.dataset["fitted"] = "";
+}
+
+function unfit(slot: HTMLElement, list: HTMLElement): void {
+  list.style.removeProperty("max-height");
+  if (slot.dataset["fitted"] !== undefined) delete slot.dataset["fitted"];
+}
+
+let fitting = 0;
+function fitSoon(): void {
+  if (fitting !== 0) return;
+  fitting = requestAnimationFrame(() => {
+    fitting = 0;
+    fitContents();
+  });
+}
+
+// Fitted again whenever the room or the entries may have changed: the window, the top
+// bar, the session's row and the boxes below it (each sets a height the column's room
+// is worked out from), the column drawn anew, and the list's scroll at rest.
+export function startContentsFit(): void {
+  const sizes = new ResizeObserver(fitSoon);
+  sizes.observe(document.documentElement);
+  new MutationObserver(fitSoon).observe(document.documentElement, { attributes: true, attributeFilter: ["style", "data-float-dock"] });
+  let watched: Element | null = null;
+  const watch = (): void => {
+    const slot = column();
+    if (slot !== watched) {
+      if (watched !== null) sizes.unobserve(watched);
+      watched = slot;
+      if (slot !== null) sizes.observe(slot);
+    }
+    fitSoon();
+  };
+  const view = document.getElementById("view");
+  if (view !== null) new MutationObserver(watch).observe(view, { childList: true, subtree: true });
+  document.addEventListener("scrollend", (event) => {
+    if (event.target instanceof Element && event.target.classList.contains("toc-list")) fitSoon();
+  }, true);
+  watch();
+}
