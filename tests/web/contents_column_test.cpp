@@ -15,7 +15,7 @@
 namespace zenip::web::testing {
 namespace {
 
-// Twenty sections of a paragraph each; an agent in herdr pane w1:p7, whose permission
+// Twenty sections of a paragraph each, three of them with long titles; an agent in herdr pane w1:p7, whose permission
 // request the script makes.
 struct LongPage {
   WebServer server;
@@ -25,7 +25,9 @@ struct LongPage {
     const auto folder = server.folder("guide");
     std::string text = "# Guide\n\n";
     for (int section = 1; section <= 20; ++section) {
-      text += "## Section " + std::to_string(section) + "\n\nParagraph " + std::to_string(section) +
+      // Two headings long enough to take two lines of the column: entries of two heights.
+      const std::string title = section % 6 == 0 ? ", whose title takes two lines of the column" : "";
+      text += "## Section " + std::to_string(section) + title + "\n\nParagraph " + std::to_string(section) +
               " of the guide, with words enough to wrap across the column of text at every width.\n\n";
     }
     zenip::testing::write_text(folder / "docs/index.md", text);

@@ -27,9 +27,12 @@ export function fitContents(): void {
     unfit(slot, list);
     return;
   }
-  // From the entry at the list's top down, then, at the list's end, upwards again.
+  // From the first whole entry at the list's top down, then, at the list's end, upwards
+  // again. A list scrolled to its end is counted from its last entry up: its end is a
+  // place its scroll rests on too, where the top need not be an entry's.
   const listTop = list.getBoundingClientRect().top;
-  let first = entries.findIndex((entry) => entry.getBoundingClientRect().bottom > listTop + 0.5);
+  const atEnd = list.scrollTop > 0 && list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
+  let first = atEnd ? entries.length : entries.findIndex((entry) => entry.getBoundingClientRect().top >= listTop - 0.5);
   if (first < 0) first = 0;
   let last = first;
   let height = 0;
