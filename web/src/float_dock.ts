@@ -11,6 +11,57 @@ import "./float_dock.css";
 
 let dock: HTMLElement | undefined;
 
+// The room the boxes took when they last stood at rest at this window's width, kept
+// across loads: the first frame (index.html) reserves it before the pages' script has
+// come, the top bar's rows as the margin's boxes, and it is held until every box has had
+// its first word (the agents, what waits, the page's conversations), so that boxes
+// coming one after another do not push the page down, nor take room back, a moment
+// after it showed. A box that has nothing to say for long (a slow server) lets it go.
+const keptKey = "zenip-float-room";
+type Room = { width: number; bar: number; dock: number };
+const firstWords = new Set(["agents", "waiting", "page"]);
+let settle: () => void = () => undefined;
+export const boxesSettled = new Promise<void>((done) => (settle = done));
+setTimeout(() => settle(), 2000);
+
+export function boxDrawn(name: string): void {
+  firstWords.delete(name);
+  if (firstWords.size === 0) settle();
+}
+
+let settled = false;
+void boxesSettled.then(() => {
+  settled = true;
+  const root = document.documentElement;
+  delete root.dataset["floatHeld"];
+  root.style.removeProperty("--float-dock-held");
+  markShown();
+  if (dock !== undefined) setRootHeight("--float-dock-height", dock);
+  // Two frames on, once what settled has been laid out: the room as it stands.
+  requestAnimationFrame(() => requestAnimationFrame(keepRoom));
+});
+
+function keepRoom(): void {
+  const bar = document.querySelector<HTMLElement>(".top-bar");
+  if (bar === null) return;
+  const shows = dock !== undefined && Array.from(dock.children).some((child) => !(child as HTMLElement).hidden);
+  const room: Room = {
+    width: innerWidth,
+    bar: bar.dataset["rows"] === "many" ? Math.ceil(bar.getBoundingClientRect().height) : 0,
+    dock: shows && dock?.dataset["place"] === "margin" ? Math.ceil(dock.getBoundingClientRect().height) : 0,
+  };
+  try {
+    const read: unknown = JSON.parse(localStorage.getItem(keptKey) ?? "[]");
+    const kept = Array.isArray(read) ? (read as Room[]).filter((entry) => typeof entry?.width === "number" && entry.width !== room.width) : [];
+    localStorage.setItem(keptKey, JSON.stringify([room, ...kept].slice(0, 8)));
+  } catch {}
+}
+
+// Whether the room the first frame reserved is still held.
+export function roomHeld(): boolean {
+  return !settled && document.documentElement.dataset["floatHeld"] !== undefined;
+}
+
 // The dock takes the room of a book's contents column, beside the text, where the
 // window shows that column (not on a review, which takes it for its diff). Other
 // screens (the start page, the settings) have no such margin. The open panel stands
@@ -70,6 +121,8 @@ function markShown(): void {
   const root = document.documentElement;
   const where = dock?.dataset["place"];
   const shows = dock !== undefined && Array.from(dock.children).some((child) => !(child as HTMLElement).hidden);
+  // The room the first frame reserved in the margin stays until the boxes have spoken.
+  if (!shows && roomHeld() && root.style.getPropertyValue("--float-dock-held") !== "") return;
   if (shows && where !== undefined) {
     if (root.dataset["floatDock"] !== where) root.dataset["floatDock"] = where;
   } else if (root.dataset["floatDock"] !== undefined) {
@@ -150,8 +203,9 @@ function foldOpenMenus(): void {
 // Sets the root's `name` to the node's height, only when it changed: every element
 // inherits it, so a write lays the whole document out again, the same value too.
 function setRootHeight(name: string, node: HTMLElement): void {
-  const value = `${Math.ceil(node.getBoundingClientRect().height)}px`;
   const root = document.documentElement;
+  const held = name === "--float-dock-height" && roomHeld() ? parseFloat(root.style.getPropertyValue("--float-dock-held")) || 0 : 0;
+  const value = `${Math.max(held, Math.ceil(node.getBoundingClientRect().height))}px`;
   if (root.style.getPropertyValue(name) !== value) root.style.setProperty(name, value);
 }
 

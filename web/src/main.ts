@@ -19,7 +19,7 @@ import {
 } from "./comments/conversations";
 import { forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
-import { floatDock } from "./float_dock";
+import { boxDrawn, floatDock } from "./float_dock";
 import { startContentsFit } from "./contents_fit";
 import { Latest } from "./latest";
 import type { Current } from "./latest";
@@ -928,6 +928,12 @@ void firstShown
   .catch(() => undefined)
   .then(() => {
     dropEarlyAnswers();
+    // A page of no session has no agents nor requests to wait for.
+    boxDrawn("page");
+    if (tabs.session === undefined) {
+      boxDrawn("agents");
+      boxDrawn("waiting");
+    }
     return loadShortcuts();
   })
   .then(() => focusViewsShown(state.open?.id ?? "", focusViewsOn()));

@@ -7,6 +7,8 @@
 // The focus views' switch comes in once a review is drawn, after the bar's first frame:
 // where its choices' full names would not leave that row room for the rest, it names
 // them short, so that its coming never gives the bar a row and pushes the page down.
+import { boxesSettled, roomHeld } from "./float_dock";
+
 const narrow = window.matchMedia("(max-width: 600px)");
 
 // The tabs give up room down to this before the badges leave their row: the width
@@ -53,7 +55,15 @@ export function followTopBarHeight(): void {
     delete bar.dataset["switch"];
     if (focusSwitch && !narrow.matches && !fitsOneRow(bar, badges ? dock : null, true)) bar.dataset["switch"] = "short";
     const rows = (narrow.matches && (badges || focusSwitch)) || (dock !== null && badges && !fitsOneRow(bar, dock));
+    // The rows the first frame reserved (index.html) stand until the boxes have spoken.
+    const held = roomHeld() ? parseFloat(root.style.getPropertyValue("--float-bar-held")) || 0 : 0;
     bar.style.minHeight = "";
+    if (!rows && held > 0) {
+      bar.dataset["rows"] = "many";
+      bar.style.minHeight = `${held}px`;
+      root.style.setProperty("--top", `${held}px`);
+      return;
+    }
     if (!rows) {
       delete bar.dataset["rows"];
       root.style.removeProperty("--top");
@@ -62,7 +72,7 @@ export function followTopBarHeight(): void {
     bar.dataset["rows"] = "many";
     // A whole number of pixels, as the one-row bar's: what is placed under the bar (a
     // reading place given in pixels, say) lands where it did.
-    const height = `${Math.ceil(bar.getBoundingClientRect().height)}px`;
+    const height = `${Math.max(held, Math.ceil(bar.getBoundingClientRect().height))}px`;
     bar.style.minHeight = height;
     root.style.setProperty("--top", height);
   };
@@ -72,5 +82,6 @@ export function followTopBarHeight(): void {
   // The focus views hide the badges (the code alone) and show them again from the root.
   new MutationObserver(follow).observe(root, { attributes: true, attributeFilter: ["data-focus"] });
   narrow.addEventListener("change", follow);
+  void boxesSettled.then(follow);
   follow();
 }

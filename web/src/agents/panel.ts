@@ -9,7 +9,7 @@ import { on } from "../events";
 import type { EventOf } from "../events";
 import { el } from "../dom";
 import { Latest } from "../latest";
-import { foldingHeading } from "../float_dock";
+import { boxDrawn, foldingHeading } from "../float_dock";
 import { ActivityMarks } from "./activity_marks";
 import { viewAgentsChanged } from "../views/view_facts";
 import { agentAnimation } from "./animation";
@@ -236,6 +236,7 @@ export class AgentPanel {
     } catch {
       if (latest()) this.root.hidden = true;
     }
+    if (latest()) boxDrawn("agents");
   }
 
   // Brings the agent's terminal pane to the front (`session.reveal`); a failure shows on

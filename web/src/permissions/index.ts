@@ -9,7 +9,7 @@ import { on } from "../events";
 import type { EventOf } from "../events";
 import { el } from "../dom";
 import { button } from "../controls";
-import { floatDock, foldingHeading } from "../float_dock";
+import { boxDrawn, floatDock, foldingHeading } from "../float_dock";
 import { permissionEventKinds } from "../event_kinds";
 import type { PermissionRequest } from "./requests";
 import { listSessionRequests } from "./requests";
@@ -83,6 +83,7 @@ class Permissions {
         () => {
           if (followed !== this.followed) return;
           this.redraw();
+          boxDrawn("waiting");
           // For whoever waits on the page (its tests): the requests stand as the server said.
           performance.mark("zenip-permissions-loaded");
         },

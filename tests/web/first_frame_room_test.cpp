@@ -1,0 +1,49 @@
+// The page the server draws into the HTML holds the room of the top bar and of the
+// floating boxes (agents, a request waiting, conversations) on the reader's return, before the pages' script has come, in a real
+// browser against a real `zenip server run` at 1400x900, 1280x720, 1920x1080, 900x900
+// and 390x844: the bar's height and the boxes' top edge are the same in the served frame
+// and once the pages drew them, and the load's layout shift stays small.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+const std::vector<std::string> room_sizes = {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"};
+
+TEST(FirstFrameRoomInTheBrowser, TheTopBarAndTheBoxesStandInTheServedFrameWhereThePagesDrawThem) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto folder = server.folder("guide");
+  std::string text = "# Guide\n\n";
+  for (int section = 1; section <= 20; ++section) {
+    text += "## Section " + std::to_string(section) + "\n\nParagraph " + std::to_string(section) +
+            " of the guide, with words enough to wrap across the column of text at every width.\n\n";
+  }
+  zenip::testing::write_text(folder / "docs/index.md", text);
+  std::string books;
+  for (std::size_t run = 0; run < room_sizes.size(); ++run) {
+    const auto session = "room-" + std::to_string(run);
+    books += (books.empty() ? "" : ",") + server.open(folder / "docs", session);
+    run_agent(server, {"attach", "--session", session, "--agent", session + "-lead", "--name", "lead", "--label", "Claude Code"});
+    run_agent(server, {"attach", "--session", session, "--name", "coder", "--parent", "lead"}, "w1:p" + std::to_string(run));
+  }
+  for (std::size_t start = 0; start < books.size();) {
+    const auto end = std::min(books.find(',', start), books.size());
+    run_agent(server, {"comment", "add", books.substr(start, end - start), "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
+    start = end + 1;
+  }
+  auto seen = run_browser_script("first_frame_room.mjs", {server.url, books, "index", ZENIP_BINARY, server.home().string(), (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const auto& size : room_sizes) cases.push_back({"room_" + size, R"({"bar_kept":true,"contents_kept":true,"small_shift":true})"});
+  SCOPED_TRACE(json::to_compact(seen));
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
