@@ -52,9 +52,11 @@ function keepRoom(): void {
   };
   try {
     const read: unknown = JSON.parse(localStorage.getItem(keptKey) ?? "[]");
-    const kept = Array.isArray(read) ? (read as Room[]).filter((entry) => typeof entry?.width === "number" && entry.width !== room.width) : [];
+    const kept = Array.isArray(read) ? (read as (Room | null)[]).filter((entry) => typeof entry?.width === "number" && entry.width !== room.width) : [];
     localStorage.setItem(keptKey, JSON.stringify([room, ...kept].slice(0, 8)));
-  } catch {}
+  } catch {
+    // A storage refused (full, or private): the next load reserves nothing, as before.
+  }
 }
 
 // Whether the room the first frame reserved is still held.
