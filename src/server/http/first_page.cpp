@@ -20,6 +20,7 @@
 #include "render/html_writer.hpp"
 #include "server/tabs/greeting_holds.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/http/diagram_room.hpp"
 #include "server/http/first_page_html.hpp"
 #include "server/http/first_page_nav.hpp"
 #include "server/questions_feature/open_questions.hpp"
@@ -336,13 +337,23 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
       put_attribute(out, "id", figure);
       out += "></span>";
     }
-    // Room as the pages keep it until the diagram is drawn; web/index.html gives it the
-    // height this browser last drew it at.
+    // Room as the pages keep it until the diagram is drawn: as its outline tells, in a
+    // browser that never drew it; web/index.html gives it the height this browser last
+    // drew it at instead.
     out += "<div class=\"diagram\"";
     put_attribute(out, "data-format", diagram.format);
     out += " data-state=\"served\"";
     put_attribute(out, "data-height-key", diagram_height_key(diagram.source));
-    out += " style=\"min-height: 4rem\"></div><div class=\"diagram-title\">";
+    out += " style=\"min-height: 4rem\">";
+    // The room as tall as the drawing will stand: its natural size, shrunk with the
+    // column as the pages shrink the drawing, under its frame's rows.
+    if (const auto room = diagram_room(diagram)) {
+      const auto px = [](int value) { return std::to_string(value) + "px"; };
+      out += "<div class=\"diagram-room\" style=\"box-sizing: content-box; width: clamp(" + px(room->width * 3 / 4) +
+             ", 100% - 34px, " + px(room->width) + "); aspect-ratio: " + std::to_string(room->width) + " / " +
+             std::to_string(room->height) + "; padding-top: " + px(room->frame) + "\"></div>";
+    }
+    out += "</div><div class=\"diagram-title\">";
     put_text(out, diagram.title);
     out += "</div>";
     // A Mermaid diagram's editing steps stand under it.

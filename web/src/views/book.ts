@@ -17,7 +17,7 @@ import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { keepEmbedEdits } from "./live_blocks";
 import { viewBookShown } from "./view_book";
-import { keepServedPager, keepServedParts } from "./served_page";
+import { keepServedDiagramRoom, keepServedPager, keepServedParts } from "./served_page";
 import { watchPartHeights } from "./part_heights";
 import { questionsBookShown } from "../questions/waiting";
 import { enablePageEditing } from "../editing/page_controls";
@@ -459,6 +459,7 @@ export class BookScreen {
     if (before !== null && before.dataset["served"] !== undefined && before.dataset["page"] === page.id) {
       keepServedParts(before, drawn.node);
       keepServedPager(before, drawn.node);
+      keepServedDiagramRoom(before, drawn.node);
     }
     this.pageSlot.replaceChildren(drawn.node);
     watchPartHeights(drawn.node);

@@ -89,6 +89,24 @@ export function keepServedParts(served: HTMLElement, drawn: HTMLElement): void {
   });
 }
 
+// The room the server gave each diagram of its drawing (as its outline tells, or as this
+// browser last drew it, web/index.html), kept by the same diagram in the pages' own
+// drawing until it is drawn there: the text below it stays where it first showed, not
+// pulled up to a placeholder's height and pushed down again.
+export function keepServedDiagramRoom(served: HTMLElement, drawn: HTMLElement): void {
+  const rooms = new Map<string, HTMLElement>();
+  for (const place of served.querySelectorAll<HTMLElement>("[data-block] > .diagram")) {
+    const key = place.parentElement?.dataset["block"];
+    if (key !== undefined) rooms.set(key, place);
+  }
+  for (const place of drawn.querySelectorAll<HTMLElement>('[data-block] > .diagram[data-state="pending"]')) {
+    const room = rooms.get(place.parentElement?.dataset["block"] ?? "");
+    if (room === undefined) continue;
+    place.style.minHeight = room.style.minHeight;
+    place.replaceChildren(...Array.from(room.querySelectorAll(":scope > .diagram-room"), (each) => each.cloneNode()));
+  }
+}
+
 // A part's room (the server's reckoning, or the height it was last laid out at) was
 // taken before its diagrams drew, and a part not laid out keeps its room whatever is
 // drawn into it: what stands below it (the next part, the pager) is placed at the room's
