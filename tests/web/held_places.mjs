@@ -6,6 +6,8 @@
 //            once all is drawn the heading stands just under the top bar, found there
 //   link_served  the same link clicked in the page the server drew, before the pages'
 //            script has come
+//   link_pictures, link_served_pictures  the same on a page whose parts also show
+//            pictures, held back with the diagrams
 //   early    the same page, the reader scrolling by the wheel before the pages' script
 //            has come: once the pages have drawn the page, the block scrolled to is
 //            still at the top, not the one left
@@ -26,16 +28,19 @@ const sizes = [
   [390, 844],
 ];
 
-// A new context whose Mermaid script waits until `release` is called.
-async function coldPage(width, height) {
+// A new context whose Mermaid script, and with `pictures` the book's pictures too (they
+// stand without a size in the text until they come), wait until `release` is called.
+async function coldPage(width, height, { pictures = false } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
   let release;
   const gate = new Promise((done) => (release = done));
-  await page.route(/\/assets\/mermaid\.core-[^/]*\.js$/, async (route) => {
+  const held = async (route) => {
     await gate;
     await route.continue();
-  });
+  };
+  await page.route(/\/assets\/mermaid\.core-[^/]*\.js$/, held);
+  if (pictures) await page.route(/\/api\/file\/[^?]*\.(png|svg)(\?|$)/, held);
   return { context, page, release };
 }
 
@@ -73,8 +78,8 @@ const topBlock = (page) =>
 const leftAt = "part-3/2";
 
 const parts = {
-  link: async (width, height, served = false) => {
-    const { context, page, release } = await coldPage(width, height);
+  link: async (width, height, served = false, pictures = false) => {
+    const { context, page, release } = await coldPage(width, height, { pictures });
     try {
       // Clicked in the page the server drew, the pages' script held back until then.
       let clicked;
@@ -85,7 +90,8 @@ const parts = {
           await route.continue();
         });
       }
-      await page.goto(`${url}/d/${documents.shift()}/p/${key}`);
+      // Held pictures hold the load event back: the page is read once its text is in.
+      await page.goto(`${url}/d/${documents.shift()}/p/${key}`, { waitUntil: pictures ? "domcontentloaded" : "load" });
       if (served) await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
       else await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
       await page.click(`article.page .page-content a[href$="#${heading}"]`);
@@ -98,7 +104,7 @@ const parts = {
       release();
       await allDrawn(page);
       const there = await standing(page, `[id="${heading}"]`);
-      await page.screenshot({ path: join(shots, `held-places-link${served ? "-served" : ""}-${width}x${height}.png`) });
+      await page.screenshot({ path: join(shots, `held-places-link${served ? "-served" : ""}${pictures ? "-pictures" : ""}-${width}x${height}.png`) });
       return { under_the_bar: there.below >= 0 && there.below <= 40 ? true : { below: there.below }, hit: there.hit };
     } finally {
       await context.close();
@@ -106,6 +112,8 @@ const parts = {
   },
 
   link_served: (width, height) => parts.link(width, height, true),
+  link_pictures: (width, height) => parts.link(width, height, false, true),
+  link_served_pictures: (width, height) => parts.link(width, height, true, true),
 
   early: async (width, height) => {
     const book = documents.shift();

@@ -6,6 +6,7 @@
 // pages' script has come keeps the place scrolled to, not the place the page was left at.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ const std::vector<std::string> held_sizes = {"1400x900", "1280x720", "1920x1080"
 // Eight parts, each a paragraph, a tall diagram and four paragraphs more, long enough
 // for the server to draw it in parts laid out near the view; then the heading the link
 // at the top leads to.
-std::string nexus_page() {
+// With `pictures`, each diagram has two pictures under it, a drawing and a photograph,
+// neither with a size in the text.
+std::string nexus_page(bool pictures = false) {
   const std::string words =
       "A callback request waits in the queue of its endpoint until a worker of the handler's namespace takes it, "
       "and the caller learns how it ended from the operation's state, which the history keeps.";
@@ -33,10 +36,12 @@ std::string nexus_page() {
                std::to_string(step + 1) + "[Step " + std::to_string(step + 1) + "]\n";
     }
     chain += "```\n\n";
+    if (pictures) chain += "![The flow](flow.svg)\n\n![A wide view](wide.png)\n\n";
     page += "## Part " + n + "\n\n" + paragraph + chain + paragraph + paragraph + paragraph + paragraph;
   }
   page += "## Dispatching a callback request\n\nThe worker dispatches the request.\n\n";
-  for (int i = 0; i < 12; ++i) page += words + "\n\n";
+  // Enough text under the heading for the widest window to bring it to the top.
+  for (int i = 0; i < (pictures ? 40 : 12); ++i) page += words + "\n\n";
   return page;
 }
 
@@ -44,9 +49,14 @@ struct Nexus {
   WebServer server;
   std::string books;
 
-  Nexus() {
+  explicit Nexus(bool pictures = false) {
     const auto folder = server.folder("nexus");
-    zenip::testing::write_text(folder / "nexus.md", nexus_page());
+    zenip::testing::write_text(folder / "nexus.md", nexus_page(pictures));
+    zenip::testing::write_text(
+        folder / "flow.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\" viewBox=\"0 0 600 400\">"
+        "<rect width=\"600\" height=\"400\" fill=\"#4a7\"/></svg>\n");
+    std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "own_html" / "wide.png", folder / "wide.png");
     for (std::size_t run = 0; run < held_sizes.size(); ++run) {
       books += (books.empty() ? "" : ",") + server.open(folder, "nexus-" + std::to_string(run));
     }
@@ -69,6 +79,23 @@ TEST(HeldPlacesInTheBrowser, AHeadingReachedByALinkStandsUnderTheTopBarAsTheDiag
   for (const auto& size : held_sizes) {
     drawn_cases.push_back({"link_" + size, R"({"under_the_bar":true,"hit":true})"});
     served_cases.push_back({"link_served_" + size, R"({"under_the_bar":true,"hit":true})"});
+  }
+  expect_steps(drawn, drawn_cases);
+  expect_steps(served, served_cases);
+}
+
+// The same on a page that also shows pictures under its diagrams, held back with them:
+// the heading the link leads to stands far below everything that grows.
+TEST(HeldPlacesInTheBrowser, AHeadingReachedByALinkStandsUnderTheTopBarAsTheDiagramsAndPicturesAboveItDraw) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus(true);
+  auto drawn = nexus.run("link_pictures");
+  auto served = nexus.run("link_served_pictures");
+  std::vector<StepSeen> drawn_cases;
+  std::vector<StepSeen> served_cases;
+  for (const auto& size : held_sizes) {
+    drawn_cases.push_back({"link_pictures_" + size, R"({"under_the_bar":true,"hit":true})"});
+    served_cases.push_back({"link_served_pictures_" + size, R"({"under_the_bar":true,"hit":true})"});
   }
   expect_steps(drawn, drawn_cases);
   expect_steps(served, served_cases);
