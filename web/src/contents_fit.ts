@@ -17,13 +17,17 @@ export function fitContents(): void {
     unfit(slot, list);
     return;
   }
-  // The room below the column's title, inside its padding.
+  // The room below the column's title. Fitted, the column keeps no padding at its foot
+  // (app.css): the list has the room down to the column's end. Whole, it keeps the
+  // padding it has at its top there too. Read from the style as it stands, the padding
+  // went with the first fit, and the next fit counted the whole list short of the room
+  // it now had, and cut it by one entry again.
   const above = list.getBoundingClientRect().top - slot.getBoundingClientRect().top + slot.scrollTop;
-  const room = most - above - parseFloat(style.paddingBottom);
+  const room = most - above;
   const entries = Array.from(list.children) as HTMLElement[];
   const heights = entries.map((entry) => entry.getBoundingClientRect().height);
   const total = heights.reduce((sum, height) => sum + height, 0);
-  if (total <= room + 0.5) {
+  if (total <= room - parseFloat(style.paddingTop) + 0.5) {
     unfit(slot, list);
     return;
   }
