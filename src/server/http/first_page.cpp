@@ -827,6 +827,20 @@ TopBarParts top_bar_parts(const model::Document& document, const std::optional<m
   return parts;
 }
 
+std::string floating_boxes(const std::optional<model::Session>& session, bool conversations) {
+  std::string boxes;
+  const auto add = [&](std::string_view name) {
+    if (!boxes.empty()) boxes += ' ';
+    boxes += name;
+  };
+  if (session && !session->closed) {
+    if (std::ranges::any_of(session->permissions, [](const model::PermissionRequest& request) { return !request.decision; })) add("waiting");
+    if (std::ranges::any_of(session->collaborators, [](const model::Collaborator& agent) { return !agent.left_at; })) add("agents");
+  }
+  if (conversations) add("conversations");
+  return boxes;
+}
+
 std::optional<FirstPage> first_page_of(ServerState& state, std::string_view document, std::string_view key) {
   if (key.empty() || key.starts_with("archive/")) return std::nullopt;
   auto found = find_document_copy(state, document);
@@ -834,6 +848,7 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
   std::optional<model::Session> session;
   std::vector<model::Document> session_documents;
   PageListFacts facts;
+  bool threads = false;
   {
     // The page list's Conversations section says there are none only where the store
     // holds no open thread of the document.
@@ -841,6 +856,7 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     facts.no_open_conversations = std::none_of(store->comments.begin(), store->comments.end(), [&](const model::Comment& thread) {
       return thread.document_id == found->id && thread.status == model::CommentStatus::open;
     });
+    threads = std::any_of(store->comments.begin(), store->comments.end(), [&](const model::Comment& thread) { return thread.document_id == found->id; });
   }
   if (found->session_id) {
     session = session_by_id(state, *found->session_id);
@@ -863,7 +879,9 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     const bool other_hosts_load = !config.privacy || !config.privacy->external_images || *config.privacy->external_images == "load";
     auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list, other_hosts_load);
     if (!view) return std::nullopt;
-    return FirstPage{std::move(*view), top_bar_parts(*found, session, session_documents, page)};
+    auto top = top_bar_parts(*found, session, session_documents, page);
+    top.boxes = floating_boxes(session, threads);
+    return FirstPage{std::move(*view), std::move(top)};
   } catch (const Error&) {
     return std::nullopt;  // the pages say what is wrong in their own words
   }
@@ -1000,6 +1018,13 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   const auto root = out.find("<html");
   if (root != std::string::npos) {
     std::string marks = " data-served=\"\"";
+    // The floating boxes to come, for the style sheet that keeps their room (a name
+    // of ours, letters and spaces only).
+    if (!top.boxes.empty() && std::ranges::all_of(top.boxes, [](char c) { return (c >= 'a' && c <= 'z') || c == ' '; })) {
+      marks += " data-boxes=\"";
+      marks += top.boxes;
+      marks += '"';
+    }
     if (tabs::is_greeting_token(greet)) {
       marks += " data-greet=\"";
       marks += greet;

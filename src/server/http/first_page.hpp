@@ -65,11 +65,20 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
 // chosen, and the book's buttons (top_book.ts), "On this page" hidden when the page has
 // no headings. Each empty when there is none. `every_tab`: the session shows more than
 // one tab, and the button that lists them all (tabs_menu.ts) stands after the strip.
+// `boxes`: the floating boxes the pages will show beside the page, each named once,
+// apart by spaces ("waiting", "agents", "conversations"): the served page keeps their
+// room in the top bar or beside the text from its first frame (float_dock.css).
 struct TopBarParts {
   std::string tabs;
   std::string book_buttons;
   bool every_tab = false;
+  std::string boxes;
 };
+
+// The boxes of `session` (none: no session) that will show: what waits for the human
+// (a request not settled), the agents (one that has not left), and the conversations'
+// button, where the document holds a conversation (`conversations`).
+std::string floating_boxes(const std::optional<model::Session>& session, bool conversations);
 
 // The top bar's parts for `page` of `document`, the session's open documents given in
 // the order the session lists them.

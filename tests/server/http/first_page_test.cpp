@@ -459,14 +459,50 @@ TEST(FirstPage, DrawsTheSessionsTabsAndTheBooksButtonsAsThePagesDrawThem) {
 
   const std::string index = "<body><header><div id=\"top-book\" class=\"top-book\"></div><div id=\"tabs\" class=\"tabs\"></div></header>"
                             "<div id=\"view\"></div></body>";
-  const std::string html = with_first_page(index, "<div id=\"view\">text</div>", {}, {"TABS", "BUTTONS"});
+  const std::string html = with_first_page(index, "<div id=\"view\">text</div>", {}, {"TABS", "BUTTONS", false, ""});
   EXPECT_NE(html.find("<div id=\"top-book\" class=\"top-book\">BUTTONS</div><div id=\"tabs\" class=\"tabs\">TABS</div>"), std::string::npos) << html;
   // The button listing every tab stands when the session shows more than one, and only then.
   const std::string with_button = "<body><header><div id=\"tabs\" class=\"tabs\"></div><button type=\"button\" id=\"tabs-more\" hidden></button>"
                                   "</header><div id=\"view\"></div></body>";
-  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", true}).find("<button type=\"button\" id=\"tabs-more\"></button>"),
+  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", true, ""}).find("<button type=\"button\" id=\"tabs-more\"></button>"),
             std::string::npos);
-  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", false}).find("id=\"tabs-more\" hidden>"), std::string::npos);
+  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", false, ""}).find("id=\"tabs-more\" hidden>"), std::string::npos);
+}
+
+// The boxes the pages will float beside the page, named on the served page's root for
+// the style sheet that keeps their room: a request not yet settled, an agent that has
+// not left, a conversation of the document; none of a closed session's.
+TEST(FirstPage, NamesTheFloatingBoxesThatWillShowOnTheRoot) {
+  model::Session session;
+  session.id = "s1";
+  EXPECT_EQ(floating_boxes(std::nullopt, false), "");
+  EXPECT_EQ(floating_boxes(std::nullopt, true), "conversations");
+  EXPECT_EQ(floating_boxes(session, false), "");
+  model::Collaborator gone;
+  gone.name = "old";
+  gone.left_at = time::Timestamp{};
+  session.collaborators.push_back(gone);
+  model::PermissionRequest settled;
+  settled.id = "p1";
+  settled.decision = model::PermissionDecision{};
+  session.permissions.push_back(settled);
+  EXPECT_EQ(floating_boxes(session, false), "");
+  model::Collaborator lead;
+  lead.name = "lead";
+  session.collaborators.push_back(lead);
+  EXPECT_EQ(floating_boxes(session, false), "agents");
+  model::PermissionRequest open;
+  open.id = "p2";
+  session.permissions.push_back(open);
+  EXPECT_EQ(floating_boxes(session, true), "waiting agents conversations");
+  session.closed = true;
+  EXPECT_EQ(floating_boxes(session, true), "conversations");
+
+  const std::string index = "<html lang=\"en\"><body><div id=\"view\"></div></body></html>";
+  EXPECT_NE(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "waiting agents"}).find("<html data-served=\"\" data-boxes=\"waiting agents\" lang="),
+            std::string::npos);
+  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, ""}).find("data-boxes"), std::string::npos);
+  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "a\"><script>"}).find("data-boxes"), std::string::npos);
 }
 
 TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {
