@@ -6,7 +6,7 @@
 //   node board_room.mjs <web folder> <server url> <book id> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, ready, rpc, windowSizes } from "./browser.mjs";
 
 const [webFolder, url, book, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -31,7 +31,7 @@ const pressOnTop = async (page, selector) => {
 };
 
 try {
-  for (const [width, height] of [[1400, 900], [1280, 720], [1920, 1080], [900, 900], [390, 844]]) {
+  for (const [width, height] of windowSizes) {
     const context = await browser.newContext({ viewport: { width, height } });
     const page = await context.newPage();
     await page.goto(`${url}/d/${book}/p/board`);

@@ -15,7 +15,7 @@
 //   node boxes_reach.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshot folder> <part>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, openAt, openNarrowMenu, waitingPermissionRequest } from "./browser.mjs";
+import { Observations, launch, openAt, openNarrowMenu, waitingPermissionRequest, windowSizes } from "./browser.mjs";
 import { drawn, inReach, outOfReach, pressWhereItShows } from "./reach.mjs";
 
 const [webFolder, url, book, zenip, home, shots, part] = process.argv.slice(2);
@@ -26,13 +26,6 @@ mkdirSync(shots, { recursive: true });
 // until the script ends.
 const request = waitingPermissionRequest(zenip, home);
 
-const sizes = [
-  [1400, 900],
-  [1280, 720],
-  [1920, 1080],
-  [900, 900],
-  [390, 844],
-];
 // Beside the text there is a margin for the boxes; narrower, they yield to the top bar.
 const margin = (width) => width > 1100;
 
@@ -229,7 +222,7 @@ async function peekBeside(width, height, focus) {
 
 const browser = await launch(webFolder);
 try {
-  for (const [width, height] of sizes) {
+  for (const [width, height] of windowSizes) {
     const peek = part === "peek" || part === "peek_focus";
     const look = peek ? () => peekBeside(width, height, part === "peek_focus") : () => looking(part, width, height, (page) => parts[part](page, width, height));
     await seen.step(`${part}_${width}x${height}`, look);

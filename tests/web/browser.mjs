@@ -5,6 +5,16 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
+// The windows a page's behaviour is shown in: the common desks, a square window at the
+// width where the floating boxes yield to the top bar, and a phone.
+export const windowSizes = Object.freeze([
+  [1400, 900],
+  [1280, 720],
+  [1920, 1080],
+  [900, 900],
+  [390, 844],
+]);
+
 // Every wait of a script ends, and says what it waited for. Playwright's waits end after
 // their timeout (30 s), but some calls have none (an evaluate, a mouse move, a viewport
 // change: each waits for the page's answer) and a script's own loops may poll without

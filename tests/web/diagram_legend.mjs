@@ -4,21 +4,14 @@
 // view is the node).
 // Usage: node diagram_legend.mjs <web folder> <server url> <book id> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, openAt } from "./browser.mjs";
+import { Observations, launch, openAt, windowSizes } from "./browser.mjs";
 
 const [webFolder, url, book, shots] = process.argv.slice(2);
 const seen = new Observations();
-const sizes = [
-  [1400, 900],
-  [1280, 720],
-  [1920, 1080],
-  [900, 900],
-  [390, 844],
-];
 
 const browser = await launch(webFolder);
 try {
-  for (const [width, height] of sizes) {
+  for (const [width, height] of windowSizes) {
     await seen.step(`legend_${width}x${height}`, async () => {
       const { context, page } = await openAt(browser, `${url}/d/${book}/p/stages`, width, { height });
       try {

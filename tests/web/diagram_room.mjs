@@ -11,7 +11,7 @@
 //           nothing in view shifts from then on
 // Usage: node diagram_room.mjs <web folder> <server url> <book ids, comma-separated> <screenshots> <part>
 import { join } from "node:path";
-import { Observations, launch, rpcOrThrow } from "./browser.mjs";
+import { Observations, launch, rpcOrThrow, windowSizes } from "./browser.mjs";
 
 const [webFolder, url, books, shots, part] = process.argv.slice(2);
 const documents = books.split(",");
@@ -19,13 +19,6 @@ const key = "flows";
 // The block a reading is left at: the paragraph right under the third diagram.
 const leftAt = "part-2/2";
 const seen = new Observations();
-const sizes = [
-  [1400, 900],
-  [1280, 720],
-  [1920, 1080],
-  [900, 900],
-  [390, 844],
-];
 // Below this the page holds still to the eye (the browser's own measure calls 0.1 good).
 const still = 0.05;
 
@@ -111,7 +104,7 @@ const parts = {
 
 const browser = await launch(webFolder);
 try {
-  for (const [width, height] of sizes) {
+  for (const [width, height] of windowSizes) {
     await seen.step(`${part}_${width}x${height}`, () => parts[part](width, height));
   }
 } finally {

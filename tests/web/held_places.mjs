@@ -13,20 +13,13 @@
 //            still at the top, not the one left
 // Usage: node held_places.mjs <web folder> <server url> <book ids, comma-separated> <screenshots> <part>
 import { join } from "node:path";
-import { Observations, launch, rpcOrThrow } from "./browser.mjs";
+import { Observations, launch, rpcOrThrow, windowSizes } from "./browser.mjs";
 
 const [webFolder, url, books, shots, part] = process.argv.slice(2);
 const documents = books.split(",");
 const key = "nexus";
 const heading = "dispatching-a-callback-request";
 const seen = new Observations();
-const sizes = [
-  [1400, 900],
-  [1280, 720],
-  [1920, 1080],
-  [900, 900],
-  [390, 844],
-];
 
 // A new context whose Mermaid script, and with `pictures` the book's pictures too (they
 // stand without a size in the text until they come), wait until `release` is called.
@@ -154,7 +147,7 @@ const parts = {
 
 const browser = await launch(webFolder);
 try {
-  for (const [width, height] of sizes) {
+  for (const [width, height] of windowSizes) {
     await seen.step(`${part}_${width}x${height}`, () => parts[part](width, height));
   }
 } finally {

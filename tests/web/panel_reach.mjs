@@ -18,20 +18,13 @@
 //   node panel_reach.mjs <web folder> <server url> <book id> <screenshot folder> <part>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, rpc, rpcOrThrow, until } from "./browser.mjs";
+import { Observations, launch, rpc, rpcOrThrow, until, windowSizes } from "./browser.mjs";
 import { drawn, inReach, outOfReach, pressWhereItShows } from "./reach.mjs";
 
 const [webFolder, url, book, shots, part] = process.argv.slice(2);
 const seen = new Observations();
 mkdirSync(shots, { recursive: true });
 
-const allSizes = [
-  [1400, 900],
-  [1280, 720],
-  [1920, 1080],
-  [900, 900],
-  [390, 844],
-];
 // Below 860 px the panel is a sheet over the page: nothing beside a block is in reach
 // while it shows, and "Document, conversation and code" has no room beside it.
 const beside = (width) => width >= 860;
@@ -272,11 +265,11 @@ const parts = {
 // "+" beside a block is in reach while the panel shows where the panel stands beside
 // the page; three columns of text have room from 1100 px up (at 900 each would keep
 // a quarter of the window).
-const sizesOf = { new: allSizes.filter(([width]) => beside(width)), all: allSizes.filter(([width]) => width > 1100) };
+const sizesOf = { new: windowSizes.filter(([width]) => beside(width)), all: windowSizes.filter(([width]) => width > 1100) };
 
 const browser = await launch(webFolder);
 try {
-  for (const [width, height] of sizesOf[part] ?? allSizes) {
+  for (const [width, height] of sizesOf[part] ?? windowSizes) {
     await seen.step(`${part}_${width}x${height}`, () => parts[part](browser, width, height));
   }
 } finally {

@@ -5,7 +5,7 @@
 // Usage: node review_composer_view.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <file> <line>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, windowSizes } from "./browser.mjs";
 import { reviewSettled } from "./review_page.mjs";
 
 const [webFolder, url, book, review, shots, file, line] = process.argv.slice(2);
@@ -25,7 +25,7 @@ const pressPoint = (page, selector) =>
   });
 
 try {
-  for (const [width, height] of [[1400, 900], [1280, 720], [1920, 1080], [900, 900], [390, 844]]) {
+  for (const [width, height] of windowSizes) {
     const context = await browser.newContext({ viewport: { width, height } });
     const page = await context.newPage();
     await page.goto(`${url}/d/${book}/p/${review}`);

@@ -6,7 +6,7 @@
 // Usage: node review_long_line.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <file> <line>...
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes } from "./browser.mjs";
+import { Observations, launch, ready, screenshotBothThemes, windowSizes } from "./browser.mjs";
 import { clickUncovered, cutMarks, litMessage, reviewSettled } from "./review_page.mjs";
 
 const [webFolder, url, book, review, shots, file, ...lines] = process.argv.slice(2);
@@ -35,7 +35,7 @@ const geometry = (page, row) =>
   });
 
 try {
-  for (const [width, height] of [[1400, 900], [1280, 720], [1920, 1080], [900, 900], [390, 844]]) {
+  for (const [width, height] of windowSizes) {
     const context = await browser.newContext({ viewport: { width, height } });
     const page = await context.newPage();
     await page.goto(`${url}/d/${book}/p/${review}`);

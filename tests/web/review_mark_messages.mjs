@@ -6,7 +6,7 @@
 // Usage: node review_mark_messages.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <file>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes } from "./browser.mjs";
+import { Observations, launch, ready, screenshotBothThemes, windowSizes } from "./browser.mjs";
 import { clickUncovered, litMessage, messageInViewAtRest, reviewSettled } from "./review_page.mjs";
 
 const [webFolder, url, book, review, shots, file] = process.argv.slice(2);
@@ -25,7 +25,7 @@ const marksNow = (page) =>
   );
 
 try {
-  for (const [width, height] of [[1400, 900], [1280, 720], [1920, 1080], [900, 900], [390, 844]]) {
+  for (const [width, height] of windowSizes) {
     const context = await browser.newContext({ viewport: { width, height } });
     const page = await context.newPage();
     await page.goto(`${url}/d/${book}/p/${review}`);

@@ -6,7 +6,7 @@
 // control. Prints what each step saw. Usage:
 //   node session_tabs.mjs <web folder> <server url> <screenshots> <review book> <review page> <book id>...
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, windowSizes } from "./browser.mjs";
 import { reviewSettled } from "./review_page.mjs";
 
 const [webFolder, url, shots, reviewBook, review, ...books] = process.argv.slice(2);
@@ -83,7 +83,7 @@ const coveredTabs = (page) =>
 
 const browser = await launch(webFolder);
 try {
-  for (const [width, height] of [[1400, 900], [1280, 720], [1920, 1080], [900, 900], [390, 844]]) {
+  for (const [width, height] of windowSizes) {
     for (const [where, address] of [["first", `/d/${books[0]}/p/index`], ["review", `/d/${reviewBook}/p/${review}`]]) {
       const context = await browser.newContext({ viewport: { width, height } });
       const page = await context.newPage();

@@ -6,7 +6,7 @@
 // Usage: node setting_consent.mjs <web folder> <server url> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, rpc, until } from "./browser.mjs";
+import { Observations, launch, rpc, until, windowSizes } from "./browser.mjs";
 import { drawn, inReach, pressWhereItShows } from "./reach.mjs";
 
 const [webFolder, url, shots] = process.argv.slice(2);
@@ -32,17 +32,10 @@ const saved = (value) => {
 
 const noticeShown = (page) => page.isVisible(notice);
 
-const sizes = [
-  [1400, 900],
-  [1280, 720],
-  [1920, 1080],
-  [900, 900],
-  [390, 844],
-];
 
 const browser = await launch(webFolder);
 try {
-  for (const [width, height] of sizes) {
+  for (const [width, height] of windowSizes) {
     await seen.step(`consent_${width}x${height}`, async () => {
       const context = await browser.newContext({ viewport: { width, height } });
       const page = await context.newPage();
