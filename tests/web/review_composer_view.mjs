@@ -5,8 +5,8 @@
 // Usage: node review_composer_view.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <file> <line>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, windowSizes } from "./browser.mjs";
-import { reviewSettled } from "./review_page.mjs";
+import { Observations, launch, windowSizes } from "./browser.mjs";
+import { closeConversation, openReview } from "./review_page.mjs";
 
 const [webFolder, url, book, review, shots, file, line] = process.argv.slice(2);
 const seen = new Observations();
@@ -26,15 +26,8 @@ const pressPoint = (page, selector) =>
 
 try {
   for (const [width, height] of windowSizes) {
-    const context = await browser.newContext({ viewport: { width, height } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/${review}`);
-    await ready(page, review);
-    await reviewSettled(page);
-    if (await page.isVisible(".zc-close")) {
-      await page.click(".zc-close");
-      await reviewSettled(page);
-    }
+    const { context, page } = await openReview(browser, url, book, review, width, height);
+    await closeConversation(page);
     await seen.step(`opened_${width}`, async () => {
       // The line stands at the window's foot, as the reader scrolled it there: its
       // composer will open with the top of its field in the window, the rest below.

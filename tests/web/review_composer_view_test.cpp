@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/process.hpp"
-#include "review/review_fixture.hpp"
+#include "review_book.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -17,24 +16,15 @@ namespace {
 
 TEST(ReviewComposerInTheBrowser, AComposerOpenedAtTheWindowsFootComesIntoView) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  zenip::testing::ReviewRepo repo;
+  ReviewBook review;
   // A long file after src/app.txt: the page reaches far below the line commented on, so
   // the reader can scroll that line to the window's foot at every height.
-  zenip::testing::write_text(repo.repo / "src/later.txt", zenip::testing::numbered_lines(80));
-  repo.commit(3, "a long file");
-  WebServer server;
-  const auto book_folder = server.folder("book");
-  zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
-  const std::string book = server.open(book_folder, "work");
-  process::Command command;
-  command.argv = {ZENIP_BINARY, "review", "open", book};
-  command.env["ZENIP_HOME"] = server.home().string();
-  command.cwd = repo.repo;
-  auto done = process::run(command);
-  ASSERT_TRUE(done.success()) << done.stderr_text << done.stdout_text;
+  zenip::testing::write_text(review.repo.repo / "src/later.txt", zenip::testing::numbered_lines(80));
+  review.repo.commit(3, "a long file");
+  ASSERT_NO_FATAL_FAILURE(review.zenip({"review", "open", review.book}));
 
   auto seen = run_browser_script("review_composer_view.mjs",
-                                 {server.url, book, "review-feature-x", (build_folder() / "screenshots").string(), "src/app.txt", "12"});
+                                 {review.server.url, review.book, "review-feature-x", (build_folder() / "screenshots").string(), "src/app.txt", "12"});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "1280", "1920", "900", "390"}) {
     cases.push_back({"opened_" + width, R"({"at_foot":true,"field":true,"comment":true,"add_to_review":true,"focused":true})"});

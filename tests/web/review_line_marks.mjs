@@ -6,8 +6,8 @@
 // Usage: node review_line_marks.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <file> <line>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes, windowSizes } from "./browser.mjs";
-import { clickUncovered, cutMarks, litMessage, reviewSettled } from "./review_page.mjs";
+import { Observations, launch, screenshotBothThemes, windowSizes } from "./browser.mjs";
+import { closeConversation, cutMarks, openedByMark, openReview } from "./review_page.mjs";
 
 const [webFolder, url, book, review, shots, file, line] = process.argv.slice(2);
 const seen = new Observations();
@@ -40,17 +40,10 @@ const measured = (page) =>
 
 try {
   for (const [width, height] of windowSizes) {
-    const context = await browser.newContext({ viewport: { width, height } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/${review}`);
-    await ready(page, review);
-    await reviewSettled(page);
+    const { context, page } = await openReview(browser, url, book, review, width, height);
     await page.waitForFunction((row) => document.querySelectorAll(`${row} .review-thread`).length === 2, row, { timeout: 30000 });
     await seen.step(`drawn_${width}`, async () => {
-      if (await page.isVisible(".zc-close")) {
-        await page.click(".zc-close");
-        await reviewSettled(page);
-      }
+      await closeConversation(page);
       await page.locator(row).evaluate((node) => node.scrollIntoView({ block: "center" }));
       await screenshotBothThemes(page, join(shots, `review-line-marks-${width}`));
       return { ...(await measured(page)), cut: await cutMarks(page, file) };
@@ -61,13 +54,8 @@ try {
     );
     for (const [at, mark] of marks.entries()) {
       await seen.step(`opened_${width}_${at + 1}`, async () => {
-        if (await page.isVisible(".zc-close")) {
-          await page.click(".zc-close");
-          await reviewSettled(page);
-        }
-        await clickUncovered(page, `${row} .review-thread${mark}`);
-        const { says, in_view } = await litMessage(page);
-        return { says, in_view };
+        await closeConversation(page);
+        return openedByMark(page, `${row} .review-thread${mark}`);
       });
     }
     await context.close();

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/process.hpp"
-#include "review/review_fixture.hpp"
+#include "review_book.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -18,8 +17,8 @@ namespace {
 
 TEST(ReviewLineMarksInTheBrowser, TwoMarksOfOneLineEachReadWholeAndOpenTheirConversation) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  zenip::testing::ReviewRepo repo;
-  zenip::testing::write_text(repo.repo / "src/lib.rs",
+  ReviewBook review;
+  zenip::testing::write_text(review.repo.repo / "src/lib.rs",
                              "pub fn places(rows: &[Row]) -> Vec<Place> {\n"
                              "    let mut found = Vec::new();\n"
                              "    for row in rows {\n"
@@ -27,26 +26,16 @@ TEST(ReviewLineMarksInTheBrowser, TwoMarksOfOneLineEachReadWholeAndOpenTheirConv
                              "    }\n"
                              "    found\n"
                              "}\n");
-  repo.commit(3, "places of the rows");
-  WebServer server;
-  const auto book_folder = server.folder("book");
-  zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
-  const std::string book = server.open(book_folder, "work");
-  process::Command command;
-  command.env["ZENIP_HOME"] = server.home().string();
-  command.cwd = repo.repo;
+  review.repo.commit(3, "places of the rows");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"review", "open", book},
-        {"comment", "add", book, "Places thread one", "--page", "review-feature-x", "--file", "src/lib.rs", "--lines", "4", "--side", "new"},
-        {"comment", "add", book, "Excerpt thread two", "--page", "review-feature-x", "--file", "src/lib.rs", "--lines", "4", "--side", "new"}}) {
-    command.argv = {ZENIP_BINARY};
-    command.argv.insert(command.argv.end(), args.begin(), args.end());
-    auto done = process::run(command);
-    ASSERT_TRUE(done.success()) << done.stderr_text << done.stdout_text;
+       {std::vector<std::string>{"review", "open", review.book},
+        {"comment", "add", review.book, "Places thread one", "--page", "review-feature-x", "--file", "src/lib.rs", "--lines", "4", "--side", "new"},
+        {"comment", "add", review.book, "Excerpt thread two", "--page", "review-feature-x", "--file", "src/lib.rs", "--lines", "4", "--side", "new"}}) {
+    ASSERT_NO_FATAL_FAILURE(review.zenip(args));
   }
 
   auto seen = run_browser_script("review_line_marks.mjs",
-                                 {server.url, book, "review-feature-x", (build_folder() / "screenshots").string(), "src/lib.rs", "4"});
+                                 {review.server.url, review.book, "review-feature-x", (build_folder() / "screenshots").string(), "src/lib.rs", "4"});
   auto mark = [](const std::string& says) {
     return R"({"says":")" + says + R"(","lines":1,"clear_of_numbers":true,"readable":true,"on_top":true})";
   };

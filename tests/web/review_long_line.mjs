@@ -6,8 +6,8 @@
 // Usage: node review_long_line.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <file> <line>...
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes, windowSizes } from "./browser.mjs";
-import { clickUncovered, cutMarks, litMessage, reviewSettled } from "./review_page.mjs";
+import { Observations, launch, screenshotBothThemes, windowSizes } from "./browser.mjs";
+import { closeConversation, cutMarks, openedByMark, openReview } from "./review_page.mjs";
 
 const [webFolder, url, book, review, shots, file, ...lines] = process.argv.slice(2);
 const seen = new Observations();
@@ -36,11 +36,7 @@ const geometry = (page, row) =>
 
 try {
   for (const [width, height] of windowSizes) {
-    const context = await browser.newContext({ viewport: { width, height } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/${review}`);
-    await ready(page, review);
-    await reviewSettled(page);
+    const { context, page } = await openReview(browser, url, book, review, width, height);
     for (const line of lines) await page.waitForSelector(`${rowOf(line)} .review-thread`, { timeout: 30000 });
     // The window before opened the conversation, which the review opens with again.
     if (await page.isVisible(".zc-close")) await page.click(".zc-close");
@@ -48,19 +44,12 @@ try {
       const row = rowOf(line);
       await seen.step(`drawn_${width}_${line}`, async () => {
         // The conversation the last mark opened goes: the lines take the room it took.
-        if (await page.isVisible(".zc-close")) {
-          await page.click(".zc-close");
-          await reviewSettled(page);
-        }
+        await closeConversation(page);
         await page.locator(row).scrollIntoViewIfNeeded();
         await screenshotBothThemes(page, join(shots, `review-long-line-${width}-${line}`));
         return { ...(await geometry(page, row)), cut: await cutMarks(page, file) };
       });
-      await seen.step(`opened_${width}_${line}`, async () => {
-        await clickUncovered(page, `${row} .review-thread`);
-        const { says, in_view } = await litMessage(page);
-        return { says, in_view };
-      });
+      await seen.step(`opened_${width}_${line}`, () => openedByMark(page, `${row} .review-thread`));
     }
     await context.close();
   }

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/process.hpp"
-#include "review/review_fixture.hpp"
+#include "review_book.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -17,32 +16,22 @@ namespace {
 
 TEST(ReviewLongLineInTheBrowser, AMarkOnALongLineKeepsAReadableWidthAndTheNumbersTheirLine) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  zenip::testing::ReviewRepo repo;
+  ReviewBook review;
   // Line 2 is longer than the widest window shows beside its numbers; line 3 leaves a
   // 1400 px window a narrow column beside it.
-  zenip::testing::write_text(repo.repo / "src/long.py", "def table():\n    return [" + std::string(24, ' ') + "\"" +
+  zenip::testing::write_text(review.repo.repo / "src/long.py", "def table():\n    return [" + std::string(24, ' ') + "\"" +
                                                             std::string(230, 'x') + "\",\n        \"" + std::string(104, 'y') + "\"]\n");
-  repo.commit(3, "a long line");
-  WebServer server;
-  const auto book_folder = server.folder("book");
-  zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
-  const std::string book = server.open(book_folder, "work");
-  process::Command command;
-  command.env["ZENIP_HOME"] = server.home().string();
-  command.cwd = repo.repo;
+  review.repo.commit(3, "a long line");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"review", "open", book},
-        {"comment", "add", book, "Split this line in two", "--page", "review-feature-x", "--file", "src/long.py", "--lines", "2", "--side", "new"},
-        {"comment", "add", book, "Name this text before the table holds it", "--page", "review-feature-x", "--file", "src/long.py", "--lines", "3",
+       {std::vector<std::string>{"review", "open", review.book},
+        {"comment", "add", review.book, "Split this line in two", "--page", "review-feature-x", "--file", "src/long.py", "--lines", "2", "--side", "new"},
+        {"comment", "add", review.book, "Name this text before the table holds it", "--page", "review-feature-x", "--file", "src/long.py", "--lines", "3",
          "--side", "new"}}) {
-    command.argv = {ZENIP_BINARY};
-    command.argv.insert(command.argv.end(), args.begin(), args.end());
-    auto done = process::run(command);
-    ASSERT_TRUE(done.success()) << done.stderr_text << done.stdout_text;
+    ASSERT_NO_FATAL_FAILURE(review.zenip(args));
   }
 
   auto seen = run_browser_script("review_long_line.mjs",
-                                 {server.url, book, "review-feature-x", (build_folder() / "screenshots").string(), "src/long.py", "2", "3"});
+                                 {review.server.url, review.book, "review-feature-x", (build_folder() / "screenshots").string(), "src/long.py", "2", "3"});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "1280", "1920", "900", "390"}) {
     for (const auto& [line, says] : {std::pair<std::string, std::string>{"2", "Split this line in two"}, {"3", "Name this text before the table holds it"}}) {

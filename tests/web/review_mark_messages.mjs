@@ -6,8 +6,8 @@
 // Usage: node review_mark_messages.mjs <web folder> <server url> <book id> <review page> <screenshot folder> <file>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes, windowSizes } from "./browser.mjs";
-import { clickUncovered, litMessage, messageInViewAtRest, reviewSettled } from "./review_page.mjs";
+import { Observations, launch, screenshotBothThemes, windowSizes } from "./browser.mjs";
+import { clickUncovered, closeConversation, litMessage, messageInViewAtRest, openReview } from "./review_page.mjs";
 
 const [webFolder, url, book, review, shots, file] = process.argv.slice(2);
 const seen = new Observations();
@@ -26,11 +26,7 @@ const marksNow = (page) =>
 
 try {
   for (const [width, height] of windowSizes) {
-    const context = await browser.newContext({ viewport: { width, height } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/${review}`);
-    await ready(page, review);
-    await reviewSettled(page);
+    const { context, page } = await openReview(browser, url, book, review, width, height);
     // The window before opened the conversation, which the review opens with again.
     if (await page.isVisible(".zc-close")) await page.click(".zc-close");
     await seen.step(`marks_${width}`, () => marksNow(page));
@@ -38,11 +34,8 @@ try {
     const ids = await page.$$eval(marks, (nodes) => nodes.map((node) => node.dataset.message ?? node.dataset.comment));
     for (const [index, id] of ids.entries()) {
       await seen.step(`opened_${width}_${index}`, async () => {
-        if (await page.isVisible(".zc-close")) {
-          await page.click(".zc-close");
-          // Closing the panel draws the marks again: the mark to click is one of the new ones.
-          await reviewSettled(page);
-        }
+        // Closing the panel draws the marks again: the mark to click is one of the new ones.
+        await closeConversation(page);
         await clickUncovered(page, `${marks}[data-message="${id}"]`);
         const { says, in_view } = await litMessage(page);
         const at_rest = await messageInViewAtRest(page, id);

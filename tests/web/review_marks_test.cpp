@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "core/process.hpp"
-#include "review/review_fixture.hpp"
+#include "review_book.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -58,30 +57,13 @@ constexpr const char* calc_after =
 // The branch feature/x with src/calc.py in its first version, the book "work" with the
 // page Work, the server that shows it, and the fix the agent will commit beside the
 // repository.
-struct CalcReview {
-  zenip::testing::ReviewRepo repo;
-  WebServer server;
-  std::string book;
+struct CalcReview : ReviewBook {
   std::filesystem::path fix = repo.dir / "calc_after.py";
 
   CalcReview() {
     zenip::testing::write_text(repo.repo / "src/calc.py", calc_before);
     repo.commit(3, "the sum and the search");
-    const auto book_folder = server.folder("book");
-    zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
-    book = server.open(book_folder, "work");
     zenip::testing::write_text(fix, calc_after);
-  }
-
-  // The real command line, run in the repository.
-  void zenip(const std::vector<std::string>& args) {
-    process::Command command;
-    command.argv = {ZENIP_BINARY};
-    command.argv.insert(command.argv.end(), args.begin(), args.end());
-    command.env["ZENIP_HOME"] = server.home().string();
-    command.cwd = repo.repo;
-    auto done = process::run(command);
-    ASSERT_TRUE(done.success()) << done.stderr_text << done.stdout_text;
   }
 
   json::value run(const std::string& script) {

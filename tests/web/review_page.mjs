@@ -1,4 +1,5 @@
 // What the browser scripts of review pages share.
+import { ready } from "./browser.mjs";
 
 // The message the conversations panel lights, once one is lit, read in the page as the
 // light comes, which lasts a moment only: its id and words, whether it stands in the
@@ -27,6 +28,17 @@ export const litMessage = async (page) => {
 };
 // Waits until the review is drawn from its latest answer.
 export const reviewSettled = (page) => page.waitForSelector('.review[data-state="ready"]:not([data-fetching])', { timeout: 30000 });
+
+// A new window of `width`×`height` on the review page `review` of the book `book`, once
+// the review is drawn: its context (to close) and its page.
+export const openReview = async (browser, url, book, review, width, height) => {
+  const context = await browser.newContext({ viewport: { width, height } });
+  const page = await context.newPage();
+  await page.goto(`${url}/d/${book}/p/${review}`);
+  await ready(page, review);
+  await reviewSettled(page);
+  return { context, page };
+};
 
 // The words of the marks of a file that its box cuts: a mark reaching past the edge of
 // the lines it stands among (or of the file), or whose text runs past its own.
@@ -62,6 +74,23 @@ export const clickUncovered = async (page, selector) => {
   const { x, y, covered } = await point.jsonValue();
   if (covered !== null) throw new Error(`${covered} covers ${selector}, where the human clicks`);
   await page.mouse.click(x, y);
+};
+
+// Closes the conversation the last mark opened, if one shows, and waits for the review
+// drawn again: the lines take the room it took, and its marks are new ones.
+export const closeConversation = async (page) => {
+  if (await page.isVisible(".zc-close")) {
+    await page.click(".zc-close");
+    await reviewSettled(page);
+  }
+};
+
+// Clicks the mark `selector` finds as the human does and reads the message its
+// conversation lights: its words and whether it stands in the window.
+export const openedByMark = async (page, selector) => {
+  await clickUncovered(page, selector);
+  const { says, in_view } = await litMessage(page);
+  return { says, in_view };
 };
 
 // Whether the message `id` of the open conversation stands in the window, nothing over
