@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "guide_book.hpp"
 #include "support/scoped.hpp"
 #include "web_harness.hpp"
 
@@ -27,25 +28,11 @@ bool beside_the_text(const std::string& size) { return size == "1400x900" || siz
 // The guide: thirty sections of a paragraph each, a conversation on the fifth paragraph
 // (c1) and one whose message points at a file of the project (c2); a lead outside
 // herdr and its delegate in herdr pane w1:p7, whose permission request the script makes.
-struct Guide {
-  WebServer server;
-  std::string book;
-
+struct Guide : GuideBook {
   Guide() {
-    const auto folder = server.folder("guide");
-    std::string text = "# Guide\n\n";
-    for (int section = 1; section <= 30; ++section) {
-      text += "## Section " + std::to_string(section) + "\n\nParagraph " + std::to_string(section) +
-              " of the guide, with words enough to wrap across the column of text at every width.\n\n";
-    }
-    zenip::testing::write_text(folder / "docs/index.md", text);
-    zenip::testing::write_text(folder / "src/lib.rs", "pub fn one() -> u32 {\n    1\n}\n");
-    book = server.open(folder / "docs", "desk");
-    run_agent(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code"});
-    run_agent(server, {"attach", "--session", "desk", "--name", "coder", "--parent", "lead"}, "w1:p7");
-    run_agent(server, {"comment", "add", book, "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
-    run_agent(server, {"comment", "add", book, "Look at the library", "--page", "index", "--file", (folder / "src/lib.rs").string(),
-                       "--root", folder.string()});
+    attach_delegate();
+    ask_about_paragraph_5();
+    point_at_the_library();
   }
 
   json::value run(const std::string& part) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guide_book.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -21,26 +22,14 @@ const std::vector<std::string> margin_sizes = {"1400x900", "1280x720", "1920x108
 // Thirty sections of a paragraph each, a conversation on the fifth; a lead outside herdr,
 // its delegate in herdr pane w1:p7 (whose permission request the script makes) and
 // thirteen helpers more.
-struct Desk {
-  WebServer server;
-  std::string book;
-
+struct Desk : GuideBook {
   Desk() {
-    const auto folder = server.folder("guide");
-    std::string text = "# Guide\n\n";
-    for (int section = 1; section <= 30; ++section) {
-      text += "## Section " + std::to_string(section) + "\n\nParagraph " + std::to_string(section) +
-              " of the guide, with words enough to wrap across the column of text at every width.\n\n";
-    }
-    zenip::testing::write_text(folder / "docs/index.md", text);
-    book = server.open(folder / "docs", "desk");
-    run_agent(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code"});
-    run_agent(server, {"attach", "--session", "desk", "--name", "coder", "--parent", "lead"}, "w1:p7");
+    attach_delegate();
     for (int helper = 1; helper <= 13; ++helper) {
       run_agent(server, {"attach", "--session", "desk", "--name", "helper-" + std::to_string(helper), "--parent", "lead"},
                 "w1:p" + std::to_string(20 + helper));
     }
-    run_agent(server, {"comment", "add", book, "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
+    ask_about_paragraph_5();
   }
 
   json::value run(const std::string& part) {

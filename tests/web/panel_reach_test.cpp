@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "guide_book.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -24,28 +25,14 @@ const std::vector<std::string> wide_sizes = {"1400x900", "1280x720", "1920x1080"
 // The guide: thirty sections of a paragraph each, a conversation an agent began on the
 // fifth paragraph (c1, unread, with four replies) and one whose message points at a file of the project
 // (c2), in the session "desk" with its lead.
-struct Guide {
-  WebServer server;
-  std::string book;
-
+struct Guide : GuideBook {
   Guide() {
-    const auto folder = server.folder("guide");
-    std::string text = "# Guide\n\n";
-    for (int section = 1; section <= 30; ++section) {
-      text += "## Section " + std::to_string(section) + "\n\nParagraph " + std::to_string(section) +
-              " of the guide, with words enough to wrap across the column of text at every width.\n\n";
-    }
-    zenip::testing::write_text(folder / "docs/index.md", text);
-    zenip::testing::write_text(folder / "src/lib.rs", "pub fn one() -> u32 {\n    1\n}\n");
-    book = server.open(folder / "docs", "desk");
-    run_agent(server, {"attach", "--session", "desk", "--agent", "desk-lead", "--name", "lead", "--label", "Claude Code"});
-    run_agent(server, {"comment", "add", book, "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
+    ask_about_paragraph_5();
     // Replies enough that c1 open in the panel runs below its foot.
     for (int reply = 1; reply <= 4; ++reply) {
       run_agent(server, {"comment", "reply", "c1", "Reply " + std::to_string(reply) + ": the paragraph reads well, though its words could be fewer."});
     }
-    run_agent(server, {"comment", "add", book, "Look at the library", "--page", "index", "--file", (folder / "src/lib.rs").string(),
-                       "--root", folder.string()});
+    point_at_the_library();
   }
 
   json::value run(const std::string& part) {
