@@ -21,8 +21,6 @@
 namespace zenip::web::testing {
 namespace {
 
-const std::vector<std::string> sizes = {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"};
-
 bool beside_the_text(const std::string& size) { return size == "1400x900" || size == "1280x720" || size == "1920x1080"; }
 
 // The guide: thirty sections of a paragraph each, a conversation on the fifth paragraph
@@ -46,7 +44,7 @@ TEST(BoxesInReachInTheBrowser, WaitingForYouShowsItsHeadingAndRequestBesideTheCo
   Guide guide;
   auto seen = guide.run("waiting");
   std::vector<StepSeen> cases;
-  for (const auto& size : sizes) {
+  for (const auto& size : window_sizes) {
     cases.push_back({"waiting_" + size, beside_the_text(size)
                                             ? R"({"heading":true,"request":true,"allow":true,"message_field":true,)"
                                               R"("conversations_button":true,"folded_where_it_shows":true})"
@@ -59,19 +57,13 @@ TEST(BoxesInReachInTheBrowser, WaitingForYouShowsItsHeadingAndRequestBesideTheCo
 TEST(BoxesInReachInTheBrowser, AConversationNumberBesideTheTextOpensWhereItShows) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Guide guide;
-  auto seen = guide.run("marks");
-  std::vector<StepSeen> cases;
-  for (const auto& size : sizes) cases.push_back({"marks_" + size, R"({"pressed":true,"opened":true})"});
-  expect_steps(seen, cases);
+  expect_steps(guide.run("marks"), each_size("marks", window_sizes, R"({"pressed":true,"opened":true})"));
 }
 
 TEST(BoxesInReachInTheBrowser, ANewConversationOpensWithItsFieldInViewAndFocused) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Guide guide;
-  auto seen = guide.run("new");
-  std::vector<StepSeen> cases;
-  for (const auto& size : sizes) cases.push_back({"new_" + size, R"({"focused":true,"field":true,"send":true,"sent":true})"});
-  expect_steps(seen, cases);
+  expect_steps(guide.run("new"), each_size("new", window_sizes, R"({"focused":true,"field":true,"send":true,"sent":true})"));
 }
 
 TEST(BoxesInReachInTheBrowser, StartAnAgentBringsItsFormIntoViewFocused) {
@@ -79,10 +71,7 @@ TEST(BoxesInReachInTheBrowser, StartAnAgentBringsItsFormIntoViewFocused) {
   // The agent tools the form offers: the stand-ins.
   zenip::testing::ScopedEnv tools_env("PATH", std::string(ZENIP_FAKES_DIR) + "/agent-tools:" + std::getenv("PATH"));
   Guide guide;
-  auto seen = guide.run("start");
-  std::vector<StepSeen> cases;
-  for (const auto& size : sizes) cases.push_back({"start_" + size, R"({"focused":true,"first_field":true,"fields_cut":[],"message_typed":true})"});
-  expect_steps(seen, cases);
+  expect_steps(guide.run("start"), each_size("start", window_sizes, R"({"focused":true,"first_field":true,"fields_cut":[],"message_typed":true})"));
 }
 
 TEST(BoxesInReachInTheBrowser, TheFileOfAMessageOpensInThePeekNextToTheConversation) {
@@ -95,7 +84,7 @@ TEST(BoxesInReachInTheBrowser, TheFileOfAMessageOpensInThePeekNextToTheConversat
   const std::string beside_end = R"("floating_pressed":true,"conversation_covered_floating":[],"panel_closed_where_it_shows":true})";
   std::vector<StepSeen> plain_cases;
   std::vector<StepSeen> focused_cases;
-  for (const auto& size : sizes) {
+  for (const auto& size : window_sizes) {
     // Below 860 px the conversation is a sheet over the window, with no room beside it.
     const bool beside = size != "390x844";
     plain_cases.push_back({"peek_" + size, common + (beside ? R"(,"conversation_covered":[],)" + beside_end : "}")});

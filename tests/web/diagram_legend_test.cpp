@@ -26,11 +26,7 @@ TEST(DiagramLegendInTheBrowser, TheLegendCoversNoNodeOfItsDiagram) {
                              "  S --> O[Optimizer]:::pass\n  S --> G[Codegen]:::pass\n```\n\nAfter the diagram.\n");
   const std::string book = server.open(folder, "compiler");
   auto seen = run_browser_script("diagram_legend.mjs", {server.url, book, (build_folder() / "screenshots").string()});
-  std::vector<StepSeen> cases;
-  for (const std::string size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
-    cases.push_back({"legend_" + size, R"({"in_the_bottom_left":true,"nodes":9,"covered":[],"hidden":[]})"});
-  }
-  expect_steps(seen, cases);
+  expect_steps(seen, each_size("legend", window_sizes, R"({"in_the_bottom_left":true,"nodes":9,"covered":[],"hidden":[]})"));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 namespace zenip::web::testing {
 namespace {
 
-const std::vector<std::string> room_sizes = {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"};
 
 // Six parts, each a paragraph, a diagram of one kind or another and two paragraphs more.
 std::string flows_page() {
@@ -51,7 +50,7 @@ struct Flows {
   Flows() {
     const auto folder = server.folder("flows");
     zenip::testing::write_text(folder / "flows.md", flows_page());
-    for (std::size_t run = 0; run < room_sizes.size(); ++run) {
+    for (std::size_t run = 0; run < window_sizes.size(); ++run) {
       books += (books.empty() ? "" : ",") + server.open(folder, "flows-" + std::to_string(run));
     }
   }
@@ -65,18 +64,14 @@ TEST(DiagramRoomInTheBrowser, APageOpenedColdHoldsStillAsItsDiagramsAreDrawn) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Flows flows;
   auto seen = flows.run("top");
-  std::vector<StepSeen> cases;
-  for (const auto& size : room_sizes) cases.push_back({"top_" + size, R"({"still":true})"});
-  expect_steps(seen, cases);
+  expect_steps(seen, each_size("top", window_sizes, R"({"still":true})"));
 }
 
 TEST(DiagramRoomInTheBrowser, AReaderLeftAmongTheDiagramsSeesNoTextPushedDown) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Flows flows;
   auto seen = flows.run("placed");
-  std::vector<StepSeen> cases;
-  for (const auto& size : room_sizes) cases.push_back({"placed_" + size, R"({"in_view":true,"kept":true,"still":true})"});
-  expect_steps(seen, cases);
+  expect_steps(seen, each_size("placed", window_sizes, R"({"in_view":true,"kept":true,"still":true})"));
 }
 
 }  // namespace

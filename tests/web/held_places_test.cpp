@@ -15,7 +15,6 @@
 namespace zenip::web::testing {
 namespace {
 
-const std::vector<std::string> held_sizes = {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"};
 
 // Eight parts, each a paragraph, a tall diagram and four paragraphs more, long enough
 // for the server to draw it in parts laid out near the view; then the heading the link
@@ -57,7 +56,7 @@ struct Nexus {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\" viewBox=\"0 0 600 400\">"
         "<rect width=\"600\" height=\"400\" fill=\"#4a7\"/></svg>\n");
     std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "own_html" / "wide.png", folder / "wide.png");
-    for (std::size_t run = 0; run < held_sizes.size(); ++run) {
+    for (std::size_t run = 0; run < window_sizes.size(); ++run) {
       books += (books.empty() ? "" : ",") + server.open(folder, "nexus-" + std::to_string(run));
     }
   }
@@ -72,16 +71,8 @@ struct Nexus {
 TEST(HeldPlacesInTheBrowser, AHeadingReachedByALinkStandsUnderTheTopBarAsTheDiagramsAboveItDraw) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Nexus nexus;
-  auto drawn = nexus.run("link");
-  auto served = nexus.run("link_served");
-  std::vector<StepSeen> drawn_cases;
-  std::vector<StepSeen> served_cases;
-  for (const auto& size : held_sizes) {
-    drawn_cases.push_back({"link_" + size, R"({"under_the_bar":true,"hit":true})"});
-    served_cases.push_back({"link_served_" + size, R"({"under_the_bar":true,"hit":true})"});
-  }
-  expect_steps(drawn, drawn_cases);
-  expect_steps(served, served_cases);
+  expect_steps(nexus.run("link"), each_size("link", window_sizes, R"({"under_the_bar":true,"hit":true})"));
+  expect_steps(nexus.run("link_served"), each_size("link_served", window_sizes, R"({"under_the_bar":true,"hit":true})"));
 }
 
 // The same on a page that also shows pictures under its diagrams, held back with them:
@@ -89,25 +80,14 @@ TEST(HeldPlacesInTheBrowser, AHeadingReachedByALinkStandsUnderTheTopBarAsTheDiag
 TEST(HeldPlacesInTheBrowser, AHeadingReachedByALinkStandsUnderTheTopBarAsTheDiagramsAndPicturesAboveItDraw) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Nexus nexus(true);
-  auto drawn = nexus.run("link_pictures");
-  auto served = nexus.run("link_served_pictures");
-  std::vector<StepSeen> drawn_cases;
-  std::vector<StepSeen> served_cases;
-  for (const auto& size : held_sizes) {
-    drawn_cases.push_back({"link_pictures_" + size, R"({"under_the_bar":true,"hit":true})"});
-    served_cases.push_back({"link_served_pictures_" + size, R"({"under_the_bar":true,"hit":true})"});
-  }
-  expect_steps(drawn, drawn_cases);
-  expect_steps(served, served_cases);
+  expect_steps(nexus.run("link_pictures"), each_size("link_pictures", window_sizes, R"({"under_the_bar":true,"hit":true})"));
+  expect_steps(nexus.run("link_served_pictures"), each_size("link_served_pictures", window_sizes, R"({"under_the_bar":true,"hit":true})"));
 }
 
 TEST(HeldPlacesInTheBrowser, TheReadersOwnEarlyScrollWinsOverThePlaceLeft) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Nexus nexus;
-  auto seen = nexus.run("early");
-  std::vector<StepSeen> cases;
-  for (const auto& size : held_sizes) cases.push_back({"early_" + size, R"({"moved_from_the_place":true,"kept":true})"});
-  expect_steps(seen, cases);
+  expect_steps(nexus.run("early"), each_size("early", window_sizes, R"({"moved_from_the_place":true,"kept":true})"));
 }
 
 }  // namespace

@@ -41,24 +41,15 @@ struct Desk : GuideBook {
 TEST(MarginDockInTheBrowser, TheBoxesAndTheContentsStandApartBesideTheText) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Desk desk;
-  auto seen = desk.run("margin");
-  std::vector<StepSeen> cases;
-  for (const auto& size : margin_sizes) {
-    cases.push_back({"margin_" + size, R"({"overlapping":[],"agents_heading":true,"waiting_heading":true,)"
-                                       R"("conversations_button":true,"wheel_moves_the_agents":true})"});
-  }
-  expect_steps(seen, cases);
+  expect_steps(desk.run("margin"), each_size("margin", margin_sizes,
+                                             R"({"overlapping":[],"agents_heading":true,"waiting_heading":true,)"
+                                             R"("conversations_button":true,"wheel_moves_the_agents":true})"));
 }
 
 TEST(MarginDockInTheBrowser, WhatWaitsForTheHumanStandsFirstInTheOpenPanel) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Desk desk;
-  auto seen = desk.run("panel");
-  std::vector<StepSeen> cases;
-  for (const auto& size : margin_sizes) {
-    cases.push_back({"panel_" + size, R"({"first":"waiting","waiting_in_the_window":true,"agents_bounded":true})"});
-  }
-  expect_steps(seen, cases);
+  expect_steps(desk.run("panel"), each_size("panel", margin_sizes, R"({"first":"waiting","waiting_in_the_window":true,"agents_bounded":true})"));
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 namespace zenip::web::testing {
 namespace {
 
-const std::vector<std::string> sizes = {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"};
 const std::vector<std::string> beside_sizes = {"1400x900", "1280x720", "1920x1080", "900x900"};
 const std::vector<std::string> wide_sizes = {"1400x900", "1280x720", "1920x1080"};
 
@@ -40,22 +39,16 @@ struct Guide : GuideBook {
   }
 };
 
-std::vector<StepSeen> each(const std::string& part, const std::vector<std::string>& at, const std::string& seen) {
-  std::vector<StepSeen> cases;
-  for (const auto& size : at) cases.push_back({part + "_" + size, seen});
-  return cases;
-}
-
 TEST(PanelReachInTheBrowser, AConversationClosedByItsCrossIsNotOpenedAgainByAReload) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Guide guide;
-  expect_steps(guide.run("closed"), each("closed", sizes, R"({"opened":true,"closed":true,"after_reload":{"panel":false,"open":null}})"));
+  expect_steps(guide.run("closed"), each_size("closed", window_sizes, R"({"opened":true,"closed":true,"after_reload":{"panel":false,"open":null}})"));
 }
 
 TEST(PanelReachInTheBrowser, AConversationResolvedSinceItWasLeftOpenIsNotOpenedAgainByAReload) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Guide guide;
-  expect_steps(guide.run("resolved"), each("resolved", sizes, R"({"opened":true,"after_reload":{"panel":false,"open":null}})"));
+  expect_steps(guide.run("resolved"), each_size("resolved", window_sizes, R"({"opened":true,"after_reload":{"panel":false,"open":null}})"));
 }
 
 TEST(PanelReachInTheBrowser, WithTheUnreadDotNeverNothingCountsOrLooksUnread) {
@@ -64,26 +57,26 @@ TEST(PanelReachInTheBrowser, WithTheUnreadDotNeverNothingCountsOrLooksUnread) {
   const std::string always = R"("always":{"says_unread":true,"unread_look":true,"marks_unread":true})";
   const std::string never = R"({"says_unread":false,"unread_look":false,"marks_unread":false})";
   expect_steps(guide.run("never"),
-               each("never", sizes, "{" + always + R"(,"never":)" + never + R"(,"never_reloaded":)" + never + R"(,"dot":false})"));
+               each_size("never", window_sizes, "{" + always + R"(,"never":)" + never + R"(,"never_reloaded":)" + never + R"(,"dot":false})"));
 }
 
 TEST(PanelReachInTheBrowser, ANewConversationBesideAnOpenOneHasItsFieldInView) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Guide guide;
-  expect_steps(guide.run("new"), each("new", beside_sizes, R"({"opened":true,"plus":true,"field":true,"send":true,"field_top":"in view"})"));
+  expect_steps(guide.run("new"), each_size("new", beside_sizes, R"({"opened":true,"plus":true,"field":true,"send":true,"field_top":"in view"})"));
 }
 
 TEST(PanelReachInTheBrowser, ThePeekLeavesTheConversationItsCrossAndTheSessionInReach) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Guide guide;
-  expect_steps(guide.run("peek"), each("peek", sizes, R"({"chip_pressed":true,"covered":[],"covered_after_reload":[]})"));
+  expect_steps(guide.run("peek"), each_size("peek", window_sizes, R"({"chip_pressed":true,"covered":[],"covered_after_reload":[]})"));
 }
 
 TEST(PanelReachInTheBrowser, DocumentConversationAndCodeEachGetTheirRoom) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Guide guide;
   std::ofstream(guide.server.home() / "config.toml") << "[flags]\nfocus_views = true\n";
-  expect_steps(guide.run("all"), each("all", wide_sizes,
+  expect_steps(guide.run("all"), each_size("all", wide_sizes,
                                       R"({"chip_pressed":true,"all_pressed":true,"document_room":true,"peek_room":true,)"
                                       R"("conversation_room":true,"covered":[]})"));
 }

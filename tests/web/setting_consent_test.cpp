@@ -17,12 +17,8 @@ TEST(SettingConsentInTheBrowser, OnlyAValueThatSendsAsksFirst) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   auto seen = run_browser_script("setting_consent.mjs", {server.url, (build_folder() / "screenshots").string()});
-  std::vector<StepSeen> cases;
-  for (const auto* size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
-    cases.push_back({std::string("consent_") + size,
-                     R"({"in_reach":true,"ask":{"notice":false},"block":{"notice":false},"load":{"notice":true,"allowed":true}})"});
-  }
-  expect_steps(seen, cases);
+  expect_steps(seen, each_size("consent", window_sizes,
+                               R"({"in_reach":true,"ask":{"notice":false},"block":{"notice":false},"load":{"notice":true,"allowed":true}})"));
 }
 
 }  // namespace

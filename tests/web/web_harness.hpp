@@ -272,6 +272,17 @@ struct StepSeen {
   std::string json;
 };
 
+// The windows the browser scripts show a page in (windowSizes in browser.mjs), as their
+// steps name them.
+inline const std::vector<std::string> window_sizes = {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"};
+
+// The step `<part>_<size>` of each of `sizes`, each to have seen `seen`.
+inline std::vector<StepSeen> each_size(const std::string& part, const std::vector<std::string>& sizes, const std::string& seen) {
+  std::vector<StepSeen> cases;
+  for (const auto& size : sizes) cases.push_back({part + "_" + size, seen});
+  return cases;
+}
+
 // Every expected step is among the script's answers with exactly that value.
 inline void expect_steps(const json::value& seen, const std::vector<StepSeen>& expected_steps) {
   const auto& steps = seen.as_object();
