@@ -177,6 +177,19 @@ export class Observations {
   }
 }
 
+// Runs `body(width, height)` as the step `<name>_<width>x<height>` in each of the
+// windowSizes, then closes the browser and prints what the steps saw.
+export async function stepInEachWindow(browser, seen, name, body) {
+  try {
+    for (const [width, height] of windowSizes) {
+      await seen.step(`${name}_${width}x${height}`, () => body(width, height));
+    }
+  } finally {
+    await browser.close();
+    seen.print();
+  }
+}
+
 export const ready = (page, key) =>
   page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
 

@@ -11,7 +11,7 @@
 //           nothing in view shifts from then on
 // Usage: node diagram_room.mjs <web folder> <server url> <book ids, comma-separated> <screenshots> <part>
 import { join } from "node:path";
-import { Observations, launch, rpcOrThrow, windowSizes } from "./browser.mjs";
+import { Observations, launch, rpcOrThrow, stepInEachWindow } from "./browser.mjs";
 
 const [webFolder, url, books, shots, part] = process.argv.slice(2);
 const documents = books.split(",");
@@ -103,11 +103,4 @@ const parts = {
 };
 
 const browser = await launch(webFolder);
-try {
-  for (const [width, height] of windowSizes) {
-    await seen.step(`${part}_${width}x${height}`, () => parts[part](width, height));
-  }
-} finally {
-  await browser.close();
-}
-seen.print();
+await stepInEachWindow(browser, seen, part, parts[part]);

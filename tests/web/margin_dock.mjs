@@ -10,18 +10,14 @@
 //           scroll inside it)
 // Usage: node margin_dock.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshots> <part>
 import { join } from "node:path";
-import { Observations, launch, openAt, waitingPermissionRequest } from "./browser.mjs";
+import { Observations, launch, openAt, waitingPermissionRequest, windowSizes } from "./browser.mjs";
+import { drawn } from "./reach.mjs";
 
 const [webFolder, url, book, zenip, home, shots, part] = process.argv.slice(2);
 const seen = new Observations();
 const request = waitingPermissionRequest(zenip, home);
-const sizes = [
-  [1400, 900],
-  [1280, 720],
-  [1920, 1080],
-];
-
-const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+// Narrower, the boxes yield to the top bar.
+const sizes = windowSizes.filter(([width]) => width > 1100);
 
 async function desk(width, height, panelOpen) {
   const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, width, { height });
@@ -33,7 +29,7 @@ async function desk(width, height, panelOpen) {
   await page.waitForFunction((place) => document.querySelector(".float-dock")?.dataset.place === place, panelOpen ? "panel" : "margin", { timeout: 30000 });
   // Down the page, where the contents column sticks under the top bar.
   await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight / 3));
-  await frames(page);
+  await drawn(page);
   return { context, page };
 }
 

@@ -6,7 +6,7 @@
 // Usage: node setting_consent.mjs <web folder> <server url> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, rpc, until, windowSizes } from "./browser.mjs";
+import { Observations, launch, rpc, until, stepInEachWindow } from "./browser.mjs";
 import { drawn, inReach, pressWhereItShows } from "./reach.mjs";
 
 const [webFolder, url, shots] = process.argv.slice(2);
@@ -32,39 +32,31 @@ const saved = (value) => {
 
 const noticeShown = (page) => page.isVisible(notice);
 
-
 const browser = await launch(webFolder);
-try {
-  for (const [width, height] of windowSizes) {
-    await seen.step(`consent_${width}x${height}`, async () => {
-      const context = await browser.newContext({ viewport: { width, height } });
-      const page = await context.newPage();
-      try {
-        await page.goto(`${url}/settings/general`);
-        await page.waitForSelector(choice, { timeout: 30000 });
-        await page.evaluate((choice) => document.querySelector(choice).scrollIntoView({ block: "center" }), choice);
-        await drawn(page);
-        const found = { in_reach: await inReach(page, choice) };
-        // The choices that send less than loading: saved at once, no notice.
-        for (const value of ["ask", "block"]) {
-          await page.selectOption(choice, value);
-          await saved(value);
-          await drawn(page);
-          found[value] = { notice: await noticeShown(page) };
-        }
-        // Loading tells other hosts the page was opened: the notice asks first.
-        await page.selectOption(choice, "load");
-        await page.waitForSelector(`${notice}:not([hidden])`, { timeout: 30000 });
-        await page.screenshot({ path: join(shots, `setting-consent-${width}x${height}.png`) });
-        found.load = { notice: await noticeShown(page), allowed: await pressWhereItShows(page, `${row} .setting-allow`) };
-        await saved("load");
-        return found;
-      } finally {
-        await context.close();
-      }
-    });
+await stepInEachWindow(browser, seen, "consent", async (width, height) => {
+  const context = await browser.newContext({ viewport: { width, height } });
+  const page = await context.newPage();
+  try {
+    await page.goto(`${url}/settings/general`);
+    await page.waitForSelector(choice, { timeout: 30000 });
+    await page.evaluate((choice) => document.querySelector(choice).scrollIntoView({ block: "center" }), choice);
+    await drawn(page);
+    const found = { in_reach: await inReach(page, choice) };
+    // The choices that send less than loading: saved at once, no notice.
+    for (const value of ["ask", "block"]) {
+      await page.selectOption(choice, value);
+      await saved(value);
+      await drawn(page);
+      found[value] = { notice: await noticeShown(page) };
+    }
+    // Loading tells other hosts the page was opened: the notice asks first.
+    await page.selectOption(choice, "load");
+    await page.waitForSelector(`${notice}:not([hidden])`, { timeout: 30000 });
+    await page.screenshot({ path: join(shots, `setting-consent-${width}x${height}.png`) });
+    found.load = { notice: await noticeShown(page), allowed: await pressWhereItShows(page, `${row} .setting-allow`) };
+    await saved("load");
+    return found;
+  } finally {
+    await context.close();
   }
-} finally {
-  await browser.close();
-  seen.print();
-}
+});
