@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/process.hpp"
-#include "review/review_fixture.hpp"
+#include "review_book.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -18,28 +17,15 @@ namespace {
 
 TEST(ReviewFocusBarInTheBrowser, TheTopBarKeepsItsHeightWhileTheSwitchComesIn) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  zenip::testing::ReviewRepo repo;
-  WebServer server;
-  std::ofstream(server.home() / "config.toml") << "[flags]\nfocus_views = true\n";
-  const auto book_folder = server.folder("book");
-  zenip::testing::write_text(book_folder / "index.md", "# Work\n\nThe work.\n");
-  const std::string book = server.open(book_folder, "work");
-  auto zenip = [&](const std::vector<std::string>& args) {
-    process::Command command;
-    command.argv = {ZENIP_BINARY};
-    command.argv.insert(command.argv.end(), args.begin(), args.end());
-    command.env["ZENIP_HOME"] = server.home().string();
-    command.cwd = repo.repo;
-    auto done = process::run(command);
-    ASSERT_TRUE(done.success()) << done.stderr_text << done.stdout_text;
-  };
-  zenip({"review", "open", book});
-  if (::testing::Test::HasFatalFailure()) return;
+  ReviewBook review;
+  std::ofstream(review.server.home() / "config.toml") << "[flags]\nfocus_views = true\n";
+  ASSERT_NO_FATAL_FAILURE(review.zenip({"review", "open", review.book}));
   // The agent's comment on a line of the review: the review page has its conversation.
-  zenip({"comment", "add", book, "Why ten?", "--page", "review-feature-x", "--file", "src/app.txt", "--lines", "10", "--side", "new"});
-  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(review.zenip(
+      {"comment", "add", review.book, "Why ten?", "--page", "review-feature-x", "--file", "src/app.txt", "--lines", "10", "--side", "new"}));
 
-  auto seen = run_browser_script("review_focus_bar.mjs", {server.url, book, "review-feature-x", (build_folder() / "screenshots").string()});
+  auto seen = run_browser_script("review_focus_bar.mjs",
+                                 {review.server.url, review.book, "review-feature-x", (build_folder() / "screenshots").string()});
   // From 1280 px the switch comes in beside the conversation's pill in the bar's one row:
   // nothing moves, the bar is 48 px high throughout. At 900 and 390 px no row holds both
   // beside the tabs and they take rows of their own below them; every control stays
