@@ -177,11 +177,11 @@ export class Observations {
   }
 }
 
-// Runs `body(width, height)` as the step `<name>_<width>x<height>` in each of the
-// windowSizes, then closes the browser and prints what the steps saw.
-export async function stepInEachWindow(browser, seen, name, body) {
+// Runs `body(width, height)` as the step `<name>_<width>x<height>` in each of `sizes`
+// (the windowSizes unless named), then closes the browser and prints what the steps saw.
+export async function stepInEachWindow(browser, seen, name, body, sizes = windowSizes) {
   try {
-    for (const [width, height] of windowSizes) {
+    for (const [width, height] of sizes) {
       await seen.step(`${name}_${width}x${height}`, () => body(width, height));
     }
   } finally {

@@ -18,7 +18,7 @@
 //   node panel_reach.mjs <web folder> <server url> <book id> <screenshot folder> <part>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, rpc, rpcOrThrow, until, windowSizes } from "./browser.mjs";
+import { Observations, launch, rpc, rpcOrThrow, stepInEachWindow, until, windowSizes } from "./browser.mjs";
 import { drawn, inReach, outOfReach, pressWhereItShows } from "./reach.mjs";
 
 const [webFolder, url, book, shots, part] = process.argv.slice(2);
@@ -89,10 +89,20 @@ const panelShown = (page) =>
     return { panel: node !== null && !node.hidden, open: document.querySelector(`${panel}:not([hidden]) .zc-thread.zc-open`)?.dataset.thread ?? null };
   }, panel);
 
+// Runs `body(page)` in the window `opened` gave, then keeps its screenshot as
+// panel-reach-<name>-<width>x<height> and closes it.
+async function inWindow({ context, page }, name, width, height, body) {
+  try {
+    return await body(page);
+  } finally {
+    await page.screenshot({ path: join(shots, `panel-reach-${name}-${width}x${height}.png`) });
+    await context.close();
+  }
+}
+
 const parts = {
   async closed(browser, width, height) {
-    const { context, page } = await home(browser, width, height);
-    try {
+    return inWindow(await home(browser, width, height), "closed", width, height, async (page) => {
       const found = { opened: await openC1(page) };
       await stored(page, (reading) => reading.conversation === "c1", "c1 reported open");
       found.closed = await pressWhereItShows(page, `${panel} .zc-close`);
@@ -101,15 +111,11 @@ const parts = {
       await reloaded(page);
       found.after_reload = await panelShown(page);
       return found;
-    } finally {
-      await page.screenshot({ path: join(shots, `panel-reach-closed-${width}x${height}.png`) });
-      await context.close();
-    }
+    });
   },
 
   async resolved(browser, width, height) {
-    const { context, page } = await home(browser, width, height);
-    try {
+    return inWindow(await home(browser, width, height), "resolved", width, height, async (page) => {
       const found = { opened: await openC1(page) };
       await stored(page, (reading) => reading.conversation === "c1", "c1 reported open");
       // The agent resolves it while it stands open.
@@ -119,26 +125,22 @@ const parts = {
       found.after_reload = await panelShown(page);
       await rpcOrThrow(page, "comment.reopen", { target: "c1" });
       return found;
-    } finally {
-      await page.screenshot({ path: join(shots, `panel-reach-resolved-${width}x${height}.png`) });
-      await context.close();
-    }
+    });
   },
 
   async never(browser, width, height) {
     await rpcOrThrow(url, "settings.set", { key: "conversations.unread_dot", value: "always" });
-    const { context, page } = await home(browser, width, height);
-    const toggle = ".zc-toggle";
-    const looks = () =>
-      page.evaluate((toggle) => {
-        const node = document.querySelector(toggle);
-        return {
-          says_unread: node.textContent.includes("unread"),
-          unread_look: node.classList.contains("zc-unread"),
-          marks_unread: document.querySelector("#page .zc-unread") !== null,
-        };
-      }, toggle);
-    try {
+    return inWindow(await home(browser, width, height), "never", width, height, async (page) => {
+      const toggle = ".zc-toggle";
+      const looks = () =>
+        page.evaluate((toggle) => {
+          const node = document.querySelector(toggle);
+          return {
+            says_unread: node.textContent.includes("unread"),
+            unread_look: node.classList.contains("zc-unread"),
+            marks_unread: document.querySelector("#page .zc-unread") !== null,
+          };
+        }, toggle);
       // c1 and c2 are unread as long as nobody opens them.
       await page.waitForFunction((toggle) => document.querySelector(toggle)?.textContent.includes("2 unread"), toggle, { timeout: 30000 });
       const found = { always: await looks() };
@@ -160,15 +162,11 @@ const parts = {
       await page.waitForSelector(`${panel}:not([hidden]) .zc-thread[data-thread="c1"]`, { timeout: 30000 });
       found.dot = (await page.$(`${panel} .zc-thread[data-thread="c1"] .zc-unread-dot`)) !== null;
       return found;
-    } finally {
-      await page.screenshot({ path: join(shots, `panel-reach-never-${width}x${height}.png`) });
-      await context.close();
-    }
+    });
   },
 
   async new(browser, width, height) {
-    const { context, page } = await home(browser, width, height);
-    try {
+    return inWindow(await home(browser, width, height), "new", width, height, async (page) => {
       const found = { opened: await openC1(page) };
       const block = page.locator('[data-block="section-2/1"]');
       await block.scrollIntoViewIfNeeded();
@@ -183,17 +181,13 @@ const parts = {
       found.send = await inReach(page, `${panel} .zc-new-thread .zc-send`);
       found.field_top = found.field ? "in view" : await page.$eval(field, (node) => Math.round(node.getBoundingClientRect().top));
       return found;
-    } finally {
-      await page.screenshot({ path: join(shots, `panel-reach-new-${width}x${height}.png`) });
-      await context.close();
-    }
+    });
   },
 
   async peek(browser, width, height) {
-    const { context, page } = await openPage(browser, width, height, `${url}/d/${book}/c/c2`);
-    const thread = openThread("c2");
-    const controls = [`${thread} .zc-file-ref`, `${thread} textarea`, `${thread} .zc-send`, `${panel} .zc-close`, ".peek-close"];
-    try {
+    return inWindow(await openPage(browser, width, height, `${url}/d/${book}/c/c2`), "peek", width, height, async (page) => {
+      const thread = openThread("c2");
+      const controls = [`${thread} .zc-file-ref`, `${thread} textarea`, `${thread} .zc-send`, `${panel} .zc-close`, ".peek-close"];
       await page.waitForSelector(`${thread} .zc-file-ref`, { timeout: 30000 });
       if (await page.isVisible(".peek-close")) await page.click(".peek-close");
       await drawn(page);
@@ -214,16 +208,12 @@ const parts = {
       const start = '.session-step[data-step="start-agent"]';
       found.covered_after_reload = await outOfReach(page, beside(width) ? [start, ...controls] : controls);
       return found;
-    } finally {
-      await page.screenshot({ path: join(shots, `panel-reach-peek-${width}x${height}.png`) });
-      await context.close();
-    }
+    });
   },
 
   async all(browser, width, height) {
-    const { context, page } = await openPage(browser, width, height, `${url}/d/${book}/c/c2`);
-    const thread = openThread("c2");
-    try {
+    return inWindow(await openPage(browser, width, height, `${url}/d/${book}/c/c2`), "all", width, height, async (page) => {
+      const thread = openThread("c2");
       await page.waitForSelector(`${thread} .zc-file-ref`, { timeout: 30000 });
       if (await page.isVisible(".peek-close")) await page.click(".peek-close");
       await drawn(page);
@@ -255,10 +245,7 @@ const parts = {
       found.conversation_room = room.conversation >= 272 ? true : room;
       found.covered = await outOfReach(page, [`${thread} textarea`, `${thread} .zc-send`, ".peek-close", "#page .page-content h1"]);
       return found;
-    } finally {
-      await page.screenshot({ path: join(shots, `panel-reach-all-${width}x${height}.png`) });
-      await context.close();
-    }
+    });
   },
 };
 
@@ -268,11 +255,4 @@ const parts = {
 const sizesOf = { new: windowSizes.filter(([width]) => beside(width)), all: windowSizes.filter(([width]) => width > 1100) };
 
 const browser = await launch(webFolder);
-try {
-  for (const [width, height] of sizesOf[part] ?? windowSizes) {
-    await seen.step(`${part}_${width}x${height}`, () => parts[part](browser, width, height));
-  }
-} finally {
-  await browser.close();
-  seen.print();
-}
+await stepInEachWindow(browser, seen, part, (width, height) => parts[part](browser, width, height), sizesOf[part]);
