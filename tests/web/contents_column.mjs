@@ -1,12 +1,14 @@
 // "On this page" beside a long page (twenty headings) while a permission request waits
 // for the human and an agent is attached, the conversations panel closed, the page
-// scrolled to its middle and to its end (the column sticks under the top bar). At
-// 1400x900, 1280x720 and 1920x1080 the column stands beside the boxes: its visible
-// height ends at a whole entry (no entry cut at its edge, also after each wheel over
-// it), a wheel over it reaches every entry, each shown at its middle as itself, the
-// column and the boxes do not meet, and every heading and control of the boxes shows
-// at its middle. At 900x900 and 390x844 the boxes yield to the top bar and "On this
-// page" opens from its button, holding the same.
+// scrolled to its middle and to its end (the column sticks under the top bar, the
+// session's row scrolled away above it). At 1400x900, 1280x720 and 1920x1080 the column
+// stands beside the boxes: its visible height ends at a whole entry (no entry cut at its
+// edge, also after each wheel over it) and takes every entry that fits above the boxes
+// (the room left between its last entry and the dock is less than the next entry's
+// height), a wheel over it reaches every entry, each shown at its middle as itself, the
+// column and the boxes do not meet, and every heading and control of the boxes shows at
+// its middle. At 900x900 and 390x844 the boxes yield to the top bar and "On this page"
+// opens from its button, holding the same.
 // Usage: node contents_column.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, openAt, waitingPermissionRequest } from "./browser.mjs";
@@ -24,9 +26,11 @@ const sizes = [
 ];
 const margin = (width) => width > 1100;
 
-// The entries shown cut, those whose middle shows something else than themselves, and
-// the boxes (and column) that meet. What clips an entry is every scrolling box around
-// it and the window.
+// The entries shown cut, those whose middle shows something else than themselves, the
+// boxes (and column) that meet, and the entry left out though it would fit whole between
+// the column's last entry and the dock (with a pixel to spare for the rounding of the
+// heights the room is worked out from): the one below the last shown, or, with the
+// list's last entry shown, the one above the first. What clips an entry is every scrolling box around it and the window.
 const look = (page) =>
   page.evaluate(() => {
     const slot = document.querySelector(".toc-slot");
@@ -57,14 +61,27 @@ const look = (page) =>
     const meets = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
     const dock = document.querySelector(".float-dock");
     const overlapping = [];
+    const leftOut = [];
     if (dock?.dataset.place === "margin") {
+      const whole = links.filter((link) => {
+        const at = link.getBoundingClientRect();
+        const room = clip(link);
+        return at.top >= room.top - 0.5 && at.bottom <= room.bottom + 0.5;
+      });
+      if (whole.length > 0) {
+        const first = links.indexOf(whole[0]);
+        const last = links.indexOf(whole[whole.length - 1]);
+        const next = links[last + 1] ?? links[first - 1];
+        const left = dock.getBoundingClientRect().top - whole[whole.length - 1].parentElement.getBoundingClientRect().bottom;
+        if (next !== undefined && left >= next.parentElement.getBoundingClientRect().height + 1) leftOut.push(next.textContent);
+      }
       const column = clip(slot.querySelector(".toc-title"));
       const visible = { ...slot.getBoundingClientRect().toJSON(), bottom: Math.min(slot.getBoundingClientRect().bottom, column.bottom) };
       for (const box of dock.children) {
         if (box.getClientRects().length > 0 && meets(visible, box.getBoundingClientRect())) overlapping.push(box.dataset.box ?? box.className);
       }
     }
-    return { cut, hidden, shown, overlapping };
+    return { cut, hidden, shown, overlapping, leftOut };
   });
 
 // The boxes' headings and controls not shown at their middle inside the window.
@@ -93,7 +110,9 @@ async function reachEvery(page) {
   const cut = new Set();
   const hidden = new Set();
   const shown = new Set();
+  const leftOut = new Set();
   const note = (now) => {
+    now.leftOut.forEach((name) => leftOut.add(name));
     now.cut.forEach((name) => cut.add(name));
     now.hidden.forEach((name) => hidden.add(name));
     now.shown.forEach((name) => shown.add(name));
@@ -121,7 +140,7 @@ async function reachEvery(page) {
       now = note(await look(page));
     }
   }
-  return { cut: [...cut], unreached: names.filter((name) => !shown.has(name) || hidden.has(name)), overlapping: now.overlapping };
+  return { cut: [...cut], left_out: [...leftOut], unreached: names.filter((name) => !shown.has(name) || hidden.has(name)), overlapping: now.overlapping };
 }
 
 const browser = await launch(webFolder);
@@ -150,7 +169,7 @@ try {
           const first = await look(page);
           const boxes = await boxesHidden(page);
           const reached = await reachEvery(page);
-          return { cut_at_first: first.cut.length > 0, cut_after_a_wheel: reached.cut.length > 0, unreached: reached.unreached, overlapping: [...new Set([...first.overlapping, ...reached.overlapping])], boxes_hidden: boxes };
+          return { cut_at_first: first.cut.length > 0, cut_after_a_wheel: reached.cut.length > 0, left_out: [...new Set([...first.leftOut, ...reached.left_out])], unreached: reached.unreached, overlapping: [...new Set([...first.overlapping, ...reached.overlapping])], boxes_hidden: boxes };
         } finally {
           await page.screenshot({ path: join(shots, `contents-column-${where}-${width}x${height}-reached.png`) });
           await context.close();

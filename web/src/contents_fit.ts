@@ -4,13 +4,44 @@
 // counted from the entry its scroll rests on. Cut at the room's edge, an entry stood
 // half drawn over the boxes' top. The list's scroll comes to rest on an entry's top
 // (app.css), so the same count holds after the reader scrolls it.
+//
+// The column sticks under the top bar, but before the page scrolls it stands lower, by
+// the session's row above the book, and by less as the row scrolls away: its room is
+// worked out from where it stands now (`--contents-drop`, app.css). Counted from the
+// row's whole height, a column stuck under the bar on a page scrolled down ended that
+// much short of the boxes, an entry that would fit left out.
 
 const column = (): HTMLElement | null => document.querySelector<HTMLElement>("#view > .book-screen > .toc-slot");
+
+// The page's scroll at which the column reaches the top bar and sticks there: until
+// then it stands lower by what is left of it. Worked out again at each fit (the bar,
+// the row, the page and the window change the layout above the column, and each of
+// them fits again), read against the page's scroll in between.
+let sticksAt = 0;
+
+function markStanding(slot: HTMLElement): void {
+  const screen = slot.parentElement;
+  if (screen === null) return;
+  const outer = getComputedStyle(screen);
+  const flowTop = screen.getBoundingClientRect().top + parseFloat(outer.paddingTop) + parseFloat(outer.borderTopWidth);
+  sticksAt = scrollY + flowTop - (parseFloat(getComputedStyle(slot).top) || 0);
+  markDrop(slot);
+}
+
+// Whether how far below the bar the column stands changed (and is set anew): written
+// only then, a scroll with the row out of sight costs nothing but the page's scroll read.
+function markDrop(slot: HTMLElement): boolean {
+  const value = `${Math.ceil(Math.max(0, sticksAt - scrollY))}px`;
+  if (slot.style.getPropertyValue("--contents-drop") === value) return false;
+  slot.style.setProperty("--contents-drop", value);
+  return true;
+}
 
 export function fitContents(): void {
   const slot = column();
   const list = slot?.querySelector<HTMLElement>(":scope > .page-toc > .toc-list");
   if (slot == null || list == null) return;
+  markStanding(slot);
   const style = getComputedStyle(slot);
   const most = parseFloat(style.maxHeight);
   if (style.display === "none" || !Number.isFinite(most)) {
@@ -66,7 +97,8 @@ function fitSoon(): void {
 
 // Fitted again whenever the room or the entries may have changed: the window, the top
 // bar, the session's row and the boxes below it (each sets a height the column's room
-// is worked out from), the column drawn anew, and the list's scroll at rest.
+// is worked out from), the column drawn anew, the list's scroll at rest, and the page's
+// scroll while it moves the column (the session's row scrolling into or out of sight).
 export function startContentsFit(): void {
   const sizes = new ResizeObserver(fitSoon);
   sizes.observe(document.documentElement);
@@ -86,5 +118,8 @@ export function startContentsFit(): void {
   document.addEventListener("scrollend", (event) => {
     if (event.target instanceof Element && event.target.classList.contains("toc-list")) fitSoon();
   }, true);
+  addEventListener("scroll", () => {
+    if (watched instanceof HTMLElement && markDrop(watched)) fitSoon();
+  }, { passive: true });
   watch();
 }
