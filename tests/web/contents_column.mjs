@@ -1,7 +1,8 @@
 // "On this page" beside a long page (twenty headings) while a permission request waits
 // for the human and an agent is attached, the conversations panel closed, the page
-// scrolled to its middle and to its end (the column sticks under the top bar, the
-// session's row scrolled away above it). At 1400x900, 1280x720 and 1920x1080 the column
+// scrolled by half the session's row above the book (the column stands lower by the
+// half still shown), to its middle and to its end (the column sticks under the top bar,
+// the row scrolled away above it). At 1400x900, 1280x720 and 1920x1080 the column
 // stands beside the boxes: its visible height ends at a whole entry (no entry cut at its
 // edge, also after each wheel over it) and takes every entry that fits above the boxes
 // (the room left between its last entry and the dock is less than the next entry's
@@ -146,7 +147,7 @@ async function reachEvery(page) {
 const browser = await launch(webFolder);
 try {
   for (const [width, height] of sizes) {
-    for (const where of ["middle", "end"]) {
+    for (const where of ["row", "middle", "end"]) {
       await seen.step(`${where}_${width}x${height}`, async () => {
         const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, width, { height });
         try {
@@ -157,7 +158,8 @@ try {
           await page.waitForFunction((place) => document.querySelector(".float-dock")?.dataset.place === place, place, { timeout: 30000 });
           await page.evaluate((where) => {
             const end = document.documentElement.scrollHeight - innerHeight;
-            window.scrollTo(0, where === "middle" ? end / 2 : end);
+            const row = document.getElementById("session-head").getBoundingClientRect().height;
+            window.scrollTo(0, { row: Math.round(row / 2), middle: end / 2, end }[where]);
           }, where);
           await drawn(page);
           if (!margin(width)) {

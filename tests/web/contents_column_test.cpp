@@ -1,8 +1,9 @@
 // "On this page" beside a long page in a real browser against a real `zenip server run`,
 // with a permission request waiting for the human and an agent attached, the page
-// scrolled to its middle and its end: at 1400x900, 1280x720 and 1920x1080 the column
-// ends at a whole entry above the boxes, also after a wheel over it, with no entry left
-// out that would fit whole above them (the session's row scrolled away), a wheel reaches
+// scrolled by half the session's row, to its middle and its end: at 1400x900, 1280x720
+// and 1920x1080 the column ends at a whole entry above the boxes, also after a wheel
+// over it, with no entry left out that would fit whole above them (the row half shown
+// or scrolled away), a wheel reaches
 // every entry where it shows, and the column and the boxes do not cover each other; at
 // 900x900 and 390x844 the boxes yield to the top bar and the contents opened from their
 // button hold the same. Screenshots go to build/screenshots/.
@@ -44,7 +45,7 @@ TEST(ContentsColumnInTheBrowser, EndsAtAWholeEntryAndReachesEveryEntryBesideTheB
                                                          (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   for (const std::string size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
-    for (const std::string where : {"middle", "end"}) {
+    for (const std::string where : {"row", "middle", "end"}) {
       cases.push_back({where + "_" + size, R"({"cut_at_first":false,"cut_after_a_wheel":false,"left_out":[],"unreached":[],)"
                                            R"("overlapping":[],"boxes_hidden":[]})"});
     }

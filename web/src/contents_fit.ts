@@ -73,6 +73,16 @@ export function fitContents(): void {
   let height = 0;
   while (last < entries.length && height + (heights[last] ?? 0) <= room + 0.5) height += heights[last++] ?? 0;
   while (last === entries.length && first > 0 && height + (heights[first - 1] ?? 0) <= room + 0.5) height += heights[--first] ?? 0;
+  // Showing the list's end, the list stands scrolled as far as it goes, which the
+  // browser keeps to a whole pixel, short of the first entry's top by a fraction (heights
+  // are not whole pixels): the entry above it showed a sliver and the last one was cut
+  // by as much. The list's end is then kept a whole pixel (the nearest) below where the
+  // first entry begins, and a 64th of a pixel short, which the browser's layout counts
+  // exactly, so that it stops there.
+  if (last === entries.length && first > 0 && height > 0) {
+    const top = heights.slice(0, first).reduce((sum, entry) => sum + entry, 0);
+    height += top - Math.round(top) - 1 / 64;
+  }
   // Room for not even one entry: the room it has, cut.
   const value = `${height > 0 ? height : Math.max(room, 0)}px`;
   if (list.style.maxHeight !== value) list.style.maxHeight = value;
