@@ -55,10 +55,14 @@ async function openPage(browser, width, height, address) {
   return { context, page };
 }
 
+// Once this load took back the reader's place and what stood beside the page.
+const placeTakenBack = (page) =>
+  page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
+
 // The page reloaded, once it took back the place it left.
 async function reloaded(page) {
   await page.reload();
-  await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
+  await placeTakenBack(page);
   await drawn(page);
 }
 
@@ -189,6 +193,9 @@ const parts = {
       const thread = openThread("c2");
       const controls = [`${thread} .zc-file-ref`, `${thread} textarea`, `${thread} .zc-send`, `${panel} .zc-close`, ".peek-close"];
       await page.waitForSelector(`${thread} .zc-file-ref`, { timeout: 30000 });
+      // The peek an earlier window left open comes back with the reading place: only once
+      // that is back is it closed here, or it opens over the press of the chip.
+      await placeTakenBack(page);
       if (await page.isVisible(".peek-close")) await page.click(".peek-close");
       await drawn(page);
       const found = { chip_pressed: await pressWhereItShows(page, `${thread} .zc-file-ref`) };
@@ -215,6 +222,9 @@ const parts = {
     return inWindow(await openPage(browser, width, height, `${url}/d/${book}/c/c2`), "all", width, height, async (page) => {
       const thread = openThread("c2");
       await page.waitForSelector(`${thread} .zc-file-ref`, { timeout: 30000 });
+      // The peek an earlier window left open comes back with the reading place: only once
+      // that is back is it closed here, or it opens over the press of the chip.
+      await placeTakenBack(page);
       if (await page.isVisible(".peek-close")) await page.click(".peek-close");
       await drawn(page);
       const found = { chip_pressed: await pressWhereItShows(page, `${thread} .zc-file-ref`) };
