@@ -32,7 +32,7 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
   write_text(book_folder / "guide.md", "# Guide\n\n## Setup\n\nInstall it.\n\n## Later\n\nNot shown.\n");
   write_text(book_folder / "titled.md", "# Titled\n\n```embed\nsrc: guide.md#setup\ntitle: How to install\n```\n");
   write_text(book_folder / "gone.md", "# Gone\n\n```embed\nsrc: props.md#no-such-block\ntitle: Nothing here\n```\n");
-  write_text(book_folder / "props.md", "# Audit properties\n\nSome text.\n");
+  write_text(book_folder / "props.md", "# Book properties\n\nSome text.\n");
   write_text(book_folder / "tasks" / "a.md", "---\nstatus: open\n---\n# Task A\n");
   write_text(book_folder / "tasks" / "b.md", "---\nstatus: done\n---\n# Task B\n");
   write_text(elsewhere / "notes.md", "# Outside notes\n\nWritten elsewhere.\n");
@@ -62,7 +62,7 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
   }
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"a_gone_block_names_its_page_" + width,
-                     R"({"title":"Audit properties","link":"/d/)" + book + R"(/p/props",)"
+                     R"({"title":"Book properties","link":"/d/)" + book + R"(/p/props",)"
                      R"("problem":"The embedded block is not on its page any more.","error":"no_block","reachable":true})"});
   }
   expect_steps(seen, cases);
