@@ -12,19 +12,12 @@
 // opens from its button, holding the same.
 // Usage: node contents_column.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, openAt, waitingPermissionRequest } from "./browser.mjs";
+import { Observations, launch, openAt, waitingPermissionRequest, windowSizes as sizes } from "./browser.mjs";
 import { drawn } from "./reach.mjs";
 
 const [webFolder, url, book, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
 const request = waitingPermissionRequest(zenip, home);
-const sizes = [
-  [1400, 900],
-  [1280, 720],
-  [1920, 1080],
-  [900, 900],
-  [390, 844],
-];
 const margin = (width) => width > 1100;
 
 // The entries shown cut, those whose middle shows something else than themselves, the

@@ -10,18 +10,11 @@
 // (entries without the reader's input).
 // Usage: node first_frame_room.mjs <web folder> <server url> <book ids, comma-separated> <page> <zenip> <home> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, ready, waitingPermissionRequest } from "./browser.mjs";
+import { Observations, launch, ready, waitingPermissionRequest, windowSizes as sizes } from "./browser.mjs";
 
 const [webFolder, url, books, key, zenip, home, shots] = process.argv.slice(2);
 const documents = books.split(",");
 const seen = new Observations();
-const sizes = [
-  [1400, 900],
-  [1280, 720],
-  [1920, 1080],
-  [900, 900],
-  [390, 844],
-];
 
 // The top bar's height, and the lowest the contents column beside the text may reach
 // (the boxes in the margin stand below it), or null where it does not show.
