@@ -55,6 +55,14 @@ async function openPage(browser, width, height, address) {
   return { context, page };
 }
 
+// The peek closed by its ×, and the server told so. The reading place is the server's,
+// shared by every window of this test: a peek it still held would come back in the next
+// window at a moment of its own, over that window's press of the file's chip.
+async function leaveNoPeek(page) {
+  if (await page.isVisible(".peek-close")) await page.click(".peek-close");
+  await stored(page, (reading) => reading.peek == null, "the peek's closing reported");
+}
+
 // Once this load took back the reader's place and what stood beside the page.
 const placeTakenBack = (page) =>
   page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
@@ -214,6 +222,7 @@ const parts = {
       // beside it (narrower, the sheet covers the page and them).
       const start = '.session-step[data-step="start-agent"]';
       found.covered_after_reload = await outOfReach(page, beside(width) ? [start, ...controls] : controls);
+      await leaveNoPeek(page);
       return found;
     });
   },
@@ -254,6 +263,7 @@ const parts = {
       found.peek_room = room.peek >= 300 ? true : room;
       found.conversation_room = room.conversation >= 272 ? true : room;
       found.covered = await outOfReach(page, [`${thread} textarea`, `${thread} .zc-send`, ".peek-close", "#page .page-content h1"]);
+      await leaveNoPeek(page);
       return found;
     });
   },
