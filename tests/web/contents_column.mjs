@@ -121,12 +121,16 @@ async function reachEvery(page) {
         const box = list.getBoundingClientRect();
         const room = slot.getBoundingClientRect();
         const scroller = getComputedStyle(list).overflowY === "visible" ? slot : list;
-        window.__rested = new Promise((done) => {
-          scroller.addEventListener("scrollend", done, { once: true });
-          setTimeout(done, 3000);
-        });
+        // A wheel moves the column, or past its end the page: where neither has further
+        // to go, nothing would move and no scroll would end.
+        const atEnd = (node) => node.scrollTop + node.clientHeight >= node.scrollHeight - 1;
+        if (atEnd(scroller) && atEnd(document.scrollingElement)) return null;
+        // Whichever the wheel moves, its scroll's end is heard here (scrollend does not
+        // bubble, a listener that captures hears it at every node).
+        window.__rested = new Promise((done) => window.addEventListener("scrollend", done, { capture: true, once: true }));
         return { x: box.left + box.width / 2, y: (Math.max(box.top, room.top) + Math.min(box.bottom, room.bottom, innerHeight)) / 2 };
       });
+      if (at === null) break;
       await page.mouse.move(at.x, at.y);
       await page.mouse.wheel(0, 50);
       await page.evaluate(() => window.__rested);

@@ -63,6 +63,20 @@ async function leaveNoPeek(page) {
   await stored(page, (reading) => reading.peek == null, "the peek's closing reported");
 }
 
+// The file of the conversation `thread` opened in the peek by a press of its chip where
+// it shows, from no peek: whether the chip was pressed there. The peek an earlier window
+// left open comes back with the reading place: only once that is back is it closed here,
+// or it opens over the press of the chip.
+async function peekOpenedByChip(page, thread) {
+  await page.waitForSelector(`${thread} .zc-file-ref`, { timeout: 30000 });
+  await placeTakenBack(page);
+  if (await page.isVisible(".peek-close")) await page.click(".peek-close");
+  await drawn(page);
+  const pressed = await pressWhereItShows(page, `${thread} .zc-file-ref`);
+  await page.waitForSelector(".peek-panel:not([hidden]) .peek-text", { timeout: 30000 });
+  return pressed;
+}
+
 // Once this load took back the reader's place and what stood beside the page.
 const placeTakenBack = (page) =>
   page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
@@ -200,14 +214,7 @@ const parts = {
     return inWindow(await openPage(browser, width, height, `${url}/d/${book}/c/c2`), "peek", width, height, async (page) => {
       const thread = openThread("c2");
       const controls = [`${thread} .zc-file-ref`, `${thread} textarea`, `${thread} .zc-send`, `${panel} .zc-close`, ".peek-close"];
-      await page.waitForSelector(`${thread} .zc-file-ref`, { timeout: 30000 });
-      // The peek an earlier window left open comes back with the reading place: only once
-      // that is back is it closed here, or it opens over the press of the chip.
-      await placeTakenBack(page);
-      if (await page.isVisible(".peek-close")) await page.click(".peek-close");
-      await drawn(page);
-      const found = { chip_pressed: await pressWhereItShows(page, `${thread} .zc-file-ref`) };
-      await page.waitForSelector(".peek-panel:not([hidden]) .peek-text", { timeout: 30000 });
+      const found = { chip_pressed: await peekOpenedByChip(page, thread) };
       await drawn(page);
       found.covered = await outOfReach(page, controls);
       await page.screenshot({ path: join(shots, `panel-reach-peek-opened-${width}x${height}.png`) });
@@ -230,14 +237,7 @@ const parts = {
   async all(browser, width, height) {
     return inWindow(await openPage(browser, width, height, `${url}/d/${book}/c/c2`), "all", width, height, async (page) => {
       const thread = openThread("c2");
-      await page.waitForSelector(`${thread} .zc-file-ref`, { timeout: 30000 });
-      // The peek an earlier window left open comes back with the reading place: only once
-      // that is back is it closed here, or it opens over the press of the chip.
-      await placeTakenBack(page);
-      if (await page.isVisible(".peek-close")) await page.click(".peek-close");
-      await drawn(page);
-      const found = { chip_pressed: await pressWhereItShows(page, `${thread} .zc-file-ref`) };
-      await page.waitForSelector(".peek-panel:not([hidden]) .peek-text", { timeout: 30000 });
+      const found = { chip_pressed: await peekOpenedByChip(page, thread) };
       await page.waitForSelector(".focus-switch:not([hidden])", { timeout: 30000 });
       found.all_pressed = await pressWhereItShows(page, '.focus-choice[data-view="all"]');
       await page.waitForFunction(() => document.documentElement.dataset.focus === undefined, null, { timeout: 30000 });
