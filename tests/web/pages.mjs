@@ -63,6 +63,10 @@ try {
     await ready(page, "guide/setup");
     await page.click('.book-nav [data-add-parent="guide/setup"]');
     await ready(page, "guide/untitled-2");
+    // The list takes the new page's row under its parent's as the server tells of the
+    // file, after the page shows: the rows below move down a row, and a press aimed
+    // before lands on the row that came in.
+    await page.waitForSelector(navPage("guide/untitled-2"), { state: "attached", timeout: 30000 });
     return { path: pathOf(page), file: readFileSync(join(bookFolder, "guide", "untitled-2.md"), "utf8") };
   });
 

@@ -15,14 +15,17 @@ const browser = await launch(webFolder);
 const row = `.review-row[data-path="${file}"][data-side="new"][data-line="${line}"]`;
 
 // Where a press at the middle of what `selector` finds lands: there, or what covers it.
+// Found and measured in one go, as a review drawn again in between would leave the node
+// found out of the page.
 const pressPoint = (page, selector) =>
-  page.$eval(selector, (node) => {
+  page.evaluate((selector) => {
+    const node = document.querySelector(selector);
     const box = node.getBoundingClientRect();
     const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
     const inside = box.top >= 0 && box.bottom <= window.innerHeight;
     const hit = document.elementFromPoint(x, y);
     return { x, y, on_top: inside && hit !== null && node.contains(hit) };
-  });
+  }, selector);
 
 try {
   for (const [width, height] of windowSizes) {

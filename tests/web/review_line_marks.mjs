@@ -18,9 +18,11 @@ const row = `.review-row[data-path="${file}"][data-side="new"][data-line="${line
 // Each mark of the row as measured: its words, how many lines they take, whether it
 // stands clear of the numbers' columns (its left edge at or past the code's), whether
 // it is wider than a few letters, and whether a press at its middle lands on it. The
-// row's height in lines of code.
+// row's height in lines of code. Found and measured in one go, as a review drawn again
+// in between would leave the row found out of the page.
 const measured = (page) =>
-  page.$eval(row, (node) => {
+  page.evaluate((row) => {
+    const node = document.querySelector(row);
     const code = node.querySelector(".review-text");
     const codeLeft = code.getBoundingClientRect().left;
     const lineHeight = parseFloat(getComputedStyle(code).lineHeight);
@@ -36,7 +38,7 @@ const measured = (page) =>
       };
     });
     return { marks, row_lines: Math.round(node.getBoundingClientRect().height / lineHeight) };
-  });
+  }, row);
 
 try {
   for (const [width, height] of windowSizes) {

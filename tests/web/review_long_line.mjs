@@ -16,9 +16,12 @@ const browser = await launch(webFolder);
 const rowOf = (line) => `.review-row[data-path="${file}"][data-side="new"][data-line="${line}"]`;
 
 // The mark's lines of words, and whether each number of the row stands on the first
-// line of its code: its words' top where the code's words' top is, within a pixel.
+// line of its code: its words' top where the code's words' top is, within a pixel. Found
+// and measured in one go: a review drawn again between the two (a conversation's event
+// comes when it likes) leaves a found row out of the page, measured as nothing.
 const geometry = (page, row) =>
-  page.$eval(row, (node) => {
+  page.evaluate((row) => {
+    const node = document.querySelector(row);
     const wordsTop = (each) => {
       const range = document.createRange();
       range.selectNodeContents(each);
@@ -32,7 +35,7 @@ const geometry = (page, row) =>
       mark_lines: Math.round(mark.getBoundingClientRect().height / lineHeight),
       numbers_on_line: numbers.length > 0 && numbers.every((each) => Math.abs(wordsTop(each) - code) <= 1),
     };
-  });
+  }, row);
 
 try {
   for (const [width, height] of windowSizes) {

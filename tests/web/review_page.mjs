@@ -41,16 +41,19 @@ export const openReview = async (browser, url, book, review, width, height) => {
 };
 
 // The words of the marks of a file that its box cuts: a mark reaching past the edge of
-// the lines it stands among (or of the file), or whose text runs past its own.
+// the lines it stands among (or of the file), or whose text runs past its own. Found and
+// measured in one go: marks found before a review drawn again measure as nothing.
 export const cutMarks = (page, file) =>
-  page.$$eval(`.review-file[data-path="${file}"] .review-thread`, (nodes) =>
-    nodes
+  page.evaluate(
+    (file) =>
+      [...document.querySelectorAll(`.review-file[data-path="${CSS.escape(file)}"] .review-thread`)]
       .filter((node) => {
         const box = node.getBoundingClientRect();
         const scroller = (node.closest(".review-hunk") ?? node.closest(".review-file")).getBoundingClientRect();
         return box.left < scroller.left - 0.5 || box.right > scroller.right + 0.5 || node.scrollWidth > node.clientWidth + 1;
       })
       .map((node) => node.textContent),
+    file,
   );
 
 // Clicks what `selector` finds as the human does: brought into view, at its middle,
