@@ -20,24 +20,31 @@ namespace {
 // for the server to draw it in parts laid out near the view; then the heading the link
 // at the top leads to.
 // With `pictures`, each diagram has two pictures under it, a drawing and a photograph,
-// neither with a size in the text.
-std::string nexus_page(bool pictures = false) {
+// neither with a size in the text. With `just_above`, a last diagram (and with `pictures`
+// its pictures) stands right above the heading, as in a page whose section ends with
+// its drawing: after the jump it stands at the window's top, under the bar, where the
+// browser's own anchoring holds it by its top and lets it push the heading down.
+std::string nexus_page(bool pictures = false, bool just_above = false) {
   const std::string words =
       "A callback request waits in the queue of its endpoint until a worker of the handler's namespace takes it, "
       "and the caller learns how it ended from the operation's state, which the history keeps.";
   const std::string paragraph = words + " " + words + "\n\n";
   std::string page = "# Nexus\n\nSee [how a callback is dispatched](#dispatching-a-callback-request).\n\n";
+  const auto chain = [pictures](const std::string& n) {
+    std::string text = "```mermaid\nflowchart TD\n";
+    for (int step = 0; step < 10; ++step) {
+      text += "  p" + n + "s" + std::to_string(step) + "[Step " + std::to_string(step) + "] --> p" + n + "s" +
+              std::to_string(step + 1) + "[Step " + std::to_string(step + 1) + "]\n";
+    }
+    text += "```\n\n";
+    if (pictures) text += "![The flow](flow.svg)\n\n![A wide view](wide.png)\n\n";
+    return text;
+  };
   for (int part = 0; part < 8; ++part) {
     const auto n = std::to_string(part);
-    std::string chain = "```mermaid\nflowchart TD\n";
-    for (int step = 0; step < 10; ++step) {
-      chain += "  p" + n + "s" + std::to_string(step) + "[Step " + std::to_string(step) + "] --> p" + n + "s" +
-               std::to_string(step + 1) + "[Step " + std::to_string(step + 1) + "]\n";
-    }
-    chain += "```\n\n";
-    if (pictures) chain += "![The flow](flow.svg)\n\n![A wide view](wide.png)\n\n";
-    page += "## Part " + n + "\n\n" + paragraph + chain + paragraph + paragraph + paragraph + paragraph;
+    page += "## Part " + n + "\n\n" + paragraph + chain(n) + paragraph + paragraph + paragraph + paragraph;
   }
+  if (just_above) page += "## The last step\n\n" + paragraph + chain("8");
   page += "## Dispatching a callback request\n\nThe worker dispatches the request.\n\n";
   // Enough text under the heading for the widest window to bring it to the top.
   for (int i = 0; i < (pictures ? 40 : 12); ++i) page += words + "\n\n";
@@ -48,9 +55,9 @@ struct Nexus {
   WebServer server;
   std::string books;
 
-  explicit Nexus(bool pictures = false) {
+  explicit Nexus(bool pictures = false, bool just_above = false) {
     const auto folder = server.folder("nexus");
-    zenip::testing::write_text(folder / "nexus.md", nexus_page(pictures));
+    zenip::testing::write_text(folder / "nexus.md", nexus_page(pictures, just_above));
     zenip::testing::write_text(
         folder / "flow.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\" viewBox=\"0 0 600 400\">"
@@ -80,6 +87,15 @@ TEST(HeldPlacesInTheBrowser, AHeadingReachedByALinkStandsUnderTheTopBarAsTheDiag
 TEST(HeldPlacesInTheBrowser, AHeadingReachedByALinkStandsUnderTheTopBarAsTheDiagramsAndPicturesAboveItDraw) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Nexus nexus(true);
+  expect_steps(nexus.run("link_pictures"), each_size("link_pictures", window_sizes, R"({"under_the_bar":true,"hit":true})"));
+  expect_steps(nexus.run("link_served_pictures"), each_size("link_served_pictures", window_sizes, R"({"under_the_bar":true,"hit":true})"));
+}
+
+// The same where a diagram and its pictures stand right above the heading, at the
+// window's top after the jump.
+TEST(HeldPlacesInTheBrowser, AHeadingReachedByALinkStandsUnderTheTopBarAsTheDiagramRightAboveItDraws) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus(true, true);
   expect_steps(nexus.run("link_pictures"), each_size("link_pictures", window_sizes, R"({"under_the_bar":true,"hit":true})"));
   expect_steps(nexus.run("link_served_pictures"), each_size("link_served_pictures", window_sizes, R"({"under_the_bar":true,"hit":true})"));
 }

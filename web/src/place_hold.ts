@@ -52,9 +52,14 @@ export function holdInView(target: Element): void {
   releasePlace();
   if (typeof ResizeObserver === "undefined") return;
   const offset = target.getBoundingClientRect().top - barBottom();
-  // Where the window stands after the last move made here: a scroll to anywhere else
-  // that also moved the place is another's (a conversation brought into view).
+  // Where the window stands after the last move made here, and how tall the page was
+  // then: a scroll to anywhere else that also moved the place, the page as tall as it
+  // was, is another's (a conversation brought into view).
   let expected = window.scrollY;
+  let height = document.documentElement.scrollHeight;
+  // The frame at which the page was found drawn whole: a picture that has just come
+  // takes its room at the next layout, so the hold ends a frame later, if nothing grew.
+  let ending = 0;
   const keep = (): void => {
     if (!target.isConnected) {
       stop();
@@ -63,13 +68,19 @@ export function holdInView(target: Element): void {
     const drift = target.getBoundingClientRect().top - barBottom() - offset;
     if (Math.abs(drift) >= 1) window.scrollBy(0, drift);
     expected = window.scrollY;
-    if (page !== null && drawnWhole(page)) stop();
+    height = document.documentElement.scrollHeight;
+    cancelAnimationFrame(ending);
+    if (page !== null && drawnWhole(page)) ending = requestAnimationFrame(() => (ending = requestAnimationFrame(stop)));
   };
   const scrolled = (): void => {
     if (Math.abs(window.scrollY - expected) < 1) return;
     const drift = target.getBoundingClientRect().top - barBottom() - offset;
     // The browser's own anchoring moved the window and kept the place: still held.
     if (Math.abs(drift) < 2) expected = window.scrollY;
+    // Or it moved the window for what grew above the node it holds, and the place
+    // grew below that node (a picture or diagram right above the place, at the top
+    // of the window, under the bar): put back.
+    else if (document.documentElement.scrollHeight !== height) keep();
     else stop();
   };
   const page = document.getElementById("page");
@@ -81,6 +92,7 @@ export function holdInView(target: Element): void {
   const bar = document.querySelector(".top-bar");
   if (bar !== null) sizes.observe(bar);
   const stop = (): void => {
+    cancelAnimationFrame(ending);
     sizes.disconnect();
     for (const kind of moves) window.removeEventListener(kind, stop, { capture: true });
     window.removeEventListener("scroll", scrolled);
