@@ -73,7 +73,20 @@ async function peekOpenedByChip(page, thread) {
   if (await page.isVisible(".peek-close")) await page.click(".peek-close");
   await drawn(page);
   const pressed = await pressWhereItShows(page, `${thread} .zc-file-ref`);
-  await page.waitForSelector(".peek-panel:not([hidden]) .peek-text", { timeout: 30000 });
+  try {
+    await page.waitForSelector(".peek-panel:not([hidden]) .peek-text", { timeout: 30000 });
+  } catch (error) {
+    // What stood there instead: the conversation's chips and the peek as they are.
+    const there = await page.evaluate(
+      (thread) => ({
+        chips: [...document.querySelectorAll(`${thread} .zc-refs > *`)].map((chip) => chip.textContent),
+        focused: document.activeElement?.className ?? null,
+        peek: document.querySelector(".peek-panel")?.textContent.slice(0, 200) ?? null,
+      }),
+      thread,
+    );
+    throw new Error(`${error.message}; pressed ${pressed}, then ${JSON.stringify(there)}`);
+  }
   return pressed;
 }
 
