@@ -9,6 +9,8 @@
 //             unread and has no unread look, nor have the marks
 //   new       the "+" of paragraph 2 pressed while the panel shows c1: the new field
 //             focused and in view with "Start the conversation"
+//   late_agents  c2 opened by its address, the session's agents told late: its end,
+//             the file's chip and Send, still in reach once the agents' box has come
 //   peek      c2's file in the peek: the reply box, its chip, the panel's × and the
 //             peek's own × in reach; after a reload brings the peek back too, and
 //             beside the page the session's "Start an agent…" above it
@@ -18,7 +20,7 @@
 //   node panel_reach.mjs <web folder> <server url> <book id> <screenshot folder> <part>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, rpc, rpcOrThrow, stepInEachWindow, until, windowSizes } from "./browser.mjs";
+import { Observations, launch, releaseHeld, rpc, rpcOrThrow, stepInEachWindow, traceCalls, until, windowSizes } from "./browser.mjs";
 import { drawn, inReach, outOfReach, pressWhereItShows } from "./reach.mjs";
 
 const [webFolder, url, book, shots, part] = process.argv.slice(2);
@@ -85,7 +87,8 @@ async function peekOpenedByChip(page, thread) {
       }),
       thread,
     );
-    throw new Error(`${error.message}; pressed ${pressed}, then ${JSON.stringify(there)}`);
+    // The first line is what a failed step reports.
+    throw new Error(`the peek never showed: pressed ${pressed}, then ${JSON.stringify(there)}\n${error.message}`);
   }
   return pressed;
 }
@@ -140,6 +143,7 @@ async function inWindow({ context, page }, name, width, height, body) {
 }
 
 const parts = {
+
   async closed(browser, width, height) {
     return inWindow(await home(browser, width, height), "closed", width, height, async (page) => {
       const found = { opened: await openC1(page) };
@@ -220,6 +224,28 @@ const parts = {
       found.send = await inReach(page, `${panel} .zc-new-thread .zc-send`);
       found.field_top = found.field ? "in view" : await page.$eval(field, (node) => Math.round(node.getBoundingClientRect().top));
       return found;
+    });
+  },
+
+  // The conversation opened by its address at its end, the session's agents told late
+  // (their answer held until the conversation shows): the agents' box comes into the
+  // panel above it, and the end still shows, the file's chip and Send clear of the reply
+  // box stuck at the panel's foot.
+  async late_agents(browser, width, height) {
+    const context = await browser.newContext({ viewport: { width, height } });
+    await traceCalls(context);
+    await context.addInitScript(() => (window.zenipHold = "agent.list"));
+    const page = await context.newPage();
+    await page.goto(`${url}/d/${book}/c/c2`);
+    return inWindow({ context, page }, "late_agents", width, height, async (page) => {
+      const thread = openThread("c2");
+      await page.waitForSelector(`${thread} .zc-file-ref`, { timeout: 30000 });
+      await drawn(page);
+      await releaseHeld(page, "agent.list");
+      await page.waitForFunction(() => window.zenipDelivered === "agent.list", null, { timeout: 30000 });
+      await drawn(page);
+      await page.screenshot({ path: join(shots, `panel-reach-late-agents-${width}x${height}.png`) });
+      return { chip: await inReach(page, `${thread} .zc-file-ref`), send: await inReach(page, `${thread} .zc-send`) };
     });
   },
 

@@ -66,6 +66,12 @@ TEST(PanelReachInTheBrowser, ANewConversationBesideAnOpenOneHasItsFieldInView) {
   expect_steps(guide.run("new"), each_size("new", beside_sizes, R"({"opened":true,"plus":true,"field":true,"send":true,"field_top":"in view"})"));
 }
 
+TEST(PanelReachInTheBrowser, AConversationOpenedAtItsEndStaysThereAsTheAgentsBoxComesInAboveIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Guide guide;
+  expect_steps(guide.run("late_agents"), each_size("late_agents", window_sizes, R"({"chip":true,"send":true})"));
+}
+
 TEST(PanelReachInTheBrowser, ThePeekLeavesTheConversationItsCrossAndTheSessionInReach) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Guide guide;

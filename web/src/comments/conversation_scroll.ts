@@ -79,10 +79,18 @@ function keepApplied(root: HTMLElement, place: () => void, watched: readonly Ele
   // The panel itself too: above it the dock grows (the agents and the waiting list come
   // in) and the panel shrinks under a conversation whose end it showed.
   for (const child of [root, ...Array.from(root.children), ...watched]) observer.observe(child);
+  // And what comes into the panel later (the agents' box put in above the conversations):
+  // it pushes down the children watched without changing their size, so only its own
+  // coming and growing tell of it.
+  const arrivals = new MutationObserver((changes) => {
+    for (const change of changes) for (const node of change.addedNodes) if (node instanceof Element) observer.observe(node);
+  });
+  arrivals.observe(root, { childList: true });
   const touches = ["wheel", "pointerdown", "keydown", "touchstart"] as const;
   const stop = (): void => {
     if (keeping === stop) keeping = undefined;
     observer.disconnect();
+    arrivals.disconnect();
     for (const touch of touches) root.removeEventListener(touch, stop);
   };
   for (const touch of touches) root.addEventListener(touch, stop, { passive: true });
