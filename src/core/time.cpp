@@ -249,6 +249,8 @@ void append_rfc3339(std::string& out, Timestamp t) {
   out.append(text, format_rfc3339(text, t));
 }
 
+Timestamp latest_readable() { return {days_from_civil(max_year, 12, 31) * 86400 + 86399, 999'999'999}; }
+
 std::string to_rfc3339(Timestamp t) {
   std::string out;
   append_rfc3339(out, t);

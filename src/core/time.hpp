@@ -44,6 +44,10 @@ std::string to_rfc3339(Timestamp t);
 // and time") do not arise.
 std::expected<Timestamp, std::string_view> parse_rfc3339(std::string_view text);
 
+// The latest instant parse_rfc3339 reads back, the end of the year 262143: a later one
+// is written, but a record that keeps it would not be read again.
+Timestamp latest_readable();
+
 // `t` in the local time zone with its offset, to the second: 2026-05-04T10:15:00+02:00.
 std::string to_local_with_offset(Timestamp t);
 

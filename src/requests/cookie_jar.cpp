@@ -59,10 +59,10 @@ std::optional<std::int64_t> read_max_age(std::string_view value) {
 }
 
 time::Timestamp plus_seconds(time::Timestamp now, std::int64_t seconds) {
-  // A Max-Age past what an instant holds keeps the cookie for as long as one can say.
-  if (seconds > std::numeric_limits<std::int64_t>::max() - now.seconds) {
-    return {std::numeric_limits<std::int64_t>::max(), 0};
-  }
+  // A Max-Age past the latest instant the jar's file can keep keeps the cookie that
+  // long: one later would be written, and the whole jar not read again.
+  const auto latest = time::latest_readable();
+  if (seconds > latest.seconds - now.seconds) return {latest.seconds, 0};
   return {now.seconds + seconds, now.nanos};
 }
 

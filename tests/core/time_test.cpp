@@ -51,6 +51,14 @@ TEST(Timestamp, WhatIsWrittenReadsBackTheSame) {
   }
 }
 
+// The latest instant read back is the last one: a second later is written but not read.
+TEST(Timestamp, TheLatestReadableIsTheLastReadBack) {
+  const Timestamp latest = latest_readable();
+  EXPECT_EQ(to_rfc3339(latest), "+262143-12-31T23:59:59.999999999Z");
+  EXPECT_EQ(parse_rfc3339(to_rfc3339(latest)), latest);
+  EXPECT_EQ(parse_rfc3339(to_rfc3339({latest.seconds + 1, 0})), std::unexpected(std::string_view("input is out of range")));
+}
+
 TEST(Timestamp, CivilDaysRoundTrip) {
   for (std::int64_t days = -800000; days <= 800000; days += 997) {
     CivilDate d = civil_from_days(days);

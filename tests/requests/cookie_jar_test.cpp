@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/record.hpp"
+#include "model/requests/http_exchange.hpp"
+
 namespace zenip::requests {
 namespace {
 
@@ -61,6 +64,22 @@ TEST(CookieJar, ExpiryRemovesAndMaxAgeWins) {
   ASSERT_TRUE(jar.back().expires);
   EXPECT_EQ(time::to_rfc3339(*jar.back().expires), "2037-10-21T07:28:00Z");
   EXPECT_EQ(store_set_cookie(jar, "e=1; Max-Age=99999999999999999999", "http://h.test/", now), "e");
+}
+
+// A Max-Age as long as a number holds keeps the cookie, and the jar keeping it is read
+// back whole: an expiry later than its file can say lost every cookie of the jar.
+TEST(CookieJar, TheLongestMaxAgeIsKeptInAJarReadBackWhole) {
+  CookieList jar;
+  store_set_cookie(jar, "a=1", "http://h.test/", now);
+  for (const std::string age : {"9223372036854775807", "9223372036854775000", "8000000000000"}) {
+    ASSERT_EQ(store_set_cookie(jar, "long=" + age + "; Max-Age=" + age, "http://h.test/", now), "long") << age;
+    ASSERT_TRUE(jar.back().expires) << age;
+    EXPECT_LE(*jar.back().expires, time::latest_readable()) << age;
+    EXPECT_GT(jar.back().expires->seconds, now.seconds + 7'000'000'000'000) << age;
+    const model::http::Jar whole{jar};
+    EXPECT_EQ(record::from_text<model::http::Jar>(record::to_compact(whole)), whole) << age;
+  }
+  EXPECT_NE(cookie_header(jar, "http://h.test/", now).value_or("").find("long=8000000000000"), std::string::npos);
 }
 
 TEST(CookieJar, ReplacingMovesToTheEndAndAnotherPathIsAnotherCookie) {
