@@ -798,9 +798,13 @@ std::vector<std::string> sources_of_object(const stdfs::path& build, const stdfs
       return found;
     }
     if (!stem.starts_with("unity_") && name == object) {
-      const std::string path = entry.path().generic_string();
-      const auto at = path.find("/src/");
-      if (at != std::string::npos) found.push_back(path.substr(at + 1, path.size() - at - 3));
+      // CMakeFiles/<target>.dir/<the source's path in the tree>.o: the path is read from
+      // the build folder down, as the tree may itself stand in a folder named src.
+      const stdfs::path inside = entry.path().lexically_relative(build / "CMakeFiles");
+      stdfs::path source;
+      for (auto piece = std::next(inside.begin()); piece != inside.end(); ++piece) source /= *piece;
+      const std::string path = source.generic_string();
+      if (path.starts_with("src/")) found.push_back(path.substr(0, path.size() - 2));
     }
   }
   return found;
