@@ -11,6 +11,8 @@
 // row's whole height, a column stuck under the bar on a page scrolled down ended that
 // much short of the boxes, an entry that would fit left out.
 
+import { onceNextFrame } from "./paint";
+
 const column = (): HTMLElement | null => document.querySelector<HTMLElement>("#view > .book-screen > .toc-slot");
 
 // The page's scroll at which the column reaches the top bar and sticks there: until
@@ -96,14 +98,7 @@ function unfit(slot: HTMLElement, list: HTMLElement): void {
   if (slot.dataset["fitted"] !== undefined) delete slot.dataset["fitted"];
 }
 
-let fitting = 0;
-function fitSoon(): void {
-  if (fitting !== 0) return;
-  fitting = requestAnimationFrame(() => {
-    fitting = 0;
-    fitContents();
-  });
-}
+const fitSoon = onceNextFrame(() => fitContents());
 
 // Fitted again whenever the room or the entries may have changed: the window, the top
 // bar, the session's row and the boxes below it (each sets a height the column's room

@@ -7,6 +7,7 @@
 // bar, each box folded to its heading, a badge, which opens the box as a menu below
 // the bar.
 import { el } from "./dom";
+import { onceNextFrame } from "./paint";
 import "./float_dock.css";
 
 let dock: HTMLElement | undefined;
@@ -87,14 +88,7 @@ function placeNow(): Place {
   return contents !== null && getComputedStyle(contents).display !== "none" ? "margin" : "bar";
 }
 
-let placing = 0;
-function placeSoon(): void {
-  if (placing !== 0) return;
-  placing = requestAnimationFrame(() => {
-    placing = 0;
-    place();
-  });
-}
+const placeSoon = onceNextFrame(() => place());
 
 // Which boxes the reader unfolded or folded in the margin, by name, while the page
 // lives: a box drawn anew keeps its state. In the top bar every box starts folded.

@@ -13,6 +13,19 @@ export function afterPaint(): Promise<void> {
   });
 }
 
+// `work` run at the next frame, once however many times the answer is called before it:
+// for what many observers may ask for in one frame (a fit, a placing), done once.
+export function onceNextFrame(work: () => void): () => void {
+  let asked = 0;
+  return () => {
+    if (asked !== 0) return;
+    asked = requestAnimationFrame(() => {
+      asked = 0;
+      work();
+    });
+  };
+}
+
 // Resolves once the browser has time to spare after the frames it has to draw; where it
 // never has (a page kept busy), after a few seconds all the same. Work the reader does not
 // wait for (pages fetched ahead) waits for it, so that it takes nothing from the page.
