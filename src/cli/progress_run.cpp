@@ -26,7 +26,6 @@
 #include "progress/run_events.hpp"
 #include "progress/run_log.hpp"
 #include "progress/tail_lines.hpp"
-#include "settings/settings.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -37,29 +36,17 @@ namespace follow = ::zenip::progress;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A number of MiB as config.toml or the environment gives it.
-std::optional<std::uint64_t> setting_mib(const json::value& value) {
-  if (value.is_uint64()) return value.get_uint64();
-  if (value.is_int64() && value.get_int64() > 0) return static_cast<std::uint64_t>(value.get_int64());
-  if (value.is_string()) {
-    std::uint64_t mib = 0;
-    const auto& text = value.get_string();
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mib);
-    if (error == std::errc{} && end == text.data() + text.size()) return mib;
-  }
-  return std::nullopt;
-}
-
-// The size limit of a run's log: developer.run_log_mib (ZENIP_RUN_LOG_MIB first), 1 GiB
-// when unset or unreadable.
+// The size limit of a run's log: 1 GiB; ZENIP_RUN_LOG_MIB (a whole number of MiB)
+// lets a test reach it without writing a gigabyte.
 std::uint64_t run_log_limit() {
-  std::optional<std::uint64_t> mib;
-  if (const char* env = std::getenv("ZENIP_RUN_LOG_MIB")) mib = setting_mib(json::value(env));
-  if (!mib) {
-    if (auto setting = settings::setting_value("developer.run_log_mib")) mib = setting_mib(*setting);
+  std::uint64_t mib = 0;
+  if (const char* env = std::getenv("ZENIP_RUN_LOG_MIB")) {
+    const std::string_view text(env);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mib);
+    if (error != std::errc{} || end != text.data() + text.size()) mib = 0;
   }
-  if (!mib || *mib == 0 || *mib > (1ull << 40)) return follow::default_run_log_limit;
-  return *mib * 1024 * 1024;
+  if (mib == 0 || mib > (1ull << 40)) return follow::default_run_log_limit;
+  return mib * 1024 * 1024;
 }
 
 

@@ -25,7 +25,6 @@ const Struct& describe(Tag<Developer>) {
           field<&Developer::permission_wait>("permission_wait", array_required),
           field<&Developer::github_refresh>("github_refresh", array_required),
           field<&Developer::desktop>("desktop", array_required),
-          field<&Developer::run_log_mib>("run_log_mib"),
       },
       {.refuse_unknown = true});
   return table;

@@ -86,7 +86,6 @@ struct Developer {
   std::optional<std::uint64_t> permission_wait;  // seconds
   std::optional<std::uint64_t> github_refresh;   // seconds
   Flag desktop;
-  std::optional<std::uint64_t> run_log_mib;      // the size limit of a run's log
   bool operator==(const Developer&) const = default;
 };
 

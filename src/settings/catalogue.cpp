@@ -163,7 +163,6 @@ std::vector<SettingSpec> build_rows() {
   rows.push_back(env(integer("developer.permission_wait", 86400), "ZENIP_PERMISSION_WAIT"));
   rows.push_back(env(integer("developer.github_refresh", 300), "ZENIP_GITHUB_REFRESH_MS"));
   rows.push_back(env(boolean("developer.desktop", true), "ZENIP_NO_DESKTOP"));
-  rows.push_back(env(integer("developer.run_log_mib", 1024), "ZENIP_RUN_LOG_MIB"));
   return rows;
 }
 

@@ -9,9 +9,9 @@
 namespace zenip::settings {
 namespace {
 
-TEST(Catalogue, EightySixUniqueRowsInOrder) {
+TEST(Catalogue, EightyFiveUniqueRowsInOrder) {
   auto rows = builtin_settings();
-  ASSERT_EQ(rows.size(), 86u);
+  ASSERT_EQ(rows.size(), 85u);
   std::set<std::string> keys;
   for (const auto& row : rows) EXPECT_TRUE(keys.insert(row.key).second) << row.key;
   EXPECT_EQ(rows[0].key, "url");
@@ -20,7 +20,6 @@ TEST(Catalogue, EightySixUniqueRowsInOrder) {
   EXPECT_EQ(rows[41].key, "shortcuts.focus_code");
   EXPECT_EQ(rows[76].key, "server.port");
   EXPECT_EQ(rows[84].key, "developer.desktop");
-  EXPECT_EQ(rows[85].key, "developer.run_log_mib");
 }
 
 TEST(Catalogue, RowsCarryTheirFields) {
@@ -31,10 +30,11 @@ TEST(Catalogue, RowsCarryTheirFields) {
   EXPECT_EQ(std::get<std::uint64_t>(port->default_value), 4488u);
   EXPECT_EQ(port->env, "ZENIP_PORT");
 
-  const SettingSpec* run_log = setting_spec("developer.run_log_mib");
-  ASSERT_NE(run_log, nullptr);
-  EXPECT_EQ(std::get<std::uint64_t>(run_log->default_value), 1024u);
-  EXPECT_EQ(run_log->env, "ZENIP_RUN_LOG_MIB");
+  const SettingSpec* refresh = setting_spec("developer.github_refresh");
+  ASSERT_NE(refresh, nullptr);
+  EXPECT_EQ(refresh, &builtin_settings()[83]);
+  EXPECT_EQ(std::get<std::uint64_t>(refresh->default_value), 300u);
+  EXPECT_EQ(refresh->env, "ZENIP_GITHUB_REFRESH_MS");
 
   const SettingSpec* opacity = setting_spec("conversations.floating_opacity");
   EXPECT_EQ(opacity->kind, SettingKind::bounded_integer);

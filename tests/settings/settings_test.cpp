@@ -58,7 +58,7 @@ TEST_F(Settings, NoFileGivesDefaults) {
   EXPECT_EQ(find(list, "conversations.floating_opacity"), nullptr);  // its flag is off
   EXPECT_NE(find(list, "conversations.check_ins"), nullptr);         // wait_conditions is on
   EXPECT_EQ(find(list, "shortcuts.focus_all"), nullptr);
-  EXPECT_EQ(list.size(), 86u - 1 - 3 + 6);
+  EXPECT_EQ(list.size(), 85u - 1 - 3 + 6);
   EXPECT_EQ(list.back().key, "flags.resource_edit");
 
   env_.set("ZENIP_PORT", "7000");

@@ -167,12 +167,12 @@ try {
 
   await seen.step("settings_number", async () => {
     await page.goto(`${url}/settings/advanced`);
-    const row = '.setting[data-key="developer.run_log_mib"]';
+    const row = '.setting[data-key="developer.permission_wait"]';
     await page.waitForSelector(row, { timeout: 30000 });
     const unit = await page.textContent(`${row} .setting-unit`);
     await page.fill(`${row} .setting-value`, "512");
     await page.press(`${row} .setting-value`, "Enter");
-    return { unit, ...(await saved("developer.run_log_mib")) };
+    return { unit, ...(await saved("developer.permission_wait")) };
   });
 
   // Every setting of every group speaks in words: a label and a line on what it does.

@@ -23,7 +23,7 @@ namespace {
 TEST(LookInTheBrowser, EveryPageIsLaidOutWithTheSameControls) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   zenip::testing::ReviewRepo repo;
-  WebServer server({{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_CHOOSE_FOLDER", std::nullopt}, {"ZENIP_RUN_LOG_MIB", std::nullopt}});
+  WebServer server({{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_CHOOSE_FOLDER", std::nullopt}, {"ZENIP_PERMISSION_WAIT", std::nullopt}});
   const auto layout = server.folder("layout");
   std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "layout" / "book", layout,
                         std::filesystem::copy_options::recursive);
@@ -65,7 +65,7 @@ TEST(LookInTheBrowser, EveryPageIsLaidOutWithTheSameControls) {
        R"({"said":"No folder dialog: desktop actions are off","completes":true,"opened":"Loose notes"})"},
       {"settings_switch", R"({"said":"Saved","value":false,"source":"file"})"},
       {"settings_choice", R"({"said":"Saved","value":"wide","source":"file"})"},
-      {"settings_number", R"({"unit":"MiB","said":"Saved","value":512,"source":"file"})"},
+      {"settings_number", R"({"unit":"seconds","said":"Saved","value":512,"source":"file"})"},
       {"every_setting_has_words", "[]"},
       {"settings_set_by_the_environment",
        R"({"said":"Set by the environment variable ZENIP_NO_BROWSER, so it cannot be changed here.","locked":true,)"

@@ -122,7 +122,6 @@ export const settingTexts: Record<string, SettingText> = {
   "developer.permission_wait": { label: "Permission wait", description: "How long an agent's question for permission waits for your answer.", control: { kind: "number", unit: "seconds", min: 0 } },
   "developer.github_refresh": { label: "GitHub refresh", description: "How often pull requests and checks are fetched from GitHub again.", control: { kind: "number", unit: "seconds", min: 0 } },
   "developer.desktop": { label: "Desktop actions", description: "zenip may open windows, dialogs and other programs on this computer.", control: onOff },
-  "developer.run_log_mib": { label: "Run log size", description: "How large the log of runs may grow before the oldest part goes.", control: { kind: "number", unit: "MiB", min: 1 } },
 };
 
 export interface SettingArea {
