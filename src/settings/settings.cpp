@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "config/toml_source.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/log.hpp"
@@ -199,8 +200,9 @@ bool flag_enabled(std::string_view name) {
   }
 }
 
-std::vector<ResolvedSetting> list_settings() {
-  auto table = read_config_table();
+std::vector<ResolvedSetting> list_settings() { return list_settings(read_config_table()); }
+
+std::vector<ResolvedSetting> list_settings(const toml::Value& table) {
   std::vector<ResolvedSetting> settings;
   auto add = [&](const SettingSpec& spec) {
     if (spec.gate && !flag_enabled_in(table, *spec.gate)) return;
@@ -216,6 +218,17 @@ std::vector<ResolvedSetting> list_settings() {
     }
   }
   return settings;
+}
+
+config::Config config_for_listing(const toml::Value& table) {
+  if (auto config = config::read_config_record(table)) return std::move(*config);
+  config::Config readable;
+  if (const toml::Value* agents = table.find("agents"); agents && agents->kind() == toml::Kind::table) {
+    for (const auto& entry : agents->as_table()) {
+      if (auto agent = toml::read_record<config::Agent>(entry.value)) readable.agents.emplace(entry.key, std::move(*agent));
+    }
+  }
+  return readable;
 }
 
 void check_setting_gate(const toml::Value& table, std::string_view key) {

@@ -74,6 +74,13 @@ bool flag_enabled(std::string_view name);
 // Every row whose gate flag (if any) is on, built-in rows then flag rows, then one
 // entry "agents.<name>.command" per agent table of the file, by name.
 std::vector<ResolvedSetting> list_settings();
+std::vector<ResolvedSetting> list_settings(const toml::Value& table);
+
+// The file's generic table as a `Config` for a listing, which must show a file that
+// the record refuses too (an agent without its command, a flag written as text): the
+// record when the table reads as one, else the default record holding the agent
+// tables that read on their own. Never fails.
+config::Config config_for_listing(const toml::Value& table);
 
 // Fails with "<key> belongs to the experimental feature <title>, which is off; ..."
 // when the key's catalogue row is gated by a flag that is off in `table`. Keys that

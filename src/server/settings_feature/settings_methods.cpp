@@ -58,12 +58,14 @@ std::optional<std::string> config_path_text() {
   }
 }
 
+// The listing shows every file that reads as TOML, also one the `Config` record refuses
+// (the page is where such a file gets mended): only a file that cannot be read fails it.
 model::SettingsOverview settings_overview(ServerState& state) {
-  config::Config config = settings::load_config();
+  const toml::Value table = settings::read_config_table();
   model::SettingsOverview out;
-  out.settings = settings::list_settings();
+  out.settings = settings::list_settings(table);
   out.flags.assign(flags::flags().begin(), flags::flags().end());
-  out.agents = integrations::agent_tool_entries(config);
+  out.agents = integrations::agent_tool_entries(settings::config_for_listing(table));
   out.offers = integrations::agent_offers();
   out.pending = settings::predates_settings_migration();
   out.path = config_path_text();

@@ -270,6 +270,48 @@ TEST(ConfigList, ListsEverythingInItsOrder) {
   EXPECT_EQ(flag_keys, (std::vector<std::string>{"name", "title", "description", "default"}));
 }
 
+// The entry of a key in a listing, or null.
+json::value listed(const json::value& list, std::string_view key) {
+  for (const auto& entry : list.at("settings").as_array()) {
+    if (entry.at("key").as_string() == key) return entry;
+  }
+  return nullptr;
+}
+
+// A file that reads as TOML is listed even where the settings record refuses it, with
+// the agents that do read; only a file that cannot be read at all fails the listing.
+TEST(ConfigList, ListsAFileTheSettingsRecordRefuses) {
+  SettingsServer server;
+  write_text(server.home / "config.toml",
+             "[flags]\nwait_conditions = \"true\"\n\n[appearance]\npage_width = \"wide\"\n\n"
+             "[agents.claude]\n\n[agents.codex]\ncommand = [\"codex\", \"exec\"]\n");
+  json::value reply = server.socket_call("config.list");
+  ASSERT_EQ(outcome(reply).first, "ok") << json::to_compact(reply);
+  const json::value& list = reply.at("result");
+  EXPECT_EQ(json::to_compact(listed(list, "agents.claude.command")),
+            R"({"key":"agents.claude.command","value":null,"source":"file"})");
+  EXPECT_EQ(json::to_compact(listed(list, "agents.codex.command")),
+            R"({"key":"agents.codex.command","value":["codex","exec"],"source":"file"})");
+  EXPECT_EQ(listed(list, "appearance.page_width").at("value"), json::value("wide"));
+  EXPECT_EQ(json::to_compact(listed(list, "flags.wait_conditions")),
+            R"({"key":"flags.wait_conditions","value":"true","source":"file"})");
+  // A flag written as text is off: the settings it gates are left out.
+  EXPECT_TRUE(listed(list, "conversations.check_ins").is_null());
+  EXPECT_TRUE(listed(list, "conversations.check_in_minutes").is_null());
+  // The agent tools: Claude Code has no command the file gives; Codex has its own.
+  const auto& agents = list.at("agents").as_array();
+  ASSERT_EQ(agents.size(), 3u);
+  EXPECT_EQ(agents.at(0).at("name"), json::value("claude"));
+  EXPECT_TRUE(agents.at(0).at("configured").is_null());
+  EXPECT_EQ(agents.at(1).at("name"), json::value("codex"));
+  EXPECT_EQ(json::to_compact(agents.at(1).at("configured")), R"(["codex","exec"])");
+
+  write_text(server.home / "config.toml", "[[broken\n");
+  auto [code, message] = outcome(server.socket_call("config.list"));
+  EXPECT_EQ(code, "invalid_request");
+  EXPECT_TRUE(message.starts_with("reading " + (server.home / "config.toml").string() + ": ")) << message;
+}
+
 // A change tells the open pages to read the settings again.
 TEST(ConfigSet, AChangeIsBroadcastToThePages) {
   SettingsServer server;
