@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "dictation/dictation_agents.hpp"
+#include "dictation/jev_client.hpp"
 #include "ide/ide.hpp"
 #include "skill/skill.hpp"
 
@@ -25,6 +27,10 @@ integrations::CheckNeighbours server_check_neighbours() {
     }
     return names;
   };
+  neighbours.call_jev = [](const std::string& key, const json::value& request) {
+    return dictation::call_jev(key, request);
+  };
+  neighbours.superwhisper_recordings_dir = [] { return dictation::superwhisper_recordings_dir(); };
   return neighbours;
 }
 

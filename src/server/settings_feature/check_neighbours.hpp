@@ -1,9 +1,8 @@
 #pragma once
 // What a server's integration checks and switch call in other parts of zenip: the
 // agent skill's installer (the skill is installed and removed from the settings'
-// integration switch as well) and the editors' lookup of the installed IDEs. The Jev
-// client and the Superwhisper folder are not filled in: their steps say they are not
-// available.
+// integration switch as well), the editors' lookup of the installed IDEs, the Jev
+// client and dictation's reading of the Superwhisper recordings folder.
 #include "integrations/neighbours.hpp"
 
 namespace zenip::server {
