@@ -26,8 +26,8 @@ struct AgentRow {
 // Claude Code, opencode and Codex, in this order.
 const std::array<AgentRow, 3>& known_agents();
 
-// Debian has no herdr package: the hint is herdr's own installer.
-inline constexpr std::string_view herdr_install_hint = "curl -fsSL https://herdr.dev/install.sh | sh";
+// Debian has no herdr package; Homebrew, which runs on Linux as well, has herdr's.
+inline constexpr std::string_view herdr_install_hint = "brew install herdr";
 // Version and sign-in probes get this long before they are killed.
 inline constexpr std::chrono::seconds probe_time_limit{5};
 

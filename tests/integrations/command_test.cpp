@@ -151,7 +151,7 @@ TEST(IntegrationCommand, DetectReportsTheStandIns) {
      "connected":[{"id":"skill","on":true},{"id":"opencode","on":false}]},
     {"id":"codex","name":"Codex","found":true,"path":")" + agents + R"(/codex","version":"0.46.0",
      "install":"npm install -g @openai/codex","signed_in":true,"connected":[]}],
-    "herdr":{"found":true,"path":")" + agents + R"(/herdr","install":"curl -fsSL https://herdr.dev/install.sh | sh"}})"));
+    "herdr":{"found":true,"path":")" + agents + R"(/herdr","install":"brew install herdr"}})"));
 }
 
 TEST(IntegrationCommand, DetectWithASandboxAndADamagedConfig) {
@@ -163,9 +163,12 @@ TEST(IntegrationCommand, DetectWithASandboxAndADamagedConfig) {
   EXPECT_EQ(keys_of(report), (std::vector<std::string>{"agents", "herdr", "sandbox"}));
   EXPECT_EQ(report.at("sandbox"), "box");
   EXPECT_EQ(report.at("agents").at(0).at("found"), false);
-  // Each missing program comes with this platform's way to install it, never Homebrew's.
-  EXPECT_EQ(report.at("herdr").at("install"), "curl -fsSL https://herdr.dev/install.sh | sh");
-  EXPECT_EQ(json::to_compact(report).find("brew"), std::string::npos);
+  // Each missing program comes with a way to install it: the agent tools' own installers,
+  // and for herdr, which Debian does not package, Homebrew's (Homebrew runs on Linux too).
+  EXPECT_EQ(report.at("herdr").at("install"), "brew install herdr");
+  for (const auto& agent : report.at("agents").as_array()) {
+    EXPECT_FALSE(std::string_view(agent.at("install").as_string()).starts_with("brew ")) << agent.at("id");
+  }
 }
 
 // The stand-in Codex sleeps on its version run: it is killed at the probe's limit,

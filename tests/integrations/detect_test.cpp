@@ -76,7 +76,7 @@ TEST(Probe, Tool) {
   ToolDetection herdr = detect_herdr_tool(in_folder(agents));  // its version run fails
   EXPECT_TRUE(herdr.found);
   EXPECT_EQ(herdr.version, std::nullopt);
-  EXPECT_EQ(herdr.install, "curl -fsSL https://herdr.dev/install.sh | sh");  // no Debian package
+  EXPECT_EQ(herdr.install, "brew install herdr");
 
   ToolDetection missing = probe_tool("nothing", "hint", in_folder(agents));
   EXPECT_FALSE(missing.found);
@@ -160,7 +160,7 @@ TEST(Detect, NothingInstalled) {
     {"id":"opencode","name":"opencode","found":false,"install":"curl -fsSL https://opencode.ai/install | bash",
      "connected":[{"id":"skill","on":false},{"id":"opencode","on":false}]},
     {"id":"codex","name":"Codex","found":false,"install":"npm install -g @openai/codex","connected":[]}],
-    "herdr":{"found":false,"install":"curl -fsSL https://herdr.dev/install.sh | sh"}})"));
+    "herdr":{"found":false,"install":"brew install herdr"}})"));
   EXPECT_EQ(json::to_compact(report).find("sandbox"), std::string::npos);
 }
 
