@@ -38,8 +38,9 @@ bool is_markdown_path(const std::filesystem::path& path) {
 }
 
 std::filesystem::path resolve_linked_file(const std::filesystem::path& page_file, std::string_view value) {
+  if (auto below = home_path::below_home(value)) return normalize_lexically(*below);
   std::filesystem::path folder = page_file.has_parent_path() ? page_file.parent_path() : std::filesystem::path("/");
-  return normalize_lexically(folder / home_path::expanded(value));
+  return normalize_lexically(folder / value);
 }
 
 std::vector<LinkedPage> linked_pages_of(const std::filesystem::path& book_folder,
@@ -103,7 +104,7 @@ std::string file_label_of(const std::filesystem::path& path) {
     if (path_exists(folder / ".git")) return lossy(path.lexically_relative(folder));
     if (folder == folder.parent_path()) break;
   }
-  return home_path::shortened(path);
+  return home_path::shortened_by_names(path);
 }
 
 }  // namespace zenip::book

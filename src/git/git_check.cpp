@@ -81,7 +81,7 @@ std::optional<std::string> git_version_line(const std::filesystem::path& program
 }
 
 std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed) {
-  std::filesystem::path path = home_path::expanded(without_quotes(typed));
+  std::filesystem::path path = home_path::expanded_typed(without_quotes(typed));
   std::error_code error;
   if (fs::is_directory(path, error)) {
     std::optional<std::filesystem::path> inside;

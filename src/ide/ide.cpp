@@ -155,7 +155,7 @@ model::EditorEntry editor_entry(const EditorInfo& info) {
 
 EditorChoice resolve_editor(std::string_view text) {
   if (text.ends_with(".app") || text.ends_with(".desktop") || text.starts_with('~') || text.starts_with('/')) {
-    const stdfs::path app = home_path::expanded(text);
+    const stdfs::path app = home_path::expanded_or_rest(text);
     return EditorChoice{text::from_utf8_lossy(app.stem().native()), std::nullopt, app};
   }
   if (text.empty()) return EditorChoice{"", std::string(), std::nullopt};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -77,9 +78,11 @@ integrations::Agent hook_agent(std::string_view id) {
   return id == "opencode" ? integrations::Agent::opencode : integrations::Agent::claude;
 }
 
-// The recordings folder as it would be read: the override, the file, the default,
-// a leading "~/" expanded.
+// The recordings folder as dictation reads it: the override as it stands (a "~" in it
+// is a folder of that name), else the file's or the default folder with a leading "~/"
+// expanded.
 std::optional<std::filesystem::path> recordings_folder() {
+  if (const char* variable = std::getenv("ZENIP_SUPERWHISPER_DIR")) return std::filesystem::path(variable);
   const SettingSpec* spec = setting_spec("superwhisper.recordings");
   if (spec == nullptr) return std::nullopt;
   toml::Value table;

@@ -66,7 +66,7 @@ std::string error_reply_text(const json::value& error) {
 
 std::vector<std::string> server_command(const ServerSpec& server) {
   std::vector<std::string> argv;
-  for (const auto& element : server.command) argv.push_back(home_path::expanded(element));
+  for (const auto& element : server.command) argv.push_back(home_path::expanded_in_text(element));
   return argv;
 }
 

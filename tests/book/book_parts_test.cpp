@@ -126,6 +126,11 @@ TEST(LinkedPages, Labels) {
   EXPECT_EQ(file_label_of(dir / "repo/docs/plan.md"), "docs/plan.md");
   EXPECT_EQ(file_label_of(dir / "home/notes/a.md"), "~/notes/a.md");
   EXPECT_EQ(file_label_of(dir / "elsewhere/a.md"), (dir / "elsewhere/a.md").string());
+  {
+    // HOME's names count, not its text: written with a doubled "/" it still holds the file.
+    ScopedEnv doubled("HOME", (dir / "").string() + "/home");
+    EXPECT_EQ(file_label_of(dir / "home/notes/a.md"), "~/notes/a.md");
+  }
   EXPECT_TRUE(is_markdown_path("a.md"));
   EXPECT_FALSE(is_markdown_path("a.MD"));
   EXPECT_FALSE(is_markdown_path(".md"));

@@ -73,13 +73,12 @@ TEST(ResolveEditor, Texts) {
   for (const auto& c : cases) EXPECT_EQ(resolve_editor(c.text), c.choice) << c.text;
 }
 
-// Without a home an editor's "~/" stays as written, as every "~/" of the system does
-// (core/home_path.hpp), never a path below the working folder.
-TEST(ResolveEditor, ATildeWithoutAHomeStaysAsWritten) {
+// Without a home an editor's "~/" stands for an empty home: the rest of the path is
+// the application, not a folder "~" below the working folder.
+TEST(ResolveEditor, ATildeWithoutAHomeLeavesTheRest) {
   for (const char* home : {"", static_cast<const char*>(nullptr)}) {
     ScopedEnv unset("HOME", home);
-    EXPECT_EQ(resolve_editor("~/Applications/Foo.app"),
-              (EditorChoice{"Foo", std::nullopt, "~/Applications/Foo.app"}));
+    EXPECT_EQ(resolve_editor("~/Applications/Foo.app"), (EditorChoice{"Foo", std::nullopt, "Applications/Foo.app"}));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/process.hpp"
 #include "plugin/registry.hpp"
+#include "plugin/server_half.hpp"
 #include "plugin_fixture.hpp"
 #include "support/scoped.hpp"
 
@@ -64,6 +65,18 @@ class HostTest : public ::testing::Test {
   ScopedEnv home_env_;
   PluginHost host_{dir_ / "home" / "logs", dir_ / "home" / "plugins"};
 };
+
+// A server half's command takes "~/" from a HOME that is valid Unicode; under any other
+// HOME each word stays as written.
+TEST(ServerCommand, ATildeSlashTakesOnlyAUnicodeHome) {
+  const ServerSpec spec{{"~/bin/half", "--root", "~/books"}};
+  {
+    ScopedEnv home("HOME", "/users/ann");
+    EXPECT_EQ(server_command(spec), (std::vector<std::string>{"/users/ann/bin/half", "--root", "/users/ann/books"}));
+  }
+  ScopedEnv home("HOME", "/users/ann\xFF");
+  EXPECT_EQ(server_command(spec), spec.command);
+}
 
 TEST_F(HostTest, AnInstalledPluginDrawsItsBlockAfterInitialize) {
   auto block = render("Engine: one task\nRenderer: draws");

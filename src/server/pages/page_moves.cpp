@@ -11,6 +11,7 @@
 #include "book/front_matter_edit.hpp"
 #include "book/link_move.hpp"
 #include "book/link_targets.hpp"
+#include "book/linked_pages.hpp"
 #include "book/new_page.hpp"
 #include "core/error.hpp"
 #include "core/move_path.hpp"
@@ -49,13 +50,15 @@ void refuse_taken_targets(const std::vector<PageFileMove>& moves) {
   }
 }
 
-// A page that shows an outside file keeps naming it from its new folder.
+// A page that shows an outside file keeps naming it from its new folder: the value is
+// read as the book reads it ("~/" below the home), so a file under the home is written
+// as the path from the new folder to it.
 void keep_linked_file(ServerState& state, const PageFileMove& move) {
   auto text = read_utf8_file(move.to);
   if (!text) return;
   const auto file = markdown::split_front_matter(*text).front_matter.file;
   if (!file || file->empty() || stdfs::path(*file).is_absolute()) return;
-  const auto target = (move.from.parent_path() / *file).lexically_normal();
+  const auto target = book::resolve_linked_file(move.from, *file);
   const auto value = book::relative_path_between(move.to.parent_path(), target);
   if (value == *file) return;
   write_book_file_merged(state, move.to, *text,

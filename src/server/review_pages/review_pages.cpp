@@ -26,8 +26,11 @@ std::optional<std::string> page_property_text(const std::vector<model::PropertyE
 }
 
 std::filesystem::path review_repo_folder(std::string_view value, const std::filesystem::path& page_file) {
+  // A folder under the home is taken as written below it, neither made absolute nor
+  // cleaned of "..": the repository lookup reads what the page says.
+  if (auto below = home_path::below_home(value)) return *below;
   std::filesystem::path folder = page_file.has_parent_path() ? page_file.parent_path() : std::filesystem::path("/");
-  std::filesystem::path joined = folder / std::filesystem::path(home_path::expanded(value));
+  std::filesystem::path joined = folder / std::filesystem::path(value);
   std::error_code error;
   auto absolute = fs::absolute(joined, error);
   if (error) return joined;

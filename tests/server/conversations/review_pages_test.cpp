@@ -92,5 +92,34 @@ TEST(ReviewPageComments, PropertiesAreReadByTheirFirstNameOnly) {
   EXPECT_FALSE(server::review_page_properties(page));
 }
 
+// A `Repo` under the home is the home joined with the rest, nothing further done to it:
+// its ".." and a doubled "/" of HOME stay, where any other value is made absolute and
+// cleaned.
+TEST(ReviewPageProperties, ARepoUnderTheHomeIsTakenAsWritten) {
+  struct Case {
+    const char* home;  // nullptr: HOME unset
+    const char* repo;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/users/ann", "~/a/../b", "/users/ann/a/../b"},
+      {"/users//ann", "~/src/tool", "/users//ann/src/tool"},
+      {nullptr, "~/src/tool", "/books/notes/~/src/tool"},
+      {"/users/ann", "../tool", "/books/tool"},
+      {"/users/ann", "/srv/./tool", "/srv/tool"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.repo);
+    ScopedEnv home("HOME", c.home);
+    model::PageEntry page;
+    page.path = "/books/notes/review.md";
+    page.properties = {{"Review", std::string("branch")}, {"Repo", std::string(c.repo)}};
+    auto review = server::review_page_properties(page);
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(review->repo);
+    EXPECT_EQ(review->repo->string(), c.folder);
+  }
+}
+
 }  // namespace
 }  // namespace zenip::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "book/link_move.hpp"
+#include "markdown/front_matter.hpp"
 #include "model/events/event.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/pages/page_moves.hpp"
@@ -170,6 +171,28 @@ TEST_F(MovePages, ThreadTextsAndLinkedFilesFollowAndTheFlagOffRewritesNoLink) {
   EXPECT_EQ(off.threads, 1u);
   EXPECT_EQ(read_text(book() / "intro.md"), "[Plan](notes/deep/plan.md)\n");
   EXPECT_EQ(thread_page(0), "plan");
+}
+
+// A page that shows a file under the home still shows it after a move: its "~/" names
+// the home, so the new value is the way from the new folder to that file, not to a
+// folder "~" beside the old place (which lies in the book and shows nothing).
+TEST_F(MovePages, ALinkedFileUnderTheHomeIsNamedFromTheNewFolder) {
+  write_text(dir_ / "home" / "notes" / "z2.md", "# Z2\n");
+  write_text(book() / "z2.md", "---\nfile: \"~/notes/z2.md\"\n---\n");
+  write_text(book() / "sub" / "other.md", "# Other\n");
+  open_book();
+  EXPECT_EQ(move("z2", "sub").page, "sub/z2");
+  EXPECT_EQ(markdown::split_front_matter(read_text(book() / "sub" / "z2.md")).front_matter.file,
+            "../../home/notes/z2.md");
+  auto [document, loaded_book] = loaded();
+  const model::PageEntry* shown = nullptr;
+  for (const auto& page : loaded_book->outline.pages) {
+    if (page.id == "sub/z2") shown = &page;
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->file, dir_ / "home" / "notes" / "z2.md");
+  EXPECT_EQ(shown->file_label, "~/notes/z2.md");
+  for (const auto& warning : loaded_book->outline.diagnostics) ADD_FAILURE() << warning.message;
 }
 
 // A move reads only the pages whose links lead to what moved: every page the rewriting

@@ -64,6 +64,24 @@ TEST(GitCheck, StoresAProgramThatAnswersLikeGitAndRefusesOthers) {
   EXPECT_EQ(outcome(server.page_call("settings.git_check", json::object{})).first, "invalid_params");
 }
 
+// A typed "~" alone, or followed by "\\", is the home folder too, and the path stored is
+// the expanded one: the program checked is the program the git report then names.
+TEST(GitCheck, ATildeAloneOrWithABackslashIsTheHomeFolder) {
+  SettingsServer server;
+  write_script(server.user / "bin" / "git", "git version 2.1.0");
+  const std::string git = (server.user / "bin" / "git").string();
+  for (const std::string typed : {"~", "~\\bin", "~/bin/git"}) {
+    json::object params;
+    params["path"] = typed;
+    json::value reply = server.page_call("settings.git_check", params);
+    ASSERT_EQ(outcome(reply).first, "ok") << json::to_compact(reply);
+    EXPECT_EQ(json::to_compact(reply.at("result")), R"({"ok":true,"path":")" + git + R"(","version":"2.1.0"})") << typed;
+  }
+  EXPECT_NE(server.config_text().find("[git]\npath = \"" + git + "\""), std::string::npos) << server.config_text();
+  json::value list = server.page_call("config.list").at("result");
+  EXPECT_EQ(list.at("git").at("chosen"), json::value(git)) << json::to_compact(list.at("git"));
+}
+
 // The settings page reads the git report from `config.list`; the program a path check
 // stores is started by every later git run, so agents on the socket cannot set it.
 TEST(GitReport, ListedOverThePageAndChosenOnlyThere) {

@@ -53,6 +53,30 @@ TEST(IntegrationList, ListsEveryIntegrationWithWhoItSendsTo) {
   EXPECT_TRUE(detected.as_object().contains("herdr")) << json::to_compact(detected);
 }
 
+// ZENIP_SUPERWHISPER_DIR names the recordings folder as it stands, a "~" included, as
+// dictation reads it: the list calls Superwhisper ready only when that folder is there.
+TEST(IntegrationList, TheRecordingsFolderOfTheVariableIsTakenLiterally) {
+  auto superwhisper_ready = [](const std::string& folder) {
+    SettingsServer server({{"ZENIP_SUPERWHISPER_DIR", folder}});
+    std::filesystem::create_directories(server.user / "rec");
+    write_text(server.home / "config.toml", "[superwhisper]\nenabled = true\n");
+    json::value reply = server.socket_call("integration.list");
+    if (!reply.as_object().contains("result")) {
+      ADD_FAILURE() << json::to_compact(reply);
+      return false;
+    }
+    for (const auto& entry : reply.at("result").at("integrations").as_array()) {
+      if (entry.at("id") == json::value("superwhisper")) return entry.at("ready") == json::value(true);
+    }
+    ADD_FAILURE() << "no superwhisper entry";
+    return false;
+  };
+  EXPECT_FALSE(superwhisper_ready("~/rec")) << "only HOME/rec is there, no folder named ~";
+  TempDir recordings;
+  std::filesystem::create_directories(recordings / "rec");
+  EXPECT_TRUE(superwhisper_ready((recordings / "rec").string()));
+}
+
 // What the settings page's enable writes, by integration and features.
 TEST(IntegrationEnable, ThePageFormWritesTheIntegrationsSettings) {
   SettingsServer server;
