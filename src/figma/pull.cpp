@@ -1,11 +1,10 @@
 #include "figma/pull.hpp"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/unicode_case.hpp"
 #include "figma/loader.hpp"
 #include "figma/rest.hpp"
 #include "figma/settings_files.hpp"
@@ -24,9 +23,9 @@ std::string short_name(std::string_view name) {
   std::u32string kept;
   for (char32_t c : format::decode_chars(name)) {
     if (!format::is_alphanumeric(c)) break;
-    kept += char32_t(utf8proc_tolower(utf8proc_int32_t(c)));
+    kept += c;
   }
-  return format::encode_chars(kept);
+  return text::unicode_lower(format::encode_chars(kept));
 }
 
 std::vector<const FigmaCollection*> listed_collections(const FigmaFile& file) {

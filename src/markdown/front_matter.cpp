@@ -2,14 +2,13 @@
 // turning the entries into the page's own fields and its properties.
 #include "markdown/front_matter.hpp"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <span>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 namespace zenip::markdown {
 
@@ -33,43 +32,7 @@ bool starts_indented(std::string_view line) { return !line.empty() && (line[0] =
 
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
-// Full lower-casing, code point by code point; bytes that are no UTF-8 stay as they are.
-std::string lower_case(std::string_view text) {
-  // ASCII, as keys are: only A to Z change, byte for byte, with no code point decoded.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out(text);
-    for (char& c : out) c = text::ascii_lower(c);
-    return out;
-  }
-  std::string out;
-  out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  auto size = static_cast<utf8proc_ssize_t>(text.size());
-  utf8proc_ssize_t at = 0;
-  while (at < size) {
-    utf8proc_int32_t code = 0;
-    utf8proc_ssize_t length = utf8proc_iterate(bytes + at, size - at, &code);
-    if (length <= 0) {
-      out += text[static_cast<std::size_t>(at)];
-      ++at;
-      continue;
-    }
-    if (code == 0x130) {
-      // Capital I with dot above is the one letter whose full lower case is two
-      // characters: "i" and a combining dot above.
-      out += "i\xCC\x87";
-      at += length;
-      continue;
-    }
-    std::array<utf8proc_uint8_t, 4> encoded{};
-    utf8proc_ssize_t written = utf8proc_encode_char(utf8proc_tolower(code), encoded.data());
-    out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(written));
-    at += length;
-  }
-  return out;
-}
-
-std::string key_word(std::string_view key) { return lower_case(text::trim(key)); }
+std::string key_word(std::string_view key) { return text::unicode_lower(text::trim(key)); }
 
 // A key line: the key and the text after its colon.
 struct KeyLine {
@@ -327,7 +290,7 @@ bool is_reserved_key_word(std::string_view word) {
 bool is_reserved_front_matter_key(std::string_view key) { return is_reserved_key_word(key_word(key)); }
 
 std::optional<bool> parse_yes_no(std::string_view text) {
-  std::string word = lower_case(text::trim(text));
+  std::string word = text::unicode_lower(text::trim(text));
   if (word == "yes" || word == "on" || word == "true") return true;
   if (word == "no" || word == "off" || word == "false") return false;
   return std::nullopt;

@@ -154,8 +154,7 @@ bool may_hold_footnotes(std::string_view text) {
 Alert alert_named(std::string_view marker) {
   // marker: "[!NOTE]" in any case
   if (marker.size() < 4 || marker.front() != '[' || marker[1] != '!' || marker.back() != ']') return Alert::none;
-  std::string name(marker.substr(2, marker.size() - 3));
-  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  const std::string name = text::ascii_uppered(marker.substr(2, marker.size() - 3));
   if (name == "NOTE") return Alert::note;
   if (name == "TIP") return Alert::tip;
   if (name == "IMPORTANT") return Alert::important;

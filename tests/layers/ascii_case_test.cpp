@@ -19,12 +19,12 @@ namespace {
 namespace stdfs = std::filesystem;
 
 // The spellings of a fold by hand: the C library's, either way, called or handed on as
-// a function; a letter moved by arithmetic, either way, of a char or a char32_t; and a
-// letter with its case bit set, cleared or flipped.
+// a function; a letter moved by arithmetic, either way, of a char or a char32_t (also by
+// the 32 between the cases); and a letter with its case bit set, cleared or flipped.
 // clang-format off
-constexpr std::array<std::string_view, 22> folds_by_hand = {
+constexpr std::array<std::string_view, 24> folds_by_hand = {
     "std::tolower(", " tolower(", "(tolower(", "::tolower", "std::toupper(", " toupper(", "(toupper(", "::toupper",
-    "- 'A' + 'a'", "+ 'a' - 'A'", "- 'a' + 'A'", "+ 'A' - 'a'", "- U'A' + U'a'", "- U'a' + U'A'",
+    "- 'A' + 'a'", "+ 'a' - 'A'", "- 'a' + 'A'", "+ 'A' - 'a'", "- U'A' + U'a'", "- U'a' + U'A'", "- 32 :", "+ 32 :",
     "| 0x20)", "| 32)", "& ~0x20", "& 0xDF", "& 0xdf", "^ 0x20", "towlower(", "towupper("};
 // clang-format on
 
@@ -62,6 +62,7 @@ TEST(AsciiCase, EveryFoldByHandIsTold) {
       "std::transform(s.begin(), s.end(), s.begin(), ::tolower);",
       "if (std::tolower(a) == std::tolower(b)) {}",
       "return (c & ~0x20) == 'X';",
+      "for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);",
   };
   const std::vector<std::string> through_text = {
       "word[i] = text::ascii_upper(directive[i]);",

@@ -1,7 +1,5 @@
 #include "server/control/catalog.hpp"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -16,6 +14,7 @@
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "integrations/find_program.hpp"
 #include "server/async/runtime.hpp"
 #include "server/features.hpp"
@@ -91,15 +90,7 @@ async::Task<void> catalog_loop(std::shared_ptr<ServerState> state, async::Runtim
 std::string option_label(std::string_view value) {
   if (value == "default") return "Default";
   if (value == "xhigh") return "Extra High";
-  if (value.empty()) return "";
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(value.data());
-  utf8proc_int32_t first = 0;
-  utf8proc_ssize_t used = utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(value.size()), &first);
-  if (used <= 0) return std::string(value);
-  utf8proc_uint8_t upper[4];
-  utf8proc_ssize_t written = utf8proc_encode_char(utf8proc_toupper(first), upper);
-  return std::string(reinterpret_cast<const char*>(upper), static_cast<std::size_t>(written)) +
-         std::string(value.substr(static_cast<std::size_t>(used)));
+  return text::unicode_upper_first(value);
 }
 
 ProductOption product_option(std::string_view value) { return {std::string(value), option_label(value)}; }

@@ -2,45 +2,22 @@
 
 #include <algorithm>
 
-#include <utf8proc.h>
-
 #include "core/error.hpp"
 #include "core/fs_ops.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 namespace zenip::server::peek {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-// Full Unicode lower case of a name, for ordering only.
-std::string lower_name(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  std::size_t at = 0;
-  while (at < name.size()) {
-    utf8proc_int32_t c = 0;
-    auto used = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(name.data() + at),
-                                 static_cast<utf8proc_ssize_t>(name.size() - at), &c);
-    if (used <= 0) {
-      out.push_back(name[at]);
-      ++at;
-      continue;
-    }
-    at += static_cast<std::size_t>(used);
-    utf8proc_uint8_t bytes[4];
-    auto n = utf8proc_encode_char(utf8proc_tolower(c), bytes);
-    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-  }
-  return out;
-}
-
 }  // namespace
 
 model::FolderListing make_listing(const stdfs::path& dir, std::vector<model::FolderEntry> entries) {
   std::vector<std::pair<std::string, model::FolderEntry>> keyed;
   keyed.reserve(entries.size());
-  for (auto& entry : entries) keyed.emplace_back(lower_name(entry.name), std::move(entry));
+  for (auto& entry : entries) keyed.emplace_back(text::unicode_lower(entry.name), std::move(entry));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
     if (a.second.folder != b.second.folder) return a.second.folder;
     return a.first < b.first;

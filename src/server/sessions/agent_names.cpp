@@ -6,6 +6,8 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "format/chars.hpp"
 
 namespace zenip::server {
 namespace {
@@ -15,31 +17,6 @@ bool kept_in_name(char32_t c) {
 }
 
 bool alphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-// The code points of the text fully lower-cased; the one letter whose full lower case
-// is two code points (U+0130) gives both.
-std::u32string lower_code_points(std::string_view text) {
-  std::u32string out;
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  utf8proc_ssize_t at = 0;
-  const auto size = static_cast<utf8proc_ssize_t>(text.size());
-  while (at < size) {
-    utf8proc_int32_t c = 0;
-    utf8proc_ssize_t used = utf8proc_iterate(bytes + at, size - at, &c);
-    if (used <= 0) {
-      out.push_back(U'\uFFFD');
-      ++at;
-      continue;
-    }
-    at += used;
-    if (c == 0x130) {
-      out += U"i\u0307";
-    } else {
-      out.push_back(static_cast<char32_t>(utf8proc_tolower(c)));
-    }
-  }
-  return out;
-}
 
 // The first word of a label, white space being Unicode White_Space.
 std::string first_word(std::string_view label) {
@@ -64,7 +41,7 @@ std::string first_word(std::string_view label) {
 
 std::optional<std::string> normalize_agent_name(std::string_view text) {
   std::string built;
-  for (char32_t c : lower_code_points(text::trim(text))) {
+  for (char32_t c : format::decode_chars(text::unicode_lower(text::trim(text)))) {
     if (kept_in_name(c)) {
       built.push_back(static_cast<char>(c));
     } else if (built.empty() || built.back() != '-') {

@@ -72,6 +72,8 @@ TEST(AgentCatalog, LabelsAndOpencodeListing) {
   EXPECT_EQ(option_label("xhigh"), "Extra High");
   EXPECT_EQ(option_label("default"), "Default");
   EXPECT_EQ(option_label("émile"), "Émile");
+  // The full upper case, as a page title takes it: the sharp s becomes two letters.
+  EXPECT_EQ(option_label("\xC3\x9F" "e"), "SSe");
   EXPECT_EQ(option_label(""), "");
   auto models = parse_opencode_models(
       "a/one\r\n{\r\n  \"name\": \"One\",\r\n  \"variants\": {\"low\": {}, \"high\": {}, \"max\": {}}\r\n}\r\n"
