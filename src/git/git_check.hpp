@@ -29,8 +29,8 @@ struct RefusedGit {
   std::string reason;  // "no_file", "no_git_in_folder" or "not_git"
   std::filesystem::path looked_for;
 };
-// Reads the typed text (quotes and a leading "~/" taken from HOME), finds a git in a folder,
-// and asks the program for its version. Blocks.
+// Reads the typed text (quotes dropped; "~" alone, "~/" and "~\" taken from HOME, else
+// USERPROFILE), finds a git in a folder, and asks the program for its version. Blocks.
 std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed);
 
 // The answer of `settings.git_check`: the program chosen after storing git.path, or

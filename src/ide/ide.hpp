@@ -55,7 +55,7 @@ model::EditorEntry editor_entry(const EditorInfo& info);
 
 // An editor's name (any ASCII case; "code" and "Visual Studio Code" mean VS Code), its
 // Linux command ("idea", "codium"), a bundle identifier, or the path of an application,
-// a program or a `.desktop` entry ("~/" expanded).
+// a program or a `.desktop` entry ("~/" expanded; without a home the rest alone).
 EditorChoice resolve_editor(std::string_view text);
 
 // The editor for a project kind: the settings' wish for the kind, the default (not

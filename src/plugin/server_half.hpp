@@ -63,7 +63,8 @@ class ServerHalf {
   std::uint64_t stamp_;
 };
 
-// The command of a manifest's `[server]` with each leading "~/" replaced by $HOME.
+// The command of a manifest's `[server]` with each leading "~/" replaced by $HOME and a
+// "/"; under a HOME that is not UTF-8 the words stay as written.
 std::vector<std::string> server_command(const ServerSpec& server);
 
 // Starts the server half of `entry` and asks it "initialize" within `limit`. Fails
