@@ -3,7 +3,6 @@
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ansicolor_sink.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -122,10 +121,10 @@ std::string choose_filter(const std::optional<std::string>& configured) {
 
 void init_logging(const std::optional<std::string>& configured) {
   auto filter = Filter::parse(choose_filter(configured));
-  // Colour only on a terminal: the background server's log is a file that people read
-  // and search, where escape codes are noise.
+  // Coloured wherever the lines go, a terminal or the background server's log file:
+  // NO_COLOR set to a non-empty value is the one way to have them plain.
   const char* no_color = std::getenv("NO_COLOR");
-  bool colour = (no_color == nullptr || *no_color == '\0') && ::isatty(STDOUT_FILENO) == 1;
+  const bool colour = no_color == nullptr || *no_color == '\0';
   auto sink = std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>(colour ? spdlog::color_mode::always
                                                                                : spdlog::color_mode::never);
   auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc);

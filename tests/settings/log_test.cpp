@@ -85,6 +85,7 @@ TEST(LoggingDeathTest, InstalledLoggerWritesFilteredLines) {
   EXPECT_EXIT(
       {
         ::dup2(2, 1);
+        ::setenv("NO_COLOR", "1", 1);
         ::setenv("ZENIP_LOG", "warn,zenip::x=debug", 1);
         ::setenv("NO_COLOR", "1", 1);
         init_logging();
@@ -99,30 +100,47 @@ TEST(LoggingDeathTest, InstalledLoggerWritesFilteredLines) {
       "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z DEBUG zenip::x: shown 2\n[^\n]*Z  WARN zenip::other: also shown\n");
 }
 
-// A log written into a file (the background server's zenip-server.log) is plain text:
-// colour is only for a terminal, even when NO_COLOR is not set.
-TEST(LoggingDeathTest, AFileGetsNoColourEscapes) {
+// The lines carry colour escapes wherever they go, into a file too (the background
+// server's zenip-server.log), unless NO_COLOR is set to a non-empty value.
+TEST(LoggingDeathTest, ColourEscapesUnlessNoColorIsSetToAText) {
   // Forked without re-running the test, so the child writes into this test's folder.
   GTEST_FLAG_SET(death_test_style, "fast");
-  zenip::testing::TempDir dir;
-  const std::filesystem::path log_file = dir / "zenip-server.log";
-  EXPECT_EXIT(
-      {
-        int fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 1);
-        ::setenv("ZENIP_LOG", "info", 1);
-        ::unsetenv("NO_COLOR");
-        init_logging();
-        info("zenip::x", "plain");
-        warn("zenip::x", "plain too");
-        std::fflush(stdout);
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  std::string logged = fs::read_file(log_file);
-  EXPECT_NE(logged.find("Z  INFO zenip::x: plain\n"), std::string::npos) << logged;
-  EXPECT_NE(logged.find("Z  WARN zenip::x: plain too\n"), std::string::npos) << logged;
-  EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
+  struct Case {
+    std::optional<std::string> no_color;
+    bool coloured;
+  };
+  const Case cases[] = {{std::nullopt, true}, {"", true}, {"1", false}, {"0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.no_color ? "NO_COLOR=\"" + *c.no_color + "\"" : "NO_COLOR unset");
+    zenip::testing::TempDir dir;
+    const std::filesystem::path log_file = dir / "zenip-server.log";
+    EXPECT_EXIT(
+        {
+          int fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+          ::dup2(fd, 1);
+          ::setenv("ZENIP_LOG", "info", 1);
+          if (c.no_color) {
+            ::setenv("NO_COLOR", c.no_color->c_str(), 1);
+          } else {
+            ::unsetenv("NO_COLOR");
+          }
+          init_logging();
+          info("zenip::x", "first");
+          warn("zenip::x", "second");
+          std::fflush(stdout);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string logged = fs::read_file(log_file);
+    EXPECT_NE(logged.find("zenip::x: first\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("zenip::x: second\n"), std::string::npos) << logged;
+    if (c.coloured) {
+      EXPECT_NE(logged.find("\x1b["), std::string::npos) << logged;
+    } else {
+      EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
+      EXPECT_NE(logged.find("Z  INFO zenip::x: first\n"), std::string::npos) << logged;
+    }
+  }
 }
 
 using ConfigWarningDeathTest = settings::testing::HomeTest;
