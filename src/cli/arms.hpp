@@ -110,9 +110,6 @@ ImageFormat render_format(const std::optional<ImageFormat>& image, const std::op
 // `--input` without "=" fails with "--input takes STEP=VALUE, not <value>".
 std::string_view integration_method(const IntegrationCommand& command);
 json::value integration_params(const IntegrationCommand& command);
-// The `--input` values as an object: split at the first "=", a step given again keeps
-// its first place and takes the last value.
-json::object step_inputs(const std::vector<std::string>& values);
 void run_search(client::ServerConnection& connection, const Search& args);
 // `search`'s parameters, and its answer with each snippet as one text ("**" around the
 // matches) and without the hits' groups.

@@ -6,6 +6,7 @@
 
 #include "agent/identity.hpp"
 #include "cli/arms.hpp"
+#include "cli/conversions.hpp"
 #include "cli/families.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
@@ -100,23 +101,12 @@ IntegrationCommand parse_integration_command(Matches& matches) {
 
 namespace arms {
 
-json::object step_inputs(const std::vector<std::string>& values) {
-  json::object inputs;
-  for (const auto& value : values) {
-    auto equals = value.find('=');
-    if (equals == std::string::npos) throw Error("--input takes STEP=VALUE, not " + value);
-    // Assigning to a key already there keeps its place.
-    inputs[value.substr(0, equals)] = value.substr(equals + 1);
-  }
-  return inputs;
-}
-
 namespace {
 
 // The same inputs as the record holds them, by step.
 std::map<std::string, std::string> input_map(const std::vector<std::string>& values) {
   std::map<std::string, std::string> inputs;
-  for (const auto& input : step_inputs(values)) inputs[std::string(input.key())] = input.value().get_string();
+  for (const auto& input : parse_inputs(values)) inputs[std::string(input.key())] = input.value().get_string();
   return inputs;
 }
 
@@ -139,7 +129,7 @@ json::value integration_params(const IntegrationCommand& command) {
   return std::visit(Overload{
                         [](const integration::List&) -> json::value { return nullptr; },
                         [](const integration::Check& check) -> json::value {
-                          return json::object{{"id", check.id}, {"inputs", step_inputs(check.inputs)}};
+                          return json::object{{"id", check.id}, {"inputs", parse_inputs(check.inputs)}};
                         },
                         [](const integration::Enable& enable) -> json::value {
                           return record::to_value(model::EnableParams{.id = enable.id,

@@ -209,7 +209,7 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       // `working` reaches the server, which knows no such document.
       {{"working", "d1", "the intro"}, 1, "unknown document `d1`"},
       // A step input without "=" fails before any server is reached.
-      {{"integration", "enable", "github", "--input", "token"}, 1, "--input takes STEP=VALUE, not token"},
+      {{"integration", "enable", "github", "--input", "token"}, 1, R"(--input takes STEP=VALUE, not \"token\")"},
   };
   // `working` starts a server in the background: in this test's home, stopped at its end.
   testing::TempDir home;

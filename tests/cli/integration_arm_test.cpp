@@ -55,10 +55,13 @@ TEST(IntegrationArm, EachCommandSendsItsMethodAndKeysInOrder) {
 }
 
 TEST(IntegrationArm, AnInputWithoutEqualsFailsBeforeSending) {
+  // The text in double quotes, with a quoted string's escapes.
   EXPECT_EQ(integration_error_of([] { arms::integration_params(integration::Check{"jira", {"site=a", "a"}}); }),
-            "--input takes STEP=VALUE, not a");
+            "--input takes STEP=VALUE, not \"a\"");
   EXPECT_EQ(integration_error_of([] { arms::integration_params(integration::Enable{"jira", {}, {"nope"}}); }),
-            "--input takes STEP=VALUE, not nope");
+            "--input takes STEP=VALUE, not \"nope\"");
+  EXPECT_EQ(integration_error_of([] { arms::integration_params(integration::Check{"jira", {"say \"hi\"\\"}}); }),
+            R"(--input takes STEP=VALUE, not "say \"hi\"\\")");
 }
 
 TEST(IntegrationArm, TheCommandsReachTheServer) {
@@ -78,7 +81,7 @@ TEST(IntegrationArm, TheCommandsReachTheServer) {
   };
   auto refused = zenip({"integration", "check", "jira", "--input", "site"});
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.stderr_text.find("--input takes STEP=VALUE, not site"), std::string::npos) << refused.stderr_text;
+  EXPECT_EQ(refused.stderr_text, R"({"error":{"code":"error","message":"--input takes STEP=VALUE, not \"site\""}})" "\n");
 
   auto list = zenip({"integration", "list"});
   EXPECT_EQ(list.exit_code, 0) << list.stderr_text;
