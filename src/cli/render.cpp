@@ -1,6 +1,10 @@
 // `render`: draw a diagram file into a PNG or SVG picture. The checks run first (the
 // diagram renders, the scale, the picture format, a browser), then a headless browser
 // draws it on the running server's drawing page.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "browser/find_browser.hpp"
@@ -106,6 +110,14 @@ std::string drawing_page(client::ServerConnection& connection) {
   return base + "/render.html";
 }
 
+// A size the browser measured in fractions of a CSS pixel, as the whole pixels that hold it.
+std::uint32_t whole_pixels(double size) {
+  const double whole = std::ceil(size);
+  if (!(whole >= 0)) return 0;
+  if (whole >= double(std::numeric_limits<std::uint32_t>::max())) return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(whole);
+}
+
 }  // namespace
 
 void check_scale(double scale) {
@@ -144,8 +156,8 @@ void run_render(client::ServerConnection& connection, const RenderArgs& args) {
   rendered.output = job.output;
   rendered.format = png ? "png" : "svg";
   rendered.theme = job.theme;
-  rendered.width = drawing.width;
-  rendered.height = drawing.height;
+  rendered.width = whole_pixels(drawing.width);
+  rendered.height = whole_pixels(drawing.height);
   if (drawing.sized) rendered.image = model::PictureSize{drawing.image_width, drawing.image_height};
   rendered.scale = args.scale;
   rendered.browser = job.browser;

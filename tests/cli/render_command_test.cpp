@@ -90,6 +90,10 @@ TEST_F(RenderCommand, AnSvgGoesToThePrivateRendersFolderAndPrintsTheTenKeys) {
   EXPECT_EQ(printed.at("theme"), "light");
   EXPECT_GT(printed.at("width").to_number<double>(), 20);
   EXPECT_GT(printed.at("height").to_number<double>(), 20);
+  // The drawing's size is written as whole numbers, "370", never "370.0".
+  for (const char* key : {"width", "height"}) {
+    EXPECT_TRUE(printed.at(key).is_uint64() || printed.at(key).is_int64()) << key << " in " << run.stdout_text;
+  }
   EXPECT_EQ(printed.at("browser"), "/usr/bin/chromium");
   std::string svg = testing::read_text(output);
   EXPECT_TRUE(svg.starts_with("<svg")) << svg.substr(0, 80);

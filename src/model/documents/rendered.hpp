@@ -23,8 +23,8 @@ struct RenderedDiagram {
   std::filesystem::path output;     // the picture written
   std::string format;               // "png" or "svg"
   std::string theme;                // "light" or "dark"
-  double width = 0;                 // the diagram's size in CSS pixels
-  double height = 0;
+  std::uint32_t width = 0;          // the diagram's size in whole CSS pixels, rounded up
+  std::uint32_t height = 0;
   std::optional<PictureSize> image;  // absent for an SVG picture that states no size of its own
   double scale = 1;
   std::filesystem::path browser;
