@@ -82,8 +82,12 @@ bool extension_is_app(const std::filesystem::path& folder) {
 
 }  // namespace
 
-// The same resolving `config get` shows, so both agree on what ZENIP_NO_DESKTOP=0 means.
-bool desktop_disabled() { return !settings::switch_on("developer.desktop"); }
+bool desktop_disabled() {
+  const char* variable = std::getenv("ZENIP_NO_DESKTOP");
+  if (variable != nullptr && *variable != '\0') return true;
+  const std::optional<json::value> stored = settings::setting_value("developer.desktop");
+  return stored && stored->is_bool() && !stored->get_bool();
+}
 
 void open_desktop_log(std::string_view line) {
   try {
@@ -136,6 +140,8 @@ json::object app_request(const json::object& message) {
   }
   throw Error("the app refused");
 }
+
+void app_open(std::string_view target) { app_request(json::object{{"open", target}}); }
 
 LaunchOutcome launch_app() {
   if (desktop_disabled()) {

@@ -15,8 +15,9 @@
 
 namespace zenip::app_client {
 
-// ZENIP_NO_DESKTOP set to anything but "" or "0", or `developer.desktop` false in
-// config.toml (settings::switch_on, the rule `config get` follows too).
+// The one switch of every desktop action: ZENIP_NO_DESKTOP set to any text but the
+// empty one ("0" too), or `developer.desktop` stored as the boolean false in
+// config.toml (an unreadable file counts as none). Read afresh on every call.
 bool desktop_disabled();
 // Appends one line to desktop.log in the home folder; never fails.
 void open_desktop_log(std::string_view line);
@@ -29,6 +30,10 @@ std::filesystem::path app_socket_path();
 // zenip app does not run", "writing to the app: ...", "reading the app's answer: ...",
 // "the app gave no answer", the app's `error` text, or "the app refused".
 json::object app_request(const json::object& message);
+
+// Asks the running app to show `target` (a page address or a file); fails as
+// app_request does.
+void app_open(std::string_view target);
 
 enum class LaunchOutcome { off, failed, started };
 // Starts zenip_app beside this program, detached, with agent::sandbox_env. Off (and a line in

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app_client/open_in_app.hpp"
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "cli/print.hpp"
@@ -12,7 +13,6 @@
 #include "core/text.hpp"
 #include "model/documents/document_params.hpp"
 #include "model/catalogue/methods.hpp"
-#include "settings/settings.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -77,21 +77,12 @@ ValidateArgs parse_validate_args(Matches& m) {
 namespace zenip::cli::arms {
 namespace {
 
-constexpr std::string_view missing_app_notice = "no zenip app is installed, get it from ";
-
-// Showing pages is off when ZENIP_NO_BROWSER says so or `server.open_browser` is false.
-bool launch_allowed() { return settings::switch_on("server.open_browser"); }
-
 // Tells the human where the page is when no desktop app could show it.
 void report_missing_app(const json::object& shown, const json::object& opened) {
   const json::value* reason = shown.if_contains("reason");
   const json::value* url = opened.if_contains("url");
   if (reason == nullptr || !reason->is_string() || url == nullptr || !url->is_string()) return;
-  std::string_view why = reason->get_string();
-  if (!why.starts_with(missing_app_notice)) return;
-  std::string line = "zenip: " + std::string(why) + ". The page is at " + std::string(url->get_string()) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  app_client::print_app_missing_hint(reason->get_string(), url->get_string());
 }
 
 // The error object of `open` for a path that is not there.
@@ -126,7 +117,7 @@ void run_open(client::ServerConnection& connection, const OpenArgs& args) {
   if ((document == nullptr || !document->is_string()) && answer != nullptr) document = answer->if_contains("document");
   if (!args.no_open && document != nullptr && document->is_string()) {
     model::UiShowParams show{
-        .document = std::string(document->get_string()), .front = !args.background, .launch = launch_allowed()};
+        .document = std::string(document->get_string()), .front = !args.background, .launch = app_client::should_open_browser()};
     json::value shown = client::send_request(connection, methods::ui_show.name, record::to_value(show));
     if (const json::object* shown_object = shown.if_object()) report_missing_app(*shown_object, *answer);
     (*answer)["browser"] = std::move(shown);

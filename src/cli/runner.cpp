@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <variant>
 
+#include "app_client/open_in_app.hpp"
 #include "cli/arms.hpp"
 #include "cli/cli.hpp"
 #include "cli/command_table.hpp"
@@ -85,8 +86,8 @@ std::string padded_label(std::string_view label) {
 
 }  // namespace
 
-// `server status` and `server stop` ask the running server only: no server is an
-// answer, not a reason to start one.
+// `status`, `server status` and `server stop` ask the running server only: no server
+// is an answer, not a reason to start one.
 namespace {
 
 std::optional<client::ServerConnection> running_server() {
@@ -121,9 +122,11 @@ void stop_server() {
 
 void run_commands(const Cli& cli) {
   if (!cli.command) {
-    // The bare command shows what the server holds.
+    // The bare command shows the server's pages to the human and prints what it holds.
     client::ServerConnection connection = client::connect_or_start_server();
-    return print_status(client::status_answer(connection), cli.json);
+    const json::value answer = client::status_answer(connection);
+    app_client::open_in_app(model::decode_status(answer).url);
+    return print_status(answer, cli.json);
   }
   const Command& command = *cli.command;
   const CommandRow& row = command_row(command);

@@ -11,7 +11,7 @@
 #include "core/record.hpp"
 #include "model/catalogue/methods.hpp"
 #include "model/server/server_params.hpp"
-#include "settings/settings.hpp"
+#include "app_client/open_in_app.hpp"
 
 namespace zenip::cli {
 
@@ -39,10 +39,10 @@ namespace {
 
 // Opens the address with the desktop's default application (`xdg-open`, detached).
 // Nothing happens for an empty address or when showing pages is off
-// (ZENIP_NO_BROWSER, `server.open_browser` false). Never fails: a program that does
+// (ZENIP_NO_BROWSER set to any value, `server.open_browser` false). Never fails: a program that does
 // not start is told on standard error with the address, so the human can open it.
 void open_url(const std::string& url) {
-  if (url.empty() || !settings::switch_on("server.open_browser")) return;
+  if (url.empty() || !app_client::should_open_browser()) return;
   try {
     process::Command command;
     command.argv = {"xdg-open", url};

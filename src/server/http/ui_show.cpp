@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app_client/client.hpp"
+#include "app_client/open_in_app.hpp"
 #include "model/documents/document_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
@@ -128,8 +129,7 @@ async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runti
     state.features().tabs.clear_pending_start();
     std::string reason = launch_failure             ? *launch_failure
                          : launched == Launch::off ? std::string("desktop actions are off")
-                                                   : std::string("no zenip app is installed, get it from ") +
-                                                         desktop_app_download;
+                                                   : app_client::missing_app_message();
     co_return answer("none", false, "none", std::nullopt, std::move(reason));
   }
   co_return answer("none", false, "none", std::nullopt,

@@ -25,9 +25,6 @@ namespace zenip::server::http {
 
 using model::ShowResult;
 
-// Where the desktop app can be downloaded, named when none is installed.
-inline constexpr const char* desktop_app_download = "https://zenip.dev/download";
-
 async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runtime, std::string document_id,
                                        bool front, bool launch);
 

@@ -173,7 +173,7 @@ struct Desktop {
   TempDir dir;
   ScopedEnv home{"ZENIP_HOME", (dir / "home").string()};
   ScopedEnv no_fixed{"ZENIP_CHOOSE_FOLDER", nullptr};
-  ScopedEnv desktop{"ZENIP_NO_DESKTOP", "0"};
+  ScopedEnv desktop{"ZENIP_NO_DESKTOP", nullptr};
   ScopedEnv path{"PATH", (dir / "bin").string()};
   ScopedEnv runtime{"XDG_RUNTIME_DIR", nullptr};
 };

@@ -125,7 +125,7 @@ TEST(StartChoose, OpensTheFixedFolderWithoutADialog) {
 TEST(StartChoose, AnswersCancelledWhenNoFolderIsPicked) {
   // No session bus, so no portal: the stand-in chooser is asked, and is closed.
   SettingsServer server(std::map<std::string, std::string>{
-      {"ZENIP_NO_DESKTOP", "0"}, {"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", ""}});
+      {"ZENIP_NO_DESKTOP", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", ""}});
   write_program(server.bin / "zenity", "#!/bin/sh\nexit 1\n");
   json::value reply = server.socket_call("start.choose");
   ASSERT_TRUE(reply.as_object().contains("result")) << json::to_compact(reply);
@@ -149,7 +149,7 @@ TEST(ChooseStartFolder, TheDialogsAnswersAndFailures) {
   TempDir dir;
   ScopedEnv zenip_home("ZENIP_HOME", (dir / "home").string());
   ScopedEnv no_fixed("ZENIP_CHOOSE_FOLDER", nullptr);
-  ScopedEnv desktop("ZENIP_NO_DESKTOP", "0");
+  ScopedEnv desktop("ZENIP_NO_DESKTOP", nullptr);
   ScopedEnv path("PATH", (dir / "bin").string());
   // No session bus: the desktop portal (tested in portal_dialog_test.cpp) stays out.
   ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
