@@ -119,6 +119,11 @@ bool run_server_locally(const Command& command, bool as_json) {
   return false;
 }
 
+bool run_status_locally(const Command&, bool as_json) {
+  show_server_status(as_json);
+  return true;
+}
+
 bool run_figma_locally(const Command& command, bool) {
   arms::run_figma(std::get<FigmaCommand>(command));
   return true;

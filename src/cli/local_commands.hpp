@@ -19,6 +19,8 @@ bool run_integration_locally(const Command& command, bool as_json);
 // `server run` in the foreground; `server status` and `server stop` ask the running
 // server only: no server is an answer, not a reason to start one.
 bool run_server_locally(const Command& command, bool as_json);
+// `status` asks the running server only, as `server status` does.
+bool run_status_locally(const Command& command, bool as_json);
 bool run_figma_locally(const Command& command, bool as_json);
 bool run_tour_locally(const Command& command, bool as_json);
 // `http` reads its conversation's message first: without one it fails before a server

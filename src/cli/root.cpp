@@ -91,10 +91,6 @@ void arm(client::ServerConnection& connection, const Command& command, bool) {
   run(connection, std::get<Record>(command));
 }
 
-void run_status(client::ServerConnection& connection, const Command&, bool as_json) {
-  print_status(client::status_answer(connection), as_json);
-}
-
 void run_formats(client::ServerConnection& connection, const Command&, bool) {
   arms::send_and_print(connection, methods::formats_list.name, nullptr);
 }
@@ -136,7 +132,7 @@ const std::array<CommandRow, 36> top_level{{
      arm<PluginCommand, arms::run_plugin>},
     {"figma", build_figma, wrap<FigmaCommand, parse_figma_command>, run_figma_locally, nullptr},
     {"ui", build_ui, wrap<UiArgs, parse_ui_args>, nullptr, arm<UiArgs, arms::run_ui>},
-    {"status", build_status, bare<Status>, nullptr, run_status},
+    {"status", build_status, bare<Status>, run_status_locally, nullptr},
     {"formats", build_formats, bare<Formats>, nullptr, run_formats},
     {"clock", build_clock, wrap<ClockArgs, parse_clock_args>, nullptr, arm<ClockArgs, arms::run_clock>},
     {"version", build_version, bare<Version>, run_version_locally, nullptr},

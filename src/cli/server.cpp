@@ -1,8 +1,14 @@
 // `server`: run the server in the foreground, stop it, or ask about it.
+#include <cstdlib>
+
 #include "cli/families.hpp"
+#include "client/absolute.hpp"
+#include "client/socket_path.hpp"
+#include "core/fs.hpp"
 #include "core/log.hpp"
 #include "server/http/http_server.hpp"
 #include "server/life/server.hpp"
+#include "settings/home.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::cli {
@@ -33,8 +39,23 @@ ServerCommand parse_server_command(Matches& matches) {
   unknown_subcommand(m.name);
 }
 
+namespace {
+
+// The server works in its home folder however it was started, so that a relative path
+// it is handed names the same file from a terminal as from the background start. A
+// home named by ZENIP_HOME is kept absolute, as it would otherwise move with the folder.
+void enter_home_folder() {
+  const std::filesystem::path home = client::absolute_path(client::ensure_home_dir());
+  fs::change_dir(home);
+  ::setenv("PWD", home.c_str(), 1);
+  if (settings::named_home_folder()) ::setenv("ZENIP_HOME", home.c_str(), 1);
+}
+
+}  // namespace
+
 void run_server_in_foreground(const server::Run& run) {
   log::init_logging(settings::configured_log_filter());
+  enter_home_folder();
   ::zenip::server::life::run_server({.port = run.port, .serve_http = ::zenip::server::http::front_door_server()});
 }
 

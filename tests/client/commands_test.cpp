@@ -34,7 +34,10 @@ class Commands : public ::testing::Test {
   testing::TempDir home_;
 };
 
-TEST_F(Commands, StatusStartsAServerInTheBackgroundAndPrintsTheSummary) {
+// The bare command starts the server in the background; `status` then prints its summary.
+TEST_F(Commands, StatusOfAServerStartedInTheBackgroundPrintsTheSummary) {
+  auto started = zenip({});
+  ASSERT_EQ(started.exit_code, 0) << started.stderr_text;
   auto status = zenip({"status"});
   ASSERT_EQ(status.exit_code, 0) << status.stderr_text;
   EXPECT_TRUE(status.stdout_text.starts_with("zenip 0.7.1  pid ")) << status.stdout_text;
@@ -64,9 +67,10 @@ TEST_F(Commands, TheBackgroundServerRunsInTheHomeFolderAndAppendsToItsLog) {
   testing::write_text(home_ / "zenip-server.log", "earlier line\n");
   std::filesystem::create_directory(home_ / "elsewhere");
   process::Command command;
-  command.argv = {ZENIP_BINARY, "--json", "status"};
+  command.argv = {ZENIP_BINARY, "--json"};
   command.env["ZENIP_HOME"] = home_.path().string();
   command.env["ZENIP_PORT"] = "0";
+  command.env["ZENIP_NO_BROWSER"] = "1";
   command.cwd = home_ / "elsewhere";
   auto result = process::run(command);
   ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
@@ -119,7 +123,7 @@ TEST_F(Commands, ClockAndWaitAnswerAsTheServerSays) {
 TEST_F(Commands, ARelativeHomeIsHandedToTheServerAbsolute) {
   std::filesystem::create_directory(home_ / "work");
   process::Command command;
-  auto result = zenip({"--json", "status"}, "rel/home");
+  auto result = zenip({"--json"}, "rel/home");
   ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
   EXPECT_EQ(json::parse(result.stdout_text).at("socket").as_string(), (home_ / "rel/home/zenip.sock").string());
   EXPECT_TRUE(std::filesystem::exists(home_ / "rel/home/zenip-server.log"));
@@ -128,7 +132,7 @@ TEST_F(Commands, ARelativeHomeIsHandedToTheServerAbsolute) {
 
 TEST_F(Commands, ALongHomePathKeepsItsSocketFileInThePrivateFolder) {
   std::string long_home = (home_ / std::string(100, 'h')).string();
-  auto result = zenip({"--json", "status"}, long_home);
+  auto result = zenip({"--json"}, long_home);
   ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
   std::filesystem::path socket(std::string(json::parse(result.stdout_text).at("socket").as_string()));
   EXPECT_EQ(socket.parent_path(), home_ / "run");
