@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/http_status.hpp"
 #include "core/text.hpp"
 
@@ -52,6 +53,16 @@ struct Response {
 
 std::expected<Response, std::string> http_get(const UpdaterConfig& config, const std::string& url,
                                               const char* accept, std::uint64_t limit, const ChunkFn* on_chunk) {
+  // The certificates to trust are read here, through the file layer, and handed to curl
+  // as bytes: given their path, curl would open the file itself.
+  std::string trusted;
+  if (config.ca_file) {
+    try {
+      trusted = fs::read_file(*config.ca_file);
+    } catch (const Error& error) {
+      return std::unexpected(error.message());
+    }
+  }
   curl_once();
   CURL* handle = curl_easy_init();
   if (handle == nullptr) return std::unexpected(std::string("the HTTP client could not start"));
@@ -69,7 +80,8 @@ std::expected<Response, std::string> http_get(const UpdaterConfig& config, const
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_chunk);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &fetch);
-  if (config.ca_file) curl_easy_setopt(handle, CURLOPT_CAINFO, config.ca_file->c_str());
+  curl_blob authority{trusted.data(), trusted.size(), CURL_BLOB_COPY};
+  if (config.ca_file) curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &authority);
   CURLcode code = curl_easy_perform(handle);
   Response response;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);

@@ -8,6 +8,8 @@
 #include "core/build_info.hpp"
 #include "core/duration.hpp"
 #include "core/env.hpp"
+#include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 
 namespace zenip::requests {
@@ -200,6 +202,16 @@ HttpClient::~HttpClient() {
 const TransferLimits& HttpClient::limits() const { return impl_->limits; }
 
 WireResult HttpClient::exchange(const WireRequest& request, const WireCallbacks& callbacks) {
+  // The extra authority is read here, through the file layer, and handed to curl as
+  // bytes: given its path, curl would open the file itself.
+  std::string extra_authority;
+  if (!impl_->limits.extra_ca_file.empty()) {
+    try {
+      extra_authority = fs::read_file(impl_->limits.extra_ca_file);
+    } catch (const Error& error) {
+      return {std::nullopt, error.message()};
+    }
+  }
   CURL* curl = impl_->take();
   if (curl == nullptr) return {std::nullopt, "the HTTP client could not start"};
   WireState x;
@@ -227,7 +239,10 @@ WireResult HttpClient::exchange(const WireRequest& request, const WireCallbacks&
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  if (!x.limits.extra_ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, x.limits.extra_ca_file.c_str());
+  if (!x.limits.extra_ca_file.empty()) {
+    curl_blob authority{extra_authority.data(), extra_authority.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &authority);
+  }
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &x);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);

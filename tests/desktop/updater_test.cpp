@@ -6,8 +6,11 @@
 #include <sodium.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <cerrno>
 #include <thread>
 
+#include "core/env.hpp"
 #include "core/process.hpp"
 #include "desktop/update_tasks.hpp"
 #include "desktop/updater.hpp"
@@ -90,6 +93,38 @@ TEST_F(UpdateServer, CheckFailuresSayWhy) {
   config.ca_file.reset();
   config.endpoints = {url("/latest.json")};
   EXPECT_FALSE(check_for_update(config));
+}
+
+// An Env on which opening one file fails as a file nobody may read does.
+class RefusesOneFile : public zenip::Env {
+ public:
+  explicit RefusesOneFile(std::filesystem::path file) : file_(std::move(file)) {}
+  int open(const char* path, int flags, unsigned mode) noexcept override {
+    if (file_ != path) return Env::open(path, flags, mode);
+    asked_ = true;
+    errno = EACCES;
+    return -1;
+  }
+  bool asked() const { return asked_; }
+
+ private:
+  std::filesystem::path file_;
+  std::atomic<bool> asked_{false};
+};
+
+// The certificates to trust are read through the Env in use, as every file is: where
+// the disk refuses them, nothing vouches for the server.
+TEST_F(UpdateServer, TheCertificatesToTrustAreReadThroughTheEnv) {
+  offer("0.7.2", "/zenip.deb", "sig");
+  {
+    RefusesOneFile disk(site.ca_file());
+    zenip::UseEnv in_use(disk);
+    EXPECT_FALSE(check_for_update(config));
+    EXPECT_TRUE(disk.asked());
+  }
+  auto found = check_for_update(config);
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_TRUE(found->has_value());
 }
 
 TEST_F(UpdateServer, DownloadsWithProgressAndChecksTheSignature) {

@@ -17,8 +17,9 @@
 // guard lets through.
 //
 // Read from the sources themselves, with comments and literals set aside, so a new
-// direct call fails here, naming its file and line; and from the compiled objects'
-// undefined symbols, so a call spelled past that reading fails too, naming its object.
+// direct call fails here, naming its file and line; and from the calls every compiled
+// object of the system makes, so a call spelled past that reading fails too, naming its
+// object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -439,6 +441,49 @@ std::optional<std::vector<std::string>> arguments_at(const std::string& line, st
   return std::nullopt;
 }
 
+// The options of curl that have it open a file by its path, past the Env: its trusted
+// certificates, its cookie jar, keys, lists of hosts. Their _BLOB forms take the bytes.
+// clang-format off
+const std::set<std::string, std::less<>> curl_file_options = {
+    "CURLOPT_ALTSVC", "CURLOPT_CAINFO", "CURLOPT_CAPATH", "CURLOPT_COOKIEFILE", "CURLOPT_COOKIEJAR",
+    "CURLOPT_CRLFILE", "CURLOPT_EGDSOCKET", "CURLOPT_HSTS", "CURLOPT_ISSUERCERT", "CURLOPT_NETRC_FILE",
+    "CURLOPT_PROXY_CAINFO", "CURLOPT_PROXY_CAPATH", "CURLOPT_PROXY_CRLFILE", "CURLOPT_PROXY_ISSUERCERT",
+    "CURLOPT_PROXY_SSLCERT", "CURLOPT_PROXY_SSLKEY", "CURLOPT_RANDOM_FILE", "CURLOPT_SSH_KNOWNHOSTS",
+    "CURLOPT_SSH_PRIVATE_KEYFILE", "CURLOPT_SSH_PUBLIC_KEYFILE", "CURLOPT_SSLCERT", "CURLOPT_SSLKEY"};
+// clang-format on
+
+// Whether a name is a constant of the system's headers (SO_RCVTIMEO, CURLOPT_URL): what an
+// option given in a variable is not, so the reading cannot tell what it sets.
+bool is_a_constant(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+  });
+}
+
+// Whether `line` has curl open a file by its path: one of the options above, or an
+// option the reading cannot name.
+bool curl_opens_a_file(const std::string& line) {
+  for (auto at = line.find("curl_easy_setopt"); at != std::string::npos; at = line.find("curl_easy_setopt", at + 1)) {
+    const auto after = line.find_first_not_of(" \t", at + 16);
+    if ((at > 0 && is_name_char(line[at - 1])) || after == std::string::npos || line[after] != '(') continue;
+    const auto arguments = arguments_at(line, after);
+    if (!arguments) {
+      const std::string_view rest = std::string_view(line).substr(after);
+      for (const auto& option : curl_file_options) {
+        const auto found = rest.find(option);
+        if (found != std::string_view::npos && (found + option.size() >= rest.size() || !is_name_char(rest[found + option.size()]))) {
+          return true;
+        }
+      }
+      continue;
+    }
+    if (arguments->size() >= 2 && (curl_file_options.contains((*arguments)[1]) || !is_a_constant((*arguments)[1]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether an unqualified `open(` at `at` is the system's by its arguments: a path (a
 // name, a member of one, a literal, or such a name's `c_str()`) and the flags, with or
 // without the mode, the flags in a variable too. A class's own `open(...)` called from
@@ -588,6 +633,8 @@ bool waits_timed(const std::string& line) {
           return true;
         }
       }
+      // An option in a variable may be a limit: the reading cannot tell which.
+      if (arguments && arguments->size() >= 3 && !is_a_constant((*arguments)[2])) return true;
     } else if (!member && name == "curl_easy_setopt") {
       if (arguments ? arguments->size() >= 2 && is_curl_time_limit((*arguments)[1])
                     : std::string_view(line).substr(after).find("TIMEOUT") != std::string_view::npos) {
@@ -634,7 +681,7 @@ bool reaches_system(const std::string& line, const Aliases& aliases) {
       if (arguments && arguments->size() == 1) return true;
     }
   }
-  return waits_timed(line) || asks_a_clock_object(line, aliases) || calls_unqualified(line, distinct_disk_operations) ||
+  return waits_timed(line) || curl_opens_a_file(line) || asks_a_clock_object(line, aliases) || calls_unqualified(line, distinct_disk_operations) ||
          calls_unqualified(line, distinct_raw_calls) || calls_unqualified(line, repository_opens);
 }
 
@@ -738,77 +785,148 @@ TEST(OsSeam, NothingReachesTheSystemButThroughTheSeamOrAWayItsHeaderLists) {
                                << joined(untaken);
 }
 
-// What spelling hides, seen in the compiled objects: each system call on files, clocks
-// and sleeps that an object of the system's libraries calls (its undefined symbols,
-// `nm -u`) stands on a line of that object's own sources that the reading above sees
-// as past the seam, under a listed way (or in the Env's own files). A call spelled so
-// that the reading misses it (through a macro, a function pointer, an alias of its
-// own) fails here, naming the object and the call. Not read this way: what the
-// libraries' headers (Asio, Beast, CLI11, spdlog) compile into every object that
-// includes them (sockets, polls, std::chrono's and std::filesystem's calls), which no
-// line of ours makes.
-// clang-format off
-const std::set<std::string, std::less<>> compiled_calls = {
-    "access", "chdir", "chmod", "closedir", "creat", "fchmod", "fdatasync", "fdopendir", "flock", "fopen", "fstatat",
-    "fstatfs", "fsync", "ftruncate", "gettimeofday", "inotify_add_watch", "inotify_init1", "inotify_rm_watch", "link",
-    "linkat", "lstat", "mkdir", "mkdtemp", "mmap", "munmap", "nanosleep", "clock_nanosleep", "open", "openat",
-    "opendir", "readdir", "readlink", "realpath", "rename", "renameat2", "rmdir", "stat", "statfs", "statx", "symlink",
-    "sync_file_range", "unlink", "unlinkat", "usleep"};
-// clang-format on
+// What spelling hides, seen in the compiled objects: each call of the system that the
+// Env stands for, or that a way past it names (files, folders, links, stat of any kind,
+// closing, clocks, sleeps, timed waits, locks, watches, mappings, a file opened by a
+// child as it starts or by curl, a repository of libgit2, std::filesystem's operations
+// and the file streams), that an object of the system's own code calls stands on a
+// line of that object's own sources that the reading above sees as past the seam,
+// under a listed way (or in the Env's own files). Every object of the build that is
+// compiled from src/ or app_shell/ is read: the libraries, the entry's main.cpp and the
+// desktop app's shell. A call spelled so that the reading misses it (through a macro,
+// a function pointer, a temporary clock, an option in a variable) fails here, naming
+// the object and the call.
+//
+// Read from the objects' relocations, so each call is told by the function that makes
+// it: a call made by a library's own function (Asio's, Beast's, CLI11's, spdlog's,
+// fmt's, toml++'s, its templates and inline functions kept in their own sections) is
+// the library's, which no line of ours makes. What such a function leaves in our code
+// when it is inlined there is ours, and its line is one the reading sees: a clock read
+// by a timed wait's timer or condition variable (a line of the way "timed wait" or
+// "real time"), a socket's option set through asio (`set_option`), a socket of asio
+// closed as it goes.
+struct CompiledCall {
+  std::string name;                    // as the failure names it: "open", "steady_clock::now"
+  std::vector<std::string> words;      // what a line that makes it names
+};
 
-// Each object of the archive with the calls of `compiled_calls` it leaves undefined.
-std::map<std::string, std::set<std::string>> compiled_calls_of(const stdfs::path& archive) {
+// The call a relocation's symbol (demangled) is, if it is one of the calls above.
+std::optional<CompiledCall> compiled_call(std::string symbol) {
+  // clang-format off
+  static const std::set<std::string, std::less<>> c_calls = {
+      "access", "chdir", "chmod", "chown", "clock_gettime", "clock_nanosleep", "close", "closedir", "copy_file_range",
+      "creat", "epoll_pwait", "epoll_wait", "faccessat", "fallocate", "fchdir", "fchmod", "fchmodat", "fdatasync",
+      "fdopen", "fdopendir", "flock", "fopen", "freopen", "fstat", "fstatat", "fstatfs", "fsync", "ftruncate",
+      "futimens", "gettimeofday", "inotify_add_watch", "inotify_init", "inotify_init1", "inotify_rm_watch", "lchown",
+      "link", "linkat", "lockf", "lseek", "lstat", "mkdir", "mkdirat", "mkdtemp", "mkstemp", "mmap", "mremap", "msync",
+      "munmap", "nanosleep", "nftw", "open", "openat", "opendir", "poll", "posix_fallocate",
+      "posix_spawn_file_actions_addopen", "ppoll", "pread", "preadv", "pselect", "pwrite", "pwritev", "read", "readdir",
+      "readlink", "readlinkat", "readv", "realpath", "remove", "rename", "renameat", "renameat2", "rmdir", "scandir",
+      "select", "sendfile", "setsockopt", "sleep", "stat", "statfs", "statvfs", "statx", "symlink", "symlinkat",
+      "sync_file_range", "syncfs", "time", "timespec_get", "tmpfile", "tmpnam", "truncate", "unlink", "unlinkat",
+      "usleep", "utime", "utimensat", "utimes", "write", "writev", "curl_easy_setopt"};
+  // clang-format on
+  if (const auto at = symbol.find('@'); at != std::string::npos) symbol.resize(at);
+  std::string plain = symbol.ends_with("64") ? symbol.substr(0, symbol.size() - 2) : symbol;
+  if (c_calls.contains(plain)) return CompiledCall{plain, {plain}};
+  if (repository_opens.contains(symbol)) return CompiledCall{symbol, {symbol}};
+  for (const char* clock : {"steady_clock", "system_clock", "high_resolution_clock"}) {
+    if (symbol == "std::chrono::_V2::" + std::string(clock) + "::now()") return CompiledCall{std::string(clock) + "::now", {"now"}};
+  }
+  if (symbol.starts_with("std::this_thread::__sleep_for(")) return CompiledCall{"this_thread::sleep_for", {"sleep_for"}};
+  if (symbol.starts_with("std::filesystem::")) {
+    std::string name = symbol.substr(0, symbol.find('('));
+    for (std::size_t at; (at = name.find("__cxx11::")) != std::string::npos;) name.erase(at, 9);
+    const std::string last = last_part(name);
+    if (disk_operations.contains(last)) return CompiledCall{"filesystem::" + last, {last}};
+  }
+  for (const auto& stream : file_streams) {
+    if (symbol.starts_with("std::" + stream + "<")) {
+      const std::string word = stream.starts_with("basic_") ? stream.substr(6) : stream;
+      return CompiledCall{"std::" + word, {word, stream}};
+    }
+  }
+  return std::nullopt;
+}
+
+// The functions of the libraries whose headers our objects compile in, by their
+// mangled names: a section of one of them holds only that library's code.
+// A template of the standard library made for a library's own type (a std::function
+// of a CLI11 validator) is that library's too, unless it holds one of ours.
+bool a_librarys_function(std::string_view mangled) {
+  static const std::vector<std::string> spaces = {"5boost", "3CLI", "6spdlog", "3fmt", "4toml"};
+  if (mangled.starts_with("boost_asio_")) return true;
+  for (const auto& space : spaces) {
+    if (mangled.starts_with("_ZN" + space) || mangled.starts_with("_ZNK" + space)) return true;
+  }
+  if (mangled.starts_with("_ZN9__gnu_cxx")) return true;
+  const bool the_standards = mangled.starts_with("_ZNSt") || mangled.starts_with("_ZNKSt") || mangled.starts_with("_ZSt");
+  if (!the_standards || mangled.find("5zenip") != std::string_view::npos) return false;
+  return std::any_of(spaces.begin(), spaces.end(),
+                     [&](const std::string& space) { return mangled.find(space) != std::string_view::npos; });
+}
+
+// The calls of the list that the object's own code makes, each once, from its
+// relocations (`readelf -rW -C`): "Relocation section '.rela.text.<function>'" and then
+// one line per relocation, the symbol's name after its value.
+std::map<std::string, CompiledCall> compiled_calls_of(const stdfs::path& object) {
   zenip::process::Command command;
-  command.argv = {"nm", "-u", "-A", archive.string()};
+  command.argv = {"readelf", "-rW", "-C", object.string()};
   const zenip::process::Result result = zenip::process::run(command);
-  EXPECT_TRUE(result.success()) << "nm " << archive << ": " << result.stderr_text;
-  std::map<std::string, std::set<std::string>> calls;
+  EXPECT_TRUE(result.success()) << "readelf " << object << ": " << result.stderr_text;
+  std::map<std::string, CompiledCall> calls;
   std::istringstream lines(result.stdout_text);
+  bool librarys = false;
   for (std::string line; std::getline(lines, line);) {
-    // "archive:member:   U name", a "64" of a large-file form read as the call itself
-    const auto member_end = line.find(':', archive.string().size() + 1);
-    const auto name_at = line.rfind(' ');
-    if (member_end == std::string::npos || name_at == std::string::npos) continue;
-    std::string name = line.substr(name_at + 1);
-    if (name.ends_with("64")) name.resize(name.size() - 2);
-    if (!compiled_calls.contains(name)) continue;
-    calls[line.substr(archive.string().size() + 1, member_end - archive.string().size() - 1)].insert(name);
+    if (line.starts_with("Relocation section '")) {
+      const std::string section = line.substr(20, line.find('\'', 20) - 20);
+      librarys = section.starts_with(".rela.text.") && a_librarys_function(section.substr(11));
+      continue;
+    }
+    if (librarys) continue;
+    std::istringstream fields(line);
+    std::string offset, info, type, value;
+    if (!(fields >> offset >> info >> type >> value) || !type.starts_with("R_")) continue;
+    std::string symbol;
+    std::getline(fields, symbol);
+    symbol = std::string(trim_ascii(symbol));
+    if (const auto addend = symbol.rfind(" + "); addend != std::string::npos) symbol.resize(addend);
+    if (const auto addend = symbol.rfind(" - "); addend != std::string::npos) symbol.resize(addend);
+    if (auto call = compiled_call(symbol)) calls.emplace(call->name, *call);
   }
   return calls;
 }
 
-// The sources (relative to the source root) an object of the build was compiled from:
-// a unity batch's, read from its batch file; else the one its name and place give.
+// The sources (relative to the source root) an object of the build was compiled from,
+// each "src/..." or "app_shell/...": a unity batch's, read from its batch file beside
+// it; else the one its place in the build folder names (CMakeFiles/<target>.dir/<the
+// source's path in the tree>.o, read from the build folder down, as the tree may itself
+// stand in a folder named src). Any other source (a test's, a benchmark's, a tool's, a
+// generated file) is named as it is.
 std::vector<std::string> sources_of_object(const stdfs::path& build, const stdfs::path& sources,
-                                           const std::string& object) {
-  const std::string stem = object.substr(0, object.size() - 2);  // without ".o"
+                                           const stdfs::path& object) {
   std::vector<std::string> found;
-  for (const auto& entry : stdfs::recursive_directory_iterator(build / "CMakeFiles")) {
-    const std::string name = entry.path().filename().string();
-    if (stem.starts_with("unity_") && name == stem && entry.path().parent_path().filename() == "Unity") {
-      std::ifstream in(entry.path());
-      for (std::string line; std::getline(in, line);) {
-        const auto open = line.find('"');
-        const auto close = line.rfind('"');
-        if (line.starts_with("#include") && open != close) {
-          const stdfs::path included = line.substr(open + 1, close - open - 1);
-          found.push_back(included.lexically_relative(sources).generic_string());
-        }
+  if (object.filename().string().starts_with("unity_") && object.parent_path().filename() == "Unity") {
+    std::ifstream in(object.parent_path() / object.stem());
+    for (std::string line; std::getline(in, line);) {
+      const auto open = line.find('"');
+      const auto close = line.rfind('"');
+      if (line.starts_with("#include") && open != close) {
+        const stdfs::path included = line.substr(open + 1, close - open - 1);
+        found.push_back(included.lexically_relative(sources).generic_string());
       }
-      return found;
     }
-    if (!stem.starts_with("unity_") && name == object) {
-      // CMakeFiles/<target>.dir/<the source's path in the tree>.o: the path is read from
-      // the build folder down, as the tree may itself stand in a folder named src.
-      const stdfs::path inside = entry.path().lexically_relative(build / "CMakeFiles");
-      stdfs::path source;
-      for (auto piece = std::next(inside.begin()); piece != inside.end(); ++piece) source /= *piece;
-      const std::string path = source.generic_string();
-      if (path.starts_with("src/")) found.push_back(path.substr(0, path.size() - 2));
-    }
+    return found;
   }
+  const stdfs::path inside = object.lexically_relative(build / "CMakeFiles");
+  stdfs::path source;
+  for (auto piece = std::next(inside.begin()); piece != inside.end(); ++piece) source /= *piece;
+  const std::string path = source.generic_string();
+  found.push_back(path.substr(0, path.size() - 2));
   return found;
 }
+
+bool is_the_systems(const std::string& file) { return file.starts_with("src/") || file.starts_with("app_shell/"); }
 
 // Whether `code` names `call` as a word.
 bool names_call(const std::string& code, const std::string& call) {
@@ -820,51 +938,160 @@ bool names_call(const std::string& code, const std::string& call) {
   return false;
 }
 
-TEST(OsSeam, EveryCompiledCallPastTheSeamStandsOnALineTheReadingSees) {
-  const stdfs::path sources(ZENIP_SOURCE_DIR);
-  const stdfs::path build = stdfs::path(ZENIP_BINARY).parent_path();
-  const std::set<std::string> ways = listed_ways(sources / "src" / seam_header);
+// The sources of the system's code read for the compiled check, by their path from the
+// source root.
+struct SourceTree {
   std::map<std::string, Source> by_file;
-  for (auto& source : read_sources(sources / "src")) by_file.emplace("src/" + source.file, std::move(source));
   Aliases shared;
-  for (const auto& [file, source] : by_file) {
-    if (file.ends_with(".hpp")) read_aliases(source, shared);
+  std::set<std::string> ways;
+};
+
+SourceTree read_source_tree(const stdfs::path& sources) {
+  SourceTree tree;
+  tree.ways = listed_ways(sources / "src" / seam_header);
+  for (const char* folder : {"src", "app_shell"}) {
+    if (!stdfs::exists(sources / folder)) continue;
+    for (auto& source : read_sources(sources / folder)) {
+      tree.by_file.emplace(std::string(folder) + "/" + source.file, std::move(source));
+    }
   }
-  std::size_t objects = 0;
-  std::string unseen;
-  for (const char* library : {"libzenip_lib.a", "libzenip_records.a"}) {
-    const stdfs::path archive = build / library;
-    ASSERT_TRUE(stdfs::exists(archive)) << archive << " is not beside " << ZENIP_BINARY;
-    for (const auto& [object, calls] : compiled_calls_of(archive)) {
-      ++objects;
-      const std::vector<std::string> files = sources_of_object(build, sources, object);
-      const bool the_envs = std::any_of(files.begin(), files.end(), [](const std::string& file) {
-        return seam_files.contains(file.substr(std::string_view("src/").size()));
-      });
-      if (the_envs) continue;
-      for (const auto& call : calls) {
-        bool seen = false;
-        for (const auto& file : files) {
-          const auto source = by_file.find(file);
-          if (source == by_file.end()) continue;
-          Aliases aliases = shared;
-          read_aliases(source->second, aliases);
-          for (std::size_t i = 0; i < source->second.code.size() && !seen; ++i) {
-            const std::string& code = source->second.code[i];
-            const auto way = marked_way(source->second, i);
-            seen = names_call(code, call) && reaches_system(code, aliases) && way && ways.contains(*way);
-          }
-        }
-        if (!seen) {
-          const std::string first = files.empty() ? "no sources found" : files.front();
-          unseen += "  " + object + " (" + first + "...): " + call + "\n";
-        }
+  for (const auto& [file, source] : tree.by_file) {
+    if (file.ends_with(".hpp")) read_aliases(source, tree.shared);
+  }
+  return tree;
+}
+
+// The calls the reading tells apart by their arguments (a socket's option, a poll's
+// limit, a child's file, curl's option): a line that calls one is one the reading
+// judged, past the seam or not.
+const std::set<std::string, std::less<>> judged_by_arguments = {
+    "curl_easy_setopt", "epoll_pwait", "epoll_wait", "poll", "posix_spawn_file_actions_addopen", "ppoll",
+    "pselect", "select", "setsockopt"};
+
+// Whether `code` calls `name`: the name as a word, then its parenthesis.
+bool calls_by_name(const std::string& code, const std::string& name) {
+  for (auto at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
+    const bool starts = at == 0 || !is_name_char(code[at - 1]);
+    const auto after = code.find_first_not_of(" \t", at + name.size());
+    if (starts && after != std::string::npos && code[after] == '(') return true;
+  }
+  return false;
+}
+
+// Whether a line of `files` makes `call` the way the reading sees it (see above).
+bool seen_in_sources(const SourceTree& tree, const std::vector<std::string>& files, const CompiledCall& call) {
+  const bool reads_a_clock = call.name.ends_with("::now") || call.name == "clock_gettime";
+  const bool judged = judged_by_arguments.contains(call.name);
+  for (const auto& file : files) {
+    const auto source = tree.by_file.find(file);
+    if (source == tree.by_file.end()) continue;
+    Aliases aliases = tree.shared;
+    read_aliases(source->second, aliases);
+    for (std::size_t i = 0; i < source->second.code.size(); ++i) {
+      const std::string& code = source->second.code[i];
+      if ((call.name == "setsockopt" && names_call(code, "set_option")) ||
+          (call.name == "close" && (code.find("asio::") != std::string::npos || names_call(code, "tcp")))) {
+        return true;
+      }
+      if (judged && calls_by_name(code, call.name)) return true;
+      if (!reaches_system(code, aliases)) continue;
+      const auto way = marked_way(source->second, i);
+      if (!way || !tree.ways.contains(*way)) continue;
+      if (reads_a_clock && (*way == "timed wait" || *way == "real time")) return true;
+      for (const auto& word : call.words) {
+        if (names_call(code, word)) return true;
       }
     }
   }
-  EXPECT_GT(objects, 3u) << "nm found no calls past the seam in the libraries: the check reads nothing";
+  return false;
+}
+
+// The calls of `object` that no line of its sources is seen to make: "object (first
+// source...): call" a line. Nothing for an object of the Env's own files, or of no
+// source of the system's.
+std::string unseen_calls(const SourceTree& tree, const stdfs::path& object, const std::vector<std::string>& files,
+                         const std::string& name) {
+  const bool the_envs = std::any_of(files.begin(), files.end(), [](const std::string& file) {
+    return file.starts_with("src/") && seam_files.contains(file.substr(4));
+  });
+  if (the_envs || std::none_of(files.begin(), files.end(), is_the_systems)) return "";
+  std::string unseen;
+  for (const auto& [_, call] : compiled_calls_of(object)) {
+    if (!seen_in_sources(tree, files, call)) unseen += "  " + name + " (" + files.front() + "...): " + call.name + "\n";
+  }
+  return unseen;
+}
+
+TEST(OsSeam, EveryCompiledCallPastTheSeamStandsOnALineTheReadingSees) {
+  const stdfs::path sources(ZENIP_SOURCE_DIR);
+  const stdfs::path build = stdfs::path(ZENIP_BINARY).parent_path();
+  const SourceTree tree = read_source_tree(sources);
+  std::size_t objects = 0;
+  std::set<std::string> read_from;
+  std::string unseen;
+  for (const auto& entry : stdfs::recursive_directory_iterator(build / "CMakeFiles")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".o") continue;
+    const std::vector<std::string> files = sources_of_object(build, sources, entry.path());
+    if (std::none_of(files.begin(), files.end(), is_the_systems)) continue;
+    ++objects;
+    for (const auto& file : files) read_from.insert(file.substr(0, file.find('/')) + (file == "src/main.cpp" ? "/main.cpp" : ""));
+    unseen += unseen_calls(tree, entry.path(), files, entry.path().lexically_relative(build).string());
+  }
+  EXPECT_GT(objects, 3u) << "no object of the system's sources in " << build / "CMakeFiles";
+  EXPECT_TRUE(read_from.contains("src/main.cpp")) << "the entry's object is not read";
+  if (stdfs::exists(build / "zenip_app")) {
+    EXPECT_TRUE(read_from.contains("app_shell")) << "the app's objects are not read";
+  }
   EXPECT_TRUE(unseen.empty()) << "objects calling past the seam where no line their sources hold is read so:\n"
                               << unseen;
+}
+
+// The compiled check on an object of its own: each of these nine spellings gets past
+// the reading of the sources, and each call is named from the object (the test of a
+// file's kind with the status it asks for).
+TEST(OsSeam, NamesEveryCallASpellingHidesFromTheReading) {
+  const stdfs::path root = stdfs::temp_directory_path() / ("os-seam-compiled-" + std::to_string(::getpid()));
+  stdfs::remove_all(root);
+  stdfs::create_directories(root / "src" / "core");
+  std::ofstream(root / "src" / "core" / "env.hpp") << "// Past the Env, each for its reason:\n"
+                                                      "//   - timed wait: a wait with a limit.\n";
+  const std::string hidden =
+      "#include <chrono>\n#include <ctime>\n#include <fcntl.h>\n#include <sys/socket.h>\n#include <sys/stat.h>\n"
+      "#include <sys/time.h>\n#include <unistd.h>\n#include <filesystem>\n"
+      "#define OPEN_IT ::open\n"
+      "#define CLOCK_IT ::clock_gettime\n"
+      "int a(const char* p) { return OPEN_IT(p, O_RDONLY); }\n"
+      "int b(timespec* t) { return CLOCK_IT(CLOCK_MONOTONIC, t); }\n"
+      "long c() { return std::chrono::steady_clock{}.now().time_since_epoch().count(); }\n"
+      "long d() { decltype(std::chrono::system_clock{}) clk; return clk.now().time_since_epoch().count(); }\n"
+      "#define LIMIT_IT ::setsockopt\n"
+      "int e(int fd, timeval* limit) { return LIMIT_IT(fd, SOL_SOCKET, SO_RCVTIMEO, limit, sizeof *limit); }\n"
+      "int f(const char* p, struct stat* st) { int (*ask)(const char*, struct stat*) = ::stat; return ask(p, st); }\n"
+      "int g() { auto pause = &::usleep; return pause(1); }\n"
+      "int h(int fd) { static int (*const shut[])(int) = {::close}; return shut[0](fd); }\n"
+      "#define DISK std::filesystem\n"
+      "bool j(const char* p) { std::error_code e; return DISK::is_regular_file(DISK::path(p), e); }\n";
+  std::ofstream(root / "src" / "hidden.cpp") << hidden;
+  // The reading of the sources sees none of them.
+  EXPECT_EQ(lines_past_the_seam(root / "src"), std::vector<std::string>{});
+  zenip::process::Command compile;
+  compile.argv = {ZENIP_CXX_COMPILER, "-std=c++23", "-c", (root / "src" / "hidden.cpp").string(), "-o",
+                  (root / "hidden.o").string()};
+  const auto compiled = zenip::process::run(compile);
+  ASSERT_TRUE(compiled.success()) << compiled.stderr_text;
+  const SourceTree tree = read_source_tree(root);
+  EXPECT_EQ(unseen_calls(tree, root / "hidden.o", {"src/hidden.cpp"}, "hidden.o"),
+            "  hidden.o (src/hidden.cpp...): clock_gettime\n"
+            "  hidden.o (src/hidden.cpp...): close\n"
+            "  hidden.o (src/hidden.cpp...): filesystem::is_regular_file\n"
+            "  hidden.o (src/hidden.cpp...): filesystem::status\n"
+            "  hidden.o (src/hidden.cpp...): open\n"
+            "  hidden.o (src/hidden.cpp...): setsockopt\n"
+            "  hidden.o (src/hidden.cpp...): stat\n"
+            "  hidden.o (src/hidden.cpp...): steady_clock::now\n"
+            "  hidden.o (src/hidden.cpp...): system_clock::now\n"
+            "  hidden.o (src/hidden.cpp...): usleep\n");
+  stdfs::remove_all(root);
 }
 
 // The reading itself, on a small tree: each way past the seam is found with its line,
@@ -1032,6 +1259,10 @@ TEST(OsSeam, FindsEverySpellingOfACallPastTheSeam) {
       "curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(x.limits.connect.count()));",
       "curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left));",
       "curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 30L);",
+      "if (ca) curl_easy_setopt(handle, CURLOPT_CAINFO, ca->c_str());",
+      "curl_easy_setopt(h, CURLOPT_COOKIEJAR, jar.c_str());",
+      "curl_easy_setopt(h, option, value);",
+      "::setsockopt(fd, SOL_SOCKET, option, &limit, sizeof limit);",
       "timeouts.idle_timeout = channel_idle();",
       "options.handshake_timeout = std::chrono::seconds(30);",
       "auto limits = websocket::stream_base::timeout::suggested(beast::role_type::server);",
@@ -1059,6 +1290,7 @@ TEST(OsSeam, FindsEverySpellingOfACallPastTheSeam) {
       "clock::wait_until(wake_, guard, deadline, ready); void chdir(const std::filesystem::path& dir);",
       "::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on); ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, 4);",
       "curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str()); curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);",
+      "curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &trusted); curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, 0L);",
       "if (timeouts.idle_timeout == none) {} auto idle = timeouts.idle_timeout; bool idle_timeout = false;",
   };
   const stdfs::path root = stdfs::temp_directory_path() / ("os-seam-spellings-" + std::to_string(::getpid()));
