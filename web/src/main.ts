@@ -30,6 +30,7 @@ import { installKeys } from "./keys";
 import { forgetLinkKinds, holdPreviews } from "./links/link_cards";
 import { installMenu } from "./menu";
 import { installRouting, scrollToHash } from "./routing";
+import { followGrowthAbove, readerMovedSinceLoad } from "./place_hold";
 import { measurePlacesWith, placeToReturnTo, replaceAddress } from "./history_places";
 import { installSearchPalette } from "./search/palette";
 import { installBranchLinks } from "./peek/panel";
@@ -114,6 +115,16 @@ interface PageState {
   // The highest event number heard: a server that greets with a lower cursor lost them
   // (its store came back from a backup), and what the pages follow starts afresh.
   highestSeq: number;
+}
+
+// The first page drawn in this load, drawn where the reader has already scrolled the
+// page the server drew (no place to go back to, no heading in the address): the
+// reader's own scroll stays, the page is not put back at its top.
+let firstDrawOfLoad = true;
+function keepsEarlyScroll(): boolean {
+  const first = firstDrawOfLoad;
+  firstDrawOfLoad = false;
+  return first && window.location.hash === "" && readerMovedSinceLoad() && window.scrollY > 0;
 }
 
 const state: PageState = {
@@ -364,6 +375,7 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
       grammarsCome = fetchGrammarsOf(served);
     }
     view.replaceChildren(screen.root);
+    followGrowthAbove();
     screen.keepServedListScroll();
     const opened = state.open;
     // The page is asked for first and the outline drawn after it: a large book's outline
@@ -435,8 +447,9 @@ async function drawDocument(id: string, given: string | undefined, mine: Current
     // left at, the address's heading or the top.
     const back = placeToReturnTo(id, page.id);
     const taken = screen.takesPlaceBack();
+    const early = keepsEarlyScroll();
     if (back !== undefined) screen.returnTo(back, drawn);
-    else if (!taken) scrollToHash();
+    else if (!taken && !early) scrollToHash();
     titleWith(page.title, current.view);
     prefetchNeighbours(current, page.id);
     return { rest: current.rest };

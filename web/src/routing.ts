@@ -5,7 +5,7 @@
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
 import { enteredInPlace, pushAddress, replaceAddress, traversed } from "./history_places";
-import { holdInView, releasePlace } from "./place_hold";
+import { holdInView, jumpOffset, releasePlace } from "./place_hold";
 
 export interface Routing {
   // Shows `path`, as a new history entry or in place of the current one.
@@ -46,8 +46,10 @@ export function scrollToHash(): void {
   // the heading down out of view.
   if (window.scrollY >= 1) window.scrollTo(0, window.scrollY - 1);
   target.scrollIntoView();
-  // And it stays there, under the top bar, however late what is above it is drawn.
-  holdInView(target);
+  // And it stays there, under the top bar, however late what is above it is drawn; a
+  // place near the end of a page not yet drawn whole, where the jump stopped short with
+  // the page's end, is brought up as the page grows.
+  holdInView(target, jumpOffset(target));
 }
 
 // `show` draws the place of the current address; `shown` is the place drawn now.
