@@ -11,6 +11,20 @@
 //   early    the same page, the reader scrolling by the wheel before the pages' script
 //            has come: once the pages have drawn the page, the block scrolled to is
 //            still at the top, not the one left
+//   wheel_late  the same page opened at its top, the reader scrolling by the wheel as
+//            soon as the pages' text shows: once the diagrams above have drawn, the
+//            block that was at the top stands where it stood, and the page shifted little
+//   restore_cold  the page left at a block far down, opened in a new browser: the
+//            block stands at the place left from the first frame on, and still once all
+//            is drawn, the page shifting little on the way
+//   wheel_late_served  the same, scrolled in the page the server drew before the pages'
+//            script has come
+//   restore_wheel  the same, the reader scrolling by the wheel as soon as the place
+//            shows: once all is drawn, the block scrolled to stands where it stood
+//   last_heading  a page whose last section ends in pictures, held back with the
+//            diagrams: its last heading chosen in "On this page" as soon as the text
+//            shows, the page too short then to bring it up; once all is drawn the
+//            heading stands just under the top bar
 // Usage: node held_places.mjs <web folder> <server url> <book ids, comma-separated> <screenshots> <part>
 import { join } from "node:path";
 import { Observations, launch, rpcOrThrow, stepInEachWindow } from "./browser.mjs";
@@ -25,6 +39,13 @@ const seen = new Observations();
 // stand without a size in the text until they come), wait until `release` is called.
 async function coldPage(width, height, { pictures = false } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
+  // The layout shifts the page makes, as the browser counts them.
+  await context.addInitScript(() => {
+    window.zenipShifts = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.zenipShifts.push({ value: entry.value, input: entry.hadRecentInput, at: entry.startTime });
+    }).observe({ type: "layout-shift", buffered: true });
+  });
   const page = await context.newPage();
   let release;
   const gate = new Promise((done) => (release = done));
@@ -63,7 +84,8 @@ const standing = (page, selector) =>
 const topBlock = (page) =>
   page.evaluate(() => {
     const edge = Math.max(0, document.querySelector(".top-bar").getBoundingClientRect().bottom);
-    const blocks = [...document.querySelectorAll("article.page .page-content [data-block]")];
+    // A block of a part the browser has not laid out (far from the view) is passed over.
+    const blocks = [...document.querySelectorAll("article.page .page-content [data-block]")].filter((node) => node.checkVisibility({ contentVisibilityAuto: true }));
     return blocks.find((node) => node.getBoundingClientRect().bottom > edge)?.dataset.block ?? null;
   });
 
@@ -143,6 +165,162 @@ const parts = {
       await context.close();
     }
   },
+};
+
+// The shift the page made since `since` (performance.now), as the browser counts it.
+const shiftSince = (page, since) =>
+  page.evaluate((since) => window.zenipShifts.filter((entry) => entry.at >= since && !entry.input).reduce((sum, entry) => sum + entry.value, 0), since);
+
+// Where the block `key` stands below the top bar.
+const blockBelow = (page, key) =>
+  page.evaluate((key) => {
+    const bar = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+    const node = document.querySelector(`article.page .page-content [data-block="${CSS.escape(key)}"]`);
+    return node === null ? null : Math.round(node.getBoundingClientRect().top - bar);
+  }, key);
+
+parts.wheel_late = async (width, height, served = false) => {
+  const { context, page, release } = await coldPage(width, height);
+  try {
+    // Scrolled in the page the server drew, the pages' script held back until then.
+    let scrolled = () => undefined;
+    if (served) {
+      const moved = new Promise((done) => (scrolled = done));
+      await page.route(/\/assets\/index-[^/]*\.js$/, async (route) => {
+        await moved;
+        await route.continue();
+      });
+    }
+    await page.goto(`${url}/d/${documents.shift()}/p/${key}`);
+    if (served) await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
+    else await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
+    await page.mouse.move(width / 2, height / 2);
+    const from = await page.evaluate(() => window.scrollY);
+    await page.mouse.wheel(0, 1200);
+    await page.waitForFunction((from) => window.scrollY > from + 600, from, { timeout: 30000 });
+    // The wheel's scroll has ended: the same place two frames running.
+    await page.waitForFunction(() => new Promise((done) => {
+      const at = window.scrollY;
+      requestAnimationFrame(() => requestAnimationFrame(() => done(window.scrollY === at)));
+    }), null, { timeout: 30000, polling: 50 });
+    const top = await topBlock(page);
+    const before = await blockBelow(page, top);
+    const since = await page.evaluate(() => performance.now());
+    scrolled();
+    if (served) {
+      await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    }
+    release();
+    await allDrawn(page);
+    const after = await blockBelow(page, top);
+    const shift = await shiftSince(page, since);
+    await page.screenshot({ path: join(shots, `held-places-wheel-late-${width}x${height}.png`) });
+    return {
+      moved: (await page.evaluate(() => window.scrollY)) > 0,
+      kept: after !== null && Math.abs(after - before) <= 2 ? true : { block: top, before, after },
+      shift: shift < 0.1 ? true : { shift },
+    };
+  } finally {
+    await context.close();
+  }
+};
+
+parts.wheel_late_served = (width, height) => parts.wheel_late(width, height, true);
+
+parts.last_heading = async (width, height) => {
+  const { context, page, release } = await coldPage(width, height, { pictures: true });
+  try {
+    await page.goto(`${url}/d/${documents.shift()}/p/${key}`, { waitUntil: "domcontentloaded" });
+    await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
+    // Where the contents have no column of their own, "On this page" opens them.
+    const entry = `#page-contents a[data-heading="${heading}"]`;
+    if (!(await page.locator(entry).isVisible())) await page.click(".contents-button");
+    await page.click(entry);
+    await page.waitForFunction((id) => window.location.hash === `#${id}`, heading, { timeout: 30000 });
+    const pressed = await standing(page, `[id="${heading}"]`);
+    release();
+    await allDrawn(page);
+    await page.waitForFunction(() => [...document.querySelectorAll("#page img")].every((picture) => picture.complete), null, { timeout: 30000 });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const there = await standing(page, `[id="${heading}"]`);
+    await page.screenshot({ path: join(shots, `held-places-last-heading-${width}x${height}.png`) });
+    return {
+      short_at_the_press: pressed.below > 100 ? true : { below: pressed.below },
+      under_the_bar: there.below >= 0 && there.below <= 40 ? true : { below: there.below },
+      hit: there.hit,
+    };
+  } finally {
+    await context.close();
+  }
+};
+
+// The block a reading of the text is left at: a paragraph under the fourth diagram and
+// its pictures.
+const leftText = "part-3/6";
+
+parts.restore_cold = async (width, height) => {
+  const book = documents.shift();
+  const share = 0.25;
+  await rpcOrThrow(url, "document.reading", { target: book, reading: { page: key, place: { block: leftText, share }, scroll: 0, at: new Date().toISOString() } });
+  const { context, page, release } = await coldPage(width, height);
+  release();
+  try {
+    await page.goto(`${url}/d/${book}/p/${key}`);
+    await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
+    // Where the place left stands: the share of its block above the top bar's bottom.
+    const placeOff = () =>
+      page.evaluate(({ block, share }) => {
+        const bar = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+        const node = document.querySelector(`article.page .page-content [data-block="${CSS.escape(block)}"]`);
+        if (node === null) return null;
+        const box = node.getBoundingClientRect();
+        return Math.round(box.top + share * box.height - bar);
+      }, { block: leftText, share });
+    const first = await placeOff();
+    await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
+    await allDrawn(page);
+    const last = await placeOff();
+    const shift = await shiftSince(page, 0);
+    await page.screenshot({ path: join(shots, `held-places-restore-cold-${width}x${height}.png`) });
+    return {
+      first_frame: first !== null && Math.abs(first) <= 2 ? true : { off: first },
+      drawn: last !== null && Math.abs(last) <= 2 ? true : { off: last },
+      shift: shift < 0.1 ? true : { shift },
+    };
+  } finally {
+    await context.close();
+  }
+};
+
+// The same, the reader scrolling by the wheel as soon as the place left shows: once all
+// is drawn, the block the wheel brought to the top stands where it stood.
+parts.restore_wheel = async (width, height) => {
+  const book = documents.shift();
+  await rpcOrThrow(url, "document.reading", { target: book, reading: { page: key, place: { block: leftText, share: 0.25 }, scroll: 0, at: new Date().toISOString() } });
+  const { context, page, release } = await coldPage(width, height);
+  release();
+  try {
+    await page.goto(`${url}/d/${book}/p/${key}`);
+    await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
+    await page.mouse.move(width / 2, height / 2);
+    const from = await page.evaluate(() => window.scrollY);
+    await page.mouse.wheel(0, 400);
+    await page.waitForFunction((from) => window.scrollY > from + 200, from, { timeout: 30000 });
+    await page.waitForFunction(() => new Promise((done) => {
+      const at = window.scrollY;
+      requestAnimationFrame(() => requestAnimationFrame(() => done(window.scrollY === at)));
+    }), null, { timeout: 30000, polling: 50 });
+    const top = await topBlock(page);
+    const before = await blockBelow(page, top);
+    await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
+    await allDrawn(page);
+    const after = await blockBelow(page, top);
+    await page.screenshot({ path: join(shots, `held-places-restore-wheel-${width}x${height}.png`) });
+    return { kept: after !== null && Math.abs(after - before) <= 2 ? true : { block: top, before, after } };
+  } finally {
+    await context.close();
+  }
 };
 
 const browser = await launch(webFolder);

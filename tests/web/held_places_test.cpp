@@ -24,7 +24,10 @@ namespace {
 // its pictures) stands right above the heading, as in a page whose section ends with
 // its drawing: after the jump it stands at the window's top, under the bar, where the
 // browser's own anchoring holds it by its top and lets it push the heading down.
-std::string nexus_page(bool pictures = false, bool just_above = false) {
+// With `short_end`, the last section holds a line and a paragraph of pictures (held back
+// with the diagrams) that name no size: until they come, the page ends too soon for its
+// last heading to reach the top.
+std::string nexus_page(bool pictures = false, bool just_above = false, bool short_end = false) {
   const std::string words =
       "A callback request waits in the queue of its endpoint until a worker of the handler's namespace takes it, "
       "and the caller learns how it ended from the operation's state, which the history keeps.";
@@ -46,6 +49,11 @@ std::string nexus_page(bool pictures = false, bool just_above = false) {
   }
   if (just_above) page += "## The last step\n\n" + paragraph + chain("8");
   page += "## Dispatching a callback request\n\nThe worker dispatches the request.\n\n";
+  if (short_end) {
+    // One paragraph of pictures: until they come it is one empty line.
+    for (int i = 1; i <= 12; ++i) page += "![View " + std::to_string(i) + "](wide-" + std::to_string(i) + ".png)\n";
+    return page;
+  }
   // Enough text under the heading for the widest window to bring it to the top.
   for (int i = 0; i < (pictures ? 40 : 12); ++i) page += words + "\n\n";
   return page;
@@ -55,14 +63,19 @@ struct Nexus {
   WebServer server;
   std::string books;
 
-  explicit Nexus(bool pictures = false, bool just_above = false) {
+  explicit Nexus(bool pictures = false, bool just_above = false, bool short_end = false) {
     const auto folder = server.folder("nexus");
-    zenip::testing::write_text(folder / "nexus.md", nexus_page(pictures, just_above));
+    zenip::testing::write_text(folder / "nexus.md", nexus_page(pictures, just_above, short_end));
     zenip::testing::write_text(
         folder / "flow.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\" viewBox=\"0 0 600 400\">"
         "<rect width=\"600\" height=\"400\" fill=\"#4a7\"/></svg>\n");
-    std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "own_html" / "wide.png", folder / "wide.png");
+    const auto wide = std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "own_html" / "wide.png";
+    std::filesystem::copy_file(wide, folder / "wide.png");
+    // The pictures of the short end, each taking its room only once it has come.
+    if (short_end) {
+      for (int i = 1; i <= 12; ++i) std::filesystem::copy_file(wide, folder / ("wide-" + std::to_string(i) + ".png"));
+    }
     for (std::size_t run = 0; run < window_sizes.size(); ++run) {
       books += (books.empty() ? "" : ",") + server.open(folder, "nexus-" + std::to_string(run));
     }
@@ -104,6 +117,35 @@ TEST(HeldPlacesInTheBrowser, TheReadersOwnEarlyScrollWinsOverThePlaceLeft) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Nexus nexus;
   expect_steps(nexus.run("early"), each_size("early", window_sizes, R"({"moved_from_the_place":true,"kept":true})"));
+}
+
+// A page left far down comes back at the place left in a new browser, from its first
+// frame to its last drawing, without moving on the way; and where the reader scrolls
+// by the wheel as soon as it shows, the text scrolled to stays.
+TEST(HeldPlacesInTheBrowser, APlaceLeftComesBackWholeOnAFirstVisitAndAWheelThenIsKept) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus(true);
+  expect_steps(nexus.run("restore_cold"), each_size("restore_cold", window_sizes, R"({"first_frame":true,"drawn":true,"shift":true})"));
+  expect_steps(nexus.run("restore_wheel"), each_size("restore_wheel", window_sizes, R"({"kept":true})"));
+}
+
+// A reader who scrolls by the wheel as soon as the text shows, on a first visit whose
+// diagrams draw late: the text scrolled to stays in view as the diagrams above it draw.
+TEST(HeldPlacesInTheBrowser, TheTextAReaderScrolledToStaysInViewAsTheDiagramsAboveItDrawLate) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus;
+  expect_steps(nexus.run("wheel_late"), each_size("wheel_late", window_sizes, R"({"moved":true,"kept":true,"shift":true})"));
+  // A book of its own: the first run left a reading place in the other's.
+  Nexus served;
+  expect_steps(served.run("wheel_late_served"), each_size("wheel_late_served", window_sizes, R"({"moved":true,"kept":true,"shift":true})"));
+}
+
+// The last heading chosen in "On this page" as soon as the text shows, the page's end
+// not drawn yet: the heading comes up under the top bar as the page grows to its length.
+TEST(HeldPlacesInTheBrowser, TheLastHeadingChosenBeforeThePageIsDrawnWholeComesUpUnderTheTopBar) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus(false, false, true);
+  expect_steps(nexus.run("last_heading"), each_size("last_heading", window_sizes, R"({"short_at_the_press":true,"under_the_bar":true,"hit":true})"));
 }
 
 }  // namespace
