@@ -71,11 +71,13 @@ Handler document_address_route(WebAssetTable assets) {
     const std::string rest = has_rest == call.params.end() ? std::string() : has_rest->second;
     bool known = false;
     std::optional<FirstPage> drawn;
+    std::string boxes;
     std::function<void()> work = [&] {
       known = names_document_place(*state, document, rest);
       // A page's address brings the page's text in the HTML (first_page.hpp).
       const std::string_view path(rest);
       if (known && path.starts_with("p/")) drawn = first_page_of(*state, document, trimmed_slashes(path.substr(2)));
+      if (known && !drawn) boxes = floating_boxes_of(*state, document);
     };
     co_await call.runtime->run_blocking(std::move(work));
     // A stale address answers a plain 404, never the application: a picture or a
@@ -97,6 +99,9 @@ Handler document_address_route(WebAssetTable assets) {
       }
       co_return answer;
     }
+    // Without a page drawn, the boxes to come are named all the same.
+    const auto plain = boxes.empty() ? std::nullopt : find_web_asset(assets, "index.html");
+    if (plain) co_return web_asset_response("index.html", with_boxes(*plain, boxes));
     co_return serve_web_assets(assets, call.request);
   };
 }

@@ -841,6 +841,39 @@ std::string floating_boxes(const std::optional<model::Session>& session, bool co
   return boxes;
 }
 
+namespace {
+
+// The root's mark of the floating boxes to come, for the style sheet that keeps their
+// room (a name of ours, letters and spaces only); none where no box comes.
+std::string boxes_mark(std::string_view boxes) {
+  if (boxes.empty() || !std::ranges::all_of(boxes, [](char c) { return (c >= 'a' && c <= 'z') || c == ' '; })) return {};
+  return " data-boxes=\"" + std::string(boxes) + '"';
+}
+
+}  // namespace
+
+std::string floating_boxes_of(ServerState& state, std::string_view document) {
+  auto found = find_document_copy(state, document);
+  // A diagram document has no margin beside a page for the boxes to stand in.
+  if (!found || found->format != "book" || found->closed) return {};
+  bool threads = false;
+  {
+    auto store = state.lock_store();
+    threads = std::any_of(store->comments.begin(), store->comments.end(), [&](const model::Comment& thread) { return thread.document_id == found->id; });
+  }
+  std::optional<model::Session> session;
+  if (found->session_id) session = session_by_id(state, *found->session_id);
+  return floating_boxes(session, threads);
+}
+
+std::string with_boxes(std::string_view index_html, std::string_view boxes) {
+  std::string out(index_html);
+  const auto root = out.find("<html");
+  const auto mark = boxes_mark(boxes);
+  if (root != std::string::npos && !mark.empty()) out.insert(root + 5, mark);
+  return out;
+}
+
 std::optional<FirstPage> first_page_of(ServerState& state, std::string_view document, std::string_view key) {
   if (key.empty() || key.starts_with("archive/")) return std::nullopt;
   auto found = find_document_copy(state, document);
@@ -1017,14 +1050,7 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   // The root says so to the scripts of the head, which run before the text is read.
   const auto root = out.find("<html");
   if (root != std::string::npos) {
-    std::string marks = " data-served=\"\"";
-    // The floating boxes to come, for the style sheet that keeps their room (a name
-    // of ours, letters and spaces only).
-    if (!top.boxes.empty() && std::ranges::all_of(top.boxes, [](char c) { return (c >= 'a' && c <= 'z') || c == ' '; })) {
-      marks += " data-boxes=\"";
-      marks += top.boxes;
-      marks += '"';
-    }
+    std::string marks = " data-served=\"\"" + boxes_mark(top.boxes);
     if (tabs::is_greeting_token(greet)) {
       marks += " data-greet=\"";
       marks += greet;

@@ -80,6 +80,15 @@ struct TopBarParts {
 // button, where the document holds a conversation (`conversations`).
 std::string floating_boxes(const std::optional<model::Session>& session, bool conversations);
 
+// The boxes that will show beside `document` (an id or name), as floating_boxes says;
+// none for a document not open or not a book.
+std::string floating_boxes_of(ServerState& state, std::string_view document);
+
+// `index_html` with its root naming `boxes`, for a document's address the server draws
+// no page into (the pages choose its page): the first frame keeps their room as for a
+// page drawn (index.html).
+std::string with_boxes(std::string_view index_html, std::string_view boxes);
+
 // The top bar's parts for `page` of `document`, the session's open documents given in
 // the order the session lists them.
 TopBarParts top_bar_parts(const model::Document& document, const std::optional<model::Session>& session,

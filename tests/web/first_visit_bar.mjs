@@ -1,0 +1,70 @@
+// The top bar's first frame on a first visit, in a new browser (nothing kept), at
+// 1400x900, 1280x720, 1920x1080, 900x900 and 390x844, in a session with agents and a
+// conversation: the pages' script is held back (page.route) until the first frame has
+// shown, the bar measured then and once every box has had its word and the room held
+// for them is let go, and the layout shift of the whole load summed (entries without
+// the reader's input). `page` opens a page's address, which the server draws into the
+// HTML; `home` the book's own address, whose page the pages choose.
+// Usage: node first_visit_bar.mjs <web folder> <server url> <book ids, comma-separated> <page> <screenshots>
+import { join } from "node:path";
+import { Observations, launch, ready, windowSizes } from "./browser.mjs";
+
+const [webFolder, url, books, key, shots] = process.argv.slice(2);
+const documents = books.split(",");
+const seen = new Observations();
+const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+const barHeight = (page) => page.evaluate(() => Math.round(document.querySelector(".top-bar").getBoundingClientRect().height));
+
+async function firstVisit(width, height, home) {
+  const context = await browser.newContext({ viewport: { width, height } });
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.zenipShift = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.zenipShift += entry.value;
+      }).observe({ type: "layout-shift", buffered: true });
+    });
+    let release;
+    const gate = new Promise((done) => (release = done));
+    await page.route(/\/assets\/index-[^/]*\.js$/, async (route) => {
+      await gate;
+      await route.continue();
+    });
+    const book = documents.shift();
+    // A module script holds DOMContentLoaded back: the load is followed from its start.
+    await page.goto(`${url}/d/${book}${home ? "" : `/p/${key}`}`, { waitUntil: "commit" });
+    // The first frame has reached the screen.
+    await page.waitForFunction(() => performance.getEntriesByType("paint").length > 0, null, { timeout: 30000 });
+    const first = await barHeight(page);
+    release();
+    await ready(page, key);
+    // Every box has spoken: the agents drawn, the conversations' button, the room let go.
+    await page.waitForFunction(
+      () =>
+        [".agent-panel", ".zc-toggle"].every((selector) => document.querySelector(selector)?.closest("[hidden]") === null) &&
+        document.documentElement.dataset.floatHeld === undefined,
+      null,
+      { timeout: 30000 },
+    );
+    await frames(page);
+    const last = await barHeight(page);
+    const shift = await page.evaluate(() => window.zenipShift);
+    await page.screenshot({ path: join(shots, `first-visit-bar-${home ? "home" : "page"}-${width}x${height}.png`) });
+    return {
+      bar_kept: Math.abs(first - last) <= 1 ? true : { first, last },
+      small_shift: shift < 0.05 ? true : { shift: Math.round(shift * 1000) / 1000 },
+    };
+  } finally {
+    await context.close();
+  }
+}
+
+const browser = await launch(webFolder);
+try {
+  for (const [width, height] of windowSizes) await seen.step(`page_${width}x${height}`, () => firstVisit(width, height, false));
+  for (const [width, height] of windowSizes) await seen.step(`home_${width}x${height}`, () => firstVisit(width, height, true));
+} finally {
+  await browser.close();
+  seen.print();
+}
