@@ -503,6 +503,10 @@ TEST(FirstPage, NamesTheFloatingBoxesThatWillShowOnTheRoot) {
             std::string::npos);
   EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, ""}).find("data-boxes"), std::string::npos);
   EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "a\"><script>"}).find("data-boxes"), std::string::npos);
+  // A document's address the server draws no page into names the boxes all the same.
+  EXPECT_EQ(with_boxes(index, "agents conversations"), "<html data-boxes=\"agents conversations\" lang=\"en\"><body><div id=\"view\"></div></body></html>");
+  EXPECT_EQ(with_boxes(index, ""), index);
+  EXPECT_EQ(with_boxes(index, "a\"><script>"), index);
 }
 
 TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {
