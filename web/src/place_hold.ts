@@ -70,7 +70,7 @@ function articleShown(): HTMLElement | null {
 }
 
 function findAgain(node: Element, named: Named): Element | undefined {
-  if (node.isConnected && node.closest("#page") !== null) return node;
+  if (node.isConnected) return node;
   const article = articleShown();
   if (article === null || named.page === undefined || article.dataset["page"] !== named.page) return undefined;
   if (named.id !== "") {
