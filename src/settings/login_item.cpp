@@ -73,7 +73,7 @@ std::string autostart_entry_text(const std::filesystem::path& program, const std
       "Type=Application\n"
       "Name={}\n"
       "Comment=Starts the zenip server when you log in\n"
-      "Exec=env {} ZENIP_NO_BROWSER=1 {} status\n"
+      "Exec=env {} ZENIP_NO_BROWSER=1 {}\n"
       "Terminal=false\n"
       "NoDisplay=true\n"
       "X-GNOME-Autostart-enabled=true\n",

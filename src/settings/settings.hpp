@@ -92,15 +92,15 @@ void check_setting_gate(const toml::Value& table, std::string_view key);
 ResolvedSetting get_setting(const toml::Value& table, std::string_view key);
 
 // Whether a switch-like bool row is on, as the code that acts on it must decide:
-// resolve_setting's answer when it is a boolean, else the row's default. This is
-// how `server.open_browser` (ZENIP_NO_BROWSER) and `developer.desktop`
-// (ZENIP_NO_DESKTOP) are read, so `config get` and the actions always agree.
-// An unreadable file counts as no file. Never fails.
+// resolve_setting's answer when it is a boolean, else the row's default, so that
+// `config get` and the action agree. The browser and desktop switches are not read
+// here: showing a page reads ZENIP_NO_BROWSER and ZENIP_NO_DESKTOP by its own rule
+// (app_client/open_in_app.hpp). An unreadable file counts as no file. Never fails.
 bool switch_on(std::string_view key);
 
-// What ZENIP_NO_BROWSER or ZENIP_NO_DESKTOP says, the one rule for both wherever
-// they are read: nothing when the variable is unset or empty; else the feature is
-// on for exactly "0" and off for any other value (blanks included).
+// What ZENIP_NO_BROWSER or ZENIP_NO_DESKTOP says of its setting, as the settings
+// show it: nothing when the variable is unset or empty; else the feature is on for
+// exactly "0" and off for any other value (blanks included).
 std::optional<bool> env_turns_off(const char* variable);
 
 // "agents.<name>.command" with a name of ASCII letters, digits, "-" and "_".

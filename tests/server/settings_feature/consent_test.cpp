@@ -2,10 +2,12 @@
 // text: read in this process against a temporary home.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/process.hpp"
 #include "settings/consent.hpp"
 #include "settings/login_item.hpp"
 #include "support/scoped.hpp"
@@ -72,10 +74,10 @@ TEST(LoginItem, TheAutostartEntryQuotesTheWordsOfItsCommand) {
   };
   const std::vector<Case> cases = {
       {"/opt/zenip/bin/zenip", "/home/me/.config/zenip",
-       "Exec=env ZENIP_HOME=/home/me/.config/zenip ZENIP_NO_BROWSER=1 /opt/zenip/bin/zenip status\n"},
+       "Exec=env ZENIP_HOME=/home/me/.config/zenip ZENIP_NO_BROWSER=1 /opt/zenip/bin/zenip\n"},
       {"/Apps/My Tools/zenip", "/home/me/z$x",
-       "Exec=env \"ZENIP_HOME=/home/me/z\\\\$x\" ZENIP_NO_BROWSER=1 \"/Apps/My Tools/zenip\" status\n"},
-      {"/opt/100%/zenip", "/h\"q", "Exec=env \"ZENIP_HOME=/h\\\\\"q\" ZENIP_NO_BROWSER=1 /opt/100%%/zenip status\n"},
+       "Exec=env \"ZENIP_HOME=/home/me/z\\\\$x\" ZENIP_NO_BROWSER=1 \"/Apps/My Tools/zenip\"\n"},
+      {"/opt/100%/zenip", "/h\"q", "Exec=env \"ZENIP_HOME=/h\\\\\"q\" ZENIP_NO_BROWSER=1 /opt/100%%/zenip\n"},
   };
   for (const auto& c : cases) {
     std::string text = settings::autostart_entry_text(c.program, c.home);
@@ -91,10 +93,49 @@ TEST(LoginItem, OnCreatesTheFolderAndEntryAndOffTwiceSucceeds) {
   settings::set_start_at_login(true);
   const auto entry = dir / "not" / "yet" / "zenip.server.desktop";
   ASSERT_TRUE(std::filesystem::exists(entry));
-  EXPECT_NE(read_text(entry).find(" status\n"), std::string::npos);
   settings::set_start_at_login(false);
   EXPECT_FALSE(std::filesystem::exists(entry));
   settings::set_start_at_login(false);
+}
+
+// The words of an entry's Exec line that quotes none of them.
+std::vector<std::string> exec_words(const std::string& entry_text) {
+  const auto start = entry_text.find("\nExec=");
+  if (start == std::string::npos) return {};
+  const auto end = entry_text.find('\n', start + 1);
+  std::vector<std::string> words;
+  std::string line = entry_text.substr(start + 6, end - start - 6);
+  for (std::size_t at = 0; at < line.size();) {
+    const auto space = line.find(' ', at);
+    words.push_back(line.substr(at, space == std::string::npos ? std::string::npos : space - at));
+    at = space == std::string::npos ? line.size() : space + 1;
+  }
+  return words;
+}
+
+// What the session runs at login must bring the server up: the entry's own command,
+// run with no server answering, leaves one running in its home, opening nothing.
+TEST(LoginItem, TheEntrysCommandStartsTheServerWhenNoneAnswers) {
+  TempDir home;
+  const std::vector<std::string> words = exec_words(settings::autostart_entry_text(ZENIP_BINARY, home.path()));
+  ASSERT_GE(words.size(), 4u);
+  ASSERT_EQ(words.front(), "env");
+  auto zenip = [&](std::vector<std::string> argv) {
+    process::Command command;
+    command.argv = std::move(argv);
+    command.env["ZENIP_HOME"] = home.path().string();
+    command.env["ZENIP_NO_DESKTOP"] = "1";
+    command.env["ZENIP_URL"] = std::nullopt;
+    command.timeout = std::chrono::seconds(60);
+    return process::run(command);
+  };
+  const auto login = zenip(words);
+  ASSERT_TRUE(login.success()) << login.stderr_text;
+  const auto status = zenip({ZENIP_BINARY, "--json", "server", "status"});
+  ASSERT_TRUE(status.success()) << status.stderr_text;
+  EXPECT_NE(status.stdout_text.find("\"pid\""), std::string::npos) << status.stdout_text;
+  const auto stop = zenip({ZENIP_BINARY, "server", "stop"});
+  EXPECT_TRUE(stop.success()) << stop.stderr_text;
 }
 
 TEST(LoginItem, WithoutHomeOrFolderBothWaysFail) {

@@ -216,7 +216,7 @@ TEST(ConfigSet, StartAtLoginWritesAndRemovesTheAutostartEntry) {
   std::string text = read_text(item);
   EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n")) << text;
   EXPECT_NE(text.find("\nExec=env ZENIP_HOME=" + server.home.string() + " ZENIP_NO_BROWSER=1 " +
-                      stdfs::canonical(ZENIP_BINARY).string() + " status\n"),
+                      stdfs::canonical(ZENIP_BINARY).string() + "\n"),
             std::string::npos)
       << text;
   for (int i = 0; i < 2; ++i) {
