@@ -22,7 +22,7 @@ class BroadcastCore : public std::enable_shared_from_this<BroadcastCore> {
     // Nobody subscribed: the value is dropped, and a later subscriber starts after it
     // anyway.
     if (receivers.load(std::memory_order_acquire) == 0) return;
-    std::vector<std::weak_ptr<detail::Waiter>> woken;
+    std::vector<detail::WaiterRef> woken;
     {
       std::lock_guard lock(mutex_);
       // Claimed before the slot is written, so a receiver reading that slot at the same
@@ -73,7 +73,7 @@ class BroadcastCore : public std::enable_shared_from_this<BroadcastCore> {
     {
       std::lock_guard lock(mutex_);
       if (position == sent_) {
-        waiting_.push_back(waiter);
+        waiting_.emplace_back(waiter);
         return std::nullopt;
       }
     }
@@ -85,18 +85,16 @@ class BroadcastCore : public std::enable_shared_from_this<BroadcastCore> {
   std::atomic<std::size_t> receivers{0};
 
  private:
-  static void wake_all(const std::vector<std::weak_ptr<detail::Waiter>>& woken) {
-    for (const auto& weak : woken) {
-      if (auto waiter = weak.lock()) waiter->wake();
-    }
+  static void wake_all(const std::vector<detail::WaiterRef>& woken) {
+    for (const auto& waiter : woken) waiter.wake();
   }
 
   // A wake of several waiters on its way to their I/O thread. It wakes them, then the
   // waiters listed since it was posted, and lets the next send post again; dropped
-  // unrun (its io_context gone), it still lets the next send post.
+  // unrun (its io_context ending), it still lets the next send post.
   struct PendingWake {
     std::shared_ptr<BroadcastCore> core;
-    std::vector<std::weak_ptr<detail::Waiter>> woken;
+    std::vector<detail::WaiterRef> woken;
     bool ran = false;
 
     void run() {
@@ -119,23 +117,18 @@ class BroadcastCore : public std::enable_shared_from_this<BroadcastCore> {
 
   // One waiter is woken at once; several by one task on their I/O threads, so a sender
   // pays one post however many receivers wait.
-  void wake(std::vector<std::weak_ptr<detail::Waiter>> woken) {
+  void wake(std::vector<detail::WaiterRef> woken) {
     if (woken.empty()) return;
     if (woken.size() == 1) {
-      if (auto waiter = woken.front().lock()) waiter->wake();
+      woken.front().wake();
       return;
     }
     auto job = std::make_shared<PendingWake>(shared_from_this(), std::move(woken));
-    std::shared_ptr<detail::Waiter> first;
-    for (const auto& weak : job->woken) {
-      if ((first = weak.lock())) break;
+    for (const auto& waiter : job->woken) {
+      if (waiter.post([job] { job->run(); })) return;
     }
-    if (!first) {
-      // None of them waits any more: the ones listed since are woken here instead.
-      job->run();
-      return;
-    }
-    boost::asio::post(first->channel.get_executor(), [job = std::move(job)] { job->run(); });
+    // None of them can be woken any more: the ones listed since are woken here instead.
+    job->run();
   }
 
   // When `position` lies before the oldest value the ring holds once `count` values are
@@ -154,7 +147,7 @@ class BroadcastCore : public std::enable_shared_from_this<BroadcastCore> {
   std::atomic<std::uint64_t> published_{0};  // sent_ once its value is in the ring
   std::atomic<std::uint64_t> claimed_{0};    // sent_ + 1 from before the slot is written
   bool wake_pending_ = false;                // a PendingWake is posted and has not run
-  std::vector<std::weak_ptr<detail::Waiter>> waiting_;
+  std::vector<detail::WaiterRef> waiting_;
 };
 
 class ReceiverCore {

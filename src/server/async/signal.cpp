@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "server/async/waiter.hpp"
@@ -12,24 +13,23 @@ namespace zenip::server::async {
 struct WakeSignal::Core {
   std::mutex mutex;
   bool pending = false;
-  std::deque<std::weak_ptr<detail::Waiter>> waiting;
+  std::deque<detail::WaiterRef> waiting;
 
-  // Hands one wake to the first live waiter; keeps it pending when there is none.
+  // Hands one wake to the first live waiter; keeps it pending when there is none (nor
+  // any that can still be woken, as when the io_context of the ones listed ends).
   void wake_one() {
     for (;;) {
-      std::shared_ptr<detail::Waiter> waiter;
+      std::optional<detail::WaiterRef> waiter;
       {
         std::lock_guard lock(mutex);
         if (waiting.empty()) {
           pending = true;
           return;
         }
-        waiter = waiting.front().lock();
+        waiter = std::move(waiting.front());
         waiting.pop_front();
       }
-      if (!waiter) continue;
-      waiter->handed = true;
-      if (waiter->wake()) return;
+      if (waiter->wake(/*handed=*/true)) return;
     }
   }
 };
@@ -48,7 +48,7 @@ class WaitRegistration {
     {
       std::lock_guard lock(core_->mutex);
       auto& list = core_->waiting;
-      auto it = std::find_if(list.begin(), list.end(), [&](const auto& w) { return w.lock() == waiter_; });
+      auto it = std::find_if(list.begin(), list.end(), [&](const auto& w) { return w.refers_to(waiter_); });
       if (it != list.end()) {
         list.erase(it);
         still_listed = true;
@@ -72,14 +72,12 @@ WakeSignal::~WakeSignal() = default;
 void WakeSignal::notify_one() { core_->wake_one(); }
 
 void WakeSignal::notify_all() {
-  std::deque<std::weak_ptr<detail::Waiter>> woken;
+  std::deque<detail::WaiterRef> woken;
   {
     std::lock_guard lock(core_->mutex);
     woken.swap(core_->waiting);
   }
-  for (auto& weak : woken) {
-    if (auto waiter = weak.lock()) waiter->wake();
-  }
+  for (auto& waiter : woken) waiter.wake();
 }
 
 Task<void> WakeSignal::wait() {
@@ -98,7 +96,7 @@ Task<void> WakeSignal::wait() {
       core->pending = false;
       co_return;
     }
-    core->waiting.push_back(waiter);
+    core->waiting.emplace_back(waiter);
   }
   detail::WaitRegistration registration(core, waiter);
   co_await waiter->sleep();

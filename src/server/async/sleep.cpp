@@ -21,13 +21,10 @@ Task<void> sleep_until(std::chrono::steady_clock::time_point deadline) {
     co_await timer.async_wait(asio::use_awaitable);
     co_return;
   }
-  // The clock's wake may come on any thread, or never (the test ends first): it holds
-  // the waiter weakly and wakes it through its channel, which is safe from anywhere.
+  // The clock's wake may come on any thread, or never (the test ends first), or as the
+  // io_context ends: it goes through a WaiterRef, which is safe from anywhere.
   auto waiter = std::make_shared<detail::Waiter>(executor);
-  std::weak_ptr<detail::Waiter> weak = waiter;
-  clock.call_at(deadline, [weak] {
-    if (auto live = weak.lock()) live->wake();
-  });
+  clock.call_at(deadline, [ref = detail::WaiterRef(waiter)] { ref.wake(); });
   co_await waiter->sleep();
 }
 

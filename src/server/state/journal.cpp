@@ -529,7 +529,7 @@ int Journal::append_now(std::string_view bytes) {
 }
 
 void Journal::fail(std::uint64_t commit, const std::string& cause) {
-  std::vector<std::shared_ptr<async::detail::Waiter>> woken;
+  std::vector<async::detail::WaiterRef> woken;
   {
     std::lock_guard lock(waiters_mutex_);
     if (!append_trouble_) {
@@ -545,7 +545,7 @@ void Journal::fail(std::uint64_t commit, const std::string& cause) {
     woken = take_waiters_up_to(commit);
   }
   durable_cv_.notify_all();
-  for (auto& waiter : woken) waiter->wake();
+  for (auto& waiter : woken) waiter.wake();
 }
 
 void Journal::recovered() {
@@ -579,21 +579,21 @@ std::optional<WriteTrouble> Journal::checkpoint_trouble() const {
 
 void Journal::release(std::uint64_t commit) {
   raise_to(durable_, commit);
-  std::vector<std::shared_ptr<async::detail::Waiter>> woken;
+  std::vector<async::detail::WaiterRef> woken;
   {
     std::lock_guard lock(waiters_mutex_);
     woken = take_waiters_up_to(commit);
   }
   durable_cv_.notify_all();
-  for (auto& waiter : woken) waiter->wake();
+  for (auto& waiter : woken) waiter.wake();
 }
 
 // The waiters of commits up to `commit`, taken off the list; waiters_mutex_ is held.
-std::vector<std::shared_ptr<async::detail::Waiter>> Journal::take_waiters_up_to(std::uint64_t commit) {
-  std::vector<std::shared_ptr<async::detail::Waiter>> woken;
+std::vector<async::detail::WaiterRef> Journal::take_waiters_up_to(std::uint64_t commit) {
+  std::vector<async::detail::WaiterRef> woken;
   std::erase_if(waiters_, [&](auto& waiting) {
     if (waiting.first > commit) return false;
-    if (auto waiter = waiting.second.lock()) woken.push_back(std::move(waiter));
+    woken.push_back(std::move(waiting.second));
     return true;
   });
   return woken;
@@ -621,7 +621,7 @@ async::Task<void> Journal::wait_durable(std::uint64_t commit) {
         failed = true;
         trouble = append_trouble_;
       } else {
-        waiters_.emplace_back(commit, waiter);
+        waiters_.emplace_back(commit, async::detail::WaiterRef(waiter));
       }
     }
     if (failed) not_saved(trouble);
@@ -638,7 +638,7 @@ async::Task<void> Journal::wait_settled(std::uint64_t commit) {
     {
       std::lock_guard lock(waiters_mutex_);
       if (durable(commit) || failed_.load() >= commit) co_return;
-      waiters_.emplace_back(commit, waiter);
+      waiters_.emplace_back(commit, async::detail::WaiterRef(waiter));
     }
     co_await waiter->sleep();
   }

@@ -57,7 +57,7 @@ namespace zenip::server {
 
 class ServerState;
 namespace async::detail {
-struct Waiter;
+class WaiterRef;
 }
 
 // A failure that lasts: what failed and since when.
@@ -172,8 +172,8 @@ class Journal {
   std::atomic<std::uint64_t> failed_{0};  // the last commit answered as not saved
   mutable std::mutex waiters_mutex_;
   std::condition_variable durable_cv_;
-  std::vector<std::pair<std::uint64_t, std::weak_ptr<async::detail::Waiter>>> waiters_;
-  std::vector<std::shared_ptr<async::detail::Waiter>> take_waiters_up_to(std::uint64_t commit);
+  std::vector<std::pair<std::uint64_t, async::detail::WaiterRef>> waiters_;
+  std::vector<async::detail::WaiterRef> take_waiters_up_to(std::uint64_t commit);
   std::optional<WriteTrouble> append_trouble_;      // under waiters_mutex_
   std::optional<WriteTrouble> checkpoint_trouble_;  // under waiters_mutex_
   std::optional<persist::KeptAside> kept_aside_;    // under waiters_mutex_
