@@ -67,11 +67,16 @@ async::Task<void> refresh_in_background(std::shared_ptr<ServerState> state, asyn
 async::Task<json::value> agent_products(Call& call) {
   auto params = read_params<model::ProductsParams>(call.params);
   if (params.wait) {
-    co_return co_await answer_on_pool(call, FailureCode::invalid_request, [state = call.state]() -> json::value {
+    // Named, as is the wait: GCC 12 destroys a temporary inside the co_await twice, and
+    // this one's copy of the state was released once too often (the server's end then
+    // freed the state while it was still held, and aborted).
+    auto load = [state = call.state]() -> json::value {
       control::ensure_catalog_loaded(state->features().agent_catalog);
       return write_entry_result<methods::agent_products>(
           model::ProductsResult{control::catalog_products(state->features().agent_catalog).products, true});
-    });
+    };
+    auto answering = answer_on_pool(call, FailureCode::invalid_request, std::move(load));
+    co_return co_await std::move(answering);
   }
   control::CatalogAnswer answer = control::catalog_products(call.state->features().agent_catalog);
   if (answer.wants_refresh) {
