@@ -18,12 +18,13 @@ ConversationServer::~ConversationServer() = default;
 void ConversationServer::start(const std::function<void()>& while_stopped) {
   if (client_ && server_) {
     reply("server.stop", nullptr);
-    server_->wait_exit();
+    EXPECT_EQ(server_->wait_exit(), 0) << server_->log();
   }
   client_.reset();
   server_.reset();
   if (while_stopped) while_stopped();
-  server_ = std::make_unique<ServerProcess>(home(), env_, std::vector<std::string>{"server", "run", "--port", "0"});
+  server_ = std::make_unique<ServerProcess>(home(), env_, std::vector<std::string>{"server", "run", "--port", "0"},
+                                          ZENIP_BINARY, ServerProcess::Ending::killed_on_purpose);
   if (!server_->wait_listening()) throw std::runtime_error("the server did not start: " + server_->log());
   client_ = std::make_unique<LineClient>(LineClient::to(home()));
 }
@@ -31,9 +32,10 @@ void ConversationServer::start(const std::function<void()>& while_stopped) {
 void ConversationServer::crash_and_start() {
   client_.reset();
   server_->signal(SIGKILL);
-  server_->wait_exit();
+  EXPECT_EQ(server_->wait_exit(), 128 + SIGKILL) << server_->log();
   server_.reset();
-  server_ = std::make_unique<ServerProcess>(home(), env_, std::vector<std::string>{"server", "run", "--port", "0"});
+  server_ = std::make_unique<ServerProcess>(home(), env_, std::vector<std::string>{"server", "run", "--port", "0"},
+                                          ZENIP_BINARY, ServerProcess::Ending::killed_on_purpose);
   if (!server_->wait_listening()) throw std::runtime_error("the server did not start: " + server_->log());
   client_ = std::make_unique<LineClient>(LineClient::to(home()));
 }

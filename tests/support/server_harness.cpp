@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -52,11 +55,15 @@ std::filesystem::path claim_log_path(const std::filesystem::path& home) {
   }
 }
 
+const std::vector<std::string> server_run{"server", "run"};
+
 }  // namespace
 
 ServerProcess::ServerProcess(std::filesystem::path home, std::map<std::string, std::string> env,
-                             std::vector<std::string> args, std::filesystem::path program)
-    : home_(std::move(home)) {
+                             std::vector<std::string> args, std::filesystem::path program, Ending ending)
+    : home_(std::move(home)), ending_(ending) {
+  // Also through a wrapper that runs it (prlimit ... zenip server run).
+  server_ = std::search(args.begin(), args.end(), server_run.begin(), server_run.end()) != args.end();
   log_path_ = claim_log_path(home_);
   for (const char* name : {"ZENIP_NOW", "ZENIP_URL"}) env.try_emplace(name, "");
   // A free port of its own: servers of tests running side by side leave 4488 to the test
@@ -82,11 +89,42 @@ ServerProcess::ServerProcess(std::filesystem::path home, std::map<std::string, s
 }
 
 ServerProcess::~ServerProcess() {
-  if (!status_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+  if (pid_ <= 0) return;
+  if (!server_) {
+    if (!status_) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    return;
   }
+  if (!status_) {
+    // Stopped as a user stops it; before it has set up its stop, SIGTERM would end it
+    // the way it ends any process, so that is waited for first.
+    wait_listening();
+    if (!status_) ::kill(pid_, SIGTERM);
+    reap();
+  }
+  check_ending();
+}
+
+void ServerProcess::check_ending() {
+  const int status = *status_;
+  std::string failure;
+  if (stuck_) {
+    failure = "did not end within two minutes of being stopped and was killed";
+  } else if (WIFSIGNALED(status)) {
+    const int number = WTERMSIG(status);
+    const bool meant = number == SIGKILL && killed_by_test_ && ending_ == Ending::killed_on_purpose;
+    if (!meant) {
+      failure = "ended by signal " + std::to_string(number) + " (" + ::strsignal(number) + ")";
+      if (number == SIGKILL && killed_by_test_) failure += ", sent by a test that did not start it with Ending::killed_on_purpose";
+    }
+  } else if (WEXITSTATUS(status) != 0 && !code_taken_) {
+    failure = "ended with exit code " + std::to_string(WEXITSTATUS(status));
+  }
+  if (failure.empty()) return;
+  ADD_FAILURE() << "the server `" << command_line_ << "` " << failure << ". Its log:\n" << log();
 }
 
 bool ServerProcess::wait_listening() {
@@ -116,23 +154,33 @@ static bool ends_within(int pid, std::chrono::milliseconds limit) {
   return ready > 0;
 }
 
-int ServerProcess::wait_exit() {
+void ServerProcess::reap() {
   // A process that does not end in two minutes hangs: its stacks say where, and it is
   // killed, so that the test fails instead of waiting for good.
   if (!status_ && !ends_within(pid_, std::chrono::minutes(2))) {
     std::fprintf(stderr, "`%s` has not ended after two minutes: stuck. Its threads:\n", command_line_.c_str());
     print_threads_of(pid_);
     ::kill(pid_, SIGKILL);
+    stuck_ = true;
   }
   if (!status_) {
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
     status_ = status;
   }
+}
+
+int ServerProcess::wait_exit() {
+  reap();
+  code_taken_ = true;
   return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
 }
 
-void ServerProcess::signal(int number) { ::kill(pid_, number); }
+void ServerProcess::signal(int number) {
+  if (number == SIGKILL) killed_by_test_ = true;
+  ::kill(pid_, number);
+}
 
 std::string ServerProcess::log() const { return read_whole(log_path_); }
 

@@ -15,22 +15,35 @@ namespace zenip::testing {
 
 // `zenip server run` (or another zenip command) with ZENIP_HOME = home. Output goes to
 // a log file of its own beside the home folder (a command run against a server on the
-// same home never shares the server's). Killed at the end of the scope if still running.
+// same home never shares the server's).
+//
+// A server still running at the end of the scope is stopped with SIGTERM, as a user
+// stops it; a command is killed. Every server must end well, however the test stopped
+// it (SIGTERM, `server.stop`, or this scope): the test fails when it ended by a signal
+// (a crash, or killed because it did not end in two minutes), or with an exit code
+// other than 0 that the test never took through wait_exit. Only a server started with
+// Ending::killed_on_purpose may end by the SIGKILL the test sent it.
 class ServerProcess {
  public:
+  enum class Ending {
+    clean,              // exits by itself, with the code the test takes, or 0
+    killed_on_purpose,  // the test may kill it with SIGKILL, as a crash or power cut would
+  };
+
   // `env`: variables to set (an empty value unsets); ZENIP_NOW and ZENIP_URL are unset
   // unless given, ZENIP_PORT is 0 (any free port) unless given.
   ServerProcess(std::filesystem::path home, std::map<std::string, std::string> env = {},
                 std::vector<std::string> args = {"server", "run"},
-                std::filesystem::path program = ZENIP_BINARY);
+                std::filesystem::path program = ZENIP_BINARY, Ending ending = Ending::clean);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   // Waits until the log says it listens (true) or the process ended (false).
   bool wait_listening();
-  // Waits for the end; the exit code (128 + signal when killed by one).
-  int wait_exit();
+  // Waits for the end; the exit code (128 + signal when killed by one), which the test
+  // must look at: for a server, a code not taken here has to be 0.
+  [[nodiscard]] int wait_exit();
   void signal(int number);
   std::string log() const;
   int pid() const { return pid_; }
@@ -38,9 +51,19 @@ class ServerProcess {
  private:
   std::filesystem::path home_;
   std::filesystem::path log_path_;
+  // Waits for the end (killing it, stuck, after two minutes) and keeps its status.
+  void reap();
+  // Fails the test when the server did not end well.
+  void check_ending();
+
   std::string command_line_;  // as the failures name it
+  bool server_ = false;       // `server run`, not another command
+  Ending ending_ = Ending::clean;
   int pid_ = -1;
   std::optional<int> status_;
+  bool code_taken_ = false;     // the test took the exit code through wait_exit
+  bool killed_by_test_ = false;  // the test sent SIGKILL
+  bool stuck_ = false;           // killed here because it did not end
 };
 
 class LineClient {

@@ -1,37 +1,26 @@
 #pragma once
 // A real `zenip server run` on a fresh home and a free loopback port, stopped (SIGTERM)
-// when the test ends (and killed with the test binary, however it ends).
-#include <signal.h>
-#include <sys/wait.h>
-
+// when the test ends (and killed with the test binary, however it ends). It is a
+// ServerProcess: the test fails unless the server ends well.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "core/json.hpp"
-#include "core/process.hpp"
-#include "support/scoped.hpp"
-#include "support/tied_spawn.hpp"
 #include "support/eventually.hpp"
+#include "support/scoped.hpp"
+#include "support/server_harness.hpp"
 
 namespace zenip::server::http::testing {
 
 class ZenipProcess {
  public:
-  ZenipProcess() {
-    process::Command command;
-    command.argv = {ZENIP_BINARY, "server", "run", "--port", "0"};
-    command.env["ZENIP_HOME"] = home_.path().string();
-    command.env["ZENIP_URL"] = std::nullopt;
-    // Only the app's own tests reach for zenip_app: this server never starts one.
-    command.env["ZENIP_NO_DESKTOP"] = "1";
-    command.cwd = home_.path();
-    pid_ = zenip::testing::spawn_tied(command, home_ / "server.log");
+  // The home is a folder inside a temporary one, which also holds the server's log.
+  ZenipProcess() : server_(dir_ / "home", {}, {"server", "run", "--port", "0"}) {
     // runtime.json appears once the server listens.
-    auto runtime = home_ / "runtime.json";
+    auto runtime = dir_.path() / "home" / "runtime.json";
     zenip::testing::eventually([&] {
       try {
         auto info = json::parse(zenip::testing::read_text(runtime));
@@ -41,12 +30,7 @@ class ZenipProcess {
       }
       return port != 0;
     });
-    if (port == 0) throw std::runtime_error("the server did not start: " + zenip::testing::read_text(home_ / "server.log"));
-  }
-  ~ZenipProcess() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    if (port == 0) throw std::runtime_error("the server did not start: " + server_.log());
   }
   ZenipProcess(const ZenipProcess&) = delete;
   ZenipProcess& operator=(const ZenipProcess&) = delete;
@@ -55,8 +39,8 @@ class ZenipProcess {
   std::string url;
 
  private:
-  zenip::testing::TempDir home_;
-  int pid_ = -1;
+  zenip::testing::TempDir dir_;
+  zenip::testing::ServerProcess server_;
 };
 
 }  // namespace zenip::server::http::testing

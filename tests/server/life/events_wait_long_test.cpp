@@ -111,7 +111,7 @@ TEST_F(EventsWaitLong, AnOldCursorIsAnsweredInBoundedPartsThatTogetherHoldEveryE
     EXPECT_EQ(answer.cursor, static_cast<std::uint64_t>(reply_count)) << "the last empty answer";
     client.close();
     server.signal(SIGTERM);
-    server.wait_exit();
+    ASSERT_EQ(server.wait_exit(), 0) << server.log();
     ServerProcess again(home());
     ASSERT_TRUE(again.wait_listening()) << again.log();
     auto later = LineClient::to(home());

@@ -200,7 +200,7 @@ TEST_F(PageMethods, ListAndShowOverTheCommandLine) {
     auto command = std::make_unique<ServerProcess>(
         dir_ / "zenip", std::map<std::string, std::string>{{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}},
         std::move(args));
-    command->wait_exit();
+    EXPECT_EQ(command->wait_exit(), 0) << command->log();
     return command;
   };
   auto list = zenip({"page", "list", book().string()});

@@ -244,7 +244,8 @@ TEST(DiskTrouble, ADamagedJournalIsKeptAsideAndTheStatusNamesWhere) {
   auto start = [&] {
     auto server =
         std::make_unique<ServerProcess>(home, std::map<std::string, std::string>{{"ZENIP_SAVE_EVERY_MS", "200"}},
-                                        std::vector<std::string>{"server", "run", "--port", "0"});
+                                        std::vector<std::string>{"server", "run", "--port", "0"}, ZENIP_BINARY,
+                                        ServerProcess::Ending::killed_on_purpose);
     EXPECT_TRUE(server->wait_listening()) << server->log();
     return server;
   };
@@ -256,7 +257,7 @@ TEST(DiskTrouble, ADamagedJournalIsKeptAsideAndTheStatusNamesWhere) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(add_comment(client, "kept " + std::to_string(i)));
   }
   server->signal(SIGKILL);
-  server->wait_exit();
+  ASSERT_EQ(server->wait_exit(), 128 + SIGKILL);
   // A byte of the journal's first entry flipped, as a disk might.
   std::string journal = read_text(home / "state.journal");
   const std::size_t header_end =

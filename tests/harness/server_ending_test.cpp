@@ -1,0 +1,66 @@
+// How a test's server ends is part of what the test checks: a server that crashes, is
+// killed without the test saying so where it starts it, or ends with a code the test
+// never looked at fails the test that ran it, however the test stopped it. Real
+// servers, ended each way.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <map>
+#include <string>
+
+#include "support/scoped.hpp"
+#include "support/server_harness.hpp"
+
+namespace zenip::testing {
+namespace {
+
+// A server on a fresh home, listening, then ended by `signal` (0: by the end of its scope).
+void run_server_ended_by(int signal, ServerProcess::Ending ending) {
+  TempDir dir;
+  ServerProcess server(dir / "home", {}, {"server", "run"}, ZENIP_BINARY, ending);
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+  if (signal != 0) server.signal(signal);
+}
+
+void crashed_server() { run_server_ended_by(SIGSEGV, ServerProcess::Ending::clean); }
+void killed_server_it_did_not_say_it_kills() { run_server_ended_by(SIGKILL, ServerProcess::Ending::clean); }
+void crashed_server_it_may_kill() { run_server_ended_by(SIGABRT, ServerProcess::Ending::killed_on_purpose); }
+
+// A server that cannot start (its address is no web address) ends with exit code 1.
+std::map<std::string, std::string> unusable_url() { return {{"ZENIP_URL", "ftp://example.org"}}; }
+
+// A test that never takes that code does not see it.
+void refused_server_whose_code_is_not_taken() {
+  TempDir dir;
+  ServerProcess server(dir / "home", unusable_url());
+  EXPECT_FALSE(server.wait_listening()) << server.log();
+}
+
+TEST(ServerEnding, AServerThatCrashesFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(crashed_server(), "ended by signal 11");
+}
+
+TEST(ServerEnding, AServerKilledByATestThatDidNotSaySoFailsIt) {
+  EXPECT_NONFATAL_FAILURE(killed_server_it_did_not_say_it_kills(), "did not start it with Ending::killed_on_purpose");
+}
+
+TEST(ServerEnding, AServerAllowedToBeKilledStillFailsTheTestWhenItCrashes) {
+  EXPECT_NONFATAL_FAILURE(crashed_server_it_may_kill(), "ended by signal 6");
+}
+
+TEST(ServerEnding, AnExitCodeOtherThanZeroThatTheTestNeverTookFailsIt) {
+  EXPECT_NONFATAL_FAILURE(refused_server_whose_code_is_not_taken(), "ended with exit code 1");
+}
+
+TEST(ServerEnding, AServerKilledOnPurposeOrStoppedAtTheEndOfItsScopePasses) {
+  run_server_ended_by(SIGKILL, ServerProcess::Ending::killed_on_purpose);
+  run_server_ended_by(0, ServerProcess::Ending::clean);
+  run_server_ended_by(SIGTERM, ServerProcess::Ending::clean);
+  TempDir dir;
+  ServerProcess refused(dir / "home", unusable_url());
+  EXPECT_EQ(refused.wait_exit(), 1) << "a code the test took is the test's to judge";
+}
+
+}  // namespace
+}  // namespace zenip::testing
