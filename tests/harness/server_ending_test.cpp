@@ -23,7 +23,9 @@ void run_server_ended_by(int signal, ServerProcess::Ending ending) {
   if (signal != 0) server.signal(signal);
 }
 
-void crashed_server() { run_server_ended_by(SIGSEGV, ServerProcess::Ending::clean); }
+// An abort, as the C library's heap checks end a process (SIGSEGV sent from outside is
+// no fault: the JavaScript engine's handler may take it and go on).
+void crashed_server() { run_server_ended_by(SIGABRT, ServerProcess::Ending::clean); }
 void killed_server_it_did_not_say_it_kills() { run_server_ended_by(SIGKILL, ServerProcess::Ending::clean); }
 void crashed_server_it_may_kill() { run_server_ended_by(SIGABRT, ServerProcess::Ending::killed_on_purpose); }
 
@@ -38,7 +40,7 @@ void refused_server_whose_code_is_not_taken() {
 }
 
 TEST(ServerEnding, AServerThatCrashesFailsTheTest) {
-  EXPECT_NONFATAL_FAILURE(crashed_server(), "ended by signal 11");
+  EXPECT_NONFATAL_FAILURE(crashed_server(), "ended by signal 6");
 }
 
 TEST(ServerEnding, AServerKilledByATestThatDidNotSaySoFailsIt) {
