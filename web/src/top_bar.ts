@@ -26,6 +26,20 @@ function wholeWidth(node: Element): number {
   return Math.ceil(node.scrollWidth + (widthOf(node) - node.clientWidth));
 }
 
+// The room the tab strip gives up no more of: the session's name and the tab shown,
+// each whole (wrapped or scrolled away, the name stood cut under the brand and the tab
+// cut by the list of every tab), at least `tabsRoom` and never more than all its tabs.
+function tabsNeed(strip: Element): number {
+  const name = strip.querySelector(".tab-session");
+  const tab = strip.querySelector('.tab[aria-selected="true"]');
+  const bar = strip.querySelector(".tab-bar");
+  const gap = bar === null ? 0 : parseFloat(getComputedStyle(bar).columnGap) || 0;
+  let need = 0;
+  if (name !== null && shown(name)) need += wholeWidth(name) + (parseFloat(getComputedStyle(name).marginRight) || 0) + gap;
+  if (tab !== null && shown(tab)) need += wholeWidth(tab);
+  return Math.min(Math.max(tabsRoom, Math.ceil(need)), Math.ceil(strip.scrollWidth));
+}
+
 // Whether the bar's first row holds the badges, measured in either form of the bar: each
 // badge whole beside the brand, the tabs (at most `tabsRoom`), the search, the focus
 // views' switch and the connection, each at its width now or, `whole`, at the width it
@@ -34,7 +48,7 @@ function fitsOneRow(bar: HTMLElement, dock: HTMLElement | null, whole = false): 
   const style = getComputedStyle(bar);
   const gap = parseFloat(style.columnGap) || 0;
   const others = Array.from(bar.children).filter((node) => node.id !== "top-dock" && shown(node));
-  const taken = others.reduce((sum, node) => sum + (node.id === "tabs" ? Math.min(widthOf(node), tabsRoom) : whole ? wholeWidth(node) : widthOf(node)), 0);
+  const taken = others.reduce((sum, node) => sum + (node.id === "tabs" ? (whole ? tabsNeed(node) : Math.min(widthOf(node), tabsNeed(node))) : whole ? wholeWidth(node) : widthOf(node)), 0);
   const room = bar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - taken - gap * others.length;
   if (dock === null) return room >= -0.5;
   const dockGap = parseFloat(getComputedStyle(dock).columnGap) || 0;

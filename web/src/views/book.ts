@@ -163,8 +163,8 @@ export class BookScreen {
 
   private readonly navButton = el(
     "button",
-    { type: "button", class: "ui-button nav-button", "aria-controls": "book-navigation", "aria-expanded": "false" },
-    "Pages",
+    { type: "button", class: "ui-button nav-button", "aria-controls": "book-navigation", "aria-expanded": "false", "aria-label": "Pages", title: "Pages" },
+    el("span", { class: "nav-label" }, "Pages"),
   );
 
   // Where the window has no room for the contents column, "On this page" opens the
