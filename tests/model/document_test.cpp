@@ -43,7 +43,7 @@ Document full_document() {
                       .thread_view = "sidebar",
                       .conversation_scroll = ConversationPlace{.message = "r2", .path = {0, 1}, .share = 0.5},
                       .peek = PeekState{.comment = "c4",
-                                        .places = {PeekPlace{"/home/ana/zenip", "src/app.rs", 12}},
+                                        .places = {PeekPlace{.root = "/home/ana/zenip", .path = "src/app.rs", .line = 12}},
                                         .shown = PeekShownFile{"/home/ana/zenip", "src/app.rs"},
                                         .at_place = true},
                       .focus = "all",

@@ -108,7 +108,7 @@ TEST(ReadingRecords, ObjectCases) {
 // the end. Kept in state.json and the journal: each reads and is written back unchanged.
 TEST(ReadingRecords, ThePagesOwnStateReadsAndIsWrittenBackUnchanged) {
   const std::string peek_at_place =
-      R"({"comment":"c3","places":[{"root":"/home/ana/zenip","path":"src/app.rs","line":12},)"
+      R"({"comment":"c3","places":[{"root":"/home/ana/zenip","path":"src/app.rs","line":12,"lastLine":15},)"
       R"({"root":"/home/ana/zenip","path":"README.md"}],"index":0,)"
       R"("shown":{"kind":"file","root":"/home/ana/zenip","path":"src/app.rs"},"atPlace":true,"blink":false})";
   const std::string peek_on_branch =

@@ -108,5 +108,37 @@ TEST(FileLinesInTheBrowser, ChipAtACommitShowsTheFileAsTheCommitHoldsIt) {
   expect_steps(seen, expected);
 }
 
+// A chip for lines 5–8 of a file in the conversation opened by its address: the peek
+// opens with its × in reach and the lines lit in view, the conversation's newest message
+// still in reach; reloaded, the peek comes back with the same four lines lit.
+TEST(FileLinesInTheBrowser, ThePeekKeepsItsCloseInReachAndItsLinesOverAReload) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  DocsRepo fixture;
+  WebServer& server = fixture.server;
+  const stdfs::path& repo = fixture.repo;
+  std::string text;
+  for (int line = 1; line <= 80; ++line) text += "line " + std::to_string(line) + "\n";
+  write_text(repo / "src/app.txt", text);
+  sh(repo, "git init -q -b main && git add -A && git commit -q -m first");
+  const std::string book = server.open(repo / "docs", "fixture");
+
+  LineClient client = LineClient::to(server.home());
+  auto added = client.call(
+      "comment.add", json::object{{"document", json::value(book)},
+                                  {"body", "Why these four lines?"},
+                                  {"author", "user"},
+                                  {"page", "index"},
+                                  {"file", (repo / "src/app.txt").string()},
+                                  {"root", repo.string()},
+                                  {"anchor", json::object{{"type", "source"}, {"start_line", 5}, {"end_line", 8}}}});
+  const std::string thread(added.at("result").at("id").as_string());
+  client.close();
+
+  auto seen = run_browser_script("peek_lines_kept.mjs", {server.url, book, thread, (build_folder() / "screenshots").string()});
+  expect_steps(seen, each_size("peek", window_sizes,
+                               R"({"opened":{"lit":[5,6,7,8],"lines_in_view":true,"close":"in reach","newest_message":"in reach"},)"
+                               R"("reloaded":{"lit":[5,6,7,8]}})"));
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

@@ -9,6 +9,7 @@ const Struct& describe(Tag<PeekPlace>) {
       field<&PeekPlace::root>("root"),
       field<&PeekPlace::path>("path"),
       field<&PeekPlace::line>("line", omit_absent),
+      field<&PeekPlace::last_line>("lastLine", omit_absent),
   });
   return s;
 }

@@ -18,6 +18,7 @@ struct PeekPlace {
   std::string root;
   std::string path;
   std::optional<std::uint32_t> line;
+  std::optional<std::uint32_t> last_line;  // of a range of lines from `line` (written `lastLine`)
   bool operator==(const PeekPlace&) const = default;
 };
 const record::Struct& describe(record::Tag<PeekPlace>);

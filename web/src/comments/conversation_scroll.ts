@@ -5,6 +5,7 @@
 // And where a conversation stands once it opens: at its end, or at the message it was
 // opened at.
 import type { ConversationScroll } from "../generated/records";
+import { peekToggled, peekToggling } from "../peek/panel";
 
 function panel(): HTMLElement | null {
   const root = document.getElementById("conversations");
@@ -188,3 +189,47 @@ export async function restoreConversationScroll(thread: string, value: Conversat
     },
   );
 }
+
+// Where the conversations are a sheet over a narrow window, the peek takes its upper half
+// when it opens and gives it back when it closes: the sheet's top moves while its foot
+// stays. What the reader saw at the foot (the conversation's end, the message whose chip
+// opened the peek) stays there, not pushed under the reply box or out of the window.
+let footHeld: ({ thread: string; height: number } & ({ end: true } | { end: false; message: HTMLElement; fromFoot: number })) | undefined;
+
+function footOf(root: HTMLElement): number {
+  return root.getBoundingClientRect().top + root.clientTop + root.clientHeight;
+}
+
+window.addEventListener(peekToggling, () => {
+  footHeld = undefined;
+  const root = panel();
+  const open = root?.querySelector<HTMLElement>(".zc-thread.zc-open[data-thread]");
+  const thread = open?.dataset["thread"];
+  if (root == null || open == null || thread === undefined) return;
+  if (root.scrollTop + root.clientHeight >= root.scrollHeight - 2) {
+    footHeld = { thread, height: root.clientHeight, end: true };
+    return;
+  }
+  const foot = footOf(root);
+  const seen = messagesOf(root, thread).filter((message) => message.getBoundingClientRect().top < foot);
+  const message = seen.at(-1);
+  if (message !== undefined) footHeld = { thread, height: root.clientHeight, end: false, message, fromFoot: foot - message.getBoundingClientRect().top };
+});
+
+window.addEventListener(peekToggled, () => {
+  const held = footHeld;
+  footHeld = undefined;
+  const root = panel();
+  // Beside the page the peek leaves the conversations as they were.
+  if (held === undefined || root === null || root.clientHeight === held.height) return;
+  if (held.end) {
+    showConversationEnd(held.thread);
+    return;
+  }
+  if (!held.message.isConnected) return;
+  const top = root.getBoundingClientRect().top + root.clientTop + (parseFloat(getComputedStyle(root).scrollPaddingTop) || 0);
+  const at = held.message.getBoundingClientRect().top;
+  // Its top as far above the foot as it was, but never above the room under the headings.
+  const wanted = Math.max(top, footOf(root) - held.fromFoot);
+  root.scrollTop += at - wanted;
+});

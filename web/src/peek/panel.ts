@@ -51,6 +51,9 @@ export interface FilePlace {
 // Said on the window when the peek opens or closes: what stands beside a conversation
 // changed (the focus views follow it).
 export const peekToggled = "zenip-peek-toggled";
+// Said just before: what stands beside the peek can note where it is while the window
+// still shows it as it was.
+export const peekToggling = "zenip-peek-toggling";
 
 export class PeekPanel {
   readonly root: HTMLElement;
@@ -102,7 +105,9 @@ export class PeekPanel {
     const { line, lastLine, at, comment } = place;
     this.line = line;
     this.lastLine = lastLine;
-    this.origin = comment === undefined ? undefined : { comment, places: [{ root, path, ...(line === undefined ? {} : { line }) }], index: 0 };
+    // The place keeps its last line too: brought back, the peek lights the same lines.
+    const lines = { ...(line === undefined ? {} : { line }), ...(line === undefined || lastLine === undefined ? {} : { lastLine }) };
+    this.origin = comment === undefined ? undefined : { comment, places: [{ root, path, ...lines }], index: 0 };
     this.target = { kind: "file", root, path, ...(at === undefined ? {} : { at }) };
     await this.load(() => call("peek.file", { root, path, ...(at === undefined ? {} : { at }) }), root);
   }
@@ -127,8 +132,9 @@ export class PeekPanel {
     const shown = state.shown;
     this.origin = { comment, places: state.places, index: state.index };
     this.target = shown;
-    this.line = state.atPlace ? (state.places[state.index]?.line ?? undefined) : undefined;
-    this.lastLine = undefined;
+    const place = state.atPlace ? state.places[state.index] : undefined;
+    this.line = place?.line ?? undefined;
+    this.lastLine = place?.line == null ? undefined : (place.lastLine ?? undefined);
     const branch = shown.branch;
     if (branch != null) {
       void this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }), shown.root);
@@ -185,6 +191,7 @@ export class PeekPanel {
 
   private setShown(shown: boolean): void {
     if (this.root.hidden === !shown) return;
+    window.dispatchEvent(new Event(peekToggling));
     this.root.hidden = !shown;
     this.followSessionRow(shown);
     window.dispatchEvent(new Event(peekToggled));
@@ -232,9 +239,27 @@ export class PeekPanel {
       this.content.replaceChildren(el("pre", { class: "peek-text" }, this.textNode(peek.text ?? "")));
       if (this.line !== undefined) this.content.dataset["line"] = String(this.line);
       else delete this.content.dataset["line"];
-      this.content.querySelector(".peek-line-marked")?.scrollIntoView({ block: "center" });
+      this.showMarkedLines();
     }
     void this.loadEditor(peek.kind);
+  }
+
+  // The marked lines stand in the middle of the room the peek's heading leaves (it stays
+  // stuck at the panel's top with its ×): only the panel scrolls, never the window or
+  // what holds the peek, which moved the page and the conversation beside it.
+  private showMarkedLines(): void {
+    const marked = Array.from(this.content.querySelectorAll<HTMLElement>(".peek-line-marked"));
+    const first = marked[0];
+    const last = marked.at(-1);
+    if (first === undefined || last === undefined) return;
+    const frame = this.root.getBoundingClientRect();
+    const head = this.root.querySelector(".peek-header")?.getBoundingClientRect();
+    const top = Math.max(frame.top + this.root.clientTop, head?.bottom ?? 0);
+    const bottom = frame.top + this.root.clientTop + this.root.clientHeight;
+    const lines = { top: first.getBoundingClientRect().top, bottom: last.getBoundingClientRect().bottom };
+    // Taller than the room, the lines show from their first.
+    const shift = lines.bottom - lines.top > bottom - top ? lines.top - top : (lines.top + lines.bottom) / 2 - (top + bottom) / 2;
+    this.root.scrollTop += shift;
   }
 
   // The file's text, one element a line, the place's lines marked.
