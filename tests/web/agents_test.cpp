@@ -5,16 +5,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "support/scoped.hpp"
+#include "support/server_harness.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
 namespace {
+
+using zenip::testing::LineClient;
 
 void zenip_in_pane(const WebServer& server, const std::string& pane, std::vector<std::string> args,
                    std::string input = "") {
@@ -70,6 +75,42 @@ TEST(AgentsInTheBrowser, TheTreeItsChangesAndThePaneText) {
       {"start_an_agent", R"j({"products":["Claude Code","opencode"],"full_disabled":true,)j"
                          R"j("status":"claude-1 started"})j"},
   });
+}
+
+// No agent tool zenip can start on this computer (none on the server's PATH), and a
+// session whose Agents box is long (a lead and twenty delegates): "Start an agent…"
+// answers so where the human looks, with the conversations panel closed and open.
+TEST(AgentsInTheBrowser, NoToolToStartIsSaidInSight) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server(std::map<std::string, std::optional<std::string>>{{"PATH", "/usr/bin:/bin"}});
+  auto book_folder = server.fixture_book();
+  const std::string book = server.open(book_folder, "fixture");
+  const auto attach = [&](std::vector<std::string> args) {
+    process::Command command;
+    command.argv = {ZENIP_BINARY, "attach", "--session", "fixture"};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.env["ZENIP_HOME"] = server.home().string();
+    command.env["ZENIP_URL"] = std::nullopt;
+    command.timeout = std::chrono::seconds(30);
+    auto result = process::run(command);
+    ASSERT_TRUE(result.success()) << result.stderr_text << result.stdout_text;
+  };
+  ASSERT_NO_FATAL_FAILURE(attach({"--agent", "lead-1", "--name", "lead"}));
+  for (int n = 1; n <= 20; ++n) {
+    ASSERT_NO_FATAL_FAILURE(attach({"--agent", "helper-" + std::to_string(n), "--name", "d" + std::to_string(n), "--parent", "lead"}));
+  }
+  LineClient client = LineClient::to(server.home());
+  auto added = client.call("comment.add", json::object{{"document", json::value(book)}, {"body", "Who starts?"}, {"author", "user"}, {"page", "index"}});
+  const std::string thread(added.at("result").at("id").as_string());
+  client.close();
+
+  auto seen = run_browser_script("start_no_tool.mjs", {server.url, book, thread});
+  std::vector<StepSeen> cases;
+  for (const std::string& size : window_sizes) {
+    const std::string closed = R"({"closed":{"pressed":true,"answer":"in sight"})";
+    cases.push_back({"start_" + size, size == "390x844" ? closed + "}" : closed + R"(,"open":{"pressed":true,"answer":"in sight"}})"});
+  }
+  expect_steps(seen, cases);
 }
 
 }  // namespace

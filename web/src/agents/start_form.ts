@@ -101,8 +101,12 @@ export function drawStartForm(where: () => StartTarget): StartForm {
     drawProduct(products[0]);
     form.hidden = products.length === 0;
     // The form comes at the end of the Agents box, which may stand lower than the
-    // window shows: it is brought into view, its first field taking the keyboard.
-    if (form.hidden) return;
+    // window shows: it is brought into view, its first field taking the keyboard; with
+    // no tool to offer, the answer that says so is, where the human looks.
+    if (form.hidden) {
+      status.scrollIntoView({ block: "nearest" });
+      return;
+    }
     form.scrollIntoView({ block: "nearest" });
     form.querySelector<HTMLElement>("select, textarea")?.focus({ preventScroll: true });
   };
@@ -124,7 +128,10 @@ export function drawStartForm(where: () => StartTarget): StartForm {
   };
 
   const opened = (): void => {
-    void load().catch((error: unknown) => (status.textContent = String(error)));
+    void load().catch((error: unknown) => {
+      status.textContent = failure(error);
+      status.scrollIntoView({ block: "nearest" });
+    });
   };
   open.addEventListener("click", opened);
   form.addEventListener("submit", (event) => {
