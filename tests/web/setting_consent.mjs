@@ -1,7 +1,8 @@
 // The consent notice of a setting that sends data off this computer comes only for a
 // value that sends, on the settings page at 1400x900, 1280x720, 1920x1080, 900x900 and
 // 390x844: "Pictures from the web" set to "Ask first" or "Never load" is saved at once,
-// without the notice; "Load" shows the notice first and is saved once allowed there.
+// without the notice; "Load" shows the notice first and is saved once allowed there; a
+// notice goes once another value is chosen before it is answered.
 // Each control is used where it shows (`document.elementFromPoint` finds it there).
 // Usage: node setting_consent.mjs <web folder> <server url> <screenshot folder>
 import { mkdirSync } from "node:fs";
@@ -55,6 +56,18 @@ await stepInEachWindow(browser, seen, "consent", async (width, height) => {
     await page.screenshot({ path: join(shots, `setting-consent-${width}x${height}.png`) });
     found.load = { notice: await noticeShown(page), allowed: await pressWhereItShows(page, `${row} .setting-allow`) };
     await saved("load");
+    // "Load" again after "Ask first", and "Ask first" before the notice is answered: the
+    // notice belongs to "Load" and goes with it, "Ask first" is saved and stays.
+    await page.selectOption(choice, "ask");
+    await saved("ask");
+    await page.selectOption(choice, "load");
+    await page.waitForSelector(`${notice}:not([hidden])`, { timeout: 30000 });
+    await page.selectOption(choice, "ask");
+    await saved("ask");
+    await drawn(page);
+    const noticeLeft = await noticeShown(page);
+    const shownNow = await page.inputValue(choice);
+    found.changed_mind = { notice: noticeLeft, allow_left: await pressWhereItShows(page, `${row} .setting-allow`), shown: shownNow };
     return found;
   } finally {
     await context.close();

@@ -18,7 +18,18 @@ TEST(SettingConsentInTheBrowser, OnlyAValueThatSendsAsksFirst) {
   WebServer server;
   auto seen = run_browser_script("setting_consent.mjs", {server.url, (build_folder() / "screenshots").string()});
   expect_steps(seen, each_size("consent", window_sizes,
-                               R"({"in_reach":true,"ask":{"notice":false},"block":{"notice":false},"load":{"notice":true,"allowed":true}})"));
+                               R"({"in_reach":true,"ask":{"notice":false},"block":{"notice":false},"load":{"notice":true,"allowed":true},)"
+                               R"("changed_mind":{"notice":false,"allow_left":false,"shown":"ask"}})"));
+}
+
+// The section a message of the server sends the human to ("turn it on under Settings ›
+// Experimental", pairing the browser extension while its flag is off) is there under
+// that name.
+TEST(SettingConsentInTheBrowser, TheSectionAMessageNamesIsThere) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto seen = run_browser_script("settings_named.mjs", {server.url});
+  expect_steps(seen, {{"named", R"({"said":"Questions from GitHub is off; turn it on under Settings › Experimental","section":true})"}});
 }
 
 }  // namespace

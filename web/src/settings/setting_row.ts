@@ -195,6 +195,10 @@ export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLEle
   const set = (value: JsonValue): void => done(call("settings.set", { key: entry.key, value }), "Saved");
   control.input.addEventListener("change", () => {
     const value = control.read(current.value);
+    // A notice belongs to the value chosen last: one asked for an earlier choice goes,
+    // its Allow with it.
+    consent.hidden = true;
+    consent.replaceChildren();
     // An agent setting set to none goes back to its default: no agent.
     if (value === null) {
       done(call("settings.unset", { key: entry.key }), "Back to the default");

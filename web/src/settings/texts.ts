@@ -180,7 +180,7 @@ export const settingGroups: SettingGroup[] = [
     title: "Advanced",
     areas: [
       { id: "developer", title: "Developer" },
-      { id: "flags", title: "Experiments" },
+      { id: "flags", title: "Experimental" },
     ],
   },
 ];
