@@ -8,12 +8,14 @@
 // conversations listed from the same answer, and
 // what the page asks of the server and its script only once its first frame is on
 // screen; its picture is fetched once, no question to the server is asked while the same one is
-// on its way, and its code, coloured by the server, fetches no grammar.
-// Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots>
+// on its way, and its code, coloured by the server, fetches no grammar. None of that
+// changes when the server tells of another book while the page starts, as a slow
+// machine has it: the answers it waits for are held back until the page has heard it.
+// Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots> <other book id>
 import { join } from "node:path";
-import { Observations, launch, ready, rpcOrThrow, untilInPage, untilServedCodeColoured } from "./browser.mjs";
+import { Observations, launch, ready, rpcOrThrow, traceChannel, until, untilInPage, untilServedCodeColoured } from "./browser.mjs";
 
-const [webFolder, url, book, key, shots] = process.argv.slice(2);
+const [webFolder, url, book, key, shots, otherBook] = process.argv.slice(2);
 const seen = new Observations();
 
 // Every page.get of another page than the one opened and every look-up of links, with
@@ -39,6 +41,26 @@ const watchAsks = (opened) => {
   };
 };
 
+// Every path the page asks for, as the browser's devtools see them (the page's events
+// leave out the icon's), and the methods called again with the same text while the
+// first call was still on its way.
+const watchCalls = async (context, page) => {
+  const asked = [];
+  const devtools = await context.newCDPSession(page);
+  const calls = new Map();
+  const twice = new Set();
+  devtools.on("Network.requestWillBeSent", ({ requestId, request }) => {
+    asked.push(new URL(request.url).pathname);
+    if (request.postData === undefined || !request.url.endsWith("/api/rpc")) return;
+    if ([...calls.values()].includes(request.postData)) twice.add(JSON.parse(request.postData).method);
+    calls.set(requestId, request.postData);
+  });
+  devtools.on("Network.loadingFinished", ({ requestId }) => calls.delete(requestId));
+  devtools.on("Network.loadingFailed", ({ requestId }) => calls.delete(requestId));
+  await devtools.send("Network.enable");
+  return { asked, twice };
+};
+
 await untilServedCodeColoured(url, book, key);
 const browser = await launch(webFolder);
 // A conversation of the book, listed beside its pages once the conversations are loaded.
@@ -50,21 +72,7 @@ try {
       const context = await browser.newContext({ viewport: { width, height: 800 } });
       await context.addInitScript(watchAsks, key);
       const page = await context.newPage();
-      // As the browser's devtools see them: the page's events leave out the icon's.
-      const asked = [];
-      const devtools = await context.newCDPSession(page);
-      // Each call to the server with the calls of the same text still on their way then.
-      const calls = new Map();
-      const twice = new Set();
-      devtools.on("Network.requestWillBeSent", ({ requestId, request }) => {
-        asked.push(new URL(request.url).pathname);
-        if (request.postData === undefined || !request.url.endsWith("/api/rpc")) return;
-        if ([...calls.values()].includes(request.postData)) twice.add(JSON.parse(request.postData).method);
-        calls.set(requestId, request.postData);
-      });
-      devtools.on("Network.loadingFinished", ({ requestId }) => calls.delete(requestId));
-      devtools.on("Network.loadingFailed", ({ requestId }) => calls.delete(requestId));
-      await devtools.send("Network.enable");
+      const { asked, twice } = await watchCalls(context, page);
       await page.goto(`${url}/d/${book}/p/${key}`);
       await ready(page, key);
       // Both neighbours and the links' kinds are asked for in the end; what stood drawn
@@ -110,6 +118,46 @@ try {
       // highlighter and its grammar are not fetched for it.
       const grammars = asked.filter((path) => /\/assets\/(core|rust)-[^/]*\.js$/.test(path));
       return { ...seenInPage, icon_asked: asked.includes("/favicon.ico"), picture_loaded: asked.filter((path) => path.endsWith("/dot.png")).length, asked_twice: [...twice].sort(), grammars_asked: grammars };
+    });
+  }
+  // The server tells of a change in another book while the page starts: a comment
+  // added there, heard while the page's first answers (its text and the book's outline)
+  // are held back on their way. It changes nothing the page asked, so the outline is
+  // still asked for once and no question twice at once.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`other_book_heard_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      try {
+        await context.addInitScript(watchAsks, key);
+        await traceChannel(context);
+        const page = await context.newPage();
+        const { twice } = await watchCalls(context, page);
+        let letGo;
+        const held = new Promise((done) => (letGo = done));
+        const holding = new Set(["page.get", "document.get"]);
+        const heldNow = new Set();
+        await page.route(/\/api\/rpc$/, async (route) => {
+          const method = JSON.parse(route.request().postData() ?? "{}").method;
+          if (holding.delete(method)) {
+            heldNow.add(method);
+            await held;
+          }
+          await route.continue();
+        });
+        await page.goto(`${url}/d/${book}/p/${key}`);
+        await until(() => heldNow.size === 2, "the page's text and the outline asked for");
+        // Greeted, so the change is heard on the channel.
+        await untilInPage(page, () => document.getElementById("connection")?.dataset.state === "connected", undefined, { what: "the channel greeted" });
+        const { id } = await rpcOrThrow(url, "comment.add", { document: otherBook, body: `Elsewhere at ${width}`, author: "user", page: "index" });
+        await untilInPage(page, () => window.zenipHeard.some((event) => event.kind === "comment_added"), undefined, { what: `the comment ${id} in the other book heard` });
+        letGo();
+        await ready(page, key);
+        await untilInPage(page, () => window.zenipAhead.length >= 2, undefined, { what: "the neighbours fetched ahead" });
+        await untilInPage(page, (text) => performance.getEntriesByName("zenip-threads-loaded").length > 0 && (document.querySelector('.book-nav details[data-folder="conversations"]')?.textContent ?? "").includes(text), question, { what: "the conversation listed" });
+        return { outline_asked: await page.evaluate(() => window.zenipOutlines), asked_twice: [...twice].sort() };
+      } finally {
+        await context.close();
+      }
     });
   }
   // The pages' script comes late, as on a busy machine (held back six seconds on its

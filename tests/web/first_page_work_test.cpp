@@ -10,7 +10,8 @@
 // of the server and the pages' script only once its first frame is on screen; its
 // picture is loaded once, for the server's drawing and the pages' alike, and none of the questions the
 // pages' parts ask of the server as they start (the session, the status, the open
-// questions) is asked twice at once.
+// questions) is asked twice at once, nor when the server tells of another book as the
+// page starts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,12 +37,22 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "reading" / "dot.png", book_folder / "dot.png");
   zenip::testing::write_text(book_folder / "zed.md", "---\norder: 3\n---\n# Zed\n\nThe last page.\n");
   const std::string book = server.open(book_folder, "work");
+  // Another book, where a comment is added while the page starts.
+  const auto other_folder = server.folder("other");
+  std::filesystem::create_directories(other_folder);
+  zenip::testing::write_text(other_folder / "index.md", "# Elsewhere\n\nAnother book.\n");
+  const std::string other = server.open(other_folder, "other");
 
   std::filesystem::create_directories(build_folder() / "screenshots");
-  auto seen = run_browser_script("first_page_work.mjs", {server.url, book, "middle", (build_folder() / "screenshots").string()});
+  auto seen = run_browser_script("first_page_work.mjs", {server.url, book, "middle", (build_folder() / "screenshots").string(), other});
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"asked_after_first_paint":true,"icon_asked":false,"picture_loaded":1,"asked_twice":[],"grammars_asked":[]})"});
+  }
+  // A comment in another book, heard while the page's text and outline are on their
+  // way, changes nothing the page asks.
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"other_book_heard_" + width, R"({"outline_asked":1,"asked_twice":[]})"});
   }
   // A pages' script that comes six seconds late still takes the outline asked for early.
   cases.push_back({"late_script", R"({"outline_asked":1})"});

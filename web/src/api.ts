@@ -3,6 +3,8 @@
 // server's catalogue names for it.
 import { appKey, forgetAppKey } from "./app_bridge";
 import { onEvery } from "./events";
+import type { EventKind, ServerEvent } from "./events";
+import { isOneOf, questionsEventKinds } from "./event_kinds";
 import type { DocumentView, KnownEntry, Methods, PageView, SessionResult } from "./generated/records";
 // The records the pages read as the server writes them.
 export type { ArchivedFolder, BrowseEntry, Checklist, FolderFacts, GlossaryTerm, PageFacts, PluginPart, PropertyDeclaration, Reading, TaskCount, TaskItem, TocEntry } from "./generated/records";
@@ -32,24 +34,62 @@ export type ResultOf<M extends MethodName> = Methods[M]["result"];
 // starts (the session by the agents' panel, the permissions and the unread dot; the
 // server's status; a book's open questions by its page list and the waiting list): a
 // call of the same text while one is on its way shares its answer, so each is asked
-// once. Only until any event is heard: an answer asked for before it may miss it.
+// once. Only until an event is heard that may change that answer: an answer asked for
+// before it may miss it. Other events leave it shared: the server says something of its
+// own every little while (the statuses of the conversations as they age, a page of
+// another book), and on a slow machine one came while a page started, so that every
+// part that asked after it asked again what was still on its way.
 const askedOnce = new Set<MethodName>(["session.get", "status", "questions.open"]);
-const onTheirWay = new Map<string, Promise<unknown>>();
+const onTheirWay = new Map<string, { answer: Promise<unknown>; changedBy: (event: ServerEvent) => boolean }>();
 let onTheirWayFollowed = false;
+
+// What the server broadcasts about what is under way, never about a record a question
+// of the pages reads: the progress of runs and requests, an agent's live word.
+const passingKinds = new Set<EventKind>(["listeners_changed", "agent_status", "progress_updated", "http_sent", "http_progress"]);
+
+// Whether `event` may change the answer to `document.get` of `document`: an event of that
+// document, or of none in particular.
+function changesDocument(event: ServerEvent, document: string): boolean {
+  if (passingKinds.has(event.kind)) return false;
+  return event.document_id == null || event.document_id === document;
+}
+
+// Whether `event` may change the answer of the call `method` with `params`.
+function changesAnswer(method: MethodName, params: Record<string, unknown>, event: ServerEvent): boolean {
+  switch (method) {
+    case "status":
+      // What the pages read of it are the server's facts (its storage, whether it asks
+      // for the app's key), which no event tells of, and the listeners' count; its other
+      // counts and its cursor they follow by the events themselves.
+      return event.kind === "listeners_changed" || event.kind === "settings_changed";
+    case "questions.open":
+      // The kinds the waiting list asks again on (event_kinds.ts), of that document.
+      return isOneOf(event, questionsEventKinds) && changesDocument(event, String(params["document"] ?? ""));
+    case "session.get":
+      if (passingKinds.has(event.kind)) return false;
+      return event.session_id == null || event.session_id === params["target"];
+    default:
+      return true;
+  }
+}
 
 export function call<M extends MethodName>(method: M, params?: ParamsOf<M>): Promise<ResultOf<M>> {
   if (!askedOnce.has(method)) return send<ResultOf<M>>(method, params ?? {}, false);
   const body = JSON.stringify({ method, params: params ?? {} });
   const asked = onTheirWay.get(body);
-  if (asked !== undefined) return asked as Promise<ResultOf<M>>;
+  if (asked !== undefined) return asked.answer as Promise<ResultOf<M>>;
   if (!onTheirWayFollowed) {
     onTheirWayFollowed = true;
-    onEvery(() => onTheirWay.clear());
+    onEvery((event) => {
+      for (const [text, entry] of onTheirWay) if (entry.changedBy(event)) onTheirWay.delete(text);
+    });
   }
   const answer = send<ResultOf<M>>(method, params ?? {}, false);
-  onTheirWay.set(body, answer);
+  const given = (params ?? {}) as Record<string, unknown>;
+  const entry = { answer, changedBy: (event: ServerEvent) => changesAnswer(method, given, event) };
+  onTheirWay.set(body, entry);
   const done = (): void => {
-    if (onTheirWay.get(body) === answer) onTheirWay.delete(body);
+    if (onTheirWay.get(body) === entry) onTheirWay.delete(body);
   };
   answer.then(done, done);
   return answer;
@@ -130,15 +170,17 @@ export const getDocument = (id: string): Promise<DocumentView> => numbered("docu
 
 // The answer a document opened in this page was read from, kept for the conversations'
 // first look at it (loadConversations): asked again as the page was drawn, the whole
-// book's answer, often the largest the pages read, came twice. Kept only until any event
-// is heard (the answer may then miss it) and taken once.
+// book's answer, often the largest the pages read, came twice. Kept only until an event
+// is heard that may change it (the answer may then miss it), and taken once.
 const opening = new Map<string, Promise<DocumentView>>();
 let openingFollowed = false;
 
 export function getOpeningDocument(id: string, known?: DocumentView): Promise<DocumentView> {
   if (!openingFollowed) {
     openingFollowed = true;
-    onEvery(() => opening.clear());
+    onEvery((event) => {
+      for (const id of opening.keys()) if (changesDocument(event, id)) opening.delete(id);
+    });
   }
   const answer = known === undefined ? getDocument(id) : Promise.resolve(known);
   opening.set(id, answer);
