@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ namespace {
 TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRest) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
+  // No conversation statuses: the server's pass over them tells the pages, a while after
+  // the comment below, that they moved, and the pages then read the book again for them,
+  // as they should; on a slow machine that came as a page of a later step started.
+  std::ofstream(server.home() / "config.toml") << "[flags]\nwait_conditions = false\n";
   const auto book_folder = server.folder("work");
   std::filesystem::create_directories(book_folder);
   zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
