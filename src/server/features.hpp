@@ -49,7 +49,6 @@
 #include "server/search_feature/search_cache.hpp"
 #include "server/settings_feature/check_neighbours.hpp"
 #include "server/settings_feature/integration_changes.hpp"
-#include "server/tabs/greeting_holds.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/waits_feature/check_ins.hpp"
 #include "server/statuses/status_cache.hpp"
@@ -69,9 +68,6 @@ class Features {
   const AppKey desktop_app_key;
   // The pages connected over /api/ws (tabs/tabs.hpp); its own lock.
   tabs::Tabs tabs;
-  // The first pages' waits for their channels' greetings (tabs/greeting_holds.hpp);
-  // its own lock.
-  tabs::GreetingHolds greeting_holds;
   // The server's recent writes of book files (own_writes.hpp); its own lock, never
   // held together with the state lock.
   OwnWrites own_writes;

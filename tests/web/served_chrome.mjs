@@ -11,12 +11,14 @@
 // the page list the pages draw is the very one the server drew, element for element;
 // not its text, not what is chosen or marked, not its place, and they look at rest as
 // they looked with no script at all; nor while the channel has not greeted yet (the
-// connection's word "connecting" keeps the room "live" has). Loaded again at a width, the
+// connection's word "connecting" keeps the room "live" has); its HTML is read to its end
+// with the channel's greeting held back, the page telling the server nothing for it.
+// Loaded again at a width, the
 // session's row has its height before the first layout, and the pages write nothing
 // to the root that it holds already.
 // Usage: node served_chrome.mjs <web folder> <server url> <book id> <page> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, ready, untilInPage, untilServedCodeColoured } from "./browser.mjs";
+import { Observations, launch, ready, until, untilInPage, untilServedCodeColoured } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -69,11 +71,6 @@ const watch = (lookSource) => {
   window.zenipChromeLooks = [];
   let before = "";
   const frame = () => {
-    // The word the first frame that shows the page paints (read as that frame begins).
-    const shown = document.querySelector("#view article.page");
-    if (window.zenipFirstWord === undefined && shown !== null && getComputedStyle(shown).visibility !== "hidden") {
-      window.zenipFirstWord = document.getElementById("connection")?.textContent;
-    }
     setTimeout(() => {
       const article = document.querySelector("#view article.page");
       if (document.readyState === "loading" || article === null || getComputedStyle(article).visibility === "hidden") return;
@@ -85,14 +82,6 @@ const watch = (lookSource) => {
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
-  // Whether the word turned "live" only once the whole HTML had come (the server sends
-  // its end once the page has its greeting, or after a tenth of a second without it).
-  new MutationObserver((records, observer) => {
-    const word = document.getElementById("connection");
-    if (word?.dataset.state !== "connected") return;
-    window.zenipLiveAfterTheEnd = document.getElementById("zenip-placed") !== null;
-    observer.disconnect();
-  }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-state"] });
 };
 
 // Every write to the root's attributes from the start of a load, as it came: the
@@ -172,14 +161,37 @@ try {
       try {
         await context.addInitScript(watch, chromeLook.toString());
         const page = await context.newPage();
-        // The server's words reach the page 40 ms late: without the end of its HTML
-        // held for the greeting, the page would be read whole and shown before it.
+        // The server's greeting is held back until the page's HTML has been read to its
+        // end: the HTML waits for nothing of the channel's, and the page tells the
+        // server nothing for it, only where it stands (its presence, once greeted).
+        const toServer = [];
+        const toPage = [];
+        let letGo;
         await page.routeWebSocket(/\/api\/ws$/, (socket) => {
           const server = socket.connectToServer();
-          server.onMessage((message) => setTimeout(() => socket.send(message), 40));
-          socket.onMessage((message) => server.send(message));
+          let passOn = false;
+          letGo = () => {
+            passOn = true;
+            for (const message of toPage.splice(0)) socket.send(message);
+          };
+          server.onMessage((message) => {
+            if (passOn) socket.send(message);
+            else toPage.push(message);
+          });
+          socket.onMessage((message) => {
+            try {
+              toServer.push(JSON.parse(message).type);
+            } catch {
+              toServer.push("not JSON");
+            }
+            server.send(message);
+          });
         });
-        await page.goto(`${url}/d/${book}/p/${key}`);
+        await page.goto(`${url}/d/${book}/p/${key}`, { waitUntil: "commit" });
+        await until(() => toPage.length > 0, "the server's greeting held back");
+        await untilInPage(page, () => document.readyState !== "loading", undefined, { what: "the page's HTML read to its end while its greeting is held back" });
+        const wholeBeforeGreeting = await page.evaluate(() => document.getElementById("zenip-placed") !== null && document.getElementById("connection")?.dataset.state === "connecting");
+        letGo();
         await ready(page, key);
         // At rest: the page list drawn, the tabs drawn by the pages from the sessions'
         // list (the session's row no longer the server's), and two frames more.
@@ -188,10 +200,6 @@ try {
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         await page.screenshot({ path: join(shots, `served_chrome_${width}.png`) });
         const looks = await page.evaluate(() => window.zenipChromeLooks);
-        const { word, late, held } = await page.evaluate(() => {
-          const load = performance.getEntriesByType("navigation")[0];
-          return { word: window.zenipFirstWord, late: window.zenipLiveAfterTheEnd, held: Math.round(load.responseEnd - load.responseStart) };
-        });
         // The list the pages drew is the one the server drew: the same elements with the
         // same attributes (the server's mark and the room kept for runs of rows aside).
         const sameAsServed = await page.evaluate((markup) => {
@@ -220,10 +228,11 @@ try {
           as_without_script: JSON.stringify(last) === JSON.stringify(unscripted) ? true : { without: unscripted, at_rest: last },
           list_as_served: sameAsServed,
           folder_steps: folderSteps,
-          // The first frame that shows the page says "live": the end of the HTML came
-          // once the page had its greeting, unless the greeting took longer than the
-          // tenth of a second the server waits for it.
-          first_frame_live: word === "live" || (late === true && held >= 90) ? true : { word, late, held },
+          // The HTML was read whole with the greeting held back, saying "connecting"
+          // meanwhile; the page named nothing to the server but where it stands.
+          whole_before_greeting: wholeBeforeGreeting,
+          page_says: [...new Set(toServer)].sort(),
+          live_at_rest: await page.textContent("#connection"),
         };
       } finally {
         await context.close();

@@ -145,7 +145,8 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
 // the page opened, all of it in the room it had while the channel was "connecting";
 // with the script, none of them changes from the first frame to the page at rest, at
 // rest they look as they did without it, and the page list the pages drew is the one
-// the server drew, its folders' steps to come as its pages' are. Loaded again, the
+// the server drew, its folders' steps to come as its pages' are; its HTML is read whole
+// while the greeting is held back, and the page tells the server nothing for it. Loaded again, the
 // session's row has its height before the first layout, and the root is written only
 // where it changes.
 TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchContentsAndPageListStandFromTheFirstFrameAsThePagesDrawThem) {
@@ -185,7 +186,7 @@ TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchContentsAndPageListStandFromT
                      "{\"page_list\":" + pages + "," + tabs + ",\"book_buttons\":" + buttons + "," + contents + ",\"code\":[\"coloured\",\"coloured\"],\"connection\":\"live\"}"});
     cases.push_back({"connecting_" + width, R"({"word":"connecting","same_room":true})"});
     cases.push_back({"taken_over_" + width,
-                     R"({"served_first":true,"drawn_last":true,"unchanged":true,"as_without_script":true,"list_as_served":true,"folder_steps":["to come","to come"],"first_frame_live":true})"});
+                     R"({"served_first":true,"drawn_last":true,"unchanged":true,"as_without_script":true,"list_as_served":true,"folder_steps":["to come","to come"],"whole_before_greeting":true,"page_says":["presence"],"live_at_rest":"live"})"});
     cases.push_back({"reloaded_" + width, R"({"session_head_before_layout":true,"unchanged_rewrites":[]})"});
   }
   expect_steps(seen, cases);

@@ -230,21 +230,10 @@ asio::awaitable<bool> write_response(Stream& stream, HttpResponse response, bool
   const std::string head = response_head(response, std::string_view(reason.data(), reason.size()),
                                          {.version = version, .keep_alive = keep_alive,
                                           .content_length = response.body.size()});
-  // A held answer sends its first part, waits, then sends the rest.
-  const bool held = response.hold && !head_only && response.held_at < response.body.size();
-  const std::string_view body(response.body);
-  const std::string_view first = held ? body.substr(0, response.held_at) : body;
-  const std::array<asio::const_buffer, 2> pieces{asio::buffer(head), asio::buffer(first.data(), first.size())};
+  const std::array<asio::const_buffer, 2> pieces{asio::buffer(head), asio::buffer(response.body)};
   const std::span<const asio::const_buffer> sent(pieces.data(), head_only ? 1 : 2);
   auto [error, size] = co_await asio::async_write(stream, sent, use_nothrow);
   (void)size;
-  if (held && !error) {
-    co_await response.hold();
-    const std::string_view rest = body.substr(response.held_at);
-    auto [rest_error, rest_size] = co_await asio::async_write(stream, asio::buffer(rest.data(), rest.size()), use_nothrow);
-    (void)rest_size;
-    error = rest_error;
-  }
   if (response.body.capacity() >= trim_after_answer_bytes) {
     std::string().swap(response.body);
     trim_freed_memory_soon();

@@ -54,15 +54,6 @@ bool names_document_place(ServerState& state, std::string_view document, std::st
   return false;
 }
 
-namespace {
-
-// The element index.html's first frame waits for (its `rel="expect"` link).
-constexpr std::string_view first_frame_mark = "<span id=\"zenip-placed\"";
-// The longest a first page's last part waits for its channel's greeting.
-constexpr std::chrono::milliseconds greeting_wait{100};
-
-}  // namespace
-
 Handler document_address_route(WebAssetTable assets) {
   return [assets](RouteCall call) -> async::Task<HttpResponse> {
     auto state = call.state;
@@ -86,18 +77,9 @@ Handler document_address_route(WebAssetTable assets) {
     const auto index = drawn ? find_web_asset(assets, "index.html") : std::nullopt;
     if (index) {
       const auto library = stamped_web_asset(assets, "assets/mermaid.core", ".js");
-      // The HTML's last part, from the mark the first frame waits for, waits for the
-      // greeting of the channel the page opens from its head: a tenth of a second at most.
-      const bool marked = index->find(first_frame_mark) != std::string_view::npos;
-      const std::string token = marked ? state->features().greeting_holds.open() : std::string();
-      HttpResponse answer =
-          web_asset_response("index.html", with_first_page(*index, drawn->view, library.value_or(std::string_view()), drawn->top, token));
-      const auto mark = answer.body.rfind(first_frame_mark);
-      if (marked && mark != std::string::npos) {
-        answer.held_at = mark;
-        answer.hold = [state, token] { return state->features().greeting_holds.wait(token, greeting_wait); };
-      }
-      co_return answer;
+      // Sent whole at once: the page's channel greets it whenever it may, its first
+      // frame waits for nothing of the channel's.
+      co_return web_asset_response("index.html", with_first_page(*index, drawn->view, library.value_or(std::string_view()), drawn->top));
     }
     // Without a page drawn, the boxes to come are named all the same.
     const auto plain = boxes.empty() ? std::nullopt : find_web_asset(assets, "index.html");

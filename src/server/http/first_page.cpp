@@ -18,7 +18,6 @@
 #include "core/text.hpp"
 #include "render/code_colours.hpp"
 #include "render/html_writer.hpp"
-#include "server/tabs/greeting_holds.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/http/diagram_room.hpp"
 #include "server/http/first_page_html.hpp"
@@ -930,10 +929,8 @@ namespace {
 // that frame was laid out, shared the cores with the drawing of its tiles; a hidden tab
 // draws no frames: a timer asks for it then), its parts beside it:
 // asked for only once the script had come and named them, they cost a round of
-// requests more before the pages start. Its evaluation holds the page's thread a while:
-// where the channel index.html opened has not greeted by that first frame, the script is
-// asked for once it has (or failed), so that the top bar's word comes in the frame after
-// the text, not after the evaluation; a quarter of a second at most after the start.
+// requests more before the pages start. It waits for nothing of the page's channel: the
+// reader's first move needs the script, the channel's greeting can come after it.
 // HTML without the tag is left as it is.
 // `library`: a module the page will import, asked for with it.
 std::string script_after_first_frame(std::string html, std::string_view library) {
@@ -987,7 +984,7 @@ std::string script_after_first_frame(std::string html, std::string_view library)
          "          script.type = \"module\";\n          script.crossOrigin = \"\";\n          script.src = \"";
   out += source;
   out += "\";\n          document.head.append(script);\n        };\n"
-         "        (window.zenipPainted ?? Promise.resolve()).then(() => (window.zenipEarlyChannel?.greeted ?? Promise.resolve()).then(ask));\n"
+         "        (window.zenipPainted ?? Promise.resolve()).then(ask);\n"
          "        setTimeout(ask, 250);\n      })();\n    </script>\n  ";
   out += std::string_view(html).substr(body_end);
   return out;
@@ -1020,7 +1017,7 @@ std::string without_italic_face(std::string html) {
 }  // namespace
 
 std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library,
-                            const TopBarParts& top, std::string_view greet) {
+                            const TopBarParts& top) {
   constexpr std::string_view empty_view = "<div id=\"view\"></div>";
   const auto at = index_html.find(empty_view);
   if (at == std::string_view::npos) return std::string(index_html);
@@ -1050,12 +1047,7 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   // The root says so to the scripts of the head, which run before the text is read.
   const auto root = out.find("<html");
   if (root != std::string::npos) {
-    std::string marks = " data-served=\"\"" + boxes_mark(top.boxes);
-    if (tabs::is_greeting_token(greet)) {
-      marks += " data-greet=\"";
-      marks += greet;
-      marks += '"';
-    }
+    const std::string marks = " data-served=\"\"" + boxes_mark(top.boxes);
     out.insert(root + 5, marks);
   }
   if (!shows_italics(markup)) out = without_italic_face(std::move(out));

@@ -110,10 +110,8 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
 // `diagrams_library`: the path of the pages' Mermaid library (an asset), asked for beside
 // the pages' script when the page holds a Mermaid diagram, not only once the script has
 // run and drawn the page.
-// `greet`: the page's token for its channel (tabs/greeting_holds.hpp), given to the
-// head's scripts on the root ("data-greet"), or empty.
 std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library = {},
-                            const TopBarParts& top = {}, std::string_view greet = {});
+                            const TopBarParts& top = {});
 
 // The key the pages keep a diagram's drawn height under, less the window's width:
 // the source's length and its FNV-1a hash in base 36, both over UTF-16 code units as

@@ -44,11 +44,6 @@ struct HttpResponse {
   // Set on the answer that accepts a WebSocket upgrade (status 101): whether the page
   // is the desktop app's. The transport completes the handshake and serves the page.
   std::optional<bool> upgrade_is_app;
-  // A body sent in two parts: the first `held_at` bytes at once, the rest once `hold`
-  // has returned (a first page's last part waits for its channel's greeting). No hold
-  // when empty; the Content-Length is the whole body's either way.
-  std::size_t held_at = 0;
-  std::function<async::Task<void>()> hold;
 
   std::optional<std::string_view> header(std::string_view name) const;
   // Replaces every header of that name with one of this value.

@@ -1,6 +1,5 @@
 #include "server/http/page_channel.hpp"
 
-#include "server/tabs/greeting_holds.hpp"
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -175,12 +174,6 @@ void handle_page_message(ServerState& state, std::uint64_t tab, std::string_view
     auto request = message.find("request");
     if (request == message.end()) return;
     if (auto number = whole_number(request->value())) state.features().tabs.confirm_shown(*number);
-  } else if (kind == "greeted") {
-    // A page the server drew has its greeting: the rest of its HTML may come.
-    auto token = message.find("token");
-    if (token == message.end() || !token->value().is_string()) return;
-    std::string_view text = token->value().get_string();
-    if (tabs::is_greeting_token(text)) state.features().greeting_holds.greeted(text);
   } else if (kind == "presence") {
     auto focused = presence_flag(message, "focused");
     auto visible = presence_flag(message, "visible");

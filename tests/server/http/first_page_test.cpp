@@ -730,16 +730,5 @@ TEST(FirstPage, TakesThePlaceOfTheEmptyView) {
   EXPECT_EQ(with_first_page("<body></body>", "<div id=\"view\">text</div>"), "<body></body>");
 }
 
-// The page's token for its channel stands on the root for the head's scripts; one that
-// would end the attribute is not written.
-TEST(FirstPage, NamesThePagesGreetingTokenOnTheRoot) {
-  const std::string index = "<html lang=\"en\"><body><div id=\"view\"></div></body></html>";
-  const std::string token = "0123456789abcdef0123456789abcdef";
-  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {}, token),
-            "<html data-served=\"\" data-greet=\"" + token + "\" lang=\"en\"><body><div id=\"view\">text</div></body></html>");
-  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {}, "a\" onload=\"x"),
-            "<html data-served=\"\" lang=\"en\"><body><div id=\"view\">text</div></body></html>");
-}
-
 }  // namespace
 }  // namespace zenip::server::http
