@@ -64,7 +64,7 @@ function changesAnswer(method: MethodName, params: Record<string, unknown>, even
       return event.kind === "listeners_changed" || event.kind === "settings_changed";
     case "questions.open":
       // The kinds the waiting list asks again on (event_kinds.ts), of that document.
-      return isOneOf(event, questionsEventKinds) && changesDocument(event, String(params["document"] ?? ""));
+      return isOneOf(event, questionsEventKinds) && (typeof params["document"] !== "string" || changesDocument(event, params["document"]));
     case "session.get":
       if (passingKinds.has(event.kind)) return false;
       return event.session_id == null || event.session_id === params["target"];
