@@ -11,6 +11,7 @@
 // on its way, and its code, coloured by the server, fetches no grammar. None of that
 // changes when the server tells of another book while the page starts, as a slow
 // machine has it: the answers it waits for are held back until the page has heard it.
+// The page before it, at rest, has asked for the grammar of the next page's code ahead.
 // Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots> <other book id>
 import { join } from "node:path";
 import { Observations, launch, ready, rpcOrThrow, traceChannel, until, untilInPage, untilServedCodeColoured } from "./browser.mjs";
@@ -160,6 +161,25 @@ try {
       }
     });
   }
+  // The page read before it, at rest: the page after it has been fetched ahead and the
+  // grammar of its code asked for with it, so a move to it draws its code coloured at
+  // once, not after a round of fetches for the highlighter.
+  await seen.step("next_page_grammar_ahead", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    try {
+      const page = await context.newPage();
+      const { asked } = await watchCalls(context, page);
+      const nextFetched = page.waitForResponse((response) => response.url().endsWith("/api/rpc") && /"method":"page\.get".*"page":"middle"/.test(response.request().postData() ?? ""));
+      await page.goto(`${url}/d/${book}/p/index`);
+      await ready(page, "index");
+      await (await nextFetched).finished();
+      // Its answer read and handled: the browser has been idle twice since.
+      for (let turn = 0; turn < 2; turn += 1) await page.evaluate(() => new Promise((done) => requestIdleCallback(() => done())));
+      return { grammar_asked: asked.some((path) => /\/assets\/rust-[^/]*\.js$/.test(path)) };
+    } finally {
+      await context.close();
+    }
+  });
   // The pages' script comes late, as on a busy machine (held back six seconds on its
   // way): the outline the page asked for as it started is still the one its script
   // takes, not asked for again.

@@ -128,6 +128,22 @@ export function fetchGrammarsOf(root: ParentNode): Promise<void> {
   return Promise.all([...names].map(loadGrammar)).then(() => undefined);
 }
 
+// The grammars of the code in a page's blocks (their HTML as the server writes it),
+// fetched ahead of the move to it: a page read next is drawn with its code coloured at
+// once, not a round of fetches for the highlighter and its grammar after the move.
+export function fetchGrammarsOfBlocks(blocks: readonly { html?: string | undefined }[]): Promise<void> {
+  const names = new Set<string>();
+  for (const block of blocks) {
+    const html = block.html ?? "";
+    if (!html.includes("<pre")) continue;
+    for (const found of html.matchAll(/<code[^>]*\bclass="[^"]*\blanguage-([^\s"]+)/g)) {
+      const name = grammarName(found[1] ?? "");
+      if (name !== undefined) names.add(name);
+    }
+  }
+  return Promise.all([...names].map(loadGrammar)).then(() => undefined);
+}
+
 // The code the server coloured in the page it drew, by language and text. The server
 // runs this very colouring, so the pages' drawing of the same code takes those colours
 // as they stand: no grammar is fetched and nothing is coloured again for it.

@@ -62,7 +62,7 @@ import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
 import { followTopBarHeight } from "./top_bar";
 import { afterPaint, whenIdle } from "./paint";
-import { fetchGrammarsOf, keepServedColours } from "./highlight";
+import { fetchGrammarsOf, fetchGrammarsOfBlocks, keepServedColours } from "./highlight";
 import { servedReading, servedSessionHead, takeServedPage } from "./views/served_page";
 
 const view = byId("view");
@@ -270,7 +270,7 @@ function fetchNeighbours(document: OpenDocument, key: string): void {
   if (book == null) return;
   const { previous, next } = neighboursOf(book, key);
   for (const neighbour of [next, previous]) {
-    if (neighbour !== undefined) void pageOf(document, neighbour.id).catch(() => undefined);
+    if (neighbour !== undefined) void pageOf(document, neighbour.id).then((page) => fetchGrammarsOfBlocks(page.blocks), () => undefined);
   }
 }
 
