@@ -4,13 +4,14 @@
 # folders up to four levels deep, with code in several languages, tables, pictures,
 # Mermaid diagrams and many outside links), read in zenip and as the site
 # `bench/support/static_site.mjs` renders ahead of time, served by a plain file server
-# (python3 -m http.server). Each page is read until it is still on screen, as
-# bench/support/first_page.mjs says: the first page in a
-# fresh tab and in a cold browser, a reload half way down, and the bytes and requests
-# of a cold first page. The zenip server, the file server and Chromium are pinned to
+# (python3 -m http.server, speaking HTTP/1.1: its connections kept alive). Each page is
+# read until it is still on screen, as bench/support/first_page.mjs says: the first page
+# in a fresh tab and in a cold browser, a reload half way down, a move by the list of
+# pages to the page after it, and the bytes and requests of a cold first page. The zenip server, the file server and Chromium are pinned to
 # the same cores (taskset), the run repeated on each count of cores asked for; prints
 # each figure beside the static site's with the ratio and its goal (first page at most
-# 1.5 times, reload at most 2 times), the cores and the machine's load.
+# 1.5 times; a reload and a move by the list of pages at most the static site's whole
+# load of a page), the cores and the machine's load.
 #
 #   bench/first_page.sh [path/to/zenip]     (default: build/zenip)
 #   ZENIP_BENCH_CORES="2 8"   the counts of cores, each run pinned to that many
@@ -53,8 +54,9 @@ count=${ZENIP_BENCH_PAGES:-12}
 keys=()
 for ((at = 0; at < count && at < ${#all[@]}; at++)); do keys+=("${all[$((at * ${#all[@]} / count))]}"); done
 
-# The plain file server, on a port of its own choosing, named on its first line.
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$home/files.log" 2>&1 &
+# The plain file server, on a port of its own choosing, named on its first line; its
+# connections kept alive, as a browser's to any documentation site are.
+python3 -u -m http.server 0 --protocol HTTP/1.1 --bind 127.0.0.1 --directory "$site" >"$home/files.log" 2>&1 &
 files=$!
 stop_all() {
   kill "$files" 2>/dev/null || true
@@ -101,10 +103,12 @@ const row = (name, key, unit, goal) => {
 };
 row("first page, fresh tab", "tab", "ms", 1.5);
 row("first page, cold browser", "cold", "ms", 1.5);
-row("reload mid-page", "reload", "ms", 2);
+row("reload mid-page", "reload", "ms", 1);
+row("move by the page list", "move", "ms", 1);
 row("  its article: fresh tab", "tab_article", "ms");
 row("  its article: cold browser", "cold_article", "ms");
 row("  its article: reload", "reload_article", "ms");
+row("  its article: move", "move_article", "ms");
 const kib = (site) => (site.bytes_median / 1024).toFixed(0);
 console.log(`${"bytes of a cold first page".padEnd(28)} ${`${kib(ours)} KiB`.padStart(9)} ${`${kib(theirs)} KiB`.padStart(9)} ${(ours.bytes_median / theirs.bytes_median).toFixed(2).padStart(6)}`);
 console.log(`${"requests of it".padEnd(28)} ${String(ours.requests_median).padStart(9)} ${String(theirs.requests_median).padStart(9)}`);

@@ -6,7 +6,8 @@
 // changed), read three ways: the first
 // page in a fresh tab of a browser that has read the site before, the first page in a
 // cold browser (a browser of its own, nothing cached; with the bytes it received and
-// its requests until the page was still), and a reload half way down the page. The two
+// its requests until the page was still), a reload half way down the page, and then a
+// move by the list of pages to the page after it (the tab's first). The two
 // sites take turns, each first by turns. Prints one JSON object: per site and way, the
 // median and every figure. Usage:
 //   node first_page.mjs <web folder> <zenip url> <book id> <static url> <warming page> <page>...
@@ -186,11 +187,44 @@ const reloadMidPage = async (site, page, key, screen) => {
   return untilStill(page, "reload", screen);
 };
 
+// Clicks the row of the page after the one shown in the site's list of pages, as the
+// reader does, and waits until the page it leads to is still: the time from the click to
+// the last change on screen, and to the article's. zenip draws the page in the same
+// document, the static site loads its page whole.
+const moveByList = async (site, page, screen) => {
+  const leads = await page.evaluate((zenip) => {
+    const rows = [...document.querySelectorAll(zenip ? ".nav-slot a.nav-page" : "nav.sidebar a")];
+    const current = rows.findIndex((row) => row.hasAttribute("aria-current"));
+    const next = rows[current + 1];
+    if (current < 0 || next === undefined) return null;
+    window.zenipMovedAt = performance.timeOrigin + performance.now();
+    next.click();
+    return { to: new URL(next.href).pathname, at: window.zenipMovedAt };
+  }, site === "zenip");
+  if (leads === null) throw new Error(`${page.url()}: no row of a next page in the list`);
+  const start = Date.now();
+  for (;;) {
+    const seen = await page
+      .evaluate(() => ({ ...window.zenipStill, now: performance.now(), origin: performance.timeOrigin, path: location.pathname }))
+      .catch(() => undefined);
+    if (seen?.shown === true && seen.path === leads.to && seen.now - seen.last >= stillFor) {
+      const frames = screen.frames.filter((at) => at >= leads.at);
+      const lastFrame = frames.length === 0 ? leads.at : frames[frames.length - 1];
+      if (Date.now() - lastFrame >= stillFor) {
+        lastChanges.push(`move ${page.url()}: article ${Math.round(seen.origin + seen.last - leads.at)} ms: ${seen.what}; screen ${Math.round(lastFrame - leads.at)} ms, ${frames.length} frames`);
+        return { screen: Math.round(lastFrame - leads.at), article: Math.round(Math.max(0, seen.origin + seen.last - leads.at)) };
+      }
+    }
+    if (Date.now() - start > 30000) throw new Error(`${page.url()}: the move to ${leads.to} was not still in 30 s`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+};
+
 const median = (values) => {
   const sorted = values.filter((value) => typeof value === "number").sort((a, b) => a - b);
   return sorted.length === 0 ? null : sorted[Math.floor((sorted.length - 1) / 2)];
 };
-const ways = () => ({ cold: [], cold_article: [], bytes: [], requests: [], tab: [], tab_article: [], reload: [], reload_article: [] });
+const ways = () => ({ cold: [], cold_article: [], bytes: [], requests: [], tab: [], tab_article: [], reload: [], reload_article: [], move: [], move_article: [] });
 const figures = { zenip: ways(), static: ways() };
 const note = (site, way, { screen, article }) => {
   figures[site][way].push(screen);
@@ -246,6 +280,9 @@ await seen.step("tabs", async () => {
         await page.goto(addressOf(site, key));
         note(site, "tab", await untilStill(page, "tab", screen));
         note(site, "reload", await reloadMidPage(site, page, key, screen));
+        // The tab's first move: its code-colouring and drawing of a page by the pages
+        // come for the first time.
+        note(site, "move", await moveByList(site, page, screen));
         await page.close();
       }
     }
