@@ -168,14 +168,14 @@ try {
     const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
     try {
       const page = await context.newPage();
-      const { asked } = await watchCalls(context, page);
-      const nextFetched = page.waitForResponse((response) => response.url().endsWith("/api/rpc") && /"method":"page\.get".*"page":"middle"/.test(response.request().postData() ?? ""));
+      // Asked for before any move, or never: a wait in vain says so.
+      const grammar = page.waitForRequest(/\/assets\/rust-[^/]*\.js$/, { timeout: 30000 }).then(
+        () => true,
+        () => false,
+      );
       await page.goto(`${url}/d/${book}/p/index`);
       await ready(page, "index");
-      await (await nextFetched).finished();
-      // Its answer read and handled: the browser has been idle twice since.
-      for (let turn = 0; turn < 2; turn += 1) await page.evaluate(() => new Promise((done) => requestIdleCallback(() => done())));
-      return { grammar_asked: asked.some((path) => /\/assets\/rust-[^/]*\.js$/.test(path)) };
+      return { grammar_asked: await grammar };
     } finally {
       await context.close();
     }

@@ -270,7 +270,9 @@ function fetchNeighbours(document: OpenDocument, key: string): void {
   if (book == null) return;
   const { previous, next } = neighboursOf(book, key);
   for (const neighbour of [next, previous]) {
-    if (neighbour !== undefined) void pageOf(document, neighbour.id).then((page) => fetchGrammarsOfBlocks(page.blocks), () => undefined);
+    // Their code's grammars once the browser is idle: not in the turns that still draw
+    // around the page shown.
+    if (neighbour !== undefined) void pageOf(document, neighbour.id).then((page) => whenIdle().then(() => fetchGrammarsOfBlocks(page.blocks)), () => undefined);
   }
 }
 
