@@ -47,11 +47,6 @@ bool is_key(const PathStep& step) {
   return step.kind == PathStep::Kind::key || step.kind == PathStep::Kind::variant;
 }
 
-bool same_step(const PathStep& a, const PathStep& b) {
-  if (is_key(a) != is_key(b) || a.kind != b.kind) return false;
-  return is_key(a) ? a.key == b.key : a.index == b.index;
-}
-
 // The value a step leads to, or null.
 json::value* enter(json::value& value, const PathStep& step) {
   if (is_key(step)) {
@@ -74,22 +69,20 @@ bool can_follow(json::value& value, const Path& path) {
   return true;
 }
 
-// Which value to remove for a failure: the failing member itself, or the nearest
-// enclosing list element when the failure is the record's own, or when it follows a
-// removed member (the record then lacks what it requires). A value of a record given
-// in its array form is never removed alone (the later values would move into other
-// fields): the record goes as a whole, as the list element that holds it.
-std::optional<Path> removal_path(const Path& tracked, const std::optional<Path>& last_key, json::value& element) {
+// Which value to remove for a failure: the smallest that does not read. That is the
+// failing member itself; a record that then lacks a member it requires goes next, as
+// the member that holds it when it is one (an optional notifier whose transport is
+// unknown goes alone, its session stays), else as the nearest enclosing list element;
+// a failure of the element itself leaves nothing smaller to remove. A value of a
+// record given in its array form is never removed alone (the later values would move
+// into other fields): the record goes as a whole, as the list element that holds it.
+std::optional<Path> removal_path(const Path& tracked, json::value& element) {
   // The place is the keys and positions before the first step of another kind: an
   // enumeration given as an object goes as the value it is, not its inner key.
   const Path failure(tracked.begin(), std::find_if(tracked.begin(), tracked.end(), [](const PathStep& step) {
                        return step.kind == PathStep::Kind::variant;
                      }));
-  bool follows_removal = last_key && failure.size() < last_key->size() &&
-                         std::equal(failure.begin(), failure.end(), last_key->begin(), same_step);
-  if (!follows_removal && !failure.empty() && is_key(failure.back()) && can_follow(element, failure)) {
-    return failure;
-  }
+  if (!failure.empty() && is_key(failure.back()) && can_follow(element, failure)) return failure;
   for (std::size_t i = failure.size(); i > 0; --i) {
     if (failure[i - 1].kind == PathStep::Kind::index) {
       return Path(failure.begin(), failure.begin() + static_cast<std::ptrdiff_t>(i));
@@ -105,21 +98,15 @@ struct Cleaning {
 
 // Reads, removes and reads again until the element reads (true) or cannot be made to.
 bool clean_element(json::value& element, const TrackedRead& read, std::string_view label, Cleaning& out) {
-  std::optional<Path> last_key;
   for (std::size_t removals = 0;;) {
     std::optional<TrackedFailure> failure = read(element);
     if (!failure) return true;
     out.message = std::move(failure->message);
-    std::optional<Path> removal = removal_path(failure->path, last_key, element);
+    std::optional<Path> removal = removal_path(failure->path, element);
     if (!removal) return false;
     std::string place = std::string(label) + record::pointer(*removal);
     if (!remove_value_at_path(element, *removal)) return false;
     out.dropped.push_back({std::move(place), out.message});
-    if (is_key(removal->back())) {
-      last_key = std::move(*removal);
-    } else {
-      last_key.reset();
-    }
     if (++removals >= removal_limit) return false;
   }
 }

@@ -5,10 +5,11 @@
 // tree at the place the reading names, the element is read again, and every removal
 // is listed, so the store loads with exactly those values left out.
 //
-// Per element: up to 200 removals; a failure inside a value removes that member, a
-// record that then lacks a member it requires (or fails at its own place) goes as the
-// nearest enclosing array element, and an element that cannot be made readable goes
-// whole and is listed alone under its place in the file ("/documents/4").
+// Per element: up to 200 removals, each of the smallest value that does not read: a
+// failure inside a value removes that member; a record that then lacks a member it
+// requires (or fails at its own place) goes as the member that holds it when it is
+// one, else as the nearest enclosing array element; and an element that cannot be made
+// readable goes whole and is listed alone under its place in the file ("/documents/4").
 #include <cstddef>
 #include <expected>
 #include <string>

@@ -83,6 +83,38 @@ TEST(NewerValues, AnUnknownStateIsLeftOutOfItsCollaborator) {
   EXPECT_EQ(out.store.sessions[0].collaborators.size(), 3u);
 }
 
+// The smallest value that does not read goes: a notifier whose transport this version
+// does not know, or that lacks its target, goes alone, and its session stays with all
+// the rest; the first line names the value that is not known.
+TEST(NewerValues, ANotifierThatDoesNotReadGoesAloneAndItsSessionStays) {
+  model::Notifier notifier;
+  notifier.target = "w1:p1";
+  struct Case {
+    const char* name;
+    void (*spoil)(json::object& notifier);
+    std::vector<Dropped> dropped;
+  };
+  const Case cases[] = {
+      {"unknown transport", [](json::object& n) { n["transport"] = "Herdr"; },
+       {{"/sessions/0/notifier/transport", "unknown variant `Herdr`, expected `herdr`"},
+        {"/sessions/0/notifier", "missing field `transport`"}}},
+      {"no target", [](json::object& n) { n.erase("target"); }, {{"/sessions/0/notifier", "missing field `target`"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json::value session = session_json(2);
+    json::value stored = record::to_value(notifier);
+    c.spoil(stored.as_object());
+    session.as_object()["notifier"] = stored;
+    Outcome out = tolerant(json::object{{"sessions", json::array{session, session_json(1)}}});
+    EXPECT_EQ(out.dropped, c.dropped);
+    ASSERT_EQ(out.store.sessions.size(), 2u);
+    EXPECT_EQ(out.store.sessions[0].name, "main");
+    EXPECT_EQ(out.store.sessions[0].collaborators.size(), 2u);
+    EXPECT_FALSE(out.store.sessions[0].notifier.has_value());
+  }
+}
+
 TEST(NewerValues, AnEventOfAnUnknownKindGoesWhole) {
   json::array events;
   for (int i = 0; i < 8; ++i) events.push_back(event_json(i == 7 ? "hologram" : "listeners_changed"));
