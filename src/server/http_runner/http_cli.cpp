@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "book/book_cache.hpp"
+#include "book/linked_pages.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
@@ -76,9 +77,14 @@ std::vector<CliHttpBlock> message_blocks(ServerState& state, const std::string& 
   return blocks;
 }
 
+// A book's folder: its path, unless that names a markdown file (a book of one page),
+// whose folder holds it. A book whose folder is gone from disk keeps it as its folder:
+// taken for a file, it would claim its parent and every book beside it.
 stdfs::path book_folder_of(const stdfs::path& path) {
   std::error_code ec;
-  return fs::is_directory(path, ec) || !path.has_parent_path() ? path : path.parent_path();
+  const auto status = fs::status(path, ec);
+  const bool file = stdfs::exists(status) ? !stdfs::is_directory(status) : book::is_markdown_path(path);
+  return file && path.has_parent_path() ? path.parent_path() : path;
 }
 
 std::optional<model::Document> book_document_for_path(ServerState& state, const stdfs::path& canonical) {

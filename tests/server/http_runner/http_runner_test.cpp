@@ -348,5 +348,36 @@ TEST_F(HttpRunner, TheCommandLineSendsAndReadsTheLast) {
   }
 }
 
+// A book deleted from disk while still open keeps its own folder: the book beside it,
+// opened earlier, still holds its request file, its exchanges and its cookies.
+TEST_F(HttpRunner, ABookGoneFromDiskClaimsNoFileOfTheBookBesideIt) {
+  const auto gone = book.path().parent_path() / (book.path().filename().string() + "-gone");
+  ASSERT_FALSE(std::filesystem::exists(gone));
+  commit_state_events(*driver.state, [&](Store& store, ChangeList&) {
+    model::Document later;
+    later.id = "d5";
+    later.path = gone;
+    later.format = "book";
+    later.title = "Gone";
+    later.updated_at = store.documents.front().updated_at;
+    later.updated_at.seconds += 3600;
+    store.documents.push_back(later);
+  });
+  model::HttpCliParams params;
+  params.action = "send";
+  params.path = book / "api.http";
+  params.request = "login";
+  params.env = "dev";
+  auto sent = handle_http_cli(*driver.state, params);
+  const auto* exchange = std::get_if<model::http::Exchange>(&sent);
+  ASSERT_NE(exchange, nullptr);
+  EXPECT_EQ(exchange->place, "api.http");
+  model::HttpPlaceParams place{"d1", std::nullopt, std::nullopt, std::nullopt, "", "api.http"};
+  auto history = handle_http_history(*driver.state, place);
+  ASSERT_EQ(history["login"].size(), 1u);
+  EXPECT_EQ(history["login"].front().id, exchange->id);
+  EXPECT_EQ(handle_http_cookies(*driver.state, place).size(), 1u);
+}
+
 }  // namespace
 }  // namespace zenip::server::testing
