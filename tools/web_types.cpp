@@ -19,6 +19,8 @@
 #include "core/fs.hpp"
 #include "core/record.hpp"
 #include "model/catalogue/methods.hpp"
+#include "model/conversations/conversation_scroll.hpp"
+#include "model/documents/peek_state.hpp"
 #include "model/reviews/pull_card.hpp"
 #include "model/documents/view.hpp"
 #include "web_events.hpp"
@@ -43,10 +45,13 @@ std::string method_map(Writer& writer) {
   return map + "}\n";
 }
 
-// Records the pages read from inside a plugin's data, which no method names as such.
-void plugin_data(Writer& writer) {
+// Records the pages read from inside JSON kept whole, which no method names as such:
+// a plugin's data, and their own state beside a conversation kept in a reading place.
+void kept_whole(Writer& writer) {
   writer.type_of(zenip::record::codec_of<zenip::model::ViewData>());
   writer.type_of(zenip::record::codec_of<zenip::model::PullBlockData>());
+  writer.type_of(zenip::record::codec_of<zenip::model::ConversationScroll>());
+  writer.type_of(zenip::record::codec_of<zenip::model::PeekState>());
 }
 
 // Writes `text` to `out` unless it holds it already.
@@ -66,7 +71,7 @@ int main(int argc, char** argv) {
   try {
     Writer writer;
     std::string map = method_map(writer);
-    plugin_data(writer);
+    kept_whole(writer);
     // Named before the records are written: a payload no method names is declared there too.
     std::string events = zenip::web_types::events_file(writer);
     write_if_changed(argv[1], writer.file(map));

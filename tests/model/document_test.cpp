@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/documents/document.hpp"
+#include "model/conversations/conversation_scroll.hpp"
+#include "model/documents/peek_state.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"
@@ -41,11 +43,11 @@ Document full_document() {
                       .scroll = 40,
                       .conversation = "c4",
                       .thread_view = "sidebar",
-                      .conversation_scroll = ConversationPlace{.message = "r2", .path = {0, 1}, .share = 0.5},
-                      .peek = PeekState{.comment = "c4",
-                                        .places = {PeekPlace{.root = "/home/ana/zenip", .path = "src/app.rs", .line = 12}},
-                                        .shown = PeekShownFile{"/home/ana/zenip", "src/app.rs"},
-                                        .at_place = true},
+                      .conversation_scroll = record::to_value(ConversationPlace{.message = "r2", .path = {0, 1}, .share = 0.5}),
+                      .peek = record::to_value(PeekState{.comment = "c4",
+                                                         .places = {PeekPlace{.root = "/home/ana/zenip", .path = "src/app.rs", .line = 12}},
+                                                         .shown = PeekShownFile{"/home/ana/zenip", "src/app.rs"},
+                                                         .at_place = true}),
                       .focus = "all",
                       .at = at("2025-03-01T10:00:00Z")};
   d.favorites = {"intro", "guide/", "#c4"};
@@ -114,11 +116,12 @@ TEST(DocumentRecords, ReadingCases) {
       {document_with(R"("folds":{"p":{"x":true,"x":false}})"), wrote(written_with(R"("folds":{"p":{"x":false}})"))},
       {document_with(R"("favorites":["b","a"])"), wrote(written_with(R"("favorites":["b","a"])"))},
       {document_with(R"("reading":{"page":"p"})"), "missing field `at`"},
-      // The pages' own state beside the conversation that does not read is left out,
-      // and the document with it still reads.
+      // The pages' own state beside the conversation is kept as they sent it, whatever
+      // it holds.
       {document_with(R"("reading":{"page":"p","peek":{"comment":7},"conversation_scroll":[1],)"
                      R"("at":"2025-01-01T00:00:00Z"})"),
-       wrote(written_with(R"("reading":{"page":"p","scroll":0.0,"at":"2025-01-01T00:00:00Z"})"))},
+       wrote(written_with(R"("reading":{"page":"p","scroll":0.0,"conversation_scroll":[1],"peek":{"comment":7},)"
+                          R"("at":"2025-01-01T00:00:00Z"})"))},
       // A key spelt with another letter case is not the key.
       {R"({"Id":"d1","path":"/b","title":"B","format":"book","created_at":"2025-01-01T00:00:00Z",)"
        R"("updated_at":"2025-01-01T00:00:01Z"})",

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "model/documents/reading.hpp"
+
+#include "model/conversations/conversation_scroll.hpp"
+#include "model/documents/peek_state.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
 #include "support/moments.hpp"
@@ -20,8 +23,8 @@ Reading full_reading() {
           .scroll = 480,
           .conversation = "c3",
           .thread_view = "floating",
-          .conversation_scroll = ConversationPlace{.message = "r7", .path = {0, 2}, .share = 0.5},
-          .peek = PeekState{.comment = "c3", .shown = PeekShownFile{"/home/ana/zenip", "src/app.rs"}},
+          .conversation_scroll = record::to_value(ConversationPlace{.message = "r7", .path = {0, 2}, .share = 0.5}),
+          .peek = record::to_value(PeekState{.comment = "c3", .shown = PeekShownFile{"/home/ana/zenip", "src/app.rs"}}),
           .focus = "code",
           .at = at("2025-03-01T09:30:00.250Z")};
 }
@@ -63,27 +66,28 @@ TEST(ReadingRecords, ObjectCases) {
       {reading_with(R"("place":null,"conversation":null,"conversation_scroll":null,"peek":null,"focus":null)"),
        wrote(bare)},
       {reading_with(R"("diagram":null,"thread_view":null)"), wrote(bare)},
-      // The pages' own state beside the conversation: read as its records, in their
-      // order; what does not read as one is left out, and the reading with it stays.
+      // The pages' own state beside the conversation: any JSON value, kept as the pages
+      // sent it, members in their order and numbers as written; only null is none.
       {reading_with(R"("conversation_scroll":"end")"),
        wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":"end","at":"2025-01-01T10:00:00Z"})")},
+      {reading_with(R"("conversation_scroll":120)"),
+       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":120,"at":"2025-01-01T10:00:00Z"})")},
+      {reading_with(R"("conversation_scroll":"s","peek":{"a":1})"),
+       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":"s","peek":{"a":1},"at":"2025-01-01T10:00:00Z"})")},
       {reading_with(R"("conversation_scroll":{"share":0.5,"message":"r2","part":-1})"),
-       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":{"message":"r2","path":[],"part":-1,"share":0.5},)" +
-             at_ten + "}")},
+       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":{"share":0.5,"message":"r2","part":-1},)" + at_ten +
+             "}")},
       {reading_with(R"("conversation_scroll":{"message":"r2","share":1,"colour":"red"})"),
-       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":{"message":"r2","path":[],"part":-1,"share":1.0},)" +
-             at_ten + "}")},
+       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":{"message":"r2","share":1,"colour":"red"},)" + at_ten +
+             "}")},
       {reading_with(R"("peek":{"comment":"c9","shown":{"kind":"file","root":"/r","path":"a.txt"}})"),
-       wrote(R"({"page":"a","scroll":0.0,"peek":{"comment":"c9","places":[],"index":0,)"
-             R"("shown":{"kind":"file","root":"/r","path":"a.txt"},"atPlace":false,"blink":false},)" +
+       wrote(R"({"page":"a","scroll":0.0,"peek":{"comment":"c9","shown":{"kind":"file","root":"/r","path":"a.txt"}},)" +
              at_ten + "}")},
-      {reading_with(R"("peek":{"index":3,"comment":"c9","places":[],"shown":{"z":null,"a":1.0}})"), wrote(bare)},
-      {reading_with(R"("peek":{"comment":"c9","shown":{"kind":"folder","root":"/r","path":"a"}})"), wrote(bare)},
-      {reading_with(R"("peek":{"comment":"c9","index":-1,"shown":{"kind":"file","root":"/r","path":"a"}})"),
-       wrote(bare)},
-      {reading_with(R"("peek":[true,"x",2],"conversation_scroll":false)"), wrote(bare)},
-      {reading_with(R"("conversation_scroll":"start")"), wrote(bare)},
-      {reading_with(R"("conversation_scroll":{"message":"r2"})"), wrote(bare)},
+      {reading_with(R"("peek":{"index":3,"comment":"c9","places":[],"shown":{"z":null,"a":1.0}})"),
+       wrote(R"({"page":"a","scroll":0.0,"peek":{"index":3,"comment":"c9","places":[],"shown":{"z":null,"a":1.0}},)" +
+             at_ten + "}")},
+      {reading_with(R"("peek":[true,"x",2],"conversation_scroll":false)"),
+       wrote(R"({"page":"a","scroll":0.0,"conversation_scroll":false,"peek":[true,"x",2],)" + at_ten + "}")},
       // Values the pages do not write are not checked.
       {reading_with(R"("thread_view":"sideways","focus":"nothing")"),
        wrote(R"({"page":"a","scroll":0.0,"thread_view":"sideways","focus":"nothing",)" + at_ten + "}")},

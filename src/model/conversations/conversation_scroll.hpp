@@ -3,7 +3,8 @@
 // reading place keeps it: at the newest message ("end"), or at a message at the panel's
 // top edge with the share of it above the edge (and the panel's offset and width, for
 // when the message is gone). Written by the pages (web/src/comments/conversation_scroll.ts)
-// in this order; the server only keeps it.
+// in this order. The server keeps the value whole, as the JSON the pages sent (the
+// reading's `conversation_scroll`); this record is the pages' type of it.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -2,7 +2,8 @@
 // The peek panel as the reading place keeps it beside a conversation: the message's
 // places it was opened on and which of them, the file it shows (another one after a
 // pick in its folders, or on another branch) and the failure it showed. Written by the
-// pages (web/src/peek/panel.ts) in this order; the server only keeps it.
+// pages (web/src/peek/panel.ts) in this order. The server keeps the value whole, as
+// the JSON the pages sent (the reading's `peek`); this record is the pages' type of it.
 #include <cstdint>
 #include <optional>
 #include <string>

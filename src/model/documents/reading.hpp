@@ -8,11 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/lenient.hpp"
+#include "core/json.hpp"
 #include "core/record.hpp"
 #include "core/time.hpp"
-#include "model/conversations/conversation_scroll.hpp"
-#include "model/documents/peek_state.hpp"
 
 namespace zenip::model {
 
@@ -32,10 +30,12 @@ struct Reading {
   double scroll = 0;  // CSS pixels; always written as a float
   std::optional<std::string> conversation;  // a comment id, or "new"
   std::optional<std::string> thread_view;   // sidebar, floating or fullscreen; not checked
-  // The pages' own state beside the conversation, kept as they wrote it; one that
-  // does not read (older pages' or a hand's) is left out rather than failing the file.
-  Lenient<ConversationScroll> conversation_scroll;
-  Lenient<PeekState> peek;
+  // The pages' own state beside the conversation, kept whole as the JSON they sent
+  // (null: none): how far the conversation is scrolled, and the peek panel. The pages
+  // write them as ConversationScroll and PeekState and check them when they read them
+  // back; the server never looks inside.
+  std::optional<json::value> conversation_scroll;
+  std::optional<json::value> peek;
   std::optional<std::string> focus;  // all, conversation or code; not checked
   time::Timestamp at;                // the pages' clock
   bool operator==(const Reading&) const;

@@ -430,6 +430,32 @@ TEST_F(Documents, FoldsAndReadingPlaceAreKeptAsGiven) {
             "unknown document `" + path + "`");
 }
 
+// The pages' own state beside the conversation is kept as the JSON they sent, whatever
+// value it is, and given back so; null is none.
+TEST_F(Documents, TheConversationsScrollAndPeekAreKeptAsThePagesSentThem) {
+  result_of(open(work() / "book"));
+  const std::string at = R"("at":"2026-01-02T03:04:05Z")";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"page":"index","conversation_scroll":120,)" + at + "}", R"({"conversation_scroll":120})"},
+      {R"({"page":"index","conversation_scroll":"s","peek":{"a":1},)" + at + "}",
+       R"({"conversation_scroll":"s","peek":{"a":1}})"},
+      {R"({"page":"index","conversation_scroll":{"message":"r2","share":0.5,"new":[true]},)" + at + "}",
+       R"({"conversation_scroll":{"message":"r2","share":0.5,"new":[true]}})"},
+      {R"({"page":"index","conversation_scroll":null,"peek":null,)" + at + "}", R"({})"},
+  };
+  for (const auto& [sent, kept] : cases) {
+    SCOPED_TRACE(sent);
+    EXPECT_TRUE(result_of(call("document.reading", {{"target", "d1"}, {"reading", json::parse(sent)}}))
+                    .as_object().at("kept").as_bool());
+    const auto reading = result_of(call("document.get", {{"target", "d1"}})).at_pointer("/reading").as_object();
+    json::object beside;
+    for (const char* key : {"conversation_scroll", "peek"}) {
+      if (const auto* value = reading.if_contains(key)) beside[key] = *value;
+    }
+    EXPECT_EQ(json::to_compact(beside), kept);
+  }
+}
+
 // Probing or revealing an agent fails only when the session is not found; what the
 // agent's transport answers is part of the reply.
 TEST_F(Documents, ProbeAndRevealAnswerForAgentsNobodyAnswersTo) {

@@ -11,6 +11,7 @@ import { restorePanelView, shownPanelView } from "../comments/panel_views";
 import { peekPanel, peekStateOf } from "../peek/panel";
 import { besideChanged, restoreFocusView, shownFocusView } from "../shortcuts/focus_views";
 import { holdInView } from "../place_hold";
+import { asKept, keptConversationScroll, keptPeek } from "./kept_beside";
 import { scrollForShare, shareAbove } from "./reading_rules";
 export { aboveOf, pageToReopen, readingToRestore } from "./reading_rules";
 
@@ -155,8 +156,8 @@ function beside(tab: string): Beside {
   const scrolled = id === undefined ? undefined : conversationScroll(id);
   return {
     ...(id === undefined ? {} : { conversation: id, thread_view: shownPanelView() }),
-    ...(scrolled === undefined ? {} : { conversation_scroll: scrolled }),
-    ...(peek === undefined ? {} : { peek }),
+    ...(scrolled === undefined ? {} : { conversation_scroll: asKept(scrolled) }),
+    ...(peek === undefined ? {} : { peek: asKept(peek) }),
     ...(focus === undefined ? {} : { focus }),
   };
 }
@@ -178,8 +179,9 @@ export function restoreBeside(tab: string, reading: Reading, openConversation: (
 export async function restoreScrollBeside(reading: Reading): Promise<void> {
   const id = reading.conversation;
   if (id == null || id === "new" || openThread() !== id) return;
-  if (reading.peek != null) peekPanel().restore(reading.peek, id);
-  await restoreConversationScroll(id, reading.conversation_scroll);
+  const peek = keptPeek(reading.peek);
+  if (peek !== undefined) peekPanel().restore(peek, id);
+  await restoreConversationScroll(id, keptConversationScroll(reading.conversation_scroll));
 }
 
 // Whether the conversation `id` is open beside the page, or drawn resolved in the
