@@ -69,5 +69,29 @@ TEST(ReadingPlaceInTheBrowser, TheConversationItsViewAndItsPeekComeBack) {
   expect_steps(seen, cases);
 }
 
+// A conversation opened by pressing its number on a block is the reading place at once,
+// at every window size: nothing else the reader does needs to follow the press.
+TEST(ReadingPlaceInTheBrowser, AConversationOpenedByItsNumberIsThePlaceAtOnce) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::TempDir work;
+  write_text(work / "book/index.md", "# Guide\n\nThe first words of the guide.\n\nA paragraph the reader asks about.\n\nThe last words.\n");
+  WebServer server;
+  const std::string book = server.open(work / "book", "marks");
+  LineClient client = LineClient::to(server.home());
+  client.call("comment.add", json::object{{"document", json::value(book)},
+                                          {"body", "What does this paragraph mean?"},
+                                          {"author", "user"},
+                                          {"page", "index"},
+                                          {"anchor", json::object{{"type", "block"}, {"block", "guide/2"}}}});
+  stdfs::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("reading_opened_by_mark.mjs", {server.url, book, (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  for (const char* size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
+    cases.push_back({std::string("opened_by_its_number_") + size,
+                     R"({"badge_free":true,"opened":"c1","page":"index","reopened":true,"closed":null})"});
+  }
+  expect_steps(seen, cases);
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

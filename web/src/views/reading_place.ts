@@ -233,11 +233,23 @@ export class ReadingReporter {
     window.document.addEventListener("click", soon);
     window.addEventListener(besideChanged, soon);
     window.addEventListener("pagehide", leaving);
+    // A conversation opened or closed is a new place whatever did it: the press of a
+    // mark is taken before it reaches the document's listener above, and a sheet that
+    // opens over a narrow page moves nothing that scrolls.
+    let open = openThread();
+    const conversations = new MutationObserver(() => {
+      const now = openThread();
+      if (now === open) return;
+      open = now;
+      this.soon();
+    });
+    conversations.observe(window.document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["class", "hidden"] });
     this.stop = () => {
       window.document.removeEventListener("scroll", soon, { capture: true });
       window.document.removeEventListener("click", soon);
       window.removeEventListener(besideChanged, soon);
       window.removeEventListener("pagehide", leaving);
+      conversations.disconnect();
       window.clearTimeout(this.timer);
     };
   }
