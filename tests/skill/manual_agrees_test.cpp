@@ -150,6 +150,36 @@ TEST_F(ManualOnAServer, AReplysMarksFollowTheOneNumberingRuleTheManualGives) {
   EXPECT_FALSE(answer.as_object().contains("hint")) << json::to_compact(answer);
 }
 
+// The fences the manual says a message draws live are the ones the pages get a place
+// to draw in; a Mermaid fence, which it says shows as its code, comes as that code.
+TEST_F(ManualOnAServer, TheFencesAMessageDrawsLiveAreTheOnesTheManualNames) {
+  const std::string page = flowing(manual_page("reference/conversations.md"));
+  const std::string lead = "Fenced blocks are drawn live: ";
+  const auto at = page.find(lead);
+  ASSERT_NE(at, std::string::npos) << "the manual does not say which fences a message draws live";
+  const auto live = quoted_names(page.substr(at + lead.size(), page.find(". ", at) - at - lead.size()));
+  EXPECT_EQ(std::find(live.begin(), live.end(), "mermaid"), live.end());
+  EXPECT_TRUE(says("reference/conversations.md", "A `mermaid` fence in a message shows as its code"));
+  EXPECT_TRUE(says("SKILL.md", "A Mermaid fence in a message shows as its code"));
+  open_book();
+  const std::map<std::string, std::string> texts{
+      {"questions", "id: input\nquestions:\n  - id: tabs\n    question: Tabs or spaces?\n    options: [Tabs, Spaces]"},
+      {"http", "GET https://example.com/"},
+      {"embed", "src: index.md#index"},
+      {"progress", "e2e"},
+      {"mermaid", "flowchart LR\n  A --> B"}};
+  for (const auto& [fence, text] : texts) {
+    SCOPED_TRACE(fence);
+    const std::string thread = human_thread("Look:\n\n```" + fence + "\n" + text + "\n```\n");
+    ASSERT_FALSE(thread.empty());
+    const json::value rendered = human("message.render", json::object{{"comment", thread}, {"message", thread}});
+    bool placed = false;
+    for (const auto& piece : rendered.at("blocks").as_array()) placed = placed || piece.as_object().contains("fence");
+    const bool named = std::find(live.begin(), live.end(), fence) != live.end();
+    EXPECT_EQ(placed, named) << json::to_compact(rendered);
+  }
+}
+
 TEST_F(ManualOnAServer, ProgressLogFailedGivesWhatTheManualSays) {
   EXPECT_TRUE(
       says("reference/progress.md", "each with its `name`, its `step`, the `line` of the log that reported it"));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/server_harness.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -23,6 +24,30 @@ TEST(MessageBlocksInTheBrowser, AnEmbedShowsAndIsEditedInPlace) {
       {"edited_in_place", R"j({"text":"Open the book with zenip open.\nBack to the welcome page.",)j"
                           R"j("body":"Look here:\n\n```embed\nsrc: guide/setup.md#open\n```"})j"},
   });
+}
+
+// A Mermaid fence in a message is drawn in no box of its own: its source shows once, as
+// the code it is, at every window size and after a reload.
+TEST(MessageBlocksInTheBrowser, AMermaidFenceShowsItsSourceOnce) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const std::string book = server.open(server.fixture_book(), "fixture");
+  auto client = zenip::testing::LineClient::to(server.home());
+  const json::value added = client.call(
+      "comment.add", json::object{{"document", json::value(book)},
+                                  {"body", "The flow as it stands:\n\n```mermaid\nflowchart LR\n  Draft --> Review\n```\n"},
+                                  {"author", "user"},
+                                  {"page", "index"}});
+  const std::string thread(added.at_pointer("/result/id").as_string());
+  const auto shots = build_folder() / "screenshots";
+  std::filesystem::create_directories(shots);
+  auto seen = run_browser_script("message_mermaid.mjs", {server.url, book, thread, shots.string()});
+  std::vector<StepSeen> cases;
+  for (const char* size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
+    cases.push_back({std::string("mermaid_in_a_message_") + size,
+                     R"({"first":{"sources":1,"as_code":true,"edit_boxes":0},"reloaded":{"sources":1,"as_code":true,"edit_boxes":0}})"});
+  }
+  expect_steps(seen, cases);
 }
 
 }  // namespace

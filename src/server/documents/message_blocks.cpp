@@ -63,7 +63,9 @@ struct LivePlugin {
 
 // The first plugin of the book (its built-in and installed plugins and its own) whose
 // fence word this is, ASCII case ignored; the built-in ones without a book. None for a
-// block that is no live block here (questions blocks are not filled in messages).
+// block that is no live block here: questions blocks are not filled in messages, and a
+// diagram is drawn in pages only, so a Mermaid fence in a message is the code it is
+// (message.render writes it so) rather than that code again in a box with nothing drawn.
 std::optional<LivePlugin> live_plugin_of(const book::Book* book, std::string_view info) {
   std::string word(info);
   for (char& c : word) c = text::ascii_lower(c);
@@ -82,7 +84,7 @@ std::optional<LivePlugin> live_plugin_of(const book::Book* book, std::string_vie
       break;
     }
   }
-  if (!found || found->id == "questions") return std::nullopt;
+  if (!found || found->id == "questions" || found->id == "mermaid") return std::nullopt;
   return found;
 }
 

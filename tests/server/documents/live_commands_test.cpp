@@ -148,6 +148,28 @@ TEST_F(LiveCommands, MessageBlocksFillTheLiveBlocksOfAMessage) {
             "`" + thread + "` has no message `r9`");
 }
 
+// A diagram is drawn in pages only: a Mermaid fence in a message, in any letter case, is
+// no live block, and the message's text carries it as its code, once.
+TEST_F(LiveCommands, AMermaidFenceInAMessageIsItsCodeAndNoLiveBlock) {
+  const std::string body = "Flow:\n\n```mermaid\nflowchart LR\n  A --> B\n```\n\n```Mermaid\nflowchart TD\n  C\n```\n\n"
+                           "```embed\nsrc: index.md#welcome\n```\n";
+  const json::value added = server_.call("comment.add", params({{"document", "d1"}, {"body", json::value(body)}, {"author", "user"}}));
+  const std::string thread(added.at("id").as_string());
+  const auto which = params({{"comment", json::value(thread)}, {"message", json::value(thread)}});
+  const json::value blocks = server_.call("message.blocks", which);
+  ASSERT_EQ(blocks.as_array().size(), 1u) << json::to_compact(blocks);
+  EXPECT_EQ(blocks.at(0).at("index").to_number<int>(), 2);
+  EXPECT_EQ(blocks.at(0).at("plugin").at("plugin").as_string(), "embed");
+  const json::value rendered = server_.call("message.render", which);
+  std::string text;
+  for (const auto& piece : rendered.at("blocks").as_array()) {
+    EXPECT_NE(piece.as_object().contains("fence"), piece.as_object().contains("html")) << json::to_compact(piece);
+    if (const auto* html = piece.as_object().if_contains("html")) text += html->as_string();
+  }
+  EXPECT_NE(text.find(R"(<pre><code class="language-mermaid">flowchart LR)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"(<pre><code class="language-Mermaid">flowchart TD)"), std::string::npos) << text;
+}
+
 // A message's Markdown as the pages' renderer writes it; its live and questions blocks
 // as places numbered as message.blocks numbers them, other fences as code, typed HTML
 // as text and a leading "---" as Markdown.
