@@ -1,5 +1,6 @@
 #include "render/html_safety.hpp"
 #include "core/text.hpp"
+#include "render/pages_own_marks.hpp"
 
 #include <algorithm>
 #include <array>
@@ -324,9 +325,43 @@ std::string kept_style(std::string_view style) {
 // Whether an element is written: the allow-list's, and the ones the browser only holds.
 bool kept_element(std::string_view name) { return allowed_element(name) || plain_element(name); }
 
+// A data attribute means nothing to the browser on any element; the pages' own mark
+// their places and state, and none of those passes.
+bool harmless_data_attribute(std::string_view name) {
+  return name.starts_with("data-") && name.size() > 5 && !is_pages_own_data_attribute(name);
+}
+
+// The class names of a class attribute without the pages' own; whether any went.
+bool without_own_classes(std::string_view value, std::string& kept) {
+  bool dropped = false;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && html_space(value[i])) ++i;
+    std::size_t start = i;
+    while (i < value.size() && !html_space(value[i])) ++i;
+    if (start == i) break;
+    std::string_view name = value.substr(start, i - start);
+    if (is_pages_own_class(name)) {
+      dropped = true;
+      continue;
+    }
+    if (!kept.empty()) kept += ' ';
+    for (char c : name) {
+      if (c == '"') kept += "&quot;";
+      else kept += c;
+    }
+  }
+  return dropped;
+}
+
 bool keep_attribute(std::string_view element, const Attribute& attr) {
   if (attr.name == "style") return false;  // written anew, with only what kept_style keeps
   if (attr.name.starts_with("on")) return false;
+  if (attr.name.starts_with("data-")) return harmless_data_attribute(attr.name);
+  if (attr.name == "class") {
+    std::string kept;
+    return !without_own_classes(attr.value, kept);  // else written anew without them
+  }
   if (plain_element(element) ? acting_global_attribute(attr.name) : !allowed_attribute(attr.name)) return false;
   if (attr.name == "srcset") {
     // Every candidate is a picture's address and is judged as one.
@@ -369,6 +404,18 @@ void append_as_text(std::string& out, std::string_view text) {
     from = lt + 1;
   }
   out.append(text.substr(from));
+}
+
+// Where the end tag that `closing` begins ("</script", lower case) stands from `from`
+// on, in any letter case; npos when nowhere.
+std::size_t end_tag_at(std::string_view html, std::size_t from, std::string_view closing) {
+  while (from < html.size()) {
+    const std::size_t p = html.find("</", from);
+    if (p == std::string_view::npos) break;
+    if (text::ascii_lowered(html.substr(p, closing.size())) == closing) return p;
+    from = p + 2;
+  }
+  return std::string_view::npos;
 }
 
 bool is_picture_element(std::string_view name) { return name == "img" || name == "source"; }
@@ -536,7 +583,20 @@ bool is_safe_heading_attribute(std::string_view name) {
 }
 
 void append_safe_html(std::string& out, std::string_view html) {
+  SafeHtml safe;
+  safe.append(out, html);
+}
+
+void SafeHtml::append(std::string& out, std::string_view html) {
   std::size_t i = 0;
+  if (dropping()) {
+    // Still inside an element whose content goes with it: up to its end tag.
+    const std::size_t found = end_tag_at(html, 0, closing_);
+    if (found == std::string_view::npos) return;
+    const std::size_t close = html.find('>', found);
+    i = close == std::string_view::npos ? html.size() : close + 1;
+    closing_.clear();
+  }
   while (i < html.size()) {
     std::size_t lt = html.find('<', i);
     if (lt == std::string_view::npos) {
@@ -578,20 +638,13 @@ void append_safe_html(std::string& out, std::string_view html) {
     std::size_t after = i + tag->length;
     if (!kept_element(name)) {
       if (!tag->end_tag && drops_content(name)) {
-        // Drop up to and including the element's end tag in this piece.
+        // Drop up to and including the element's end tag, in this piece or a later one.
         std::string closing = "</" + name;
-        std::size_t search = after;
-        std::size_t found = std::string_view::npos;
-        while (search < html.size()) {
-          std::size_t p = html.find("</", search);
-          if (p == std::string_view::npos) break;
-          if (text::ascii_lowered(html.substr(p, closing.size())) == closing) {
-            found = p;
-            break;
-          }
-          search = p + 2;
+        const std::size_t found = end_tag_at(html, after, closing);
+        if (found == std::string_view::npos) {
+          closing_ = std::move(closing);
+          return;
         }
-        if (found == std::string_view::npos) return;
         std::size_t close = html.find('>', found);
         after = close == std::string_view::npos ? html.size() : close + 1;
       }
@@ -616,6 +669,10 @@ void append_safe_html(std::string& out, std::string_view html) {
         if (a.name == "style") {
           std::string style = kept_style(a.value);
           if (!style.empty()) out += " style=\"" + style + "\"";
+        }
+        if (a.name == "class") {
+          std::string classes;
+          if (without_own_classes(a.value, classes) && !classes.empty()) out += " class=\"" + classes + "\"";
         }
         if (!keep_attribute(name, a)) continue;
         out += ' ';

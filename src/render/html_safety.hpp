@@ -13,7 +13,9 @@
 // An element no browser knows (a custom `<my-element>`, a book's `<Listing>` around a
 // code listing) runs and loads nothing and is written as it stands, with every
 // attribute but the few any element acts on (focus, keys, editing, layers). Every on*
-// attribute is dropped. Comments stay, so the page's directive comments keep working.
+// attribute is dropped. On every element a data attribute passes (it means nothing to
+// the browser), but none the pages use for their own places and state, nor a class
+// name of their own controls (render/pages_own_marks.hpp). Comments stay, so the page's directive comments keep working.
 // A "<" that opens no complete tag is written as "&lt;".
 #include <functional>
 #include <optional>
@@ -30,6 +32,22 @@ bool is_safe_address(std::string_view address, bool picture);
 
 // Appends the raw HTML with everything the allow-list does not name removed.
 void append_safe_html(std::string& out, std::string_view html);
+
+// The raw HTML pieces of one block, made safe in order. An element whose content goes
+// with it (script, style, ...) may open in one inline piece and end in a later one,
+// with the block's own Markdown between them (its text, its emphasis) in events of
+// their own: `dropping` says, until the piece with its end tag, that what comes is that
+// content, which goes too.
+class SafeHtml {
+ public:
+  void append(std::string& out, std::string_view html);
+  bool dropping() const { return !closing_.empty(); }
+  // The block ended: an element left open in it ends with it.
+  void end_block() { closing_.clear(); }
+
+ private:
+  std::string closing_;  // "</script" while inside one, lower case
+};
 
 // The address a picture's address written in raw HTML stands for, or none to keep it.
 using PictureAddressMap = std::function<std::optional<std::string>(std::string_view address)>;

@@ -156,11 +156,17 @@ void put_number(StringOut& out, std::uint64_t n) {
 }
 
 // Raw HTML through the allow-list, which writes to a string: rare enough for a copy.
-void put_safe_html(StringOut& out, std::string_view html) {
+void put_safe_html(StringOut& out, SafeHtml& raw, std::string_view html) {
   thread_local std::string safe;
   safe.clear();
-  append_safe_html(safe, html);
+  raw.append(safe, html);
   out.put(std::string_view(safe));
+}
+
+// The elements of a paragraph's text; the others hold blocks.
+bool inline_tag(Tag tag) {
+  return tag == Tag::emphasis || tag == Tag::strong || tag == Tag::strikethrough || tag == Tag::link ||
+         tag == Tag::image;
 }
 
 const char* alert_class(Alert a) {
@@ -217,6 +223,7 @@ class Writer {
       alt_text(e);
       return;
     }
+    if (raw_.dropping() && e.kind != EventKind::html && e.kind != EventKind::inline_html && dropped(e)) return;
     switch (e.kind) {
       case EventKind::start: start(e); break;
       case EventKind::end: end(e); break;
@@ -226,8 +233,8 @@ class Writer {
         put_escaped(out_, e.text);
         put("</code>");
         break;
-      case EventKind::html: put_safe_html(out_, e.text); break;
-      case EventKind::inline_html: put_safe_html(out_, e.text); break;
+      case EventKind::html: put_safe_html(out_, raw_, e.text); break;
+      case EventKind::inline_html: put_safe_html(out_, raw_, e.text); break;
       case EventKind::footnote_reference: {
         put("<sup class=\"footnote-reference\"><a href=\"#");
         put_escaped_address(out_, e.text);
@@ -255,7 +262,28 @@ class Writer {
     bool tight;
     bool ordered;
     std::uint8_t level;
+    bool dropped = false;  // started inside raw HTML's dropped content: not written, nor its end
   };
+
+  // Inside the content of a raw element that goes with it (a `<script>` opened by one
+  // inline piece of HTML and ended by a later one): the text, code and breaks between
+  // them go, and so do the elements that start there, with their ends, whenever they
+  // come. An element started before ends as written; a block's end ends the dropping.
+  bool dropped(const Event& e) {
+    if (e.kind == EventKind::start) {
+      if (!inline_tag(e.tag)) {
+        raw_.end_block();
+        return false;
+      }
+      open_.push_back({e.tag, false, false, e.level, true});
+      return true;
+    }
+    if (e.kind == EventKind::end) {
+      if (!inline_tag(e.tag)) raw_.end_block();
+      return false;  // end() skips the end of an element it did not write
+    }
+    return true;
+  }
 
   bool paragraph_is_tight() const {
     std::size_t n = open_.size();
@@ -456,6 +484,11 @@ class Writer {
   }
 
   void end(const Event& e) {
+    if (!open_.empty() && open_.back().dropped) {
+      open_.pop_back();
+      return;
+    }
+    if (!inline_tag(e.tag)) raw_.end_block();
     bool ordered = !open_.empty() && open_.back().ordered;
     std::uint8_t level = open_.empty() ? e.level : open_.back().level;
     if (!open_.empty()) open_.pop_back();
@@ -519,6 +552,7 @@ class Writer {
   bool in_metadata_ = false;
   int picture_depth_ = 0;
   std::string_view picture_title_;
+  SafeHtml raw_;
 };
 
 }  // namespace

@@ -3,6 +3,14 @@
 
 #include "render/html_safety.hpp"
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "render/html_writer.hpp"
+#include "render/markdown_events.hpp"
+
 namespace zenip::render {
 namespace {
 
@@ -92,8 +100,9 @@ TEST(HtmlSafety, UnknownElementsAreWrittenAsTheyStand) {
        "<x-card style=\"width: 5px\" title=\"t\" data-y=\"2\" hidden>card</x-card>"},
       {"<x-link href=\"https://e.com\" src=\"javascript:x\">l</x-link>", "<x-link href=\"https://e.com\">l</x-link>"},
       {"<my-script><script>alert(1)</script></my-script>", "<my-script></my-script>"},
-      // Known to the browser, so the allow-list decides: dropped, their content kept.
-      {"<div number=\"2\" data-x=\"1\">d</div>", "<div>d</div>"},
+      // Known to the browser, so the allow-list decides (a data attribute means nothing
+      // to it, on any element): dropped, their content kept.
+      {"<div number=\"2\" data-x=\"1\">d</div>", "<div data-x=\"1\">d</div>"},
       {"<dialog open>x</dialog><marquee>m</marquee><template>t</template>", "xmt"},
       {"<image src=\"x\"><portal src=\"x\"></portal><permission type=\"camera\">", ""},
       {"<svg><animate attributeName=\"href\" to=\"javascript:alert(1)\"/><use href=\"#a\"/><set to=\"x\"/></svg>", ""},
@@ -105,6 +114,105 @@ TEST(HtmlSafety, UnknownElementsAreWrittenAsTheyStand) {
     EXPECT_EQ(got, out) << in;
   }
   EXPECT_EQ(html_ids("<my-note id=\"n1\">x</my-note><svg id=\"s\">"), std::vector<std::string>{"n1"});
+}
+
+// One rule on every element, known or not: what runs, loads or acts goes, and so does
+// whatever the pages use for their own places (a block's key, a conversation's mark, the
+// class of one of their controls); a data attribute of the page's own passes.
+TEST(HtmlSafety, ThePagesOwnMarksPassOnNoElement) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<my-element data-block=\"raw4/1\" class=\"zc-toggle\">x</my-element>", "<my-element>x</my-element>"},
+      {"<div data-block=\"raw4/1\" class=\"zc-toggle\">x</div>", "<div>x</div>"},
+      {"<div data-a=\"b\">x</div>", "<div data-a=\"b\">x</div>"},
+      {"<span data-thread=\"c1\" data-threads=\"c1 c2\" data-zenip-part=\"p\" data-note=\"n\">s</span>",
+       "<span data-note=\"n\">s</span>"},
+      {"<p class=\"lead zc-badge wide zq-form zp-main\">p</p>", "<p class=\"lead wide\">p</p>"},
+      {"<x-card class='zc-mark a\"b' DATA-Block=\"k\" data-size=\"2\">c</x-card>",
+       "<x-card class=\"a&quot;b\" data-size=\"2\">c</x-card>"},
+      {"<td data-sort=\"1\" data-order=\"2\">t</td>", "<td data-order=\"2\">t</td>"},
+      {"<b data->b</b>", "<b>b</b>"},
+  };
+  for (const auto& [in, out] : cases) {
+    std::string got;
+    append_safe_html(got, in);
+    EXPECT_EQ(got, out) << in;
+  }
+}
+
+// Every data attribute the pages and the server's HTML for them use is the pages' own:
+// a name added to their sources without its place in the list would pass raw HTML.
+TEST(HtmlSafety, EveryDataAttributeOfThePagesIsTheirOwn) {
+  const std::filesystem::path root(ZENIP_SOURCE_DIR);
+  const std::regex literal("data-([a-z][a-z0-9-]*[a-z0-9])");
+  const std::regex dataset(R"re(dataset(?:\["([a-zA-Z0-9]+)"\]|\.([a-zA-Z0-9]+)))re");
+  std::set<std::string> names;
+  for (const char* folder : {"web/src", "src"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      const auto extension = entry.path().extension();
+      if (!entry.is_regular_file() || !(extension == ".ts" || extension == ".css" || extension == ".cpp" || extension == ".hpp"))
+        continue;
+      if (entry.path().filename().string().starts_with("html_safety") || entry.path().filename() == "pages_own_marks.cpp")
+        continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1]);
+      if (extension != ".ts") continue;
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), dataset); it != std::sregex_iterator(); ++it) {
+        std::string camel = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+        std::string name;
+        for (char c : camel) {
+          if (c >= 'A' && c <= 'Z') name += std::string("-") + static_cast<char>(c - 'A' + 'a');
+          else name += c;
+        }
+        names.insert(name);
+      }
+    }
+  }
+  ASSERT_GT(names.size(), 100u);
+  for (const auto& name : names) {
+    std::string got;
+    append_safe_html(got, "<div data-" + name + "=\"x\"></div><my-element data-" + name + "=\"x\"></my-element>");
+    EXPECT_EQ(got, "<div></div><my-element></my-element>") << "data-" << name << " is the pages' own";
+  }
+}
+
+std::string page_html(std::string_view markdown) {
+  auto parsed = parse_markdown(markdown);
+  FootnoteNumbers numbers;
+  std::string html;
+  write_html(html, parsed.events(), numbers);
+  return html;
+}
+
+// An element whose content goes with it, opened by one piece of raw HTML inside a
+// paragraph and ended by a later one, takes the Markdown between them along, as a
+// script of its own line does; what stands around it stays.
+TEST(HtmlSafety, ContentThatGoesWithItsElementGoesAcrossPieces) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<svg><script>window.__pwn=8</script></svg> after\n", "<p> after</p>\n"},
+      {"<script>window.__pwn=8</script>\n\nafter\n", "\n<p>after</p>\n"},
+      {"a <b><style>*x* `y` [z](https://e.com)</style></b> c\n", "<p>a <b></b> c</p>\n"},
+      {"*a <script>b* c</script> d\n", "<p><em>a </em> d</p>\n"},
+      {"a <script>*b</script> c* d\n", "<p>a  c d</p>\n"},
+      {"a <noscript>b\n\nc\n", "<p>a </p>\n<p>c</p>\n"},
+      {"x <title>t</TITLE > y\n", "<p>x  y</p>\n"},
+  };
+  for (const auto& [markdown, html] : cases) EXPECT_EQ(page_html(markdown), html) << markdown;
+
+  // Piece by piece: the state lasts from one piece to the next, until a block ends.
+  SafeHtml raw;
+  std::string out;
+  raw.append(out, "<b>");
+  raw.append(out, "<script>");
+  EXPECT_TRUE(raw.dropping());
+  raw.append(out, "<i>no</i>");
+  raw.append(out, "still</Script><i>yes</i>");
+  EXPECT_FALSE(raw.dropping());
+  raw.append(out, "<style>");
+  raw.end_block();
+  raw.append(out, "</b>");
+  EXPECT_EQ(out, "<b><i>yes</i></b>");
 }
 
 TEST(HtmlSafety, UnclosedTagsAreReadOnce) {

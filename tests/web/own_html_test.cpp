@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -38,6 +39,31 @@ TEST(OwnHtmlInTheBrowser, PicturesAnchorsAndDiagramsReadAsWritten) {
     }
   }
   cases.push_back({"block_inside_the_html_takes_comments", R"("this image")"});
+  expect_steps(seen, cases);
+}
+
+// Raw HTML of a page passes nothing that runs, and none of the marks the pages find
+// their own places and controls by, whatever element holds it; a data attribute of the
+// page's own stays.
+TEST(OwnHtmlInTheBrowser, RawHtmlRunsNothingAndTakesNoMarkOfThePages) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto folder = server.folder("raw_marks");
+  zenip::testing::write_text(folder / "index.md",
+                             "# Raw\n\nA picture <svg><script>window.__pwn=8</script></svg> and after the picture.\n\n"
+                             "<my-element data-block=\"raw4/1\" class=\"zc-toggle note\">custom</my-element>\n\n"
+                             "<div data-a=\"b\">kept</div>\n");
+  const std::string book = server.open(folder, "raw_marks");
+  const auto shots = build_folder() / "screenshots";
+  std::filesystem::create_directories(shots);
+  auto seen = run_browser_script("raw_html_marks.mjs", {server.url, book, shots.string()});
+  std::vector<StepSeen> cases;
+  for (const char* size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
+    cases.push_back({std::string("raw_html_") + size,
+                     R"({"script_text_shown":false,"script_ran":false,"text_after":true,"custom_text":"custom",)"
+                     R"("custom_block":false,"custom_class":"note","blocks_named_raw":0,"toggles_in_content":0,)"
+                     R"("data_kept":"kept"})"});
+  }
   expect_steps(seen, cases);
 }
 
