@@ -120,11 +120,14 @@ TEST(WebTypes, EachRecordIsDeclaredFromItsDescription) {
       "  \"session.auto_send\": { params: AutoSendParams; result: SessionResult };\n",
       "  \"folder.create\": { params: FolderCreateParams; result: FolderResult };\n",
       "  \"progress.start\": { params: Who & Start; result: ProgressStarted };\n",
-      // JSON kept whole, declared once; the pages' state a stored record reads leniently;
-      // a record's codec written by hand, as the map it stands for
+      // JSON kept whole, declared once; the pages' own state a stored record keeps whole,
+      // with the type the pages read it as; a record's codec written by hand, as the
+      // map it stands for
       "export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };\n",
       "  input?: JsonValue | undefined;\n",
-      "  peek?: PeekState | null | undefined;\n",
+      "  peek?: JsonValue | null | undefined;\n",
+      "export interface PeekState {\n  comment: string;\n",
+      "export type ConversationScroll =\n",
       "  links?: Record<string, LinkTarget> | undefined;\n",
   };
   for (const char* declaration : expected) EXPECT_NE(types.find(declaration), std::string::npos) << declaration;
