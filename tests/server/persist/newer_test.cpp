@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "server/persist/layout.hpp"
 
 namespace zenip::server::persist {
+
+// A left-out value as a failure shows it.
+void PrintTo(const Dropped& dropped, std::ostream* out) { *out << dropped.path << ": " << dropped.message; }
+
 namespace {
 
 json::value session_json(int collaborators) {
