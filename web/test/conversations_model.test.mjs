@@ -178,22 +178,28 @@ test("a diagram shown on its own shows every thread of its document, and a book'
   assert.deepEqual(conversations.pageThreads().map((shown) => shown.id), ["c3"]);
 });
 
-test("the first look at a document just opened takes the answer it was opened with, unless an event came since", async () => {
-  for (const heard of [false, true]) {
+test("the first look at a document just opened takes the answer it was opened with, unless an event of that document came since", async () => {
+  // An event of another document changes nothing of this one's answer: on a slow start
+  // the server's own events elsewhere must not make the page ask again.
+  for (const heard of ["none", "elsewhere", "own"]) {
     asked.length = 0;
-    const document = heard ? "heard" : "quiet";
+    const document = `heard-${heard}`;
     const opened = getOpeningDocument(document);
     await settle();
     const own = (title) => ({ ...thread("c1", title, "intro"), document_id: document });
     asked[0].answer({ ...documentAnswer(9, [own("as opened")]), id: document });
     await opened;
-    if (heard) serverEvents.dispatch({ kind: "comment_added", seq: 10, document_id: "other", comment: thread("c9", "elsewhere", "intro") });
+    if (heard !== "none") {
+      const about = heard === "own" ? document : "other";
+      serverEvents.dispatch({ kind: "comment_added", seq: 10, document_id: about, comment: { ...thread("c9", "elsewhere", "intro"), document_id: about } });
+    }
     const conversations = model();
     conversations.pageShown(document, "intro");
     await settle();
-    assert.equal(asked.length, heard ? 2 : 1, heard ? "asked afresh" : "taken");
-    if (heard) asked[1].answer(documentAnswer(11, [own("asked afresh")]));
+    const afresh = heard === "own";
+    assert.equal(asked.length, afresh ? 2 : 1, `${heard}: ${afresh ? "asked afresh" : "taken"}`);
+    if (afresh) asked[1].answer({ ...documentAnswer(11, [own("asked afresh")]), id: document });
     await conversations.loading;
-    assert.equal(conversations.list.threads.get("c1").title, heard ? "asked afresh" : "as opened");
+    assert.equal(conversations.list.threads.get("c1").title, afresh ? "asked afresh" : "as opened", heard);
   }
 });
