@@ -56,9 +56,8 @@ TEST(StoredReading, KeysNumbersAndOpaqueValues) {
       {R"({"page":"a.md","scroll":3,"at":)" + t + "}", wrote(R"({"page":"a.md","scroll":3.0,"at":)" + t + "}")},
       {R"({"page":"a.md","scroll":null})", "invalid type: null, expected f64"},
       {R"({"page":"a.md","scroll":"top"})", R"(invalid type: string "top", expected f64)"},
-      // The pages' own state beside the conversation reads as the pages write it, and
-      // is written back so; a value of some other shape (a hand's, another program's)
-      // is left out, the reading around it kept, rather than failing the whole file.
+      // The pages' own state beside the conversation is kept as the JSON they sent,
+      // whatever its shape, and written back so.
       {R"({"page":"a.md","peek":{"comment":"c1","places":[{"root":"/r","path":"a.rs","line":3}],"index":0,)"
        R"("shown":{"kind":"file","root":"/r","path":"a.rs","branch":"dev"},"atPlace":false,"blink":false},)"
        R"("conversation_scroll":"end","at":)" + t + "}",
@@ -66,7 +65,8 @@ TEST(StoredReading, KeysNumbersAndOpaqueValues) {
              R"([{"root":"/r","path":"a.rs","line":3}],"index":0,"shown":{"kind":"file","root":"/r","path":"a.rs",)"
              R"("branch":"dev"},"atPlace":false,"blink":false},"at":)" + t + "}")},
       {R"({"page":"a.md","scroll":2,"peek":{"z":1,"a":[1,{"y":-2,"x":0.5}]},"conversation_scroll":{"top":40},"at":)" + t + "}",
-       wrote(R"({"page":"a.md","scroll":2.0,"at":)" + t + "}")},
+       wrote(R"({"page":"a.md","scroll":2.0,"conversation_scroll":{"top":40},"peek":{"z":1,"a":[1,{"y":-2,"x":0.5}]},"at":)" +
+             t + "}")},
       {R"({"page":"a.md","peek":null,"conversation_scroll":null,"at":)" + t + "}", same + min},
       {R"({"page":"a.md","place":["b1",0.5],"at":)" + t + "}",
        same + R"({"page":"a.md","place":{"block":"b1","share":0.5},"at":)" + t + "}"},

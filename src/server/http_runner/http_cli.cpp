@@ -82,8 +82,9 @@ std::vector<CliHttpBlock> message_blocks(ServerState& state, const std::string& 
 // taken for a file, it would claim its parent and every book beside it.
 stdfs::path book_folder_of(const stdfs::path& path) {
   std::error_code ec;
-  const auto status = fs::status(path, ec);
-  const bool file = stdfs::exists(status) ? !stdfs::is_directory(status) : book::is_markdown_path(path);
+  const auto type = fs::status(path, ec).type();
+  const bool gone = type == stdfs::file_type::not_found || type == stdfs::file_type::none;
+  const bool file = gone ? book::is_markdown_path(path) : type != stdfs::file_type::directory;
   return file && path.has_parent_path() ? path.parent_path() : path;
 }
 
