@@ -97,12 +97,34 @@ TEST(NothingCoveredInTheBrowser, TheFloatingBoxesHoldWhatTheyShowWhole) {
   expect_steps(seen, cases);
 }
 
+// The conversation's tools below its messages, as the browser script names them, after
+// `names`.
+std::vector<std::string> and_tools(std::vector<std::string> names = {}) {
+  for (const char* tool : {"Title", "Resolve", "\u2606 Favorite", "Agent may resolve", "No check-ins"}) names.emplace_back(tool);
+  return names;
+}
+
+// What the browser script sees of a conversation it opened by its address: nothing
+// covered, the newest message's author line and first line shown, and once the reader
+// turned the wheel down to the end, all the reader needs in view there; `later` what
+// is only reached that way (a newest message taller than the room opens at its
+// beginning).
+std::string opened_at(const std::vector<std::string>& later) {
+  std::string names;
+  for (const auto& name : later) names += (names.empty() ? "\"" : ",\"") + name + "\"";
+  return R"({"covered":[],"out_of_view":[)" + names +
+         R"(],"newest":["shown","shown"],"at_the_end":{"covered":[],"out_of_view":[]}})";
+}
+
 // A conversation opened by its address, at the window sizes people use, opens at its
 // end: what its newest message asks (suggested answers, a questions form's steps), the
 // conversation's Title, Resolve and switches and the reply box stand in view, and every
 // control the panel shows is pressed where it stands. Beside c1 (long, two answers) and
 // c2 (a questions form): c3, a short question with three answers, whose answers and
-// tools lay under the reply box stuck at the panel's foot.
+// tools lay under the reply box stuck at the panel's foot. c2's newest message is taller
+// than the room beside the reply box but at 1920x1080: it opens at that message's
+// beginning, and its tools, and at 1280x720 and 390x844 its "Send answers", are
+// reached with the wheel.
 TEST(NothingCoveredInTheBrowser, AConversationOpensAtItsEndWithNothingOverIt) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
@@ -115,11 +137,44 @@ TEST(NothingCoveredInTheBrowser, AConversationOpensAtItsEndWithNothingOverIt) {
                                                        "c3=answers"});
   std::vector<StepSeen> cases;
   for (const char* size : {"1400x900", "1280x720", "1920x1080", "900x900", "390x844"}) {
-    for (const char* thread : {"c1", "c2", "c3"}) {
-      cases.push_back({std::string(thread) + "_" + size, R"({"covered":[],"out_of_view":[]})"});
-    }
+    for (const char* thread : {"c1", "c3"}) cases.push_back({std::string(thread) + "_" + size, opened_at({})});
   }
+  cases.push_back({"c2_1400x900", opened_at(and_tools())});
+  cases.push_back({"c2_1280x720", opened_at(and_tools({"Send answers", "Set aside"}))});
+  cases.push_back({"c2_1920x1080", opened_at({})});
+  cases.push_back({"c2_900x900", opened_at(and_tools())});
+  cases.push_back({"c2_390x844", opened_at(and_tools({"Send answers", "Set aside"}))});
   expect_steps(seen, cases);
+}
+
+// A conversation opened by its address whose newest message, a questions form of one
+// question with seven options, is about as tall as the room the panel leaves it at
+// 1280x720: where it fits with the conversation's tools and the reply box below it, the
+// conversation opens at its end; where it does not, at that message's beginning, its
+// author line and first line right under the conversation's heading, not under it, and
+// the form's "Send answers" and the tools are reached with the wheel.
+TEST(NothingCoveredInTheBrowser, ATallNewestMessageOpensWithItsAuthorLineInView) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const std::string book = open_desk(server);
+  attach_agents(server);
+  run_agent(server, {"comment", "add", book, "How should the checker report what it found?", "--page", "index"});
+  for (int reply = 1; reply <= 3; ++reply) {
+    run_agent(server, {"comment", "reply", "c3", "Finding " + std::to_string(reply) + ". " + words("The report lists each stage and what it unified. ", 8)});
+  }
+  run_agent(server, {"comment", "reply", "c3",
+                     "One choice before I write the report.\n\n```questions\nid: report\nquestions:\n  - id: form\n    header: Report\n"
+                     "    question: Which form should the report take?\n    options:\n      - label: A table\n        recommended: true\n"
+                     "      - label: A list\n      - label: A diagram\n      - label: Plain text\n      - label: A chart\n"
+                     "      - label: A summary\n      - label: Each stage alone\n```\n"});
+  auto seen = run_browser_script("thread_opened.mjs", {server.url, book, (build_folder() / "screenshots").string(), "c3=questions"});
+  expect_steps(seen, {
+                         {"c3_1400x900", opened_at({})},
+                         {"c3_1280x720", opened_at(and_tools({"Send answers", "Set aside"}))},
+                         {"c3_1920x1080", opened_at({})},
+                         {"c3_900x900", opened_at({})},
+                         {"c3_390x844", opened_at(and_tools())},
+                     });
 }
 
 TEST(NothingCoveredInTheBrowser, TheAgentsBoxShowsWhoFollowsAlongAndWhatAnAgentTold) {

@@ -102,7 +102,14 @@ function keepApplied(root: HTMLElement, place: () => void, watched: readonly Ele
 // answers it suggests and the reply box, which then stands in its own place below them
 // instead of stuck over them. A conversation the panel holds whole is brought into view
 // whole; a longer one shows its end under its heading, which stays stuck at the top.
-export function showConversationEnd(thread: string): void {
+// Where the newest message and what follows it are taller than the room under the
+// heading, a conversation being opened (`opening`) shows that message from its beginning
+// instead: who wrote it and what it starts with, read first (a questions form is filled
+// in from its first question down to its "Send answers"), not cut off under the heading;
+// the rest is reached by scrolling down, with the reply box stuck at the foot meanwhile.
+// A conversation the reader left at its end (the peek taking half of the sheet) stays
+// at its end.
+export function showConversationEnd(thread: string, { opening = false }: { opening?: boolean } = {}): void {
   const root = panel();
   if (root === null) return;
   const place = (): void => {
@@ -114,8 +121,23 @@ export function showConversationEnd(thread: string): void {
     const bottom = frame.top + root.clientTop + root.clientHeight;
     const first = section.getBoundingClientRect().top;
     const last = end.getBoundingClientRect().bottom;
-    if (last - first > bottom - top || last > bottom) root.scrollTop += last - bottom;
-    else if (first < top) root.scrollTop += first - top;
+    if (last - first <= bottom - top && last <= bottom) {
+      if (first < top) root.scrollTop += first - top;
+      return;
+    }
+    const newest = opening ? Array.from(section.querySelectorAll<HTMLElement>(".zc-message[data-message]")).at(-1) : undefined;
+    if (newest !== undefined) {
+      // The room under the conversation's heading, stuck under the panel's; measured here,
+      // since the panel's scroll padding learns the heading's height only after it shows.
+      const heading = section.querySelector(":scope > .zc-heading")?.getBoundingClientRect().height ?? 0;
+      const under = top + heading + (parseFloat(getComputedStyle(document.documentElement).fontSize) || 16) / 4;
+      const start = newest.getBoundingClientRect().top;
+      if (last - start > bottom - under) {
+        root.scrollTop += start - under;
+        return;
+      }
+    }
+    root.scrollTop += last - bottom;
   };
   const open = root.querySelector(`.zc-thread.zc-open[data-thread="${CSS.escape(thread)}"]`);
   keepApplied(root, place, open === null ? [] : [open, ...Array.from(open.querySelectorAll(".zc-composer"))]);

@@ -394,7 +394,7 @@ export class ConversationsView {
     }
     this.model.threadOpened(thread.id);
     for (const view of this.views.values()) if (view.id !== thread.id) view.setOpen(false, true);
-    showConversationEnd(thread.id);
+    showConversationEnd(thread.id, { opening: true });
     const mark = this.shown === undefined ? null : this.bringToMark(this.shown.article, thread.id);
     // A mark in a diagram still drawing is scrolled to once it stands.
     this.model.scrollPending = mark === null ? thread.id : undefined;
@@ -423,7 +423,7 @@ export class ConversationsView {
     this.setPanel(true);
     view.setOpen(true);
     view.focusReply();
-    showConversationEnd(id);
+    showConversationEnd(id, { opening: true });
   }
 
   // ---- a new conversation
