@@ -148,7 +148,7 @@ TEST(NothingCoveredInTheBrowser, AConversationOpensAtItsEndWithNothingOverIt) {
 }
 
 // A conversation opened by its address whose newest message, a questions form of one
-// question with seven options, is about as tall as the room the panel leaves it at
+// question with six options, is about as tall as the room the panel leaves it at
 // 1280x720: where it fits with the conversation's tools and the reply box below it, the
 // conversation opens at its end; where it does not, at that message's beginning, its
 // author line and first line right under the conversation's heading, not under it, and
@@ -166,7 +166,7 @@ TEST(NothingCoveredInTheBrowser, ATallNewestMessageOpensWithItsAuthorLineInView)
                      "One choice before I write the report.\n\n```questions\nid: report\nquestions:\n  - id: form\n    header: Report\n"
                      "    question: Which form should the report take?\n    options:\n      - label: A table\n        recommended: true\n"
                      "      - label: A list\n      - label: A diagram\n      - label: Plain text\n      - label: A chart\n"
-                     "      - label: A summary\n      - label: Each stage alone\n```\n"});
+                     "      - label: A summary\n```\n"});
   auto seen = run_browser_script("thread_opened.mjs", {server.url, book, (build_folder() / "screenshots").string(), "c3=questions"});
   expect_steps(seen, {
                          {"c3_1400x900", opened_at({})},
