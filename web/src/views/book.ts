@@ -1,5 +1,6 @@
 // A document on screen: a book with its navigation, the page and its contents, and
 // previous/next at the bottom; or a diagram document drawn on its own.
+import { reservePictureRooms } from "../picture_heights";
 import { questionOf } from "../api";
 import type { Reading } from "../api";
 import type { BookOutline, PageView } from "../generated/records";
@@ -462,6 +463,7 @@ export class BookScreen {
       keepServedDiagramRoom(before, drawn.node);
     }
     this.pageSlot.replaceChildren(drawn.node);
+    reservePictureRooms(drawn.node);
     watchPartHeights(drawn.node);
     refocus?.();
     this.markGlossary();
