@@ -19,6 +19,9 @@
 //            is drawn, the page shifting little on the way
 //   wheel_late_served  the same, scrolled in the page the server drew before the pages'
 //            script has come
+//   restore_pictures  the same, the pictures and the pages' script held back, the
+//            pictures let come first: the block stands at the place left while they
+//            come in the page the server drew, and still once the pages have drawn it
 //   restore_wheel  the same, the reader scrolling by the wheel as soon as the place
 //            shows: once all is drawn, the block scrolled to stands where it stood
 //   last_heading  a page whose last section ends in pictures, held back with the
@@ -288,6 +291,49 @@ parts.restore_cold = async (width, height) => {
       drawn: last !== null && Math.abs(last) <= 2 ? true : { off: last },
       shift: shift < 0.1 ? true : { shift },
     };
+  } finally {
+    await context.close();
+  }
+};
+
+// Where the place left stands: the share of its block above the top bar's bottom.
+const placeLeftOff = (page, share) =>
+  page.evaluate(({ block, share }) => {
+    const bar = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+    const node = document.querySelector(`article.page .page-content [data-block="${CSS.escape(block)}"]`);
+    if (node === null) return null;
+    const box = node.getBoundingClientRect();
+    return Math.round(box.top + share * box.height - bar);
+  }, { block: leftText, share });
+
+parts.restore_pictures = async (width, height) => {
+  const book = documents.shift();
+  const share = 0.25;
+  await rpcOrThrow(url, "document.reading", { target: book, reading: { page: key, place: { block: leftText, share }, scroll: 0, at: new Date().toISOString() } });
+  const { context, page, release } = await coldPage(width, height, { pictures: true });
+  try {
+    let scriptGoes;
+    const script = new Promise((done) => (scriptGoes = done));
+    await page.route(/\/assets\/index-[^/]*\.js$/, async (route) => {
+      await script;
+      await route.continue();
+    });
+    await page.goto(`${url}/d/${book}/p/${key}`, { waitUntil: "domcontentloaded" });
+    await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const first = await placeLeftOff(page, share);
+    // The pictures come (Mermaid's script too, which waits for the pages' own).
+    release();
+    await page.waitForFunction(() => [...document.querySelectorAll("article.page img")].every((picture) => picture.complete), null, { timeout: 30000 });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const served = await placeLeftOff(page, share);
+    scriptGoes();
+    await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
+    await allDrawn(page);
+    const last = await placeLeftOff(page, share);
+    await page.screenshot({ path: join(shots, `held-places-restore-pictures-${width}x${height}.png`) });
+    const at = (off) => (off !== null && Math.abs(off) <= 2 ? true : { off });
+    return { first_frame: at(first), pictures_come: at(served), drawn: at(last) };
   } finally {
     await context.close();
   }

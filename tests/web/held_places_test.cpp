@@ -129,6 +129,15 @@ TEST(HeldPlacesInTheBrowser, APlaceLeftComesBackWholeOnAFirstVisitAndAWheelThenI
   expect_steps(nexus.run("restore_wheel"), each_size("restore_wheel", window_sizes, R"({"kept":true})"));
 }
 
+// The same where the pictures (which name no size) come before the pages' script, in
+// the page the server drew: the place left stands while they come.
+TEST(HeldPlacesInTheBrowser, APlaceLeftStandsAsPicturesComeBeforeThePagesScriptOnAFirstVisit) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus(true);
+  expect_steps(nexus.run("restore_pictures"),
+               each_size("restore_pictures", window_sizes, R"({"first_frame":true,"pictures_come":true,"drawn":true})"));
+}
+
 // A reader who scrolls by the wheel as soon as the text shows, on a first visit whose
 // diagrams draw late: the text scrolled to stays in view as the diagrams above it draw.
 TEST(HeldPlacesInTheBrowser, TheTextAReaderScrolledToStaysInViewAsTheDiagramsAboveItDrawLate) {
