@@ -22,6 +22,9 @@
 //   restore_pictures  the same, the pictures and the pages' script held back, the
 //            pictures let come first: the block stands at the place left while they
 //            come in the page the server drew, and still once the pages have drawn it
+//   heading_again  a page read once opened again, in another tab of the same browser,
+//            at the address of its heading, the pictures above it held back until its
+//            text shows: the heading stands under the top bar all along, the page still
 //   restore_wheel  the same, the reader scrolling by the wheel as soon as the place
 //            shows: once all is drawn, the block scrolled to stands where it stood
 //   last_heading  a page whose last section ends in pictures, held back with the
@@ -364,6 +367,45 @@ parts.restore_wheel = async (width, height) => {
     const after = await blockBelow(page, top);
     await page.screenshot({ path: join(shots, `held-places-restore-wheel-${width}x${height}.png`) });
     return { kept: after !== null && Math.abs(after - before) <= 2 ? true : { block: top, before, after } };
+  } finally {
+    await context.close();
+  }
+};
+
+// A page read once, its pictures come, opened again in another tab of the same browser
+// at the address of the heading after them, its pictures held back until the text
+// shows: the heading stands under the top bar from the first frame, and nothing shifts
+// as the pictures come, each in the room it took before.
+parts.heading_again = async (width, height) => {
+  const book = documents.shift();
+  const { context, page, release } = await coldPage(width, height, { pictures: true });
+  try {
+    await page.goto(`${url}/d/${book}/p/${key}`, { waitUntil: "domcontentloaded" });
+    release();
+    await allDrawn(page);
+    await page.waitForFunction(() => [...document.querySelectorAll("#page img")].every((picture) => picture.complete), null, { timeout: 30000 });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await page.close();
+    const again = await context.newPage();
+    let come;
+    const pictures = new Promise((done) => (come = done));
+    await again.route(/\/api\/file\/[^?]*\.(png|svg)(\?|$)/, async (route) => {
+      await pictures;
+      await route.continue();
+    });
+    await again.goto(`${url}/d/${book}/p/${key}#${heading}`, { waitUntil: "domcontentloaded" });
+    await again.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
+    const first = await standing(again, `[id="${heading}"]`);
+    const since = await again.evaluate(() => performance.now());
+    come();
+    await allDrawn(again);
+    await again.waitForFunction(() => [...document.querySelectorAll("#page img")].every((picture) => picture.complete), null, { timeout: 30000 });
+    await again.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const there = await standing(again, `[id="${heading}"]`);
+    const shift = await shiftSince(again, since);
+    await again.screenshot({ path: join(shots, `held-places-heading-again-${width}x${height}.png`) });
+    const under = (at) => (at.below >= 0 && at.below <= 40 ? true : { below: at.below });
+    return { first_frame: under(first), pictures_come: under(there), hit: there.hit, shift: shift < 0.01 ? true : { shift } };
   } finally {
     await context.close();
   }

@@ -149,6 +149,15 @@ TEST(HeldPlacesInTheBrowser, TheTextAReaderScrolledToStaysInViewAsTheDiagramsAbo
   expect_steps(served.run("wheel_late_served"), each_size("wheel_late_served", window_sizes, R"({"moved":true,"kept":true,"shift":true})"));
 }
 
+// A page read once opened again at its heading's address in another tab of the same
+// browser, the pictures above the heading (which name no size) coming after its text.
+TEST(HeldPlacesInTheBrowser, AHeadingOpenedAgainStandsStillAsThePicturesAboveItComeInTheRoomTheyTookBefore) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus(true, true);
+  expect_steps(nexus.run("heading_again"),
+               each_size("heading_again", window_sizes, R"({"first_frame":true,"pictures_come":true,"hit":true,"shift":true})"));
+}
+
 // The last heading chosen in "On this page" as soon as the text shows, the page's end
 // not drawn yet: the heading comes up under the top bar as the page grows to its length.
 TEST(HeldPlacesInTheBrowser, TheLastHeadingChosenBeforeThePageIsDrawnWholeComesUpUnderTheTopBar) {
