@@ -11,6 +11,7 @@
 #include "core/json.hpp"
 #include "desktop/channel_client.hpp"
 #include "support/patterns.hpp"
+#include "support/server_harness.hpp"
 
 namespace zenip::desktop::testing {
 namespace {
@@ -204,15 +205,13 @@ class WithRealServer : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     if (IsSkipped()) return;
-    process::Command command;
-    command.argv = {cli_beside_app().string(), "server", "run", "--port", "0"};
-    command.env["ZENIP_HOME"] = home().string();
-    command.env["ZENIP_URL"] = std::nullopt;
-    command.env["ZENIP_NO_DESKTOP"] = std::nullopt;
-    server_ = Child(zenip::testing::spawn_tied(command, root.path() / "server.log"));
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "zenip.sock"); })) << log("server.log");
+    // It may start the app: the desktop is not switched off. It must end well (server_harness).
+    server_ = std::make_unique<zenip::testing::ServerProcess>(
+        home(), std::map<std::string, std::string>{{"ZENIP_NO_DESKTOP", ""}},
+        std::vector<std::string>{"server", "run", "--port", "0"}, cli_beside_app());
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "zenip.sock"); })) << server_->log();
   }
-  Child server_;
+  std::unique_ptr<zenip::testing::ServerProcess> server_;
 };
 
 TEST_F(WithRealServer, TheServersPagesGetTheKeyAndNoOtherOrigin) {

@@ -5,10 +5,14 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
+#include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "core/process.hpp"
 #include "support/scoped.hpp"
 #include "support/server_harness.hpp"
 
@@ -62,6 +66,65 @@ TEST(ServerEnding, AServerKilledOnPurposeOrStoppedAtTheEndOfItsScopePasses) {
   TempDir dir;
   ServerProcess refused(dir / "home", unusable_url());
   EXPECT_EQ(refused.wait_exit(), 1) << "a code the test took is the test's to judge";
+}
+
+// A server a command started in the background on a fresh home (`zenip open` starts
+// one when none runs), found running there.
+std::unique_ptr<ServerProcess> background_server(const TempDir& dir) {
+  write_text(dir / "notes.md", "# Notes\n");
+  process::Command status;
+  status.argv = {ZENIP_BINARY, "open", (dir / "notes.md").string(), "--no-open"};
+  status.env = {{"ZENIP_HOME", (dir / "home").string()}, {"ZENIP_URL", std::nullopt}, {"ZENIP_PORT", "0"},
+                {"ZENIP_NO_DESKTOP", "1"}, {"ZENIP_NO_BROWSER", "1"}};
+  status.timeout = std::chrono::seconds(60);
+  const auto ran = process::run(status);
+  EXPECT_TRUE(ran.success()) << ran.stderr_text;
+  auto server = ServerProcess::running_on(dir / "home", dir / "home" / "zenip-server.log");
+  EXPECT_NE(server, nullptr) << "no server runs on " << (dir / "home").string();
+  return server;
+}
+
+void crashed_background_server() {
+  TempDir dir;
+  adopt_background_servers();
+  auto server = background_server(dir);
+  if (server) server->signal(SIGABRT);
+}
+
+// Its status cannot be taken where this binary is not its parent: what it left says.
+void crashed_background_server_of_another_parent() {
+  TempDir dir;
+  const bool adopting = [] {
+    int on = 0;
+    return ::prctl(PR_GET_CHILD_SUBREAPER, &on) == 0 && on != 0;
+  }();
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  auto server = background_server(dir);
+  if (server) server->signal(SIGABRT);
+  server.reset();
+  if (adopting) adopt_background_servers();
+}
+
+TEST(ServerEnding, AServerStartedInTheBackgroundThatCrashesFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(crashed_background_server(), "started in the background) ended by signal 6");
+}
+
+TEST(ServerEnding, ABackgroundServerThatIsNoChildOfTheTestFailsItByTheFilesItLeft) {
+  EXPECT_NONFATAL_FAILURE(crashed_background_server_of_another_parent(), "ended without removing its runtime.json");
+}
+
+TEST(ServerEnding, ABackgroundServerStoppedByTheCommandOrAtTheEndOfItsScopePasses) {
+  TempDir dir;
+  adopt_background_servers();
+  {
+    auto server = background_server(dir);
+    process::Command stop;
+    stop.argv = {ZENIP_BINARY, "server", "stop"};
+    stop.env = {{"ZENIP_HOME", (dir / "home").string()}, {"ZENIP_URL", std::nullopt}};
+    stop.timeout = std::chrono::seconds(60);
+    EXPECT_TRUE(process::run(stop).success());
+  }
+  auto again = background_server(dir);
 }
 
 }  // namespace

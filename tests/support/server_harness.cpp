@@ -21,7 +21,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/json.hpp"
 #include "core/process.hpp"
+#include "core/process_tree.hpp"
 #include "server/socket/socket_file.hpp"
 #include "support/test_time_limit.hpp"
 #include "support/tied_spawn.hpp"
@@ -100,31 +102,81 @@ ServerProcess::~ServerProcess() {
   }
   if (!status_) {
     // Stopped as a user stops it; before it has set up its stop, SIGTERM would end it
-    // the way it ends any process, so that is waited for first.
-    wait_listening();
-    if (!status_) ::kill(pid_, SIGTERM);
+    // the way it ends any process, so that is waited for first (one found running has).
+    if (!adopted_) wait_listening();
+    if (!status_) send(SIGTERM);
     reap();
   }
   check_ending();
+  if (pidfd_ >= 0) ::close(pidfd_);
+}
+
+std::string ServerProcess::ending_fault(int status, bool stuck, bool killed_by_test, Ending ending, bool code_taken) {
+  if (stuck) return "did not end within two minutes of being stopped and was killed";
+  if (WIFSIGNALED(status)) {
+    const int number = WTERMSIG(status);
+    if (number == SIGKILL && killed_by_test && ending == Ending::killed_on_purpose) return {};
+    std::string failure = "ended by signal " + std::to_string(number) + " (" + ::strsignal(number) + ")";
+    if (number == SIGKILL && killed_by_test) failure += ", sent by a test that did not start it with Ending::killed_on_purpose";
+    return failure;
+  }
+  if (WEXITSTATUS(status) != 0 && !code_taken) return "ended with exit code " + std::to_string(WEXITSTATUS(status));
+  return {};
 }
 
 void ServerProcess::check_ending() {
-  const int status = *status_;
-  std::string failure;
-  if (stuck_) {
-    failure = "did not end within two minutes of being stopped and was killed";
-  } else if (WIFSIGNALED(status)) {
-    const int number = WTERMSIG(status);
-    const bool meant = number == SIGKILL && killed_by_test_ && ending_ == Ending::killed_on_purpose;
-    if (!meant) {
-      failure = "ended by signal " + std::to_string(number) + " (" + ::strsignal(number) + ")";
-      if (number == SIGKILL && killed_by_test_) failure += ", sent by a test that did not start it with Ending::killed_on_purpose";
-    }
-  } else if (WEXITSTATUS(status) != 0 && !code_taken_) {
-    failure = "ended with exit code " + std::to_string(WEXITSTATUS(status));
+  std::string failure = ending_fault(*status_, stuck_, killed_by_test_, ending_, code_taken_);
+  if (failure.empty() && left_its_files_) {
+    failure = "ended without removing its runtime.json, as a server that crashes does (its exit status was not "
+              "this test's to take: it was no child of the test binary)";
   }
   if (failure.empty()) return;
-  ADD_FAILURE() << "the server `" << command_line_ << "` " << failure << ". Its log:\n" << log();
+  const std::string found = adopted_ ? " (pid " + std::to_string(pid_) + ", started in the background)" : "";
+  ADD_FAILURE() << "the server `" << command_line_ << "`" << found << " " << failure << ". Its log:\n" << log();
+}
+
+void ServerProcess::expect_ended_well(const std::string& what, int status, const std::string& log) {
+  const std::string failure = ending_fault(status, false, false, Ending::clean, false);
+  if (failure.empty()) return;
+  ADD_FAILURE() << "the server " << what << " " << failure << ". Its log:\n" << log;
+}
+
+std::unique_ptr<ServerProcess> ServerProcess::running_on(const std::filesystem::path& home,
+                                                         const std::filesystem::path& log, Ending ending) {
+  int pid = -1;
+  try {
+    pid = static_cast<int>(json::parse(read_whole(home / "runtime.json")).at("pid").to_number<std::int64_t>());
+  } catch (...) {
+    return nullptr;
+  }
+  if (pid <= 0) return nullptr;
+  std::unique_ptr<ServerProcess> server(new ServerProcess());
+  server->home_ = home;
+  server->log_path_ = log;
+  server->ending_ = ending;
+  server->server_ = true;
+  server->adopted_ = true;
+  server->pid_ = pid;
+  // Held from here on, so that the signal and the wait reach this process even if its
+  // number is taken by another once it ends. None when it has ended already.
+  server->pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  std::string words = read_whole("/proc/" + std::to_string(pid) + "/cmdline");
+  std::replace(words.begin(), words.end(), '\0', ' ');
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  server->command_line_ = words.empty() ? "zenip server run" : words;
+  return server;
+}
+
+void adopt_background_servers() {
+  if (!process::adopt_orphans()) throw std::runtime_error("this system does not let the tests adopt their servers");
+}
+
+void ServerProcess::send(int number) {
+  if (pidfd_ >= 0) {
+    ::syscall(SYS_pidfd_send_signal, pidfd_, number, nullptr, 0);
+  } else if (!adopted_) {
+    ::kill(pid_, number);
+  }
 }
 
 bool ServerProcess::wait_listening() {
@@ -138,11 +190,9 @@ bool ServerProcess::wait_listening() {
   return listening;
 }
 
-// Whether the process `pid` ended within `limit`: its pidfd becomes readable when it
-// does, so the wait is for that event, not a poll.
-static bool ends_within(int pid, std::chrono::milliseconds limit) {
-  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) return true;  // no pidfd here: the caller waits without a limit
+// Whether the process behind the pidfd `fd` ended within `limit`: the pidfd becomes
+// readable when it does, so the wait is for that event, not a poll.
+static bool ends_within(int fd, std::chrono::milliseconds limit) {
   pollfd ended{fd, POLLIN, 0};
   int ready = 0;
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -150,25 +200,38 @@ static bool ends_within(int pid, std::chrono::milliseconds limit) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     ready = ::poll(&ended, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
   } while (ready < 0 && errno == EINTR);
-  ::close(fd);
   return ready > 0;
 }
 
 void ServerProcess::reap() {
+  if (status_) return;
   // A process that does not end in two minutes hangs: its stacks say where, and it is
   // killed, so that the test fails instead of waiting for good.
-  if (!status_ && !ends_within(pid_, std::chrono::minutes(2))) {
+  const int fd = pidfd_ >= 0 ? pidfd_ : adopted_ ? -1 : static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  // No pidfd for one this process started: the wait below has no limit. None for one
+  // found running: it has ended already.
+  if (fd >= 0 && !ends_within(fd, std::chrono::minutes(2))) {
     std::fprintf(stderr, "`%s` has not ended after two minutes: stuck. Its threads:\n", command_line_.c_str());
     print_threads_of(pid_);
-    ::kill(pid_, SIGKILL);
+    send(SIGKILL);
+    if (adopted_) ends_within(fd, std::chrono::minutes(2));
     stuck_ = true;
   }
-  if (!status_) {
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    status_ = status;
+  if (fd >= 0 && fd != pidfd_) ::close(fd);
+  int status = 0;
+  pid_t got = -1;
+  while ((got = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
   }
+  if (got < 0 && adopted_) {
+    // Not this process's child: its status went to the process that was its parent.
+    status = 0;
+    try {
+      const auto runtime = json::parse(read_whole(home_ / "runtime.json"));
+      left_its_files_ = runtime.at("pid").to_number<std::int64_t>() == pid_;
+    } catch (...) {
+    }
+  }
+  status_ = status;
 }
 
 int ServerProcess::wait_exit() {
@@ -179,7 +242,7 @@ int ServerProcess::wait_exit() {
 
 void ServerProcess::signal(int number) {
   if (number == SIGKILL) killed_by_test_ = true;
-  ::kill(pid_, number);
+  send(number);
 }
 
 std::string ServerProcess::log() const { return read_whole(log_path_); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,23 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
+  // The server running on `home` now that this process did not start itself: one a
+  // command (`zenip open`, a bare `zenip`) or a script started in the background, named
+  // by the pid in the home's runtime.json; nothing when none runs there. `log`: where its
+  // output went, if anywhere. It is ended and judged as one started here: stopped with
+  // SIGTERM at the end of its scope, and the test fails unless it ended well. Its exit
+  // status is known when it is this process's child, which a server started in the
+  // background becomes once its parent is gone if adopt_background_servers() was called
+  // before; otherwise what can be seen is judged: that it ended within two minutes of
+  // its stop, and removed its runtime.json as a server that ends well does.
+  static std::unique_ptr<ServerProcess> running_on(const std::filesystem::path& home,
+                                                   const std::filesystem::path& log = {},
+                                                   Ending ending = Ending::clean);
+  // Fails the test unless the server `what` (as the failure names it) ended well by its wait status `status`, as
+  // taken by another process (a script that started and stopped it): the same judgment
+  // as for the servers this process ends.
+  static void expect_ended_well(const std::string& what, int status, const std::string& log = {});
+
   // Waits until the log says it listens (true) or the process ended (false).
   bool wait_listening();
   // Waits for the end; the exit code (128 + signal when killed by one), which the test
@@ -56,15 +74,29 @@ class ServerProcess {
   // Fails the test when the server did not end well.
   void check_ending();
 
+  ServerProcess() = default;  // running_on's
+  // How the ending falls short, if it does (empty: it ended well).
+  static std::string ending_fault(int status, bool stuck, bool killed_by_test, Ending ending, bool code_taken);
+
   std::string command_line_;  // as the failures name it
   bool server_ = false;       // `server run`, not another command
+  bool adopted_ = false;      // found running, started by another process
   Ending ending_ = Ending::clean;
   int pid_ = -1;
   std::optional<int> status_;
   bool code_taken_ = false;     // the test took the exit code through wait_exit
   bool killed_by_test_ = false;  // the test sent SIGKILL
+  bool left_its_files_ = false;  // one found running ended, not our child, leaving its runtime.json
+  int pidfd_ = -1;               // of one found running
+  void send(int number);
   bool stuck_ = false;           // killed here because it did not end
 };
+
+// Makes this process the parent of the servers that commands and scripts it runs start
+// in the background, once the process that started each has gone, so that their exit
+// status can be taken (ServerProcess::running_on). Children of this kind the test does
+// not wait for stay zombies until reaped: call it only where something reaps them.
+void adopt_background_servers();
 
 class LineClient {
  public:

@@ -1,7 +1,8 @@
 // Shared by the browser scripts: playwright-core from web/node_modules driving Debian's
 // Chromium headless, and a record of named observations printed as one JSON object.
 import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { appendFileSync, closeSync, existsSync, mkdirSync, openSync, readFileSync, writeFileSync } from "node:fs";
+import { constants } from "node:os";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
@@ -479,14 +480,38 @@ export const placeShown = (page, { keptBy = false } = {}) =>
 // `state.json`), and starts it again on the same port, answering once it does: how a
 // script sets up what no method makes (agents, notices, decided requests, old times).
 // `serverEnv` is the environment the new server runs with (by default `env`).
+// Every server started here must end well, as the test's own does: the end of each one
+// this script sees is written to the home's script-server-endings for the test to judge
+// (web_harness.hpp), and one still running when the script ends is the test's to stop.
+const serversEnded = new Map();
+function startServer(zenip, home, port, env) {
+  const log = openSync(join(home, "server-again.log"), "a");
+  const server = spawn(zenip, ["server", "run", "--port", port], { env, detached: true, stdio: ["ignore", log, log] });
+  closeSync(log);
+  const ended = new Promise((done) => server.once("exit", (code, signal) => {
+    // As waitpid gives it: the signal's number, or the exit code in the second byte.
+    const status = signal !== null ? constants.signals[signal] : code << 8;
+    appendFileSync(join(home, "script-server-endings"), `${JSON.stringify({ pid: server.pid, status })}\n`);
+    done();
+  }));
+  // Waited for, it holds the script until it has ended.
+  serversEnded.set(home, () => {
+    server.ref();
+    return ended;
+  });
+  server.unref();
+}
+
 export async function editStoreStopped({ zenip, env, home, url, serverEnv = env }, edit) {
   execFileSync(zenip, ["server", "stop"], { env });
   await until(() => !existsSync(join(home, "runtime.json")), "the stopped server's runtime file gone");
+  // One this script started has its end written down before the next one starts.
+  await serversEnded.get(home)?.();
   const path = join(home, "state.json");
   const store = JSON.parse(readFileSync(path, "utf8"));
   edit(store);
   writeFileSync(path, JSON.stringify(store));
-  spawn(zenip, ["server", "run", "--port", new URL(url).port], { env: serverEnv, detached: true, stdio: "ignore" }).unref();
+  startServer(zenip, home, new URL(url).port, serverEnv);
   await until(() => existsSync(join(home, "runtime.json")), "the new server's runtime file");
   await until(async () => (await rpc(url, "status", {})) !== undefined, "the new server's answer", { retryErrors: true });
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,7 @@
 #include "core/process.hpp"
 #include "support/browser_check.hpp"
 #include "support/scoped.hpp"
+#include "support/server_harness.hpp"
 #include "support/test_time_limit.hpp"
 #include "support/tied_spawn.hpp"
 #include "support/eventually.hpp"
@@ -62,16 +64,17 @@ class WebServer {
   // serves (a copy beside a stand-in app, say).
   explicit WebServer(const std::map<std::string, std::optional<std::string>>& env = {},
                      const std::filesystem::path& program = ZENIP_BINARY) {
-    process::Command command;
-    command.argv = {program.string(), "server", "run", "--port", "0"};
-    command.env["ZENIP_HOME"] = home().string();
-    command.env["ZENIP_URL"] = std::nullopt;
+    // A server a script starts in place of this one becomes this binary's child once the
+    // script has ended, so that its exit status is there to take at the end.
+    zenip::testing::adopt_background_servers();
+    // The server logs as a user's does, unless the test asks for more.
+    std::map<std::string, std::string> variables{{"ZENIP_LOG", ""}};
     // The pages are driven in Chromium: the server never starts zenip_app for them.
-    command.env["ZENIP_NO_DESKTOP"] = "1";
-    for (const auto& [name, value] : env) command.env[name] = value;
-    command.cwd = home();
+    variables["ZENIP_NO_DESKTOP"] = "1";
+    for (const auto& [name, value] : env) variables[name] = value.value_or("");
     forget_earlier_failure();
-    zenip::testing::spawn_tied(command, home() / "server.log");
+    first_ = std::make_unique<zenip::testing::ServerProcess>(
+        home(), variables, std::vector<std::string>{"server", "run", "--port", "0"}, program);
     // runtime.json appears once the server listens; a loaded machine may take a while.
     zenip::testing::eventually([&] {
       try {
@@ -82,22 +85,23 @@ class WebServer {
       }
       return port != 0;
     });
-    if (port == 0) throw std::runtime_error("the server did not start: " + zenip::testing::read_text(home() / "server.log"));
+    if (port == 0) throw std::runtime_error("the server did not start: " + first_->log());
   }
   // Stops the server that runs on the home now: the first one, or the one a script
-  // started in its place.
+  // started in its place; the test fails unless each of them ended well, also those a
+  // script started and stopped itself (their endings are in the home's
+  // script-server-endings, written by browser.mjs).
   ~WebServer() {
-    try {
-      auto info = json::parse(zenip::testing::read_text(home() / "runtime.json"));
-      auto pid = static_cast<pid_t>(info.at("pid").to_number<std::int64_t>());
-      if (pid > 0 && ::kill(pid, SIGTERM) == 0) {
-        zenip::testing::eventually([&] {
-          ::waitpid(pid, nullptr, WNOHANG);
-          return ::kill(pid, 0) != 0;
-        });
+    {
+      std::unique_ptr<zenip::testing::ServerProcess> later;
+      if (const int now = running_pid(); now > 0 && now != first_->pid()) {
+        later = zenip::testing::ServerProcess::running_on(home(), home() / "server-again.log");
       }
-    } catch (...) {
+      later.reset();
+      first_.reset();
     }
+    check_script_servers();
+    // Whatever else was adopted and has ended (a child of a server that ended before it).
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
     // A passing test keeps nothing: not the screenshots of a step whose browser call
@@ -112,7 +116,7 @@ class WebServer {
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
 
-  const std::filesystem::path& home() const { return home_.path(); }
+  std::filesystem::path home() const { return root_ / "home"; }
   std::filesystem::path folder(const std::string& name) const { return work_ / name; }
   // A copy of the pages' fixture book (tests/fixtures/web/book) in the folder "book",
   // for a test to open and change as it likes.
@@ -158,11 +162,43 @@ class WebServer {
     std::error_code ignored;
     const auto folder = failure_folder();
     std::filesystem::create_directories(folder, ignored);
-    auto kept = folder / "server.log";
-    for (int n = 2; std::filesystem::exists(kept); ++n) kept = folder / ("server-" + std::to_string(n) + ".log");
-    std::filesystem::copy_file(home() / "server.log", kept, ignored);
-    if (!ignored) std::fprintf(stderr, "the server's log is kept in %s\n", kept.c_str());
-    print_warnings(kept);
+    for (const auto& log : {root_ / "home.log", home() / "server-again.log"}) {
+      if (!std::filesystem::exists(log)) continue;
+      auto kept = folder / "server.log";
+      for (int n = 2; std::filesystem::exists(kept); ++n) kept = folder / ("server-" + std::to_string(n) + ".log");
+      std::filesystem::copy_file(log, kept, ignored);
+      if (!ignored) std::fprintf(stderr, "the server's log is kept in %s\n", kept.c_str());
+      print_warnings(kept);
+    }
+  }
+
+  // The pid in the home's runtime.json: the server that runs there now; 0 for none.
+  int running_pid() const {
+    try {
+      return static_cast<int>(
+          json::parse(zenip::testing::read_text(home() / "runtime.json")).at("pid").to_number<std::int64_t>());
+    } catch (...) {
+      return 0;
+    }
+  }
+
+  // Each server a script started and saw end, one JSON line each: {"pid", "status"} with
+  // the wait status as this binary's waitpid would give it.
+  void check_script_servers() const {
+    std::ifstream in(home() / "script-server-endings");
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty()) continue;
+      try {
+        const auto ending = json::parse(line);
+        zenip::testing::ServerProcess::expect_ended_well(
+            "`zenip server run` (pid " + std::to_string(ending.at("pid").to_number<std::int64_t>()) +
+                ", started by a browser script)",
+            static_cast<int>(ending.at("status").to_number<std::int64_t>()),
+            zenip::testing::read_text(home() / "server-again.log"));
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << "a script's record of a server's end is not readable: " << line << ": " << error.what();
+      }
+    }
   }
 
   // What the server warned of goes with the failure: a run in a clone that is gone
@@ -182,8 +218,9 @@ class WebServer {
     }
   }
 
-  zenip::testing::TempDir home_;
+  zenip::testing::TempDir root_;  // the home, and beside it the first server's log
   zenip::testing::TempDir work_;
+  std::unique_ptr<zenip::testing::ServerProcess> first_;
 };
 
 // Attaches an agent `name` to session "fixture" from herdr pane `pane`, as the agent's
