@@ -9,6 +9,7 @@
 #include "support/eventually.hpp"
 #include "support/leftover_sweep.hpp"
 #include "support/scoped.hpp"
+#include "support/server_harness.hpp"
 
 namespace zenip {
 namespace {
@@ -30,18 +31,16 @@ process::Result run_zenip(const std::vector<std::string>& args, const testing::T
   return process::run(command);
 }
 
-// Stops the server a command started in the background in `home`, and waits for its end.
+// Stops the server a command started in the background in `home`, and waits for its end,
+// which must be a good one (server_harness).
 class BackgroundServerStop {
  public:
-  explicit BackgroundServerStop(const testing::TempDir& home) : home_(home) {}
+  explicit BackgroundServerStop(const testing::TempDir& home) : home_(home) { testing::adopt_background_servers(); }
   ~BackgroundServerStop() {
-    const auto runtime = home_ / "zenip" / "runtime.json";
-    if (!std::filesystem::exists(runtime)) return;
-    const auto pid = static_cast<pid_t>(json::parse(testing::read_text(runtime)).at("pid").to_number<std::int64_t>());
-    process::Result stop = run_zenip({"server", "stop"}, &home_);
-    EXPECT_EQ(stop.exit_code, 0) << stop.stderr_text;
-    EXPECT_TRUE(testing::eventually([&] { return !testing::process_runs(pid); }))
-        << "the background server " << pid << " still runs";
+    testing::stop_background_server(home_ / "zenip", [&] {
+      process::Result stop = run_zenip({"server", "stop"}, &home_);
+      EXPECT_EQ(stop.exit_code, 0) << stop.stderr_text;
+    });
   }
   BackgroundServerStop(const BackgroundServerStop&) = delete;
   BackgroundServerStop& operator=(const BackgroundServerStop&) = delete;

@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "core/record.hpp"
+#include "support/server_harness.hpp"
 #include "support/eventually.hpp"
 #include "support/scoped.hpp"
 
@@ -65,6 +66,8 @@ TEST(IntegrationArm, AnInputWithoutEqualsFailsBeforeSending) {
 }
 
 TEST(IntegrationArm, TheCommandsReachTheServer) {
+  // The server the commands start in the background must end well (server_harness).
+  ::zenip::testing::adopt_background_servers();
   ::zenip::testing::TempDir home;
   auto zenip = [&](std::vector<std::string> args) {
     process::Command command;
@@ -93,7 +96,7 @@ TEST(IntegrationArm, TheCommandsReachTheServer) {
   auto unknown = zenip({"integration", "disable", "no-such-thing"});
   EXPECT_EQ(unknown.exit_code, 1);
   EXPECT_EQ(unknown.stderr_text.find("not part of this build"), std::string::npos) << unknown.stderr_text;
-  zenip({"server", "stop"});
+  ::zenip::testing::stop_background_server(home / "zenip", [&] { zenip({"server", "stop"}); });
   zenip::testing::eventually([&] { return zenip({"server", "status"}).stdout_text == "zenip server: not running\n"; });
 }
 

@@ -15,6 +15,7 @@
 #include "support/eventually.hpp"
 #include "support/patterns.hpp"
 #include "support/scoped.hpp"
+#include "support/server_harness.hpp"
 
 namespace zenip {
 namespace {
@@ -25,6 +26,8 @@ using testing::write_text;
 class RenderCommand : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The server the first render starts in the background must end well (server_harness).
+    zenip::testing::adopt_background_servers();
     dir_ = std::make_unique<TempDir>();
     std::filesystem::create_directories(*dir_ / "tmp");
     write_text(*dir_ / "flow.mmd", "flowchart TD\n  A[Start] --> B{Choice}\n  B --> C[One]\n  B --> D[Two]\n");
@@ -38,7 +41,7 @@ class RenderCommand : public ::testing::Test {
     write_text(*dir_ / "unsized.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle cx=\"5\" cy=\"5\" r=\"4\"/></svg>\n");
   }
   static void TearDownTestSuite() {
-    zenip({"server", "stop"});
+    zenip::testing::stop_background_server(*dir_ / "home", [] { zenip({"server", "stop"}); });
     zenip::testing::eventually(
         [&] { return zenip({"server", "status"}).stdout_text == "zenip server: not running\n"; });
     dir_.reset();

@@ -30,6 +30,7 @@ using testing::write_text;
 class ServerHome : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing::adopt_background_servers();
     stdfs::create_directories(home());
     stdfs::create_directories(start());
     write_text(home() / "relbook" / "index.md", "# The home's book\n");
@@ -66,9 +67,12 @@ class ServerHome : public ::testing::Test {
     return pid ? pid->to_number<int>() : -1;
   }
 
+  // A server started in the background must end well (server_harness).
   void stop_server() const {
-    auto stopped = zenip({"server", "stop"});
-    EXPECT_EQ(stopped.exit_code, 0) << stopped.stderr_text;
+    testing::stop_background_server(home(), [&] {
+      auto stopped = zenip({"server", "stop"});
+      EXPECT_EQ(stopped.exit_code, 0) << stopped.stderr_text;
+    });
     EXPECT_TRUE(testing::eventually([&] { return zenip({"status"}).stdout_text == "zenip server: not running\n"; }));
   }
 
@@ -109,7 +113,9 @@ TEST_F(ServerHome, AServerRunInTheForegroundWorksInTheHomeFolder) {
   const int pid = testing::spawn_tied(command, dir_ / "foreground.log");
   ASSERT_TRUE(testing::eventually([&] { return running_pid() == pid; })) << testing::read_text(dir_ / "foreground.log");
   expect_works_in_the_home(pid);
-  stop_server();
+  // The test's own child: its status is taken here.
+  auto stopped = zenip({"server", "stop"});
+  EXPECT_EQ(stopped.exit_code, 0) << stopped.stderr_text;
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -6,15 +6,18 @@
 #include "core/process.hpp"
 #include "support/eventually.hpp"
 #include "support/scoped.hpp"
+#include "support/server_harness.hpp"
 
 namespace zenip {
 namespace {
 
 class Commands : public ::testing::Test {
  protected:
+  // The servers the commands start in the background must end well (server_harness).
+  void SetUp() override { testing::adopt_background_servers(); }
   void TearDown() override {
     // Stop what a test started; the server needs a moment to let go of its files.
-    zenip({"server", "stop"});
+    testing::stop_background_server(home_.path(), [&] { zenip({"server", "stop"}); });
     testing::eventually([&] { return zenip({"server", "status"}).stdout_text == "zenip server: not running\n"; });
   }
 
@@ -58,9 +61,11 @@ TEST_F(Commands, StatusOfAServerStartedInTheBackgroundPrintsTheSummary) {
                                             "cursor", "started_at", "app_key_required"}));
   EXPECT_NE(status.stdout_text.find("pid " + std::to_string(record.at("pid").as_uint64()) + "\n"), std::string::npos);
 
-  auto stop = zenip({"server", "stop"});
-  EXPECT_EQ(stop.exit_code, 0);
-  EXPECT_EQ(stop.stdout_text, "{\n  \"stopping\": true\n}\n");
+  testing::stop_background_server(home_.path(), [&] {
+    auto stop = zenip({"server", "stop"});
+    EXPECT_EQ(stop.exit_code, 0);
+    EXPECT_EQ(stop.stdout_text, "{\n  \"stopping\": true\n}\n");
+  });
 }
 
 TEST_F(Commands, TheBackgroundServerRunsInTheHomeFolderAndAppendsToItsLog) {
@@ -127,7 +132,7 @@ TEST_F(Commands, ARelativeHomeIsHandedToTheServerAbsolute) {
   ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
   EXPECT_EQ(json::parse(result.stdout_text).at("socket").as_string(), (home_ / "rel/home/zenip.sock").string());
   EXPECT_TRUE(std::filesystem::exists(home_ / "rel/home/zenip-server.log"));
-  zenip({"server", "stop"}, "rel/home");
+  testing::stop_background_server(home_ / "rel/home", [&] { zenip({"server", "stop"}, "rel/home"); });
 }
 
 TEST_F(Commands, ALongHomePathKeepsItsSocketFileInThePrivateFolder) {
@@ -140,7 +145,9 @@ TEST_F(Commands, ALongHomePathKeepsItsSocketFileInThePrivateFolder) {
   struct stat info {};
   ASSERT_EQ(::stat((home_ / "run").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(zenip({"server", "stop"}, long_home).stdout_text, "{\n  \"stopping\": true\n}\n");
+  testing::stop_background_server(long_home, [&] {
+    EXPECT_EQ(zenip({"server", "stop"}, long_home).stdout_text, "{\n  \"stopping\": true\n}\n");
+  });
 }
 
 TEST_F(Commands, ASocketFileOthersMayWriteIsReportedAndNoServerStarts) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "skill/manual_server.hpp"
+#include "support/server_harness.hpp"
 
 namespace stdfs = std::filesystem;
 
@@ -73,9 +74,11 @@ TEST_F(ManualOnAServer, TheCommandsThatStartNoServerAreTheOnesTheManualNames) {
   // `render` does start one, as the manual says.
   EXPECT_TRUE(holds(skill, "`render` draws with the server's page and starts it."));
   write_text(repo / "flow.mmd", "flowchart LR\n  A --> B\n");
+  // That server must end well when stopped (server_harness).
+  zenip::testing::adopt_background_servers();
   zenip({"render", "flow.mmd", "--out", (dir / "flow.svg").string()}, alone);
   EXPECT_TRUE(stdfs::exists(fresh / "runtime.json")) << "render started no server";
-  zenip({"server", "stop"}, alone);
+  zenip::testing::stop_background_server(fresh, [&] { zenip({"server", "stop"}, alone); });
 }
 
 TEST_F(ManualOnAServer, WaitConditionsAreOnByDefaultAsTheManualSays) {

@@ -171,6 +171,14 @@ void adopt_background_servers() {
   if (!process::adopt_orphans()) throw std::runtime_error("this system does not let the tests adopt their servers");
 }
 
+void stop_background_server(const std::filesystem::path& home, const std::function<void()>& stop) {
+  auto server = ServerProcess::running_on(home, home / "zenip-server.log");
+  stop();
+  if (server) server->wait_stopped();
+}
+
+void ServerProcess::wait_stopped() { reap(); }
+
 void ServerProcess::send(int number) {
   if (pidfd_ >= 0) {
     ::syscall(SYS_pidfd_send_signal, pidfd_, number, nullptr, 0);

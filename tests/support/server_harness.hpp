@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,6 +64,9 @@ class ServerProcess {
   // must look at: for a server, a code not taken here has to be 0.
   [[nodiscard]] int wait_exit();
   void signal(int number);
+  // Waits for the end of a server the test has stopped itself (by `server.stop`, say),
+  // sending it nothing more; killed, stuck, after two minutes. Judged at the end of the scope.
+  void wait_stopped();
   std::string log() const;
   int pid() const { return pid_; }
 
@@ -97,6 +101,12 @@ class ServerProcess {
 // status can be taken (ServerProcess::running_on). Children of this kind the test does
 // not wait for stay zombies until reaped: call it only where something reaps them.
 void adopt_background_servers();
+
+// Runs `stop` (`zenip server stop`, say) on the server a command started in the
+// background on `home`, if one runs there, and fails the test unless it ended well
+// after it, as ServerProcess::running_on judges it (its log is the home's
+// zenip-server.log). Without a server there, only runs `stop`.
+void stop_background_server(const std::filesystem::path& home, const std::function<void()>& stop);
 
 class LineClient {
  public:

@@ -26,10 +26,13 @@ CommandRun run_zenip(const stdfs::path& home, std::vector<std::string> args) {
   return {code, command.log()};
 }
 
-// Stops the background server however the test ends.
+// Stops the background server however the test ends; it must end well (server_harness).
 struct StopsServer {
+  explicit StopsServer(stdfs::path at) : home(std::move(at)) { adopt_background_servers(); }
   stdfs::path home;
-  ~StopsServer() { run_zenip(home, {"server", "stop"}); }
+  ~StopsServer() {
+    stop_background_server(home, [&] { run_zenip(home, {"server", "stop"}); });
+  }
 };
 
 TEST(ConfigCommand, SetAndGetRoundTripThroughABackgroundServer) {

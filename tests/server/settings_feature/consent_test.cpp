@@ -11,6 +11,7 @@
 #include "settings/consent.hpp"
 #include "settings/login_item.hpp"
 #include "support/scoped.hpp"
+#include "support/server_harness.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -116,6 +117,7 @@ std::vector<std::string> exec_words(const std::string& entry_text) {
 // What the session runs at login must bring the server up: the entry's own command,
 // run with no server answering, leaves one running in its home, opening nothing.
 TEST(LoginItem, TheEntrysCommandStartsTheServerWhenNoneAnswers) {
+  adopt_background_servers();  // the server it leaves must end well (server_harness)
   TempDir home;
   const std::vector<std::string> words = exec_words(settings::autostart_entry_text(ZENIP_BINARY, home.path()));
   ASSERT_GE(words.size(), 4u);
@@ -134,8 +136,10 @@ TEST(LoginItem, TheEntrysCommandStartsTheServerWhenNoneAnswers) {
   const auto status = zenip({ZENIP_BINARY, "--json", "server", "status"});
   ASSERT_TRUE(status.success()) << status.stderr_text;
   EXPECT_NE(status.stdout_text.find("\"pid\""), std::string::npos) << status.stdout_text;
-  const auto stop = zenip({ZENIP_BINARY, "server", "stop"});
-  EXPECT_TRUE(stop.success()) << stop.stderr_text;
+  stop_background_server(home.path(), [&] {
+    const auto stop = zenip({ZENIP_BINARY, "server", "stop"});
+    EXPECT_TRUE(stop.success()) << stop.stderr_text;
+  });
 }
 
 TEST(LoginItem, WithoutHomeOrFolderBothWaysFail) {
