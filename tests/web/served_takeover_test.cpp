@@ -52,6 +52,26 @@ TEST(ServedTakeoverInTheBrowser, TheLongPageKeepsItsTextPagerAndFacesOnceThePage
   expect_steps(seen, cases);
 }
 
+// A served page loaded again, its faces in the browser's cache: its text shows in them
+// from the first frame that shows the page, never hidden a frame to wait for them.
+TEST(ServedTakeoverInTheBrowser, AReloadShowsTheServedTextInItsFacesFromTheFirstFrame) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("reload-faces");
+  std::filesystem::create_directories(book_folder);
+  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  zenip::testing::write_text(book_folder / "page.md",
+                             "---\norder: 2\n---\n# A page\n\nA paragraph with *italic* and `code` in it.\n\n"
+                             "```python\ndef page():\n    return 1\n```\n");
+  const auto book = server.open(book_folder, "reload-faces");
+  auto seen = run_browser_script("served_reload_faces.mjs", {server.url, book, "page"});
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"reload_" + width, R"({"hidden_once":false,"served":true,"faces":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
 // A page holding HTML of its own around its blocks, at 1400 and 390 px: a listing's tags
 // around its code, a <div> and an open <details> around paragraphs, a <span> in a
 // paragraph. The server draws it into the HTML (the pages' script held back, the page
