@@ -1,10 +1,13 @@
 // The top bar's first frame on a first visit, in a new browser (nothing kept), at
 // 1400x900, 1280x720, 1920x1080, 900x900 and 390x844, in a session with agents and a
 // conversation: the pages' script is held back (page.route) until the first frame has
-// shown, the bar measured then and once every box has had its word and the room held
-// for them is let go, and the layout shift of the whole load summed (entries without
-// the reader's input). `page` opens a page's address, which the server draws into the
-// HTML; `home` the book's own address, whose page the pages choose.
+// shown in the faces, the bar measured then and once every box has had its word and the
+// room held for them is let go, and the layout shift of the load summed from the frame
+// after that first one (entries without the reader's input). `page` opens a page's
+// address, which the server draws into the HTML; `home` the book's own address, whose
+// page the pages choose. `late_faces` holds the faces' files back until a first frame
+// has shown, drawn in the fallback face, as a busy machine brought them after the style
+// sheet: their first frame is the one that draws them.
 // Usage: node first_visit_bar.mjs <web folder> <server url> <book ids, comma-separated> <page> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, ready, windowSizes } from "./browser.mjs";
@@ -15,14 +18,30 @@ const seen = new Observations();
 const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 const barHeight = (page) => page.evaluate(() => Math.round(document.querySelector(".top-bar").getBoundingClientRect().height));
 
-async function firstVisit(width, height, home) {
+// The bar's height in the first frame drawn in the faces, read as that frame is laid out;
+// the shift is summed from the next frame on (the faces' own, of the text in the
+// fallback face, is not the boxes').
+const barInFaces = (page) =>
+  page
+    .waitForFunction(
+      () => {
+        if (!document.fonts.check('1em "Plus Jakarta Sans Latin"')) return false;
+        requestAnimationFrame(() => (window.zenipShiftFrom = performance.now()));
+        return Math.round(document.querySelector(".top-bar").getBoundingClientRect().height);
+      },
+      null,
+      { timeout: 30000 },
+    )
+    .then((answer) => answer.jsonValue());
+
+async function firstVisit(width, height, home, lateFaces) {
   const context = await browser.newContext({ viewport: { width, height } });
   try {
     const page = await context.newPage();
     await page.addInitScript(() => {
-      window.zenipShift = 0;
+      window.zenipShifts = [];
       new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.zenipShift += entry.value;
+        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.zenipShifts.push([entry.startTime, entry.value]);
       }).observe({ type: "layout-shift", buffered: true });
     });
     let release;
@@ -31,12 +50,21 @@ async function firstVisit(width, height, home) {
       await gate;
       await route.continue();
     });
+    let releaseFaces = () => undefined;
+    if (lateFaces) {
+      const faces = new Promise((done) => (releaseFaces = done));
+      await page.route(/\.woff2$/, async (route) => {
+        await faces;
+        await route.continue();
+      });
+    }
     const book = documents.shift();
     // A module script holds DOMContentLoaded back: the load is followed from its start.
     await page.goto(`${url}/d/${book}${home ? "" : `/p/${key}`}`, { waitUntil: "commit" });
     // The first frame has reached the screen.
     await page.waitForFunction(() => performance.getEntriesByType("paint").length > 0, null, { timeout: 30000 });
-    const first = await barHeight(page);
+    releaseFaces();
+    const first = await barInFaces(page);
     release();
     await ready(page, key);
     // Every box has spoken: the agents drawn, the conversations' button, the room let go.
@@ -49,8 +77,8 @@ async function firstVisit(width, height, home) {
     );
     await frames(page);
     const last = await barHeight(page);
-    const shift = await page.evaluate(() => window.zenipShift);
-    await page.screenshot({ path: join(shots, `first-visit-bar-${home ? "home" : "page"}-${width}x${height}.png`) });
+    const shift = await page.evaluate(() => window.zenipShifts.reduce((sum, [at, value]) => (at >= (window.zenipShiftFrom ?? 0) ? sum + value : sum), 0));
+    await page.screenshot({ path: join(shots, `first-visit-bar-${home ? "home" : "page"}${lateFaces ? "-late-faces" : ""}-${width}x${height}.png`) });
     return {
       bar_kept: Math.abs(first - last) <= 1 ? true : { first, last },
       small_shift: shift < 0.05 ? true : { shift: Math.round(shift * 1000) / 1000 },
@@ -64,6 +92,8 @@ const browser = await launch(webFolder);
 try {
   for (const [width, height] of windowSizes) await seen.step(`page_${width}x${height}`, () => firstVisit(width, height, false));
   for (const [width, height] of windowSizes) await seen.step(`home_${width}x${height}`, () => firstVisit(width, height, true));
+  for (const [width, height] of windowSizes) await seen.step(`page_late_faces_${width}x${height}`, () => firstVisit(width, height, false, true));
+  for (const [width, height] of windowSizes) await seen.step(`home_late_faces_${width}x${height}`, () => firstVisit(width, height, true, true));
 } finally {
   await browser.close();
   seen.print();

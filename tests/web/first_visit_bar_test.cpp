@@ -2,7 +2,9 @@
 // stands once the floating boxes have come, in a real browser against a real `zenip
 // server run` at 1400x900, 1280x720, 1920x1080, 900x900 and 390x844: in a session with
 // agents and a conversation, a page's address (the server draws the page) and the
-// book's own address (the pages choose its page) alike, their load shifting little.
+// book's own address (the pages choose its page) alike, their load shifting little; and
+// where the faces the bar is set in come after the style sheet, as on a busy machine,
+// the first frame drawn in them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,7 +27,7 @@ TEST(FirstVisitBarInTheBrowser, TheTopBarStandsInItsFirstFrameAsTallAsOnceTheBox
   zenip::testing::write_text(folder / "docs/index.md", text);
   // A book for each window and each address, every one with its agents and a conversation.
   std::string books;
-  for (std::size_t run = 0; run < 2 * window_sizes.size(); ++run) {
+  for (std::size_t run = 0; run < 4 * window_sizes.size(); ++run) {
     const auto session = "bar-" + std::to_string(run);
     const auto book = server.open(folder / "docs", session);
     books += (books.empty() ? "" : ",") + book;
@@ -36,8 +38,10 @@ TEST(FirstVisitBarInTheBrowser, TheTopBarStandsInItsFirstFrameAsTallAsOnceTheBox
   SCOPED_TRACE(json::to_compact(seen));
   const auto kept = R"({"bar_kept":true,"small_shift":true})";
   auto cases = each_size("page", window_sizes, kept);
-  const auto home = each_size("home", window_sizes, kept);
-  cases.insert(cases.end(), home.begin(), home.end());
+  for (const auto* part : {"home", "page_late_faces", "home_late_faces"}) {
+    const auto more = each_size(part, window_sizes, kept);
+    cases.insert(cases.end(), more.begin(), more.end());
+  }
   expect_steps(seen, cases);
 }
 
