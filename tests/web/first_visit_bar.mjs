@@ -18,21 +18,23 @@ const seen = new Observations();
 const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 const barHeight = (page) => page.evaluate(() => Math.round(document.querySelector(".top-bar").getBoundingClientRect().height));
 
-// The bar's height in the first frame drawn in the faces, read as that frame is laid out;
+// The bar's height in the first frame drawn in the faces, as that frame is painted (read
+// once it has been: what its own layout calls for after the frame's callbacks counts);
 // the shift is summed from the next frame on (the faces' own, of the text in the
 // fallback face, is not the boxes').
-const barInFaces = (page) =>
-  page
-    .waitForFunction(
-      () => {
-        if (!document.fonts.check('1em "Plus Jakarta Sans Latin"')) return false;
-        requestAnimationFrame(() => (window.zenipShiftFrom = performance.now()));
-        return Math.round(document.querySelector(".top-bar").getBoundingClientRect().height);
-      },
-      null,
-      { timeout: 30000 },
-    )
-    .then((answer) => answer.jsonValue());
+async function barInFaces(page) {
+  await page.waitForFunction(
+    () => {
+      if (!document.fonts.check('1em "Plus Jakarta Sans Latin"')) return false;
+      setTimeout(() => (window.zenipBarInFaces = Math.round(document.querySelector(".top-bar").getBoundingClientRect().height)));
+      requestAnimationFrame(() => (window.zenipShiftFrom = performance.now()));
+      return true;
+    },
+    null,
+    { timeout: 30000 },
+  );
+  return (await page.waitForFunction(() => window.zenipBarInFaces, null, { timeout: 30000 })).jsonValue();
+}
 
 async function firstVisit(width, height, home, lateFaces) {
   const context = await browser.newContext({ viewport: { width, height } });
