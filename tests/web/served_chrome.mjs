@@ -10,8 +10,8 @@
 // rest (drawn by the pages, its page list and its tabs drawn), none of them changes:
 // the page list the pages draw is the very one the server drew, element for element;
 // not its text, not what is chosen or marked, not its place, and they look at rest as
-// they looked with no script at all; nor while the channel has not greeted yet (the
-// connection's word "connecting" keeps the room "live" has); its HTML is read to its end
+// they looked with no script at all; nor once a channel never greeted has turned the
+// connection's word to "connecting" (it keeps the room "live" has); its HTML is read to its end
 // with the channel's greeting held back, the page telling the server nothing for it.
 // Loaded again at a width, the
 // session's row has its height before the first layout, and the pages write nothing
@@ -142,10 +142,12 @@ try {
       try {
         const page = await context.newPage();
         await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.abort());
-        // A channel that opens and is never greeted: the top bar stays "connecting".
+        // A channel that opens and is never greeted: once the page's grace has passed,
+        // the top bar says "connecting".
         await page.routeWebSocket(/\/api\/ws$/, () => {});
         await page.goto(`${url}/d/${book}/p/${key}`);
         await untilInPage(page, () => performance.getEntriesByName("zenip-served-shown").length > 0, undefined, { what: "the served page shown" });
+        await untilInPage(page, () => document.getElementById("connection")?.dataset.state === "connecting", undefined, { what: "the grace passed" });
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         await page.screenshot({ path: join(shots, `served_chrome_connecting_${width}.png`) });
         const connecting = await page.evaluate(`(${chromeLook.toString()})()`);
@@ -190,7 +192,7 @@ try {
         await page.goto(`${url}/d/${book}/p/${key}`, { waitUntil: "commit" });
         await until(() => toPage.length > 0, "the server's greeting held back");
         await untilInPage(page, () => document.readyState !== "loading", undefined, { what: "the page's HTML read to its end while its greeting is held back" });
-        const wholeBeforeGreeting = await page.evaluate(() => document.getElementById("zenip-placed") !== null && document.getElementById("connection")?.dataset.state === "connecting");
+        const wholeBeforeGreeting = await page.evaluate(() => document.getElementById("zenip-placed") !== null && document.getElementById("connection")?.dataset.state !== "connected");
         letGo();
         await ready(page, key);
         // At rest: the page list drawn, the tabs drawn by the pages from the sessions'
@@ -228,8 +230,7 @@ try {
           as_without_script: JSON.stringify(last) === JSON.stringify(unscripted) ? true : { without: unscripted, at_rest: last },
           list_as_served: sameAsServed,
           folder_steps: folderSteps,
-          // The HTML was read whole with the greeting held back, saying "connecting"
-          // meanwhile; the page named nothing to the server but where it stands.
+          // The HTML was read whole with the greeting held back; the page named nothing to the server but where it stands.
           whole_before_greeting: wholeBeforeGreeting,
           page_says: [...new Set(toServer)].sort(),
           live_at_rest: await page.textContent("#connection"),

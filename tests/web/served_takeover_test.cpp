@@ -72,6 +72,29 @@ TEST(ServedTakeoverInTheBrowser, AReloadShowsTheServedTextInItsFacesFromTheFirst
   expect_steps(seen, cases);
 }
 
+// The top bar's connection word on a page the server drew, at 1400 and 390 px: "live"
+// from the first frame, so a reload whose greeting comes after that frame never shows
+// another word; "connecting" once a page's channel has gone unanswered past the grace;
+// the lost connection's notice when the channel is closed from the server's side, and
+// "live" again once the pages' next channel is greeted.
+TEST(ServedTakeoverInTheBrowser, TheConnectionWordSaysLiveFromTheFirstFrameAndConnectingOnlyWhenNoGreetingCame) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("connection-word");
+  std::filesystem::create_directories(book_folder);
+  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  zenip::testing::write_text(book_folder / "page.md", "---\norder: 2\n---\n# A page\n\nA paragraph.\n");
+  const auto book = server.open(book_folder, "connection-word");
+  auto seen = run_browser_script("served_connection_word.mjs", {server.url, book, "page"});
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "390"}) {
+    cases.push_back({"greeting_late_" + width, R"({"words":["live"]})"});
+    cases.push_back({"never_greeted_" + width, R"({"words":["live","connecting"]})"});
+    cases.push_back({"closed_" + width, R"({"lost":"Disconnected from zenip, reconnecting…","again":"live","state":"connected"})"});
+  }
+  expect_steps(seen, cases);
+}
+
 // A page holding HTML of its own around its blocks, at 1400 and 390 px: a listing's tags
 // around its code, a <div> and an open <details> around paragraphs, a <span> in a
 // paragraph. The server draws it into the HTML (the pages' script held back, the page
@@ -161,12 +184,12 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
 // the session's tabs (two books of one title told apart by their folders, the one read
 // chosen), the theme switch, the book's buttons in the top bar, the page's contents and
 // its code blocks, coloured, and the room of the columns beside the page stand as the
-// pages draw them, and the top bar says "live" once the server has greeted the channel
-// the page opened, all of it in the room it had while the channel was "connecting";
+// pages draw them, and the top bar says "live", all of it in the room it has once a
+// channel never greeted has turned the word to "connecting";
 // with the script, none of them changes from the first frame to the page at rest, at
 // rest they look as they did without it, and the page list the pages drew is the one
 // the server drew, its folders' steps to come as its pages' are; its HTML is read whole
-// while the greeting is held back, and the page tells the server nothing for it. Loaded again, the
+// while the greeting is held back, saying "live" meanwhile, and the page tells the server nothing for it. Loaded again, the
 // session's row has its height before the first layout, and the root is written only
 // where it changes.
 TEST(ServedTakeoverInTheBrowser, TheTabsThemeSwitchContentsAndPageListStandFromTheFirstFrameAsThePagesDrawThem) {

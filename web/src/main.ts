@@ -168,10 +168,12 @@ function failureText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-function setConnection(state: "connecting" | "connected" | "closed"): void {
+// The page starts saying "live" ("served", index.html, which turns it to "connecting"
+// where no greeting comes); the channel's own states follow.
+function setConnection(state: "connected" | "closed"): void {
   connection.dataset["state"] = state;
   connection.textContent =
-    state === "connected" ? "live" : state === "closed" ? "Disconnected from zenip, reconnecting…" : "connecting";
+    state === "connected" ? "live" : "Disconnected from zenip, reconnecting…";
 }
 
 // Every list of the sessions the server answers is the one the app's tab views follow,
