@@ -41,7 +41,10 @@ function placeOf(value: JsonValue): PeekPlace | undefined {
   const kept = objectOf(value);
   if (kept === undefined || !isText(kept["root"]) || !isText(kept["path"])) return undefined;
   const line = kept["line"];
-  return { root: kept["root"], path: kept["path"], ...(isCount(line) ? { line } : {}) };
+  const lastLine = kept["lastLine"];
+  // The last line of a range comes back with its first: the peek lights the same lines.
+  const lines = isCount(line) ? { line, ...(isCount(lastLine) ? { lastLine } : {}) } : {};
+  return { root: kept["root"], path: kept["path"], ...lines };
 }
 
 function shownOf(value: JsonValue | undefined): PeekShown | undefined {
