@@ -819,7 +819,8 @@ TopBarParts top_bar_parts(const model::Document& document, const std::optional<m
   }
   parts.book_buttons =
       "<div class=\"top-book-buttons\"><button type=\"button\" class=\"ui-button nav-button\" aria-controls=\"book-navigation\" "
-      "aria-expanded=\"false\">Pages</button><button type=\"button\" class=\"ui-button contents-button\" aria-controls=\"page-contents\" "
+      "aria-expanded=\"false\" aria-label=\"Pages\" title=\"Pages\"><span class=\"nav-label\">Pages</span></button>"
+      "<button type=\"button\" class=\"ui-button contents-button\" aria-controls=\"page-contents\" "
       "aria-expanded=\"false\" aria-label=\"On this page\" title=\"On this page\"";
   if (page.toc.empty()) parts.book_buttons += " hidden=\"\"";
   parts.book_buttons += "><span class=\"contents-label\">On this page</span></button></div>";
