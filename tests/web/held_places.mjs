@@ -90,9 +90,17 @@ const standing = (page, selector) =>
 const topBlock = (page) =>
   page.evaluate(() => {
     const edge = Math.max(0, document.querySelector(".top-bar").getBoundingClientRect().bottom);
-    // A block of a part the browser has not laid out (far from the view) is passed over.
-    const blocks = [...document.querySelectorAll("article.page .page-content [data-block]")].filter((node) => node.checkVisibility({ contentVisibilityAuto: true }));
-    return blocks.find((node) => node.getBoundingClientRect().bottom > edge)?.dataset.block ?? null;
+    // The page's own blocks and those of its parts, as a reader scrolls past them: a part
+    // the browser has not laid out (far from the view) is passed over whole, and a block
+    // inside another (an item of a list, a cell) is read with the block that holds it.
+    for (const child of document.querySelector("article.page .page-content")?.children ?? []) {
+      if (child.getBoundingClientRect().bottom <= edge) continue;
+      if (child.dataset.block !== undefined) return child.dataset.block;
+      if (!child.firstElementChild?.checkVisibility({ contentVisibilityAuto: true })) continue;
+      const block = [...child.children].find((node) => node.dataset.block !== undefined && node.getBoundingClientRect().bottom > edge);
+      if (block !== undefined) return block.dataset.block;
+    }
+    return null;
   });
 
 // The block the reader is left at: the paragraph right under the fourth diagram.
