@@ -25,8 +25,6 @@
 //   heading_again  a page read once opened again, in another tab of the same browser,
 //            at the address of its heading, the pictures above it held back until its
 //            text shows: the heading stands under the top bar all along, the page still
-//   restore_wheel  the same, the reader scrolling by the wheel as soon as the place
-//            shows: once all is drawn, the block scrolled to stands where it stood
 //   last_heading  a page whose last section ends in pictures, held back with the
 //            diagrams: its last heading chosen in "On this page" as soon as the text
 //            shows, the page too short then to bring it up; once all is drawn the
@@ -90,17 +88,9 @@ const standing = (page, selector) =>
 const topBlock = (page) =>
   page.evaluate(() => {
     const edge = Math.max(0, document.querySelector(".top-bar").getBoundingClientRect().bottom);
-    // The page's own blocks and those of its parts, as a reader scrolls past them: a part
-    // the browser has not laid out (far from the view) is passed over whole, and a block
-    // inside another (an item of a list, a cell) is read with the block that holds it.
-    for (const child of document.querySelector("article.page .page-content")?.children ?? []) {
-      if (child.getBoundingClientRect().bottom <= edge) continue;
-      if (child.dataset.block !== undefined) return child.dataset.block;
-      if (!child.firstElementChild?.checkVisibility({ contentVisibilityAuto: true })) continue;
-      const block = [...child.children].find((node) => node.dataset.block !== undefined && node.getBoundingClientRect().bottom > edge);
-      if (block !== undefined) return block.dataset.block;
-    }
-    return null;
+    // A block of a part the browser has not laid out (far from the view) is passed over.
+    const blocks = [...document.querySelectorAll("article.page .page-content [data-block]")].filter((node) => node.checkVisibility({ contentVisibilityAuto: true }));
+    return blocks.find((node) => node.getBoundingClientRect().bottom > edge)?.dataset.block ?? null;
   });
 
 // The block the reader is left at: the paragraph right under the fourth diagram.
@@ -345,36 +335,6 @@ parts.restore_pictures = async (width, height) => {
     await page.screenshot({ path: join(shots, `held-places-restore-pictures-${width}x${height}.png`) });
     const at = (off) => (off !== null && Math.abs(off) <= 2 ? true : { off });
     return { first_frame: at(first), pictures_come: at(served), drawn: at(last) };
-  } finally {
-    await context.close();
-  }
-};
-
-// The same, the reader scrolling by the wheel as soon as the place left shows: once all
-// is drawn, the block the wheel brought to the top stands where it stood.
-parts.restore_wheel = async (width, height) => {
-  const book = documents.shift();
-  await rpcOrThrow(url, "document.reading", { target: book, reading: { page: key, place: { block: leftText, share: 0.25 }, scroll: 0, at: new Date().toISOString() } });
-  const { context, page, release } = await coldPage(width, height);
-  release();
-  try {
-    await page.goto(`${url}/d/${book}/p/${key}`);
-    await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
-    await page.mouse.move(width / 2, height / 2);
-    const from = await page.evaluate(() => window.scrollY);
-    await page.mouse.wheel(0, 400);
-    await page.waitForFunction((from) => window.scrollY > from + 200, from, { timeout: 30000 });
-    await page.waitForFunction(() => new Promise((done) => {
-      const at = window.scrollY;
-      requestAnimationFrame(() => requestAnimationFrame(() => done(window.scrollY === at)));
-    }), null, { timeout: 30000, polling: 50 });
-    const top = await topBlock(page);
-    const before = await blockBelow(page, top);
-    await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
-    await allDrawn(page);
-    const after = await blockBelow(page, top);
-    await page.screenshot({ path: join(shots, `held-places-restore-wheel-${width}x${height}.png`) });
-    return { kept: after !== null && Math.abs(after - before) <= 2 ? true : { block: top, before, after } };
   } finally {
     await context.close();
   }

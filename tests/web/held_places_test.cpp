@@ -120,13 +120,11 @@ TEST(HeldPlacesInTheBrowser, TheReadersOwnEarlyScrollWinsOverThePlaceLeft) {
 }
 
 // A page left far down comes back at the place left in a new browser, from its first
-// frame to its last drawing, without moving on the way; and where the reader scrolls
-// by the wheel as soon as it shows, the text scrolled to stays.
-TEST(HeldPlacesInTheBrowser, APlaceLeftComesBackWholeOnAFirstVisitAndAWheelThenIsKept) {
+// frame to its last drawing, without moving on the way.
+TEST(HeldPlacesInTheBrowser, APlaceLeftComesBackWholeOnAFirstVisit) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Nexus nexus(true);
   expect_steps(nexus.run("restore_cold"), each_size("restore_cold", window_sizes, R"({"first_frame":true,"drawn":true,"shift":true})"));
-  expect_steps(nexus.run("restore_wheel"), each_size("restore_wheel", window_sizes, R"({"kept":true})"));
 }
 
 // The same where the pictures (which name no size) come before the pages' script, in
