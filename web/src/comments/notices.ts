@@ -129,6 +129,12 @@ function stillHeld(notice: Notice, thread: Thread): boolean {
   return held > lastHuman;
 }
 
+// What a notice's line is drawn from: the notice, and whether its reply is still held
+// (which gives it its button).
+export function noticeKey(notice: Notice, thread: Thread): string {
+  return JSON.stringify([notice, notice.kind === "withheld" && stillHeld(notice, thread)]);
+}
+
 export function noticeNode(notice: Notice, thread: Thread, deliver: (done: () => void) => void): HTMLElement {
   const item = el("li", { class: "zc-notice", "data-kind": notice.kind }, ...noticeParts(notice));
   if (notice.kind === "withheld") {

@@ -1,9 +1,10 @@
 // One conversation in the side panel: its heading (number, title, unread and resolved
 // state), its messages with their authors and times, and, while it is open, the
 // human's tools: reply, edit of their own messages, title, resolve and reopen. An
-// update from the server redraws the messages only, so the reply being typed stays. A
-// message of the human's that waits for its review's Send is shown as it stands: it
-// takes no reply and can be neither resolved nor reopened until it is sent.
+// update from the server redraws only the messages it changed, so the reply being typed
+// and the answers being picked in a message's form stay. A message of the human's that
+// waits for its review's Send is shown as it stands: it takes no reply and can be
+// neither resolved nor reopened until it is sent.
 import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { Composer } from "./composer";
@@ -13,7 +14,8 @@ import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Asked, Message, PageTitle, Reference, Thread } from "./threads";
 import { contextLine } from "./thread_context";
-import { byTime, noticeNode, noticeParts } from "./notices";
+import { byTime, noticeKey, noticeNode, noticeParts } from "./notices";
+import type { ThreadEntry } from "./notices";
 import { deliverHeld, setAutoResolve, setFavorite, editMessage, isReply, isUnread, messagesOf, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
 import { followedSession, showsUnreadDot } from "./unread_dot";
 import { referenceChips, referenceExcerpts, referencesByNumber, showReference } from "./reference_chips";
@@ -93,7 +95,9 @@ export class ThreadView {
   private readonly suggestions = el("div", { class: "zc-suggestions", hidden: "" });
   private thread: Thread;
   // What each part was last drawn from.
-  private readonly drawn = { heading: "", messages: "", tools: "", about: "", status: "", gone: "[]", moments: "[]" };
+  private readonly drawn = { heading: "", tools: "", about: "", status: "", gone: "[]", moments: "[]" };
+  // What each message and notice of the conversation was last drawn from, by its node.
+  private readonly entryKeys = new WeakMap<Element, string>();
 
   constructor(
     thread: Thread,
@@ -178,12 +182,9 @@ export class ThreadView {
       if (thread.status === "resolved") this.heading.append(el("span", { class: "zc-resolved" }, "resolved"));
       drawLigatures(this.heading);
     }
-    // A message being edited or a title being written stays as it is; the messages are
-    // drawn again when the edit ends.
+    // A title being written stays as it is; the tools are drawn again when it ends.
     this.drawMoments();
-    if (this.messagesKey() !== this.drawn.messages && this.messages.querySelector(".zc-edit-form") === null) {
-      this.drawMessages();
-    }
+    this.drawMessages();
     this.drawSuggestions();
     if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
   }
@@ -246,11 +247,27 @@ export class ThreadView {
     placeChanged: (ref) => this.actions.placeChanged(ref),
   };
 
-  // What the messages are drawn from: the thread, and which of its places changed since
-  // its references were made (a picture replaced redraws their chips).
-  private messagesKey(): string {
-    const changed = messagesOf(this.thread).flatMap((message) => (message.refs ?? []).map((ref) => this.actions.placeChanged(ref)));
-    return JSON.stringify([this.thread, changed]);
+  // What an entry of the conversation is drawn from. A message: itself, what the numbers
+  // its text writes name in the conversation, the titles of the pages it refers to and
+  // whether those places changed since (a picture replaced redraws its chips), and the
+  // notices and questions about it that stand under it.
+  private entryKey(entry: ThreadEntry, numbers: ConversationNumbers): string {
+    if ("asked" in entry) return JSON.stringify(["asked", entry.asked]);
+    if ("notice" in entry) return JSON.stringify(["notice", noticeKey(entry.notice, this.thread)]);
+    const message = entry.message;
+    const written = [...new Set(Array.from(message.body.matchAll(/\[(\d+)\]/g), (match) => Number(match[1])))].map((n) => [
+      n,
+      numbers.references.get(n) ?? null,
+      numbers.marks.has(n),
+    ]);
+    const pages = this.actions.pages();
+    const refs = (message.refs ?? []).map((ref) => [
+      this.actions.placeChanged(ref),
+      ref.page == null ? null : (pages.find((page) => page.id === ref.page)?.title ?? null),
+    ]);
+    const notices = (this.thread.notices ?? []).filter((notice) => notice.message === message.id);
+    const questions = (this.thread.rule_questions ?? []).filter((question) => question.message === message.id);
+    return JSON.stringify(["message", ownFields(message), written, refs, notices, questions]);
   }
 
   // What the numbers of this conversation name: references and code marks of all its
@@ -271,19 +288,39 @@ export class ThreadView {
     lightMessage(comment, reply ?? comment);
   }
 
+  // Each entry is drawn again only when what it shows changed, and the others keep their
+  // nodes where they stand: a message drawn anew loses the answers being picked in its
+  // form, the focus in it, and a press on its buttons. A message being edited stays as it
+  // is until the edit ends.
   private drawMessages(): void {
-    const thread = this.thread;
-    this.drawn.messages = this.messagesKey();
     const numbers = this.conversationNumbers();
-    this.messages.replaceChildren(
-      ...byTime(thread).map((entry) =>
-        "message" in entry
-          ? this.messageNode(entry.message, numbers)
-          : "asked" in entry
-            ? this.askedNotice(entry.asked)
-            : noticeNode(entry.notice, thread, (done) => this.deliver(done)),
-      ),
-    );
+    const editing = this.messages.querySelector(".zc-edit-form")?.closest<HTMLElement>(".zc-message") ?? null;
+    const drawn = new Map<string, Element[]>();
+    for (const node of Array.from(this.messages.children)) {
+      const key = this.entryKeys.get(node);
+      if (key !== undefined && node !== editing) drawn.set(key, [...(drawn.get(key) ?? []), node]);
+    }
+    const wanted = byTime(this.thread).map((entry) => {
+      if (editing !== null && "message" in entry && entry.message.id === editing.dataset["message"]) return editing;
+      const key = this.entryKey(entry, numbers);
+      const node = drawn.get(key)?.shift() ?? this.entryNode(entry, numbers);
+      this.entryKeys.set(node, key);
+      return node;
+    });
+    const staying = new Set<Element>(wanted);
+    for (const node of Array.from(this.messages.children)) if (!staying.has(node)) node.remove();
+    // Only what is new or out of its order is put in: a node moved loses its focus.
+    let at = this.messages.firstElementChild;
+    for (const node of wanted) {
+      if (node === at) at = at.nextElementSibling;
+      else this.messages.insertBefore(node, at);
+    }
+  }
+
+  private entryNode(entry: ThreadEntry, numbers: ConversationNumbers): HTMLElement {
+    if ("message" in entry) return this.messageNode(entry.message, numbers);
+    if ("asked" in entry) return this.askedNotice(entry.asked);
+    return noticeNode(entry.notice, this.thread, (done) => this.deliver(done));
   }
 
   // A check the server sent the agent, as a notice in the thread.
@@ -433,8 +470,14 @@ export class ThreadView {
     const save = el("button", { class: "ui-button", type: "button" }, "Save");
     const cancel = el("button", { class: "ui-button", type: "button" }, "Cancel");
     const form = el("div", { class: "zc-edit-form" }, field, save, cancel);
-    const close = (): void => {
+    // The form took the place of the message's text: the message is drawn again.
+    const redraw = (): void => {
+      const item = form.closest(".zc-message");
       form.remove();
+      if (item !== null) this.entryKeys.delete(item);
+    };
+    const close = (): void => {
+      redraw();
       this.drawMessages();
       const again = Array.from(this.messages.querySelectorAll<HTMLElement>(".zc-message")).find(
         (node) => node.dataset["message"] === message.id,
@@ -445,9 +488,9 @@ export class ThreadView {
       try {
         const reply = message.id === this.thread.id ? undefined : message.id;
         const answer = await editMessage(this.thread.id, reply, field.value);
-        form.remove();
-        this.drawn.messages = "";  // the form took the message's place: drawn again whatever the answer
+        redraw();
         this.actions.changed(answer);
+        this.drawMessages();
       } catch (error) {
         this.status.textContent = failureOf(error);
       }
@@ -538,6 +581,19 @@ export class ThreadView {
       this.status.textContent = failureOf(error);
     }
   }
+}
+
+// What the conversation holds that is no message's own: its first message is the
+// conversation itself, and a change to the rest (a reply added, a read mark, a title,
+// its revision) leaves that message as it is.
+const conversationFields = new Set([
+  "replies", "notices", "rule_questions", "asked", "title", "status", "updated_at", "revision", "seen_at",
+  "resolved_at", "resolved_places", "context", "open_page", "suggestions", "auto_resolve", "no_check_ins", "session_id",
+]);
+
+function ownFields(message: Message): object {
+  if (isReply(message)) return message;
+  return Object.fromEntries(Object.entries(message).filter(([field]) => !conversationFields.has(field)));
 }
 
 // A file's size as people read it: 78 B, 12 KB, 3.4 MB.
