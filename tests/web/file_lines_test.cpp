@@ -32,31 +32,42 @@ struct DocsRepo {
   DocsRepo() { write_text(repo / "docs/index.md", "# Notes\n\nAbout the app.\n"); }
 };
 
-TEST(FileLinesInTheBrowser, ChipOpensTheFileAtItsLinesMarked) {
-  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  DocsRepo fixture;
-  WebServer& server = fixture.server;
+// The book opened and the human's conversation asking `body` about lines `first`–`last`
+// of src/app.txt, a committed file of 80 lines "line 1" … "line 80": long enough that
+// lines far down stand out of view unless the peek goes to them.
+struct LinesConversation {
+  std::string book;
+  std::string thread;
+};
+
+LinesConversation conversation_on_lines(DocsRepo& fixture, const std::string& body, int first, int last) {
   const stdfs::path& repo = fixture.repo;
-  // Long enough that lines far down stand out of view unless the peek goes to them.
   std::string text;
   for (int line = 1; line <= 80; ++line) text += "line " + std::to_string(line) + "\n";
   write_text(repo / "src/app.txt", text);
   sh(repo, "git init -q -b main && git add -A && git commit -q -m first");
-  const std::string book = server.open(repo / "docs", "fixture");
+  const std::string book = fixture.server.open(repo / "docs", "fixture");
 
-  LineClient client = LineClient::to(server.home());
+  LineClient client = LineClient::to(fixture.server.home());
   auto added = client.call(
       "comment.add", json::object{{"document", json::value(book)},
-                                  {"body", "Why these two lines?"},
+                                  {"body", json::value(body)},
                                   {"author", "user"},
                                   {"page", "index"},
                                   {"file", (repo / "src/app.txt").string()},
                                   {"root", repo.string()},
-                                  {"anchor", json::object{{"type", "source"}, {"start_line", 63}, {"end_line", 64}}}});
-  const std::string thread(added.at("result").at("id").as_string());
+                                  {"anchor", json::object{{"type", "source"}, {"start_line", first}, {"end_line", last}}}});
+  std::string thread(added.at("result").at("id").as_string());
   client.close();
+  return {book, thread};
+}
 
-  auto seen = run_browser_script("file_lines.mjs", {server.url, book, thread});
+TEST(FileLinesInTheBrowser, ChipOpensTheFileAtItsLinesMarked) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  DocsRepo fixture;
+  const auto [book, thread] = conversation_on_lines(fixture, "Why these two lines?", 63, 64);
+
+  auto seen = run_browser_script("file_lines.mjs", {fixture.server.url, book, thread});
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back(
@@ -114,27 +125,9 @@ TEST(FileLinesInTheBrowser, ChipAtACommitShowsTheFileAsTheCommitHoldsIt) {
 TEST(FileLinesInTheBrowser, ThePeekKeepsItsCloseInReachAndItsLinesOverAReload) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   DocsRepo fixture;
-  WebServer& server = fixture.server;
-  const stdfs::path& repo = fixture.repo;
-  std::string text;
-  for (int line = 1; line <= 80; ++line) text += "line " + std::to_string(line) + "\n";
-  write_text(repo / "src/app.txt", text);
-  sh(repo, "git init -q -b main && git add -A && git commit -q -m first");
-  const std::string book = server.open(repo / "docs", "fixture");
+  const auto [book, thread] = conversation_on_lines(fixture, "Why these four lines?", 5, 8);
 
-  LineClient client = LineClient::to(server.home());
-  auto added = client.call(
-      "comment.add", json::object{{"document", json::value(book)},
-                                  {"body", "Why these four lines?"},
-                                  {"author", "user"},
-                                  {"page", "index"},
-                                  {"file", (repo / "src/app.txt").string()},
-                                  {"root", repo.string()},
-                                  {"anchor", json::object{{"type", "source"}, {"start_line", 5}, {"end_line", 8}}}});
-  const std::string thread(added.at("result").at("id").as_string());
-  client.close();
-
-  auto seen = run_browser_script("peek_lines_kept.mjs", {server.url, book, thread, (build_folder() / "screenshots").string()});
+  auto seen = run_browser_script("peek_lines_kept.mjs", {fixture.server.url, book, thread, (build_folder() / "screenshots").string()});
   expect_steps(seen, each_size("peek", window_sizes,
                                R"({"opened":{"lit":[5,6,7,8],"lines_in_view":true,"close":"in reach","newest_message":"in reach"},)"
                                R"("reloaded":{"lit":[5,6,7,8]}})"));
