@@ -17,8 +17,9 @@ import { linkNumbers } from "./number_links";
 import type { ConversationNumbers } from "./number_links";
 import type { MessagePiece } from "../generated/records";
 
-// The answers, by thread, message and text: a thread is drawn again whenever anything
-// in it changes, and a message whose text did not change is not asked for again.
+// The answers, by thread, message and text: a message is drawn again whenever anything
+// it shows changes (a reference's place, a notice under it), and one whose text did not
+// change is not asked for again.
 const rendered = new Map<string, Promise<MessagePiece[]>>();
 const keptAnswers = 500;
 

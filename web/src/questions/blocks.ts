@@ -83,12 +83,12 @@ export interface MessagePlace {
 }
 
 // What the human has picked in a message's forms but not sent, by thread, message and
-// block: the thread is drawn again whenever anything in it changes, and the choices
+// block: a message is drawn again whenever anything it shows changes, and the choices
 // must survive that.
 const unsent = new Map<string, Record<string, Answer>>();
 
-// What the server read of the messages' bodies: a thread is drawn again whenever
-// anything in it changes, and its forms must not vanish while a body already read is
+// What the server read of the messages' bodies: a message is drawn again whenever
+// anything it shows changes, and its forms must not vanish while a body already read is
 // read once more. The newest bodies are kept.
 const readMessages = new Map<string, QuestionsBlock[]>();
 const keptBodies = 200;
