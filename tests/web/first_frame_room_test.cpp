@@ -6,11 +6,10 @@
 // and once the pages drew them, and the load's layout shift stays small.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "web_harness.hpp"
+#include "guide_books.hpp"
 
 namespace zenip::web::testing {
 namespace {
@@ -21,25 +20,13 @@ const std::vector<std::string> first_visit_sizes = {"1400x900", "1280x720", "900
 TEST(FirstFrameRoomInTheBrowser, TheTopBarAndTheBoxesStandInTheServedFrameWhereThePagesDrawThem) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
-  const auto folder = server.folder("guide");
-  std::string text = "# Guide\n\n";
-  for (int section = 1; section <= 20; ++section) {
-    text += "## Section " + std::to_string(section) + "\n\nParagraph " + std::to_string(section) +
-            " of the guide, with words enough to wrap across the column of text at every width.\n\n";
+  const auto book = write_guide(server.folder("guide"));
+  const auto ids = open_in_sessions(server, book, "room", room_sizes.size());
+  for (std::size_t run = 0; run < ids.size(); ++run) {
+    run_agent(server, {"attach", "--session", "room-" + std::to_string(run), "--name", "coder", "--parent", "lead"}, "w1:p" + std::to_string(run));
   }
-  zenip::testing::write_text(folder / "docs/index.md", text);
-  std::string books;
-  for (std::size_t run = 0; run < room_sizes.size(); ++run) {
-    const auto session = "room-" + std::to_string(run);
-    books += (books.empty() ? "" : ",") + server.open(folder / "docs", session);
-    run_agent(server, {"attach", "--session", session, "--agent", session + "-lead", "--name", "lead", "--label", "Claude Code"});
-    run_agent(server, {"attach", "--session", session, "--name", "coder", "--parent", "lead"}, "w1:p" + std::to_string(run));
-  }
-  for (std::size_t start = 0; start < books.size();) {
-    const auto end = std::min(books.find(',', start), books.size());
-    run_agent(server, {"comment", "add", books.substr(start, end - start), "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
-    start = end + 1;
-  }
+  for (const auto& id : ids) run_agent(server, {"comment", "add", id, "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
+  const auto books = comma_separated(ids);
   auto seen = run_browser_script("first_frame_room.mjs", {server.url, books, "index", ZENIP_BINARY, server.home().string(), (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
   const auto kept = R"({"bar_kept":true,"contents_kept":true,"small_shift":true})";

@@ -7,13 +7,18 @@
 // address, which the server draws into the HTML; `home` the book's own address, whose
 // page the pages choose. `late_faces` holds the faces' files back until a first frame
 // has shown, drawn in the fallback face, as a busy machine brought them after the style
-// sheet: their first frame is the one that draws them.
-// Usage: node first_visit_bar.mjs <web folder> <server url> <book ids, comma-separated> <page> <screenshots>
+// sheet: their first frame is the one that draws them. The books of the second list
+// (`one_row_`) have badges whose words fit beside the tabs where the window has no
+// margin for the boxes (900), those of the first do not (their bar takes a row more
+// there); on a phone every badge stands under the tabs. Each load also says how many rows
+// the bar ended in and which of its controls stood covered at their middle.
+// Usage: node first_visit_bar.mjs <web folder> <server url> <book ids, comma-separated> <one-row book ids> <page> <screenshots> <zenip> <home>
 import { join } from "node:path";
-import { Observations, launch, ready, windowSizes } from "./browser.mjs";
+import { Observations, launch, ready, waitingPermissionRequest, windowSizes } from "./browser.mjs";
 
-const [webFolder, url, books, key, shots] = process.argv.slice(2);
+const [webFolder, url, books, oneRowBooks, key, shots, zenip, home] = process.argv.slice(2);
 const documents = books.split(",");
+const oneRowDocuments = oneRowBooks.split(",");
 const seen = new Observations();
 const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 const barHeight = (page) => page.evaluate(() => Math.round(document.querySelector(".top-bar").getBoundingClientRect().height));
@@ -36,7 +41,23 @@ async function barInFaces(page) {
   return (await page.waitForFunction(() => window.zenipBarInFaces, null, { timeout: 30000 })).jsonValue();
 }
 
-async function firstVisit(width, height, home, lateFaces) {
+// The bar's controls not shown at their middle (something else there), by their words.
+const coveredControls = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll(".top-bar a, .top-bar button, .top-bar #connection")]
+      .filter((node) => node.getClientRects().length > 0 && node.getBoundingClientRect().width > 0)
+      .filter((node) => {
+        const box = node.getBoundingClientRect();
+        const x = box.left + box.width / 2;
+        const y = box.top + box.height / 2;
+        if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) return true;
+        const there = document.elementFromPoint(x, y);
+        return there === null || !(there === node || node.contains(there));
+      })
+      .map((node) => node.getAttribute("aria-label") ?? node.textContent.trim()),
+  );
+
+async function firstVisit(width, height, home, lateFaces, list = documents, name = "") {
   const context = await browser.newContext({ viewport: { width, height } });
   try {
     const page = await context.newPage();
@@ -60,7 +81,7 @@ async function firstVisit(width, height, home, lateFaces) {
         await route.continue();
       });
     }
-    const book = documents.shift();
+    const book = list.shift();
     // A module script holds DOMContentLoaded back: the load is followed from its start.
     await page.goto(`${url}/d/${book}${home ? "" : `/p/${key}`}`, { waitUntil: "commit" });
     // The first frame has reached the screen.
@@ -79,24 +100,35 @@ async function firstVisit(width, height, home, lateFaces) {
     );
     await frames(page);
     const last = await barHeight(page);
+    const rows = await page.evaluate(() => document.querySelector(".top-bar").dataset.rows ?? "one");
+    const covered = await coveredControls(page);
     const shift = await page.evaluate(() => window.zenipShifts.reduce((sum, [at, value]) => (at >= (window.zenipShiftFrom ?? 0) ? sum + value : sum), 0));
-    await page.screenshot({ path: join(shots, `first-visit-bar-${home ? "home" : "page"}${lateFaces ? "-late-faces" : ""}-${width}x${height}.png`) });
+    await page.screenshot({ path: join(shots, `first-visit-bar-${name}${home ? "home" : "page"}${lateFaces ? "-late-faces" : ""}-${width}x${height}.png`) });
     return {
       bar_kept: Math.abs(first - last) <= 1 ? true : { first, last },
       small_shift: shift < 0.05 ? true : { shift: Math.round(shift * 1000) / 1000 },
+      rows,
+      controls_clear: covered.length === 0 ? true : covered,
     };
   } finally {
     await context.close();
   }
 }
 
+// The one-row books' requests waiting, on the phone's of each round (the fifth) alone:
+// three badges whose words fit a row under the tabs there.
+const phoneRequests = [4, 9].map((index) => waitingPermissionRequest(zenip, home, `w1:p${index}`));
 const browser = await launch(webFolder);
 try {
   for (const [width, height] of windowSizes) await seen.step(`page_${width}x${height}`, () => firstVisit(width, height, false));
   for (const [width, height] of windowSizes) await seen.step(`home_${width}x${height}`, () => firstVisit(width, height, true));
   for (const [width, height] of windowSizes) await seen.step(`page_late_faces_${width}x${height}`, () => firstVisit(width, height, false, true));
   for (const [width, height] of windowSizes) await seen.step(`home_late_faces_${width}x${height}`, () => firstVisit(width, height, true, true));
+  for (const [width, height] of windowSizes) await seen.step(`one_row_page_${width}x${height}`, () => firstVisit(width, height, false, false, oneRowDocuments, "one-row-"));
+  for (const [width, height] of windowSizes)
+    await seen.step(`one_row_page_late_faces_${width}x${height}`, () => firstVisit(width, height, false, true, oneRowDocuments, "one-row-"));
 } finally {
+  for (const request of phoneRequests) await request.end();
   await browser.close();
   seen.print();
 }

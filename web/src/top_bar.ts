@@ -11,50 +11,18 @@ import { boxesSettled, roomHeld } from "./float_dock";
 
 const narrow = window.matchMedia("(max-width: 600px)");
 
-// The tabs give up room down to this before the badges leave their row: the width
-// they take beside the brand as a rule (app.css).
-const tabsRoom = 96;
+declare global {
+  interface Window {
+    // Whether the bar's first row holds the dock's badges (index.html, which lays the
+    // first frame's bar out by the same rule before this script has come).
+    zenipTopBarFits?: (bar: HTMLElement, dock: HTMLElement | null, whole?: boolean) => boolean;
+  }
+}
 
 const shown = (node: Element): boolean => node.getClientRects().length > 0;
 
-function widthOf(node: Element): number {
-  return node.getBoundingClientRect().width;
-}
-
-// The width a control needs to show whole, however far the row squeezes it now.
-function wholeWidth(node: Element): number {
-  return Math.ceil(node.scrollWidth + (widthOf(node) - node.clientWidth));
-}
-
-// The room the tab strip gives up no more of: the session's name and the tab shown,
-// each whole (wrapped or scrolled away, the name stood cut under the brand and the tab
-// cut by the list of every tab), at least `tabsRoom` and never more than all its tabs.
-function tabsNeed(strip: Element): number {
-  const name = strip.querySelector(".tab-session");
-  const tab = strip.querySelector('.tab[aria-selected="true"]');
-  const bar = strip.querySelector(".tab-bar");
-  const gap = bar === null ? 0 : parseFloat(getComputedStyle(bar).columnGap) || 0;
-  let need = 0;
-  if (name !== null && shown(name)) need += wholeWidth(name) + (parseFloat(getComputedStyle(name).marginRight) || 0) + gap;
-  if (tab !== null && shown(tab)) need += wholeWidth(tab);
-  return Math.min(Math.max(tabsRoom, Math.ceil(need)), Math.ceil(strip.scrollWidth));
-}
-
-// Whether the bar's first row holds the badges, measured in either form of the bar: each
-// badge whole beside the brand, the tabs (at most `tabsRoom`), the search, the focus
-// views' switch and the connection, each at its width now or, `whole`, at the width it
-// needs to show whole (without badges: whether these fit).
 function fitsOneRow(bar: HTMLElement, dock: HTMLElement | null, whole = false): boolean {
-  const style = getComputedStyle(bar);
-  const gap = parseFloat(style.columnGap) || 0;
-  const others = Array.from(bar.children).filter((node) => node.id !== "top-dock" && shown(node));
-  const taken = others.reduce((sum, node) => sum + (node.id === "tabs" ? (whole ? tabsNeed(node) : Math.min(widthOf(node), tabsNeed(node))) : whole ? wholeWidth(node) : widthOf(node)), 0);
-  const room = bar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - taken - gap * others.length;
-  if (dock === null) return room >= -0.5;
-  const dockGap = parseFloat(getComputedStyle(dock).columnGap) || 0;
-  const badges = Array.from(dock.children).filter(shown);
-  const needed = badges.reduce((sum, node) => sum + wholeWidth(node), 0) + dockGap * Math.max(0, badges.length - 1);
-  return needed <= room + 0.5;
+  return window.zenipTopBarFits?.(bar, dock, whole) ?? true;
 }
 
 export function followTopBarHeight(): void {

@@ -22,6 +22,7 @@
 #include "server/http/diagram_room.hpp"
 #include "server/http/first_page_html.hpp"
 #include "server/http/first_page_nav.hpp"
+#include "server/http/top_bar_badges.hpp"
 #include "server/questions_feature/open_questions.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -881,7 +882,6 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
   std::optional<model::Session> session;
   std::vector<model::Document> session_documents;
   PageListFacts facts;
-  bool threads = false;
   {
     // The page list's Conversations section says there are none only where the store
     // holds no open thread of the document.
@@ -889,7 +889,6 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     facts.no_open_conversations = std::none_of(store->comments.begin(), store->comments.end(), [&](const model::Comment& thread) {
       return thread.document_id == found->id && thread.status == model::CommentStatus::open;
     });
-    threads = std::any_of(store->comments.begin(), store->comments.end(), [&](const model::Comment& thread) { return thread.document_id == found->id; });
   }
   if (found->session_id) {
     session = session_by_id(state, *found->session_id);
@@ -905,7 +904,8 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     const auto book = book::load_book_cached(state.books, found->path, server_page_inputs(state, found->id, std::string(key)));
     model::QuestionsOpenParams asked;
     asked.document = found->id;
-    facts.no_open_questions = handle_questions_open(state, asked).empty();
+    const auto open_questions = handle_questions_open(state, asked).size();
+    facts.no_open_questions = open_questions == 0;
     const std::string list = page_list_markup(book->outline, found->id, page.entry.id, !found->favorites.empty(), facts);
     // As the pages read the setting: none is "load".
     const auto config = settings::load_config_or_default();
@@ -913,7 +913,16 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list, other_hosts_load);
     if (!view) return std::nullopt;
     auto top = top_bar_parts(*found, session, session_documents, page);
-    top.boxes = floating_boxes(session, threads);
+    // The boxes that show beside this page are those whose badges the pages draw: a
+    // question waiting counts with the requests, and the conversations' button stands
+    // for the threads about this page or the whole book.
+    const auto words = bar_badge_words(state, *found, session, page.entry.id, open_questions);
+    for (const auto& [name, word] : {std::pair<std::string_view, const std::string&>{"waiting", words.waiting}, {"agents", words.agents}, {"conversations", words.conversations}}) {
+      if (word.empty()) continue;
+      if (!top.boxes.empty()) top.boxes += ' ';
+      top.boxes += name;
+    }
+    top.badges = badge_words_json(words);
     return FirstPage{std::move(*view), std::move(top)};
   } catch (const Error&) {
     return std::nullopt;  // the pages say what is wrong in their own words
@@ -1048,7 +1057,8 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   // The root says so to the scripts of the head, which run before the text is read.
   const auto root = out.find("<html");
   if (root != std::string::npos) {
-    const std::string marks = " data-served=\"\"" + boxes_mark(top.boxes);
+    std::string marks = " data-served=\"\"" + boxes_mark(top.boxes);
+    if (!top.badges.empty()) put_attribute(marks, "data-badges", top.badges);
     out.insert(root + 5, marks);
   }
   if (!shows_italics(markup)) out = without_italic_face(std::move(out));

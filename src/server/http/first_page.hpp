@@ -73,6 +73,9 @@ struct TopBarParts {
   std::string book_buttons;
   bool every_tab = false;
   std::string boxes;
+  // The words of the boxes' badges (top_bar_badges.hpp, badge_words_json): the first
+  // frame lays the top bar out with them.
+  std::string badges;
 };
 
 // The boxes of `session` (none: no session) that will show: what waits for the human

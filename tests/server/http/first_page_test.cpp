@@ -10,6 +10,7 @@
 #include "model/shared/plugin.hpp"
 #include "server/http/first_page.hpp"
 #include "server/http/first_page_nav.hpp"
+#include "server/http/top_bar_badges.hpp"
 #include "server/http/web_assets.hpp"
 
 namespace zenip::server::http {
@@ -459,14 +460,14 @@ TEST(FirstPage, DrawsTheSessionsTabsAndTheBooksButtonsAsThePagesDrawThem) {
 
   const std::string index = "<body><header><div id=\"top-book\" class=\"top-book\"></div><div id=\"tabs\" class=\"tabs\"></div></header>"
                             "<div id=\"view\"></div></body>";
-  const std::string html = with_first_page(index, "<div id=\"view\">text</div>", {}, {"TABS", "BUTTONS", false, ""});
+  const std::string html = with_first_page(index, "<div id=\"view\">text</div>", {}, {"TABS", "BUTTONS", false, "", ""});
   EXPECT_NE(html.find("<div id=\"top-book\" class=\"top-book\">BUTTONS</div><div id=\"tabs\" class=\"tabs\">TABS</div>"), std::string::npos) << html;
   // The button listing every tab stands when the session shows more than one, and only then.
   const std::string with_button = "<body><header><div id=\"tabs\" class=\"tabs\"></div><button type=\"button\" id=\"tabs-more\" hidden></button>"
                                   "</header><div id=\"view\"></div></body>";
-  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", true, ""}).find("<button type=\"button\" id=\"tabs-more\"></button>"),
+  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", true, "", ""}).find("<button type=\"button\" id=\"tabs-more\"></button>"),
             std::string::npos);
-  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", false, ""}).find("id=\"tabs-more\" hidden>"), std::string::npos);
+  EXPECT_NE(with_first_page(with_button, "<div id=\"view\">text</div>", {}, {"TABS", "", false, "", ""}).find("id=\"tabs-more\" hidden>"), std::string::npos);
 }
 
 // The boxes the pages will float beside the page, named on the served page's root for
@@ -499,14 +500,33 @@ TEST(FirstPage, NamesTheFloatingBoxesThatWillShowOnTheRoot) {
   EXPECT_EQ(floating_boxes(session, true), "conversations");
 
   const std::string index = "<html lang=\"en\"><body><div id=\"view\"></div></body></html>";
-  EXPECT_NE(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "waiting agents"}).find("<html data-served=\"\" data-boxes=\"waiting agents\" lang="),
+  EXPECT_NE(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "waiting agents", ""}).find("<html data-served=\"\" data-boxes=\"waiting agents\" lang="),
             std::string::npos);
-  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, ""}).find("data-boxes"), std::string::npos);
-  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "a\"><script>"}).find("data-boxes"), std::string::npos);
+  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "", ""}).find("data-boxes"), std::string::npos);
+  EXPECT_EQ(with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "a\"><script>", ""}).find("data-boxes"), std::string::npos);
   // A document's address the server draws no page into names the boxes all the same.
   EXPECT_EQ(with_boxes(index, "agents conversations"), "<html data-boxes=\"agents conversations\" lang=\"en\"><body><div id=\"view\"></div></body></html>");
   EXPECT_EQ(with_boxes(index, ""), index);
   EXPECT_EQ(with_boxes(index, "a\"><script>"), index);
+}
+
+// The badges' words ride on the served page's root beside the boxes' names, as the
+// pages will draw them, the attribute's value escaped.
+TEST(FirstPage, CarriesTheBadgesWordsOnTheRoot) {
+  using Group = model::ConversationGroup;
+  EXPECT_EQ(conversations_label(1, 0, std::nullopt), "Conversations 1");
+  EXPECT_EQ(conversations_label(2, 1, std::nullopt), "Conversations 2 · 1 unread");
+  EXPECT_EQ(conversations_label(3, 1, std::vector<Group>{}), "Conversations 3 · 1 unread");
+  // In the pages' order of the groups, the open one left out.
+  EXPECT_EQ(conversations_label(3, 0, std::vector<Group>{Group::waiting, Group::open, Group::needs, Group::needs}),
+            "Conversations 3 · 2 need you · 1 waiting");
+  EXPECT_EQ(badge_words_json({}), "");
+  const BarBadgeWords words{"Waiting for you (1)", "Agents (2)", "Conversations 1 · 1 unread", true};
+  EXPECT_EQ(badge_words_json(words),
+            R"json({"waiting":"Waiting for you (1)","agents":"Agents (2)","conversations":"Conversations 1 · 1 unread","unread":true})json");
+  const std::string index = "<html lang=\"en\"><body><div id=\"view\"></div></body></html>";
+  const auto html = with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "agents", R"json({"agents":"Agents (1)"})json"});
+  EXPECT_NE(html.find("<html data-served=\"\" data-boxes=\"agents\" data-badges=\"{&quot;agents&quot;:&quot;Agents (1)&quot;}\" lang="), std::string::npos) << html;
 }
 
 TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {
