@@ -16,7 +16,7 @@
 import { join } from "node:path";
 import { Observations, launch, ready, waitingPermissionRequest, windowSizes } from "./browser.mjs";
 
-const [webFolder, url, books, oneRowBooks, key, shots, zenip, home] = process.argv.slice(2);
+const [webFolder, url, books, oneRowBooks, key, shots, zenip, zenipHome] = process.argv.slice(2);
 const documents = books.split(",");
 const oneRowDocuments = oneRowBooks.split(",");
 const seen = new Observations();
@@ -117,7 +117,7 @@ async function firstVisit(width, height, home, lateFaces, list = documents, name
 
 // The one-row books' requests waiting, on the phone's of each round (the fifth) alone:
 // three badges whose words fit a row under the tabs there.
-const phoneRequests = [4, 9].map((index) => waitingPermissionRequest(zenip, home, `w1:p${index}`));
+const phoneRequests = [4, 9, 14, 19].map((index) => waitingPermissionRequest(zenip, zenipHome, `w1:p${index}`));
 const browser = await launch(webFolder);
 try {
   for (const [width, height] of windowSizes) await seen.step(`page_${width}x${height}`, () => firstVisit(width, height, false));
@@ -125,8 +125,11 @@ try {
   for (const [width, height] of windowSizes) await seen.step(`page_late_faces_${width}x${height}`, () => firstVisit(width, height, false, true));
   for (const [width, height] of windowSizes) await seen.step(`home_late_faces_${width}x${height}`, () => firstVisit(width, height, true, true));
   for (const [width, height] of windowSizes) await seen.step(`one_row_page_${width}x${height}`, () => firstVisit(width, height, false, false, oneRowDocuments, "one-row-"));
+  for (const [width, height] of windowSizes) await seen.step(`one_row_home_${width}x${height}`, () => firstVisit(width, height, true, false, oneRowDocuments, "one-row-"));
   for (const [width, height] of windowSizes)
     await seen.step(`one_row_page_late_faces_${width}x${height}`, () => firstVisit(width, height, false, true, oneRowDocuments, "one-row-"));
+  for (const [width, height] of windowSizes)
+    await seen.step(`one_row_home_late_faces_${width}x${height}`, () => firstVisit(width, height, true, true, oneRowDocuments, "one-row-"));
 } finally {
   for (const request of phoneRequests) await request.end();
   await browser.close();

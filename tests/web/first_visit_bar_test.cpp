@@ -6,8 +6,8 @@
 // where the faces the bar is set in come after the style sheet, as on a busy machine,
 // the first frame drawn in them. Whether the badges fit beside the tabs is up to their
 // words: in sessions whose badges take a row more at 900, and in sessions whose badges
-// fit beside the tabs there and in one row under them on a phone, the first frame of a
-// page's address stands in the rows the pages end in, every control of the bar shown.
+// fit beside the tabs there and in one row under them on a phone, the first frame stands
+// in the rows the pages end in, every control of the bar shown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,10 +39,10 @@ TEST(FirstVisitBarInTheBrowser, TheTopBarStandsInItsFirstFrameAsTallAsOnceTheBox
   // the human has not read, whose badges take a row of their own at 900.
   const auto ids = open_in_sessions(server, book, "bar", 4 * window_sizes.size());
   for (const auto& id : ids) run_agent(server, {"comment", "add", id, "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
-  // A book for each window and the page's address twice, whose one conversation, the
-  // human's, is settled ("Conversations 0"): at 900 its badges fit beside the tabs; on a phone
+  // A book for each window and each address, whose one conversation, the human's, is
+  // settled ("Conversations 0"): at 900 its badges fit beside the tabs; on a phone
   // (the fifth of each round) a request waits too, and the three fit a row under them.
-  const auto one_row = open_in_sessions(server, book, "fit", 2 * window_sizes.size());
+  const auto one_row = open_in_sessions(server, book, "fit", 4 * window_sizes.size());
   LineClient client = LineClient::to(server.home());
   for (std::size_t run = 0; run < one_row.size(); ++run) {
     const auto added = client.call("comment.add", json::object{{"document", json::value(one_row[run])}, {"body", "Paragraph 5 reads well."}, {"author", "user"}, {"page", "index"}});
@@ -60,7 +60,7 @@ TEST(FirstVisitBarInTheBrowser, TheTopBarStandsInItsFirstFrameAsTallAsOnceTheBox
     const auto more = rows_at_each_size(part, "many");
     cases.insert(cases.end(), more.begin(), more.end());
   }
-  for (const auto* part : {"one_row_page", "one_row_page_late_faces"}) {
+  for (const auto* part : {"one_row_page", "one_row_home", "one_row_page_late_faces", "one_row_home_late_faces"}) {
     const auto more = rows_at_each_size(part, "one");
     cases.insert(cases.end(), more.begin(), more.end());
   }

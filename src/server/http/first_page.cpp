@@ -875,12 +875,77 @@ std::string with_boxes(std::string_view index_html, std::string_view boxes) {
   return out;
 }
 
+namespace {
+
+// The top bar's parts for `page`, with the boxes that show beside it and their badges'
+// words: the boxes are those whose badges the pages draw, a question waiting counted
+// with the requests and the conversations' button standing for the threads about this
+// page or the whole book.
+TopBarParts top_bar_with_badges(ServerState& state, const model::Document& document, const std::optional<model::Session>& session,
+                                const std::vector<model::Document>& session_documents, const model::PageView& page, std::size_t open_questions) {
+  auto top = top_bar_parts(document, session, session_documents, page);
+  const auto words = bar_badge_words(state, document, session, page.entry.id, open_questions);
+  for (const auto& [name, word] : {std::pair<std::string_view, const std::string&>{"waiting", words.waiting}, {"agents", words.agents}, {"conversations", words.conversations}}) {
+    if (word.empty()) continue;
+    if (!top.boxes.empty()) top.boxes += ' ';
+    top.boxes += name;
+  }
+  top.badges = badge_words_json(words);
+  return top;
+}
+
+// The document's session and its open documents, in the order the session lists them.
+std::pair<std::optional<model::Session>, std::vector<model::Document>> session_of(ServerState& state, const model::Document& document) {
+  std::pair<std::optional<model::Session>, std::vector<model::Document>> out;
+  if (!document.session_id) return out;
+  out.first = session_by_id(state, *document.session_id);
+  auto store = state.lock_store();
+  for (const auto& each : store->documents) {
+    if (each.session_id == document.session_id && !each.closed) out.second.push_back(each);
+  }
+  return out;
+}
+
+std::size_t open_questions_of(ServerState& state, const std::string& document) {
+  model::QuestionsOpenParams asked;
+  asked.document = document;
+  return handle_questions_open(state, asked).size();
+}
+
+}  // namespace
+
+std::optional<TopBarParts> home_top_bar_of(ServerState& state, std::string_view document) {
+  auto found = find_document_copy(state, document);
+  if (!found || found->format != "book" || found->closed) return std::nullopt;
+  try {
+    const auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
+    // As a tab opened on the book's address chooses (reading_rules.ts, pageToReopen):
+    // the page left, or the nearest of its ancestors the book still lists, else the
+    // book's home page.
+    std::string key = book->outline.home;
+    if (found->reading) {
+      std::vector<std::string_view> left{found->reading->page};
+      left.insert(left.end(), found->reading->above.begin(), found->reading->above.end());
+      for (const auto candidate : left) {
+        if (std::ranges::any_of(book->outline.pages, [&](const auto& entry) { return entry.id == candidate; })) {
+          key = std::string(candidate);
+          break;
+        }
+      }
+    }
+    if (key.empty()) return std::nullopt;
+    const auto page = get_book_page(state, found->id, key);
+    const auto [session, session_documents] = session_of(state, *found);
+    return top_bar_with_badges(state, *found, session, session_documents, page, open_questions_of(state, found->id));
+  } catch (const Error&) {
+    return std::nullopt;  // the pages say what is wrong in their own words
+  }
+}
+
 std::optional<FirstPage> first_page_of(ServerState& state, std::string_view document, std::string_view key) {
   if (key.empty() || key.starts_with("archive/")) return std::nullopt;
   auto found = find_document_copy(state, document);
   if (!found || found->format != "book" || found->closed) return std::nullopt;
-  std::optional<model::Session> session;
-  std::vector<model::Document> session_documents;
   PageListFacts facts;
   {
     // The page list's Conversations section says there are none only where the store
@@ -890,21 +955,13 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
       return thread.document_id == found->id && thread.status == model::CommentStatus::open;
     });
   }
-  if (found->session_id) {
-    session = session_by_id(state, *found->session_id);
-    // The session's documents as the list of the sessions gives them, for its tabs.
-    auto store = state.lock_store();
-    for (const auto& each : store->documents) {
-      if (each.session_id == found->session_id && !each.closed) session_documents.push_back(each);
-    }
-  }
+  // The session's documents as the list of the sessions gives them, for its tabs.
+  const auto [session, session_documents] = session_of(state, *found);
   try {
     const auto page = get_book_page(state, found->id, std::string(key));
     // The book the page was just read from: a hit of the books' cache.
     const auto book = book::load_book_cached(state.books, found->path, server_page_inputs(state, found->id, std::string(key)));
-    model::QuestionsOpenParams asked;
-    asked.document = found->id;
-    const auto open_questions = handle_questions_open(state, asked).size();
+    const auto open_questions = open_questions_of(state, found->id);
     facts.no_open_questions = open_questions == 0;
     const std::string list = page_list_markup(book->outline, found->id, page.entry.id, !found->favorites.empty(), facts);
     // As the pages read the setting: none is "load".
@@ -912,18 +969,7 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     const bool other_hosts_load = !config.privacy || !config.privacy->external_images || *config.privacy->external_images == "load";
     auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list, other_hosts_load);
     if (!view) return std::nullopt;
-    auto top = top_bar_parts(*found, session, session_documents, page);
-    // The boxes that show beside this page are those whose badges the pages draw: a
-    // question waiting counts with the requests, and the conversations' button stands
-    // for the threads about this page or the whole book.
-    const auto words = bar_badge_words(state, *found, session, page.entry.id, open_questions);
-    for (const auto& [name, word] : {std::pair<std::string_view, const std::string&>{"waiting", words.waiting}, {"agents", words.agents}, {"conversations", words.conversations}}) {
-      if (word.empty()) continue;
-      if (!top.boxes.empty()) top.boxes += ' ';
-      top.boxes += name;
-    }
-    top.badges = badge_words_json(words);
-    return FirstPage{std::move(*view), std::move(top)};
+    return FirstPage{std::move(*view), top_bar_with_badges(state, *found, session, session_documents, page, open_questions)};
   } catch (const Error&) {
     return std::nullopt;  // the pages say what is wrong in their own words
   }
@@ -1024,7 +1070,45 @@ std::string without_italic_face(std::string html) {
   return html;
 }
 
+// The top bar's parts put into the bar of `out`, before `before` (the header comes
+// before the page's text: the first of each slot found is the bar's), and the root's
+// marks: `marks` first, then the boxes to come and their badges' words.
+void put_top_bar(std::string& out, const TopBarParts& top, std::size_t before, std::string_view marks) {
+  // The top bar's slots, empty in index.html, hold what the pages draw into them.
+  for (const auto& [slot, parts] : {std::pair<std::string_view, std::string_view>{"<div id=\"tabs\" class=\"tabs\">", top.tabs},
+                                    {"<div id=\"top-book\" class=\"top-book\">", top.book_buttons}}) {
+    const auto found = out.find(slot);
+    if (!parts.empty() && found != std::string::npos && found < before && out.compare(found + slot.size(), 6, "</div>") == 0) {
+      out.insert(found + slot.size(), parts);
+    }
+  }
+  // The button that lists every tab, hidden in index.html, stands with more than one.
+  if (top.every_tab) {
+    constexpr std::string_view hidden = " hidden";
+    const auto button = out.find("<button type=\"button\" id=\"tabs-more\"");
+    const auto end = button == std::string::npos ? std::string::npos : out.find('>', button);
+    if (end != std::string::npos && end < before && out.compare(end - hidden.size(), hidden.size(), hidden) == 0) {
+      out.erase(end - hidden.size(), hidden.size());
+    }
+  }
+  // The root says so to the scripts of the head, which run before the text is read.
+  const auto root = out.find("<html");
+  if (root != std::string::npos) {
+    std::string all(marks);
+    all += boxes_mark(top.boxes);
+    if (!top.badges.empty()) put_attribute(all, "data-badges", top.badges);
+    out.insert(root + 5, all);
+  }
+}
+
 }  // namespace
+
+std::string with_top_bar(std::string_view index_html, const TopBarParts& top) {
+  std::string out(index_html);
+  const auto view = out.find("<div id=\"view\">");
+  put_top_bar(out, top, view == std::string::npos ? out.size() : view, {});
+  return out;
+}
 
 std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library,
                             const TopBarParts& top) {
@@ -1036,31 +1120,7 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   out += index_html.substr(0, at);
   out += markup;
   out += index_html.substr(at + empty_view.size());
-  // The top bar's slots, empty in index.html, hold what the pages draw into them.
-  for (const auto& [slot, parts] : {std::pair<std::string_view, std::string_view>{"<div id=\"tabs\" class=\"tabs\">", top.tabs},
-                                    {"<div id=\"top-book\" class=\"top-book\">", top.book_buttons}}) {
-    const auto found = out.find(slot);
-    if (!parts.empty() && found != std::string::npos && found < at && out.compare(found + slot.size(), 6, "</div>") == 0) {
-      out.insert(found + slot.size(), parts);
-    }
-  }
-  // The button that lists every tab, hidden in index.html, stands with more than one
-  // (the header comes before the page's text: the first one found is the bar's).
-  if (top.every_tab) {
-    constexpr std::string_view hidden = " hidden";
-    const auto button = out.find("<button type=\"button\" id=\"tabs-more\"");
-    const auto end = button == std::string::npos ? std::string::npos : out.find('>', button);
-    if (end != std::string::npos && out.compare(end - hidden.size(), hidden.size(), hidden) == 0) {
-      out.erase(end - hidden.size(), hidden.size());
-    }
-  }
-  // The root says so to the scripts of the head, which run before the text is read.
-  const auto root = out.find("<html");
-  if (root != std::string::npos) {
-    std::string marks = " data-served=\"\"" + boxes_mark(top.boxes);
-    if (!top.badges.empty()) put_attribute(marks, "data-badges", top.badges);
-    out.insert(root + 5, marks);
-  }
+  put_top_bar(out, top, at, " data-served=\"\"");
   if (!shows_italics(markup)) out = without_italic_face(std::move(out));
   // A Mermaid diagram is drawn by the pages with their library, imported once the pages'
   // script has drawn the page: asked for beside the script, it has come by then.

@@ -92,6 +92,13 @@ std::string floating_boxes_of(ServerState& state, std::string_view document);
 // page drawn (index.html).
 std::string with_boxes(std::string_view index_html, std::string_view boxes);
 
+// The top bar's parts of the book `document`'s own address (an id or name), whose page
+// the pages choose: those of the page they will show, with its boxes and their badges'
+// words; none for a document not open or not a book, or a page that does not load.
+std::optional<TopBarParts> home_top_bar_of(ServerState& state, std::string_view document);
+// `index_html` with `top` in its top bar and its boxes and badges named on its root, for
+// the book's own address: the first frame lays the bar out as the pages will draw it.
+std::string with_top_bar(std::string_view index_html, const TopBarParts& top);
 // The top bar's parts for `page` of `document`, the session's open documents given in
 // the order the session lists them.
 TopBarParts top_bar_parts(const model::Document& document, const std::optional<model::Session>& session,

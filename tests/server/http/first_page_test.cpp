@@ -527,6 +527,14 @@ TEST(FirstPage, CarriesTheBadgesWordsOnTheRoot) {
   const std::string index = "<html lang=\"en\"><body><div id=\"view\"></div></body></html>";
   const auto html = with_first_page(index, "<div id=\"view\">text</div>", {}, {"", "", false, "agents", R"json({"agents":"Agents (1)"})json"});
   EXPECT_NE(html.find("<html data-served=\"\" data-boxes=\"agents\" data-badges=\"{&quot;agents&quot;:&quot;Agents (1)&quot;}\" lang="), std::string::npos) << html;
+  // The book's own address: the top bar of the page the pages will show, its root naming
+  // the boxes and their words, but no page served.
+  const std::string bar = "<html lang=\"en\"><body><header><div id=\"top-book\" class=\"top-book\"></div><div id=\"tabs\" class=\"tabs\"></div>"
+                          "<button type=\"button\" id=\"tabs-more\" hidden></button></header><div id=\"view\"></div></body></html>";
+  EXPECT_EQ(with_top_bar(bar, {"TABS", "BUTTONS", true, "agents", R"json({"agents":"Agents (1)"})json"}),
+            "<html data-boxes=\"agents\" data-badges=\"{&quot;agents&quot;:&quot;Agents (1)&quot;}\" lang=\"en\"><body><header>"
+            "<div id=\"top-book\" class=\"top-book\">BUTTONS</div><div id=\"tabs\" class=\"tabs\">TABS</div>"
+            "<button type=\"button\" id=\"tabs-more\"></button></header><div id=\"view\"></div></body></html>");
 }
 
 TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {
