@@ -123,6 +123,36 @@ std::string commit_document_open(ServerState& state, const std::filesystem::path
   });
 }
 
+namespace {
+
+// The document's threads, each given to `take` (not those only on archived pages of a
+// book), and their statuses worked out by `settings` when given; under the store's hold.
+template <typename Take>
+void list_threads(ServerState& state, const Store& store, const model::Document& document, const std::optional<StatusSettings>& settings, Take take,
+                  std::optional<Shared<std::map<std::string, model::ConversationStatus>>>& statuses) {
+  // One walk over the store finds the document's threads for both.
+  std::vector<const model::Comment*> threads;
+  for (const auto& thread : store.comments) {
+    if (thread.document_id == document.id) threads.push_back(&thread);
+  }
+  if (settings) statuses = state.features().status_cache.document_statuses(store, state.store_changes, document, threads, *settings, server_now());
+  for (const model::Comment* thread : threads) {
+    if (document.format == "book" && thread_is_archive_only(*thread)) continue;
+    take(*thread);
+  }
+}
+
+}  // namespace
+
+DocumentThreads document_threads(ServerState& state, const model::Document& document) {
+  std::optional<StatusSettings> status_settings;
+  if (wait_conditions_on()) status_settings = read_status_settings();
+  DocumentThreads out;
+  auto store = state.lock_store();
+  list_threads(state, *store, document, status_settings, [&](const model::Comment& thread) { out.threads.push_back(thread); }, out.statuses);
+  return out;
+}
+
 model::DocumentView document_view(ServerState& state, std::string_view target, bool with_statuses) {
   auto found = find_document_copy(state, target);
   if (!found) throw unknown_document_error(target);
@@ -155,19 +185,8 @@ model::DocumentView document_view(ServerState& state, std::string_view target, b
   if (with_statuses && wait_conditions_on()) status_settings = read_status_settings();
   {
     auto store = state.lock_store();
-    // One walk over the store finds the document's threads for both.
-    std::vector<const model::Comment*> threads;
-    for (const auto& thread : store->comments) {
-      if (thread.document_id == document.id) threads.push_back(&thread);
-    }
-    if (status_settings) {
-      view.statuses = state.features().status_cache.document_statuses(*store, state.store_changes, document, threads,
-                                                              *status_settings, server_now());
-    }
-    for (const model::Comment* thread : threads) {
-      if (is_book && thread_is_archive_only(*thread)) continue;
-      view.comments.push_back(model::ListedComment{*thread, std::nullopt});
-    }
+    list_threads(state, *store, document, status_settings,
+                 [&](const model::Comment& thread) { view.comments.push_back(model::ListedComment{thread, std::nullopt}); }, view.statuses);
     view.handed_back_at = last_handed_back_at(*store, document);
     // Read with the threads: a page lays the events after this cursor over them, and
     // one read after the lock would claim changes the threads above do not hold.

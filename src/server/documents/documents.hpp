@@ -34,6 +34,14 @@ std::string commit_document_open(ServerState& state, const std::filesystem::path
 // flag `wait_conditions` is on.
 model::DocumentView document_view(ServerState& state, std::string_view target, bool with_statuses = false);
 
+// The threads and statuses of `document` as its view gives them with statuses: the
+// threads not only on archived pages of a book, in store order.
+struct DocumentThreads {
+  std::vector<model::Comment> threads;
+  std::optional<Shared<std::map<std::string, model::ConversationStatus>>> statuses;
+};
+DocumentThreads document_threads(ServerState& state, const model::Document& document);
+
 model::DocumentView handle_document_open(ServerState& state, const model::DocumentOpenParams& params);
 std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, const model::DocumentListParams& params);
 // Sets or clears `closed` (the revision stays); closing emits `document_closed`,

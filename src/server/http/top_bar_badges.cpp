@@ -61,17 +61,14 @@ BarBadgeWords bar_badge_words(ServerState& state, const model::Document& documen
   // The threads the button counts beside a page drawn anew: those about the page and
   // those about the whole book, as `document.get` gives them (a waiting message is no
   // conversation yet).
-  const auto view = document_view(state, document.id, true);
+  const auto listed = document_threads(state, document);
   const UnreadMode mode = read_unread_mode();
   std::size_t shown = 0;
   std::size_t open = 0;
   std::size_t unread = 0;
   std::optional<std::vector<model::ConversationGroup>> groups;
-  if (view.statuses) groups.emplace();
-  for (const auto& entry : view.comments) {
-    const auto* listed = std::get_if<model::ListedComment>(&entry);
-    if (listed == nullptr) continue;
-    const model::Comment& thread = listed->entry;
+  if (listed.statuses) groups.emplace();
+  for (const model::Comment& thread : listed.threads) {
     if (thread.status == model::CommentStatus::pending) continue;
     const auto pages = pages_of(thread);
     const bool whole_book = thread.context.empty() && pages.empty();
@@ -80,7 +77,7 @@ BarBadgeWords bar_badge_words(ServerState& state, const model::Document& documen
     if (thread.status == model::CommentStatus::open) ++open;
     if (shows_unread_dot(thread, session ? &*session : nullptr, mode)) ++unread;
     if (groups) {
-      const auto& statuses = **view.statuses;
+      const auto& statuses = **listed.statuses;
       if (const auto found = statuses.find(thread.id); found != statuses.end()) groups->push_back(found->second.group);
     }
   }
