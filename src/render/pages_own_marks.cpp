@@ -12,7 +12,7 @@ namespace {
 // them use, in byte order (a test keeps the list whole against the sources).
 constexpr std::string_view own_data_names[] = {
     "add-book", "add-folder", "add-parent", "agent", "app", "archived-folder", "area", "ask", "ast", "at",
-    "attachment", "author", "before-stop", "binary", "block", "block-id", "block-key", "box", "boxes", "broken",
+    "attachment", "author", "badges", "before-stop", "binary", "block", "block-id", "block-key", "box", "boxes", "broken",
     "card-place", "chat-font", "check", "chip", "column", "comment", "contents", "conversation", "conversation-view",
     "date", "delete", "delete-folder", "diagram", "dir", "document", "done", "drag-region", "dragging", "drawer",
     "drawn", "drop", "drop-over", "drop-value", "editor", "embedded-block", "empty", "enabled", "end", "error",
