@@ -25,6 +25,9 @@
 //   heading_again  a page read once opened again, in another tab of the same browser,
 //            at the address of its heading, the pictures above it held back until its
 //            text shows: the heading stands under the top bar all along, the page still
+//   restore_wheel  the same, the reader scrolling by the wheel, a notch a frame, as soon
+//            as the place shows: once all is drawn, the place stands as far above the
+//            top bar as the wheel scrolled
 //   last_heading  a page whose last section ends in pictures, held back with the
 //            diagrams: its last heading chosen in "On this page" as soon as the text
 //            shows, the page too short then to bring it up; once all is drawn the
@@ -88,9 +91,17 @@ const standing = (page, selector) =>
 const topBlock = (page) =>
   page.evaluate(() => {
     const edge = Math.max(0, document.querySelector(".top-bar").getBoundingClientRect().bottom);
-    // A block of a part the browser has not laid out (far from the view) is passed over.
-    const blocks = [...document.querySelectorAll("article.page .page-content [data-block]")].filter((node) => node.checkVisibility({ contentVisibilityAuto: true }));
-    return blocks.find((node) => node.getBoundingClientRect().bottom > edge)?.dataset.block ?? null;
+    // The page's own blocks and those of its parts, as a reader scrolls past them: a part
+    // the browser has not laid out (far from the view) is passed over whole, and a block
+    // inside another (an item of a list, a cell) is read with the block that holds it.
+    for (const child of document.querySelector("article.page .page-content")?.children ?? []) {
+      if (child.getBoundingClientRect().bottom <= edge) continue;
+      if (child.dataset.block !== undefined) return child.dataset.block;
+      if (!child.firstElementChild?.checkVisibility({ contentVisibilityAuto: true })) continue;
+      const block = [...child.children].find((node) => node.dataset.block !== undefined && node.getBoundingClientRect().bottom > edge);
+      if (block !== undefined) return block.dataset.block;
+    }
+    return null;
   });
 
 // The block the reader is left at: the paragraph right under the fourth diagram.
@@ -335,6 +346,57 @@ parts.restore_pictures = async (width, height) => {
     await page.screenshot({ path: join(shots, `held-places-restore-pictures-${width}x${height}.png`) });
     const at = (off) => (off !== null && Math.abs(off) <= 2 ? true : { off });
     return { first_frame: at(first), pictures_come: at(served), drawn: at(last) };
+  } finally {
+    await context.close();
+  }
+};
+
+// The same, the reader scrolling by the wheel as soon as the place left shows, a notch
+// a frame while the pages take the page over and draw what is above: once all is drawn,
+// the place left stands as far above the top bar as the wheel scrolled. The text between
+// the place and the block the wheel brings to the top is paragraphs alone, which do not
+// grow, so this is where the text the reader scrolled to stands, whatever frame each
+// notch fell in; read at the end, in the layout the human sees, not in one caught
+// between a change of the page and the pages' answer to it.
+parts.restore_wheel = async (width, height) => {
+  const book = documents.shift();
+  const share = 0.25;
+  await rpcOrThrow(url, "document.reading", { target: book, reading: { page: key, place: { block: leftText, share }, scroll: 0, at: new Date().toISOString() } });
+  const { context, page, release } = await coldPage(width, height);
+  release();
+  try {
+    await page.goto(`${url}/d/${book}/p/${key}`);
+    await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
+    await page.mouse.move(width / 2, height / 2);
+    const first = await placeLeftOff(page, share);
+    const notch = 20;
+    const notches = 20;
+    for (let i = 0; i < notches; ++i) {
+      await page.mouse.wheel(0, notch);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+    }
+    await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
+    await allDrawn(page);
+    // The wheel's last scroll has ended: the same place two frames running.
+    await page.waitForFunction(() => new Promise((done) => {
+      const at = window.scrollY;
+      requestAnimationFrame(() => requestAnimationFrame(() => done(window.scrollY === at)));
+    }), null, { timeout: 30000, polling: 50 });
+    const last = await placeLeftOff(page, share);
+    // What shows at the top of the text, under the bar: the page's text, nothing over it.
+    const hit = await page.evaluate(() => {
+      const bar = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+      const content = document.querySelector("article.page .page-content").getBoundingClientRect();
+      const found = document.elementFromPoint(content.left + content.width / 2, bar + 4);
+      return found !== null && found.closest("article.page .page-content") !== null;
+    });
+    await page.screenshot({ path: join(shots, `held-places-restore-wheel-${width}x${height}.png`) });
+    const wanted = -notch * notches;
+    return {
+      at_the_place: first !== null && Math.abs(first) <= 2 ? true : { off: first },
+      scrolled_by_the_wheel: last !== null && Math.abs(last - wanted) <= 2 ? true : { off: last, wanted },
+      hit,
+    };
   } finally {
     await context.close();
   }

@@ -120,11 +120,14 @@ TEST(HeldPlacesInTheBrowser, TheReadersOwnEarlyScrollWinsOverThePlaceLeft) {
 }
 
 // A page left far down comes back at the place left in a new browser, from its first
-// frame to its last drawing, without moving on the way.
-TEST(HeldPlacesInTheBrowser, APlaceLeftComesBackWholeOnAFirstVisit) {
+// frame to its last drawing, without moving on the way; and where the reader scrolls
+// by the wheel as soon as it shows, a notch a frame while the pages take the page over
+// and draw the diagrams above, the text scrolled to stays where the wheel put it.
+TEST(HeldPlacesInTheBrowser, APlaceLeftComesBackWholeOnAFirstVisitAndAWheelThenIsKept) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   Nexus nexus(true);
   expect_steps(nexus.run("restore_cold"), each_size("restore_cold", window_sizes, R"({"first_frame":true,"drawn":true,"shift":true})"));
+  expect_steps(nexus.run("restore_wheel"), each_size("restore_wheel", window_sizes, R"({"at_the_place":true,"scrolled_by_the_wheel":true,"hit":true})"));
 }
 
 // The same where the pictures (which name no size) come before the pages' script, in

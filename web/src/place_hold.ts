@@ -255,15 +255,29 @@ export function followGrowthAbove(): void {
   };
   watch();
   // A drawing of the page put in the place of another: what grows in it is watched,
-  // and the block chosen is found in it at once, before it is painted.
+  // and the block chosen is found in it at once, before it is painted. What the pages
+  // change in the page drawn (a diagram drawn, a part laid out, a room taken) is
+  // followed as soon as it is made, in the same task, not once the next frame's layout
+  // tells the sizes: a scroll of the reader's that the browser applies in that frame
+  // is told to the pages first, and the block at the top edge was chosen anew in a
+  // layout that had grown above it unfollowed, some thousands of pixels above the text
+  // the reader scrolled to.
   let shown = articleShown();
-  new MutationObserver(() => {
+  new MutationObserver((changes) => {
     const now = articleShown();
-    if (now === shown) return;
+    if (now === shown) {
+      if (now !== null && changes.some((change) => now.contains(change.target))) followAnchor();
+      return;
+    }
     shown = now;
     watch();
     followAnchor();
-  }).observe(document.getElementById("view") ?? page, { childList: true, subtree: true });
+  }).observe(document.getElementById("view") ?? page, {
+    childList: true,
+    subtree: true,
+    attributes: true,
+    attributeFilter: ["style", "class", "hidden", "open", "src", "width", "height", "data-state"],
+  });
   window.addEventListener("scroll", noteAnchor, { passive: true });
   noteAnchor();
 }
