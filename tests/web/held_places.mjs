@@ -22,6 +22,9 @@
 //   restore_pictures  the same, the pictures and the pages' script held back, the
 //            pictures let come first: the block stands at the place left while they
 //            come in the page the server drew, and still once the pages have drawn it
+//   restore_in_picture  a reading left half way down a picture that names no size, the
+//            pictures held back until the pages have drawn the page: once all is
+//            drawn the place stands at the top bar
 //   heading_again  a page read once opened again, in another tab of the same browser,
 //            at the address of its heading, the pictures above it held back until its
 //            text shows: the heading stands under the top bar all along, the page still
@@ -401,6 +404,43 @@ parts.restore_wheel = async (width, height) => {
     await context.close();
   }
 };
+
+// A reading left half way down a picture that names no size (the paragraph that holds
+// it grows from a line to the picture's height as it comes), opened in a new browser,
+// the pictures held back until the pages have drawn the page: once all is drawn the
+// place stands at the top bar, half way down the picture, as a reload in a browser that
+// has the picture finds it.
+parts.restore_in_picture = async (width, height, block = "part-3/3") => {
+  const book = documents.shift();
+  const share = 0.5;
+  await rpcOrThrow(url, "document.reading", { target: book, reading: { page: key, place: { block, share }, scroll: 0, at: new Date().toISOString() } });
+  const { context, page, release } = await coldPage(width, height, { pictures: true });
+  try {
+    await page.goto(`${url}/d/${book}/p/${key}`, { waitUntil: "domcontentloaded" });
+    await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
+    release();
+    await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
+    await allDrawn(page);
+    await page.waitForFunction(() => [...document.querySelectorAll("#page img")].every((picture) => picture.complete), null, { timeout: 30000 });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const there = await page.evaluate(({ block, share }) => {
+      const bar = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+      const node = document.querySelector(`article.page .page-content [data-block="${CSS.escape(block)}"]`);
+      if (node === null) return { off: null, hit: false };
+      const box = node.getBoundingClientRect();
+      const found = document.elementFromPoint(box.left + box.width / 2, bar + 4);
+      return { off: Math.round(box.top + share * box.height - bar), grown: Math.round(box.height), hit: found !== null && node.contains(found) };
+    }, { block, share });
+    await page.screenshot({ path: join(shots, `held-places-restore-in-${block === "part-3/3" ? "picture" : "diagram"}-${width}x${height}.png`) });
+    return { at_the_place: there.off !== null && Math.abs(there.off) <= 2 ? true : there, hit: there.hit };
+  } finally {
+    await context.close();
+  }
+};
+
+// The same, the reading left half way down the diagram above them, drawn in a room the
+// server reckoned, taller once drawn.
+parts.restore_in_diagram = (width, height) => parts.restore_in_picture(width, height, "part-3/2");
 
 // A page read once, its pictures come, opened again in another tab of the same browser
 // at the address of the heading after them, its pictures held back until the text

@@ -130,6 +130,20 @@ TEST(HeldPlacesInTheBrowser, APlaceLeftComesBackWholeOnAFirstVisitAndAWheelThenI
   expect_steps(nexus.run("restore_wheel"), each_size("restore_wheel", window_sizes, R"({"at_the_place":true,"scrolled_by_the_wheel":true,"hit":true})"));
 }
 
+// A reading left half way down a block that grows as the page is drawn, in a new
+// browser: a diagram drawn taller than the room the server reckoned for it, and a
+// picture that names no size, held back until the pages have drawn the page. Once all
+// is drawn the place stands at the top bar, half way down the block, as a reload in a
+// browser that has drawn it finds it.
+TEST(HeldPlacesInTheBrowser, APlaceLeftHalfWayDownADiagramOrAPictureComesBackThereOnAFirstVisit) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  Nexus nexus(true);
+  expect_steps(nexus.run("restore_in_diagram"), each_size("restore_in_diagram", window_sizes, R"({"at_the_place":true,"hit":true})"));
+  // A book of its own: the first run left a reading place in the other's.
+  Nexus pictures(true);
+  expect_steps(pictures.run("restore_in_picture"), each_size("restore_in_picture", window_sizes, R"({"at_the_place":true,"hit":true})"));
+}
+
 // The same where the pictures (which name no size) come before the pages' script, in
 // the page the server drew: the place left stands while they come.
 TEST(HeldPlacesInTheBrowser, APlaceLeftStandsAsPicturesComeBeforeThePagesScriptOnAFirstVisit) {

@@ -86,13 +86,21 @@ function findAgain(node: Element, named: Named): Element | undefined {
 // a place near the end of a page still being drawn stops short where the page ends),
 // until the page is drawn whole or the reader moves: it then stands where it is left,
 // and what the pages do next (a form opened above it, a conversation brought into view)
-// is theirs to place.
-export function holdInView(target: Element, wanted?: number): void {
+// is theirs to place. `share`: the point of `target` held, that share of its height
+// down from its top, as a reading names its place: a block that grows itself (a diagram
+// drawn taller than the room it was given, a picture that came) keeps that point where
+// it stood, as the place is found again once all is drawn, not its top, which left the
+// place half the growth below the bar.
+export function holdInView(target: Element, wanted?: number, share = 0): void {
   releasePlace();
   if (typeof ResizeObserver === "undefined") return;
   const named = nameOf(target);
   let held = target;
-  const offset = wanted ?? target.getBoundingClientRect().top - barBottom();
+  const point = (node: Element): number => {
+    const box = node.getBoundingClientRect();
+    return box.top + share * box.height;
+  };
+  const offset = wanted ?? point(target) - barBottom();
   // Where the window stands after the last move made here, and how tall the page was
   // then: a scroll to anywhere else that also moved the place, the page as tall as it
   // was, is another's (a conversation brought into view).
@@ -101,7 +109,7 @@ export function holdInView(target: Element, wanted?: number): void {
   // The frame at which the page was found drawn whole: a picture that has just come
   // takes its room at the next layout, so the hold ends a frame later, if nothing grew.
   let ending = 0;
-  const drift = (): number => held.getBoundingClientRect().top - barBottom() - offset;
+  const drift = (): number => point(held) - barBottom() - offset;
   const keep = (): void => {
     const found = findAgain(held, named);
     if (found === undefined) {

@@ -131,12 +131,13 @@ export function scrollToReading(article: HTMLElement, reading: Pick<Reading, "pl
   scrollWindowTo(reading.scroll ?? 0);
 }
 
-// Holds the reading's block where it stands now while what is above it is drawn,
-// until the reader moves (place_hold.ts); a place given only as an offset is not held.
+// Holds the reading's place (its share of its block) where it stands now while what is
+// above it is drawn, until the reader moves (place_hold.ts); a place given only as an
+// offset is not held.
 export function holdReading(article: HTMLElement, reading: Pick<Reading, "place">): void {
   const place = reading.place;
   const block = place == null ? undefined : blocksOf(article).find((node) => node.dataset["block"] === place.block);
-  if (block !== undefined) holdInView(block);
+  if (place != null && block !== undefined) holdInView(block, undefined, place.share);
 }
 
 type Beside = Pick<Reading, "conversation" | "thread_view" | "conversation_scroll" | "peek" | "focus">;
