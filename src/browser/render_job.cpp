@@ -6,6 +6,7 @@
 #include "browser/picture_file.hpp"
 #include "core/env.hpp"
 #include "core/error.hpp"
+#include "core/picture_size.hpp"
 
 namespace zenip::browser {
 namespace {
@@ -83,14 +84,9 @@ std::string screenshot(DevtoolsBrowser& browser, const std::string& session, con
 }  // namespace
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(std::string_view bytes) {
-  static constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
-  if (bytes.size() < 24 || bytes.substr(0, 8) != signature || bytes.substr(12, 4) != "IHDR") return std::nullopt;
-  auto big_endian = [&](std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-  };
-  return std::pair{big_endian(16), big_endian(20)};
+  const auto head = read_picture_head(bytes);
+  if (!head || head->format != PictureFormat::png) return std::nullopt;
+  return std::pair{head->size.width, head->size.height};
 }
 
 Drawing run_render_job(const RenderJob& job) {

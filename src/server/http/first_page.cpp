@@ -18,11 +18,13 @@
 #include "core/text.hpp"
 #include "render/code_colours.hpp"
 #include "render/html_writer.hpp"
+#include "server/documents/book_file_lookup.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/http/diagram_room.hpp"
 #include "server/http/first_page_html.hpp"
 #include "server/http/first_page_nav.hpp"
 #include "server/http/top_bar_badges.hpp"
+#include "server/http/router.hpp"
 #include "server/questions_feature/open_questions.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -289,8 +291,11 @@ void put_uri_component(std::string& out, std::string_view part) {
 // give it (web/src/views/page.ts, versionPictures): its file's checksum added, so that
 // the picture loaded for this HTML is the very one the pages' drawing of the page shows,
 // not fetched a second time and drawn anew once the pages take the page over. A source
-// written otherwise than in double quotes is left as it is.
-std::string versioned_pictures(std::string_view html, std::string_view checksum) {
+// written otherwise than in double quotes is left as it is. A picture that names no size
+// is given its file's (`sizes`), where that is known: the browser keeps its room from the
+// first frame, where it took none until its bytes had come and then pushed the text
+// under it down (the pages keep the size, served_page.ts).
+std::string versioned_pictures(std::string_view html, std::string_view checksum, const PictureSizeLookup& sizes) {
   constexpr std::string_view open = "<img";
   constexpr std::string_view source = " src=\"";
   constexpr std::string_view ours = "/api/file/";
@@ -306,6 +311,15 @@ std::string versioned_pictures(std::string_view html, std::string_view checksum)
     if (value_end == std::string_view::npos || value_end > tag_end) continue;
     const std::string_view address = html.substr(value, value_end - value);
     if (!address.starts_with(ours)) continue;
+    const std::string_view tag = html.substr(img, tag_end - img);
+    const auto size = sizes && tag.find(" width=") == std::string_view::npos && tag.find(" height=") == std::string_view::npos
+                          ? sizes(address)
+                          : std::nullopt;
+    if (size) {
+      out += html.substr(at, img + open.size() - at);
+      out += " width=\"" + std::to_string(size->width) + "\" height=\"" + std::to_string(size->height) + '"';
+      at = img + open.size();
+    }
     out += html.substr(at, value_end - at);
     out += address.find('?') == std::string_view::npos ? "?v=" : "&amp;v=";
     put_uri_component(out, checksum);
@@ -316,7 +330,7 @@ std::string versioned_pictures(std::string_view html, std::string_view checksum)
 }
 
 bool put_block(std::string& out, const model::PageBlock& block, const std::map<std::string_view, const model::DiagramEntry*>& diagrams,
-               js::Clock::time_point until) {
+               js::Clock::time_point until, const PictureSizeLookup& sizes) {
   out += "<div";
   put_attribute(out, "class", "block block-" + kind_name(block.kind));
   put_attribute(out, "data-block", block.key);
@@ -369,7 +383,7 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
   }
   if (block.plugin && block.plugin->plugin == "progress") put_attribute(out, "data-progress", block.text);
   out += '>';
-  if (block.kind == model::BlockKind::image && block.checksum) put_dressed_code(out, versioned_pictures(block.html, *block.checksum), until);
+  if (block.kind == model::BlockKind::image && block.checksum) put_dressed_code(out, versioned_pictures(block.html, *block.checksum, sizes), until);
   else put_dressed_code(out, block.html, until);
   out += "</div>";
   return true;
@@ -379,7 +393,8 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
 // blocks' HTML joined in its first block's node, each other block's node in its place;
 // the HTML of its own as it came, only the blocks in it dressed.
 void put_run(std::string& out, const std::vector<model::PageBlock>& blocks, const HtmlRun& run,
-             const std::map<std::string_view, const model::DiagramEntry*>& diagrams, js::Clock::time_point until) {
+             const std::map<std::string_view, const model::DiagramEntry*>& diagrams, js::Clock::time_point until,
+             const PictureSizeLookup& sizes) {
   const auto& first = blocks[run.first];
   out += "<div";
   put_attribute(out, "class", "block block-" + kind_name(first.kind) + " block-html-run");
@@ -388,7 +403,7 @@ void put_run(std::string& out, const std::vector<model::PageBlock>& blocks, cons
   out += '>';
   for (std::size_t i = run.first; i <= run.last; ++i) {
     if (blocks[i].kind == model::BlockKind::html) out += blocks[i].html;
-    else put_block(out, blocks[i], diagrams, until);
+    else put_block(out, blocks[i], diagrams, until, sizes);
   }
   out += "</div>";
 }
@@ -726,7 +741,8 @@ std::string diagram_height_key(std::string_view source) {
 
 std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
                                              const model::PageView& page, const std::optional<PageNeighbours>& neighbours,
-                                             std::string_view page_list, bool other_hosts_load) {
+                                             std::string_view page_list, bool other_hosts_load,
+                                             const PictureSizeLookup& picture_sizes) {
   const std::vector<HtmlRun> runs = html_runs(page.blocks);
   if (document.format != "book" || drawn_by_the_pages(page, runs, other_hosts_load)) return std::nullopt;
   std::map<std::string_view, const model::DiagramEntry*> diagrams;
@@ -777,10 +793,10 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
       ++next_part;
     }
     if (const HtmlRun* run = run_at(runs, i)) {
-      put_run(out, page.blocks, *run, diagrams, colour_until);
+      put_run(out, page.blocks, *run, diagrams, colour_until, picture_sizes);
       i = run->last;
     } else {
-      put_block(out, page.blocks[i], diagrams, colour_until);
+      put_block(out, page.blocks[i], diagrams, colour_until, picture_sizes);
     }
     if (i == 0 && titled) put_properties(out, page);
   }
@@ -912,6 +928,23 @@ std::size_t open_questions_of(ServerState& state, const std::string& document) {
   return handle_questions_open(state, asked).size();
 }
 
+// The size of the picture a block's HTML shows at `address` ("/api/file/{document}/{path}",
+// as the link mapper writes it, maybe with a query), where it is a file inside the
+// book's folder, read as the file route finds it.
+std::optional<PictureSize> book_picture_size(const model::Document& document, std::string_view address) {
+  std::string prefix = "/api/file/";
+  put_uri_component(prefix, document.id);
+  prefix += '/';
+  if (!address.starts_with(prefix)) return std::nullopt;
+  address.remove_prefix(prefix.size());
+  address = address.substr(0, address.find('?'));
+  // Written into HTML: a character escaped there is not one the link mapper writes.
+  if (address.find('&') != std::string_view::npos) return std::nullopt;
+  const auto file = resolve_book_file(document.path, percent_decode(address), {});
+  if (!file) return std::nullopt;
+  return picture_file_size(*file);
+}
+
 }  // namespace
 
 std::optional<TopBarParts> home_top_bar_of(ServerState& state, std::string_view document) {
@@ -967,7 +1000,8 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     // As the pages read the setting: none is "load".
     const auto config = settings::load_config_or_default();
     const bool other_hosts_load = !config.privacy || !config.privacy->external_images || *config.privacy->external_images == "load";
-    auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list, other_hosts_load);
+    auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list, other_hosts_load,
+                                  [&](std::string_view address) { return book_picture_size(*found, address); });
     if (!view) return std::nullopt;
     return FirstPage{std::move(*view), top_bar_with_badges(state, *found, session, session_documents, page, open_questions)};
   } catch (const Error&) {

@@ -15,11 +15,13 @@
 // hosts load (`privacy.external_images`: the pages draw them as they stand then), with
 // anything that would load from another host (the pages put placeholders in its place)
 // is left to the script, as every page was.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/picture_size.hpp"
 #include "model/pages/book_outline.hpp"
 #include "model/documents/document.hpp"
 #include "model/pages/page.hpp"
@@ -49,16 +51,21 @@ PageNeighbours neighbours_of(const model::BookOutline& book, std::string_view pa
 // encodeURIComponent writes it.
 std::string page_address(std::string_view document, std::string_view page);
 
+// The size of a picture of the book's own, by its address in a block's HTML
+// ("/api/file/..."): none where it is not known.
+using PictureSizeLookup = std::function<std::optional<PictureSize>(std::string_view address)>;
+
 // The markup of a page of `document` as it first stands on screen: the session's row
 // (when a session holds the document) and the book's screen with the page in it, with
 // the pager to `neighbours` at its foot when they are given and the page's contents
 // beside it, and `page_list` (first_page_nav.hpp) in the page list's place; none when
 // the page is not one drawn here. `other_hosts_load`: the reader lets pictures of other
-// hosts load.
+// hosts load. `picture_sizes` gives the pictures that name no size theirs.
 std::optional<std::string> first_page_markup(const model::Document& document, const std::optional<model::Session>& session,
                                              const model::PageView& page,
                                              const std::optional<PageNeighbours>& neighbours = std::nullopt,
-                                             std::string_view page_list = {}, bool other_hosts_load = false);
+                                             std::string_view page_list = {}, bool other_hosts_load = false,
+                                             const PictureSizeLookup& picture_sizes = {});
 
 // What of the top bar stands with a page drawn here, as the pages draw it: the tabs of
 // the session holding the document (web/src/views/tabs.ts), the document's own tab

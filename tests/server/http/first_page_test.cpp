@@ -213,6 +213,42 @@ TEST(FirstPage, APictureOfTheBooksOwnStandsAtTheAddressThePagesGiveIt) {
   EXPECT_NE(plain->find("<img src=\"/api/file/d1/a.png\" alt=\"a\">"), std::string::npos);
 }
 
+// A picture of the book's own that names no size is given its file's, where the lookup
+// knows it: the browser keeps its room before its bytes come. One naming a size of its
+// own keeps it; one of unknown size stands as it was.
+TEST(FirstPage, APictureThatNamesNoSizeIsGivenItsFilesSize) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* drawn;
+  };
+  const std::vector<Case> cases = {
+      {"a picture", "<p><img src=\"/api/file/d1/a.png\" alt=\"a\"></p>", "<p><img width=\"800\" height=\"200\" src=\"/api/file/d1/a.png?v=c1\" alt=\"a\"></p>"},
+      {"two, one unknown", "<img src=\"/api/file/d1/a.png\"><img src=\"/api/file/d1/b.png\">",
+       "<img width=\"800\" height=\"200\" src=\"/api/file/d1/a.png?v=c1\"><img src=\"/api/file/d1/b.png?v=c1\">"},
+      {"one naming its width", "<img width=\"90\" src=\"/api/file/d1/a.png\">", "<img width=\"90\" src=\"/api/file/d1/a.png?v=c1\">"},
+      {"one of elsewhere", "<img src=\"/other/a.png\">", "<img src=\"/other/a.png\">"},
+  };
+  std::vector<std::string> asked;
+  const PictureSizeLookup sizes = [&](std::string_view address) -> std::optional<PictureSize> {
+    asked.emplace_back(address);
+    if (address == "/api/file/d1/a.png") return PictureSize{800, 200};
+    return std::nullopt;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = notes_page();
+    auto picture = block("p", model::BlockKind::image, c.html);
+    picture.checksum = "c1";
+    page.blocks.push_back(picture);
+    const auto markup = first_page_markup(book_document(), std::nullopt, page, std::nullopt, {}, false, sizes);
+    ASSERT_TRUE(markup);
+    EXPECT_NE(markup->find(std::string("<div class=\"block block-image\" data-block=\"p\">") + c.drawn + "</div>"), std::string::npos) << *markup;
+  }
+  // Only the book's own pictures that name no size are looked up, at their address as written.
+  EXPECT_EQ(asked, (std::vector<std::string>{"/api/file/d1/a.png", "/api/file/d1/a.png", "/api/file/d1/b.png"}));
+}
+
 // The page's contents beside it, as the pages draw them: each heading's link indented by
 // its level below the page's highest (at most three steps), its anchor written as the
 // pages write it, the first marked as the one read; an empty column for a page without.
