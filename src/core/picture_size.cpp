@@ -1,11 +1,12 @@
 #include "core/picture_size.hpp"
 
-#include <algorithm>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
+
+#include "core/fs.hpp"
+#include "core/fs_ops.hpp"
 
 namespace zenip {
 
@@ -177,21 +178,19 @@ std::optional<PictureHead> read_picture_head(std::string_view bytes) {
 
 std::optional<PictureSize> picture_file_size(const std::filesystem::path& path) {
   std::error_code error;
-  const auto length = std::filesystem::file_size(path, error);
+  const auto length = fs::file_size(path, error);
   if (error) return std::nullopt;
-  const auto modified = std::filesystem::last_write_time(path, error);
+  const auto modified = fs::last_write_time(path, error);
   if (error) return std::nullopt;
   {
     std::lock_guard lock(kept_mutex);
     const auto found = kept_sizes().find(path);
     if (found != kept_sizes().end() && found->second.length == length && found->second.modified == modified) return found->second.size;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string bytes(std::min<std::uintmax_t>(length, head_bytes), '\0');
-  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
-  const auto head = read_picture_head(bytes);
+  // A FIFO or a device named as a picture is no picture, and must not hold the reader.
+  const auto bytes = fs::read_regular_file_prefix(path, head_bytes);
+  if (!bytes) return std::nullopt;
+  const auto head = read_picture_head(*bytes);
   std::optional<PictureSize> size;
   if (head) size = head->size;
   std::lock_guard lock(kept_mutex);
