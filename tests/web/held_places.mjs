@@ -277,24 +277,38 @@ parts.last_heading = async (width, height) => {
 // its pictures.
 const leftText = "part-3/6";
 
-parts.restore_cold = async (width, height) => {
+// Where the place left stands: the share of its block above the top bar's bottom.
+const placeLeftOff = (page, share) =>
+  page.evaluate(({ block, share }) => {
+    const bar = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+    const node = document.querySelector(`article.page .page-content [data-block="${CSS.escape(block)}"]`);
+    if (node === null) return null;
+    const box = node.getBoundingClientRect();
+    return Math.round(box.top + share * box.height - bar);
+  }, { block: leftText, share });
+
+// A new reader's first visit to the page whose reading was left at `share` of its block,
+// up to the served page's showing, the pages' script let through at once.
+const openAtPlaceLeft = async (width, height, share) => {
   const book = documents.shift();
-  const share = 0.25;
   await rpcOrThrow(url, "document.reading", { target: book, reading: { page: key, place: { block: leftText, share }, scroll: 0, at: new Date().toISOString() } });
-  const { context, page, release } = await coldPage(width, height);
-  release();
+  const opened = await coldPage(width, height);
+  opened.release();
   try {
-    await page.goto(`${url}/d/${book}/p/${key}`);
-    await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
-    // Where the place left stands: the share of its block above the top bar's bottom.
-    const placeOff = () =>
-      page.evaluate(({ block, share }) => {
-        const bar = document.querySelector(".top-bar").getBoundingClientRect().bottom;
-        const node = document.querySelector(`article.page .page-content [data-block="${CSS.escape(block)}"]`);
-        if (node === null) return null;
-        const box = node.getBoundingClientRect();
-        return Math.round(box.top + share * box.height - bar);
-      }, { block: leftText, share });
+    await opened.page.goto(`${url}/d/${book}/p/${key}`);
+    await opened.page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
+  } catch (error) {
+    await opened.context.close();
+    throw error;
+  }
+  return opened;
+};
+
+parts.restore_cold = async (width, height) => {
+  const share = 0.25;
+  const { context, page } = await openAtPlaceLeft(width, height, share);
+  try {
+    const placeOff = () => placeLeftOff(page, share);
     const first = await placeOff();
     await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
     await allDrawn(page);
@@ -310,16 +324,6 @@ parts.restore_cold = async (width, height) => {
     await context.close();
   }
 };
-
-// Where the place left stands: the share of its block above the top bar's bottom.
-const placeLeftOff = (page, share) =>
-  page.evaluate(({ block, share }) => {
-    const bar = document.querySelector(".top-bar").getBoundingClientRect().bottom;
-    const node = document.querySelector(`article.page .page-content [data-block="${CSS.escape(block)}"]`);
-    if (node === null) return null;
-    const box = node.getBoundingClientRect();
-    return Math.round(box.top + share * box.height - bar);
-  }, { block: leftText, share });
 
 parts.restore_pictures = async (width, height) => {
   const book = documents.shift();
@@ -362,14 +366,9 @@ parts.restore_pictures = async (width, height) => {
 // notch fell in; read at the end, in the layout the human sees, not in one caught
 // between a change of the page and the pages' answer to it.
 parts.restore_wheel = async (width, height) => {
-  const book = documents.shift();
   const share = 0.25;
-  await rpcOrThrow(url, "document.reading", { target: book, reading: { page: key, place: { block: leftText, share }, scroll: 0, at: new Date().toISOString() } });
-  const { context, page, release } = await coldPage(width, height);
-  release();
+  const { context, page } = await openAtPlaceLeft(width, height, share);
   try {
-    await page.goto(`${url}/d/${book}/p/${key}`);
-    await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
     await page.mouse.move(width / 2, height / 2);
     const first = await placeLeftOff(page, share);
     const notch = 20;
