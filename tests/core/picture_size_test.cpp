@@ -1,6 +1,7 @@
 #include "core/picture_size.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -100,6 +101,17 @@ TEST(PictureSize, AFileIsReadAgainOnceItChanged) {
   testing::write_text(path, png(120, 90) + "more");
   EXPECT_EQ(picture_file_size(path), (PictureSize{120, 90}));
   EXPECT_EQ(picture_file_size(dir.path() / "missing.png"), std::nullopt);
+}
+
+// A page may name anything as its picture: a FIFO with no writer would hold a plain open
+// for ever, and a folder is no picture.
+TEST(PictureSize, WhatIsNoRegularFileHasNoSizeAndHoldsNothing) {
+  testing::TempDir dir;
+  const auto fifo = dir.path() / "figure.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(picture_file_size(fifo), std::nullopt);
+  std::filesystem::create_directory(dir.path() / "folder.png");
+  EXPECT_EQ(picture_file_size(dir.path() / "folder.png"), std::nullopt);
 }
 
 // Bytes of every kind, cut and changed at random, read without fault for a while.
