@@ -72,6 +72,37 @@ TEST(ServedTakeoverInTheBrowser, AReloadShowsTheServedTextInItsFacesFromTheFirst
   expect_steps(seen, cases);
 }
 
+// A long page the server drew in parts, loaded again at a place in a later part: the
+// parts beside the place's are laid out with it in the first layout, not only once that
+// layout has found them near the view (a second layout that held the first frame back).
+TEST(ServedTakeoverInTheBrowser, AReloadToAPlaceInALaterPartLaysOutThePartsBesideItInTheFirstLayout) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("reload-parts");
+  std::filesystem::create_directories(book_folder);
+  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  std::string long_page = "---\norder: 2\n---\n# Long\n\n";
+  for (int section = 0; section < 40; ++section) {
+    long_page += "## Part " + std::to_string(section) + "\n\n";
+    for (int paragraph = 0; paragraph < 4; ++paragraph) {
+      long_page += "A paragraph of the long page, long enough to wrap over more than one line in a narrow window, "
+                   "with `code` and **bold** in it, number " + std::to_string(paragraph) + ".\n\n";
+    }
+  }
+  zenip::testing::write_text(book_folder / "long.md", long_page);
+  // A document for each width: a reading place is the document's.
+  std::string books;
+  for (const std::string width : {"1400", "900", "390"}) {
+    books += (books.empty() ? "" : ",") + server.open(book_folder, "reload-parts-" + width);
+  }
+  auto seen = run_browser_script("served_reload_parts.mjs", {server.url, books, "long"});
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"reload_" + width, R"({"place_in_a_part":true,"laid_out_at_the_place":true,"laid_out_beside_it":true})"});
+  }
+  expect_steps(seen, cases);
+}
+
 // The top bar's connection word on a page the server drew, at 1400 and 390 px: "live"
 // from the first frame, so a reload whose greeting comes after that frame never shows
 // another word; "connecting" once a page's channel has gone unanswered past the grace;
