@@ -3,7 +3,7 @@
 // pages keep their names at the top.
 import process from "node:process";
 import { fileURLToPath } from "node:url";
-import { defineConfig } from "vite";
+import { defineConfig, transformWithEsbuild, type Plugin } from "vite";
 
 const page = (name: string): string => fileURLToPath(new URL(name, import.meta.url));
 // The pages' generated types lie in the build folder (scripts/build-web.sh names it):
@@ -23,8 +23,37 @@ function chunkName(chunk: { facadeModuleId: string | null; moduleIds: readonly s
   return "assets/[name]-[hash:8].js";
 }
 
+// The pages' HTML as the browser reads it: the scripts written into it run before the
+// first frame of every load and reload, so the browser tokenizes and compiles their
+// whole text first, the words that explain them too (a third of the served page's
+// bytes before its text). Their comments, and the page's own, stay in the source.
+function servedHtmlWithoutComments(): Plugin {
+  return {
+    name: "served-html-without-comments",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      async handler(html) {
+        const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)];
+        const bare = await Promise.all(
+          scripts.map(async ([, code]) => (await transformWithEsbuild(code ?? "", "inline.js", { minifyWhitespace: true, legalComments: "none" })).code.trim()),
+        );
+        let at = 0;
+        let out = "";
+        scripts.forEach((script, i) => {
+          const start = script.index ?? 0;
+          out += html.slice(at, start).replace(/<!--[\s\S]*?-->\s*/g, "") + `<script>${bare[i]}</script>`;
+          at = start + script[0].length;
+        });
+        return out + html.slice(at).replace(/<!--[\s\S]*?-->\s*/g, "");
+      },
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
+  plugins: [servedHtmlWithoutComments()],
   resolve: {
     alias: [{ find: /^(?:\.\.?\/)+generated\/(records|events)$/, replacement: `${types}/generated/$1.ts` }],
   },
