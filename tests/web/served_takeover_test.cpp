@@ -72,10 +72,11 @@ TEST(ServedTakeoverInTheBrowser, AReloadShowsTheServedTextInItsFacesFromTheFirst
   expect_steps(seen, cases);
 }
 
-// A long page the server drew in parts, loaded again at a place in a later part: the
-// parts beside the place's are laid out with it in the first layout, not only once that
-// layout has found them near the view (a second layout that held the first frame back).
-TEST(ServedTakeoverInTheBrowser, AReloadToAPlaceInALaterPartLaysOutThePartsBesideItInTheFirstLayout) {
+// A long page the server drew in parts, loaded again at a place in a later part or at
+// the end of its first blocks: the parts the first frame lays out near the place are
+// laid out with it in the first layout, not only once that layout has found them near
+// the view (a second layout that held the first frame back).
+TEST(ServedTakeoverInTheBrowser, AReloadToAPlaceInALongPageLaysOutThePartsBesideItInTheFirstLayout) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   const auto book_folder = server.folder("reload-parts");
@@ -90,15 +91,14 @@ TEST(ServedTakeoverInTheBrowser, AReloadToAPlaceInALaterPartLaysOutThePartsBesid
     }
   }
   zenip::testing::write_text(book_folder / "long.md", long_page);
-  // A document for each width: a reading place is the document's.
+  // A document for each step: a reading place is the document's.
+  const std::vector<std::string> steps = {"later_1400", "later_900", "later_390", "first_1400"};
   std::string books;
-  for (const std::string width : {"1400", "900", "390"}) {
-    books += (books.empty() ? "" : ",") + server.open(book_folder, "reload-parts-" + width);
-  }
+  for (const auto& step : steps) books += (books.empty() ? "" : ",") + server.open(book_folder, "reload-parts-" + step);
   auto seen = run_browser_script("served_reload_parts.mjs", {server.url, books, "long"});
   std::vector<StepSeen> cases;
-  for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"reload_" + width, R"({"place_in_a_part":true,"laid_out_at_the_place":true,"laid_out_beside_it":true})"});
+  for (const auto& step : steps) {
+    cases.push_back({"reload_" + step, R"({"place_in_a_part":true,"laid_out_at_the_place":true,"laid_out_beside_it":true,"none_laid_out_after_the_first_layout":true})"});
   }
   expect_steps(seen, cases);
 }
