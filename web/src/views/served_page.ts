@@ -133,7 +133,24 @@ export function keepServedPictureSizes(served: HTMLElement, drawn: HTMLElement):
 // end, over the drawn diagram, for whoever asks where things are before the part comes
 // near the view (a scroll to a node, then a click at the node's place). A part that a
 // diagram has been drawn into is laid out from then on.
+// A part above the view that the browser has not laid out is laid out once it comes near
+// the view, as the browser lays it out: laid out at once, as tall as it stands drawn
+// (some hundreds of pixels more than its room), it grew above the text read and every
+// part of the window was counted as moved, though the place held scrolled the growth
+// away before the frame was painted. Below the view its growth moves nothing seen.
 export function layOutPartHolding(element: Element): void {
   const part = element.closest<HTMLElement>(".served-first, .served-rest");
-  if (part !== null) part.style.contentVisibility = "visible";
+  if (part === null || part.style.contentVisibility === "visible") return;
+  const first = part.firstElementChild;
+  const skipped = first !== null && !first.checkVisibility({ contentVisibilityAuto: true });
+  if (!skipped || part.getBoundingClientRect().bottom > 0) {
+    part.style.contentVisibility = "visible";
+    return;
+  }
+  const near = (event: Event): void => {
+    if ((event as ContentVisibilityAutoStateChangeEvent).skipped) return;
+    part.removeEventListener("contentvisibilityautostatechange", near);
+    part.style.contentVisibility = "visible";
+  };
+  part.addEventListener("contentvisibilityautostatechange", near);
 }
