@@ -8,7 +8,8 @@
 //   heading  the page opened by the address of a heading right under a diagram in a
 //            later part
 // The layout shift is summed over the entries without the reader's input from the
-// page's start; the place is where it stood when the served page showed.
+// page's start; the place is where it stood when the served page showed; each sequence
+// diagram, drawn, stands as tall as the room the served page gave it.
 // Usage: node diagrams_in_parts.mjs <web folder> <server url> <book ids, comma-separated> <screenshots> <case> <block> <share> <heading>
 import { join } from "node:path";
 import { Observations, launch, rpcOrThrow, stepInEachWindow } from "./browser.mjs";
@@ -52,6 +53,18 @@ const placeOf = (page) =>
     { which, block, share, heading },
   );
 
+// The height of each diagram of the page shown, by its block, and whether Mermaid drew it
+// as a sequence.
+const rooms = (page) =>
+  page.evaluate(() =>
+    Object.fromEntries(
+      Array.from(document.querySelectorAll("#view article.page [data-block] > .diagram"), (place) => [
+        place.parentElement.dataset.block,
+        { height: Math.round(place.getBoundingClientRect().height), sequence: place.querySelector('svg[aria-roledescription="sequence"]') !== null },
+      ]),
+    ),
+  );
+
 async function visit(width, height) {
   const book = documents.shift();
   if (which === "reading") {
@@ -71,6 +84,7 @@ async function visit(width, height) {
     await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
     await frames(page);
     const before = await placeOf(page);
+    const served = await rooms(page);
     await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
     await frames(page);
     release();
@@ -82,14 +96,20 @@ async function visit(width, height) {
     await frames(page);
     await frames(page);
     const after = await placeOf(page);
+    const drawnRooms = await rooms(page);
     const shifts = await page.evaluate(() => window.zenipShifts);
     const shift = Number(shifts.reduce((total, entry) => total + entry.value, 0).toFixed(4));
     await page.screenshot({ path: join(shots, `diagrams-in-parts-${which}-${width}x${height}.png`) });
     seen.seen[`measured_${which}_${width}x${height}`] = { shift, before, after, shifts: shifts.slice(0, 12) };
+    // Each sequence diagram drawn as tall as the room the server reckoned for it.
+    const sequences = Object.entries(drawnRooms).filter(([, drawn]) => drawn.sequence);
+    const unlike = sequences.filter(([block, drawn]) => !(Math.abs(drawn.height - (served[block]?.height ?? NaN)) <= 4));
+    const roomKept = sequences.length > 0 && unlike.length === 0 ? true : { sequences: sequences.length, unlike: unlike.map(([block, drawn]) => [block, served[block]?.height, drawn.height]) };
     return {
       in_view: before >= 0 && before < height ? true : { before },
       kept: Math.abs(after - before) <= 2 ? true : { before, after },
       still: shift < still ? true : { layout_shift: shift },
+      sequence_room: roomKept,
     };
   } finally {
     await context.close();

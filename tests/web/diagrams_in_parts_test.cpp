@@ -4,7 +4,8 @@
 // the page over: a reading left part way down a diagram in a later part, and a heading
 // right under a diagram in a later part reached by its address, stay where the served
 // page showed them, and nothing the browser counts moves, from the page's start, as the
-// pages take the page over and draw the diagrams above the place.
+// pages take the page over and draw the diagrams above the place; a sequence diagram is
+// drawn as tall as the room the served page gave it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +23,8 @@ std::string guide_prose(int section, int paragraph) {
 }
 
 // Sixteen sections of prose and code, a diagram in each but every fourth: a flowchart
-// across with a decision, or a sequence of three messages, as real guides draw them.
+// across with a decision, or a sequence of three messages between two actors (nine in
+// the second section, three actors in the sixth), as real guides draw them.
 std::string diagrams_page() {
   std::string text = "# Diagrams\n\nThe opening words.\n\n";
   for (int section = 1; section <= 16; ++section) {
@@ -36,8 +38,18 @@ std::string diagrams_page() {
               "[Run the task]\n  B" + s + " -->|no| D" + s + "[Refuse it]\n  C" + s + " --> E" + s + "[Answer]\n  D" + s + " --> E" + s +
               "\n```\n\n";
     } else {
-      text += "```mermaid\nsequenceDiagram\n  participant Reader\n  participant Server\n  Reader->>Server: open the page\n"
-              "  Server-->>Reader: the served page\n  Reader->>Server: the script\n```\n\n";
+      // Nine messages in the second section, a third actor in the sixth.
+      std::string actors = "  participant Reader\n  participant Server\n";
+      std::string more;
+      if (section == 2) {
+        for (int turn = 0; turn < 3; ++turn) more += "  Server-->>Reader: more\n  Reader->>Server: again\n";
+      }
+      if (section == 6) {
+        actors += "  participant Worker\n";
+        more = "  Server->>Worker: run\n";
+      }
+      text += "```mermaid\nsequenceDiagram\n" + actors +
+              "  Reader->>Server: open the page\n  Server-->>Reader: the served page\n  Reader->>Server: the script\n" + more + "```\n\n";
     }
     text += "### After section " + s + "\n\n" + guide_prose(section, 4) + guide_prose(section, 5);
   }
@@ -67,7 +79,7 @@ TEST(DiagramsInPartsInTheBrowser, AReadingLeftInADiagramOfALaterPartHoldsStill) 
   DiagramsInParts diagrams;
   auto seen = diagrams.run("reading", "section-11/4", "0.62", "");
   SCOPED_TRACE(json::to_compact(seen));
-  expect_steps(seen, each_size("reading", window_sizes, R"({"in_view":true,"kept":true,"still":true})"));
+  expect_steps(seen, each_size("reading", window_sizes, R"({"in_view":true,"kept":true,"still":true,"sequence_room":true})"));
 }
 
 TEST(DiagramsInPartsInTheBrowser, AHeadingUnderADiagramOfALaterPartHoldsStill) {
@@ -75,7 +87,7 @@ TEST(DiagramsInPartsInTheBrowser, AHeadingUnderADiagramOfALaterPartHoldsStill) {
   DiagramsInParts diagrams;
   auto seen = diagrams.run("heading", "", "0", "after-section-13");
   SCOPED_TRACE(json::to_compact(seen));
-  expect_steps(seen, each_size("heading", window_sizes, R"({"in_view":true,"kept":true,"still":true})"));
+  expect_steps(seen, each_size("heading", window_sizes, R"({"in_view":true,"kept":true,"still":true,"sequence_room":true})"));
 }
 
 }  // namespace

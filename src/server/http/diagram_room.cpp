@@ -36,7 +36,9 @@ constexpr int label_gap = 70;
 constexpr int decision_per_letter = 9;
 constexpr int decision_base = 80;
 constexpr int actor_height = 65;
-constexpr int message_row = 48;
+constexpr int message_row = 42;
+// Between the actors at the top and the rows, and under the last row above the actors at the foot.
+constexpr int sequence_rows_gap = 69;
 constexpr int class_title = 60;
 constexpr int member_row = 24;
 constexpr int class_gap = 70;
@@ -179,7 +181,7 @@ Size sequence_size(const model::DiagramOutline& outline) {
   // between.
   const int actors = static_cast<int>(outline.nodes.size());
   return {actors * actor_width + (actors - 1) * actor_gap + 2 * sequence_margin,
-          2 * actor_height + static_cast<int>(outline.edges.size()) * message_row + 30 + margin};
+          2 * actor_height + static_cast<int>(outline.edges.size()) * message_row + sequence_rows_gap + margin};
 }
 
 Size class_size(const model::DiagramEntry& diagram) {
