@@ -79,6 +79,17 @@ void write_runtime_file(const std::filesystem::path& home, const model::RuntimeI
   });
 }
 
+// The gate's signals go with it on the server's way out, and the last set of a signal
+// to go puts back the signal's default action: a second Ctrl+C or SIGTERM then (a
+// service manager's after `server stop`) would cut the end short, the process ended by
+// the signal. It asks for the stop already under way, so one set that is never dropped
+// holds both signals to the process's end; nothing ever asks it what it heard.
+void hold_signals_to_the_end() {
+  static auto* const context = new asio::io_context(1);
+  static auto* const held = new asio::signal_set(*context, SIGINT, SIGTERM);
+  (void)held;
+}
+
 // The moment the server is told to stop: Ctrl+C, SIGTERM or `server.stop`. Armed
 // before any client can reach the server, so an early stop is kept; afterwards any
 // number of callers can wait for it.
@@ -88,7 +99,12 @@ class StopGate {
       : strand_(asio::make_strand(context)),
         signals_(strand_, SIGINT, SIGTERM),
         gate_(strand_, asio::steady_timer::time_point::max()),
-        state_(std::move(state)) {}
+        state_(std::move(state)) {
+    hold_signals_to_the_end();
+  }
+
+  StopGate(const StopGate&) = delete;
+  StopGate& operator=(const StopGate&) = delete;
 
   void arm() {
     signals_.async_wait([this](boost::system::error_code failed, int) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -84,6 +85,24 @@ TEST_P(StopBySignal, RemovesItsFiles) {
   EXPECT_FALSE(std::filesystem::exists(home.path / "zenip.sock"));
   EXPECT_FALSE(std::filesystem::exists(home.path / "runtime.json"));
   EXPECT_NE(server.log().find("shutting down"), std::string::npos);
+}
+
+// A stop asked again while the server is on its way out (a second Ctrl+C, a service
+// manager's SIGTERM after `server stop`) is the stop under way: the server still ends
+// well, whenever in its end the signal comes.
+TEST_P(StopBySignal, AskedAgainOnTheWayOutStillEndsWell) {
+  Home home;
+  ServerProcess server(home.path);
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+  EXPECT_NO_THROW(LineClient::to(home.path).call("server.stop"));
+  // Signalled again and again until it has ended, left unreaped for the harness to
+  // judge; paced, as a flood of signals would leave the process no time for its end.
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(server.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0) {
+    ::kill(server.pid(), GetParam());
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(server.wait_exit(), 0) << server.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, StopBySignal, ::testing::Values(SIGINT, SIGTERM));
