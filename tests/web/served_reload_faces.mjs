@@ -13,6 +13,13 @@ const seen = new Observations();
 // whether its text had its faces once it was shown.
 const watchHidden = () => {
   window.zenipHidden = false;
+  // Whether what was shown was the served page, read as it is shown: the pages' script,
+  // from the browser's memory on a reload, may take it over before a later look.
+  const mark = performance.mark.bind(performance);
+  performance.mark = (name, ...rest) => {
+    if (name === "zenip-served-shown") window.zenipShownServed = document.querySelector("article.page[data-served]") !== null;
+    return mark(name, ...rest);
+  };
   new MutationObserver((records) => {
     for (const record of records) {
       const node = record.target;
@@ -39,7 +46,7 @@ try {
         await shown(page);
         const look = await page.evaluate(() => ({
           hidden_once: window.zenipHidden,
-          served: document.querySelector("article.page[data-served]") !== null,
+          served: window.zenipShownServed === true,
           faces: document.fonts.check('1em "Plus Jakarta Sans Latin"'),
         }));
         return look;
