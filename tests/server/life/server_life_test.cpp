@@ -6,7 +6,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -96,12 +97,15 @@ TEST_P(StopBySignal, AskedAgainOnTheWayOutStillEndsWell) {
   ASSERT_TRUE(server.wait_listening()) << server.log();
   EXPECT_NO_THROW(LineClient::to(home.path).call("server.stop"));
   // Signalled again and again until it has ended, left unreaped for the harness to
-  // judge; paced, as a flood of signals would leave the process no time for its end.
-  siginfo_t ended{};
-  while (::waitid(P_PID, static_cast<id_t>(server.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0) {
+  // judge: each signal is followed by a wait for the process's end, at most a
+  // millisecond, since a flood of signals would leave the process no time for its end.
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, server.pid(), 0));
+  ASSERT_GE(ended, 0);
+  pollfd end{ended, POLLIN, 0};
+  do {
     ::kill(server.pid(), GetParam());
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  } while (::poll(&end, 1, 1) == 0);
+  ::close(ended);
   EXPECT_EQ(server.wait_exit(), 0) << server.log();
 }
 
