@@ -97,12 +97,14 @@ void apply_compiler_tuning(JSContext* cx) {
 // check, a few awaits deep.
 void leave_out_async_stacks(JSContext* cx) { JS::ContextOptionsRef(cx).setAsyncStack(false); }
 
+bool engine_was_started = false;  // under creation_lock
+
 // Started at the first context; shut down in order when the process exits.
 bool engine_started() {
   static const bool started = [] {
     if (!JS_Init()) return false;
     JS::SetProcessBuildIdOp(engine_build_id);
-    std::atexit(shut_engine_down);
+    engine_was_started = true;
     return true;
   }();
   return started;
@@ -292,13 +294,18 @@ namespace {
 void shut_engine_down() {
   auto& life = engine_life();
   std::vector<std::function<void()>> hooks;
+  bool started = false;
   {
+    // Waits for a context being made, the engine's start with the first: past this
+    // point no thread starts the engine or makes a context.
     std::lock_guard creation(creation_lock());
     std::lock_guard lock(life.mutex);
     life.exiting = true;
     hooks = life.exit_hooks;
+    started = engine_was_started;
   }
   for (const auto& hook : hooks) hook();
+  if (!started) return;
   const auto give_up = clock::steady_now() + std::chrono::seconds(10);
   std::unique_lock lock(life.mutex);
   while (life.live > 0) {
@@ -493,9 +500,11 @@ std::expected<Context, Failure> Context::create(const Limits& limits) {
   auto fail = [](const char* description) {
     return std::unexpected(Failure{Stage::engine, Cause::engine, description});
   };
+  end_engine_in_order_at_exit();
   std::lock_guard lock(creation_lock());
-  if (!engine_started()) return fail("the engine could not be started");
+  // Checked first: an engine started while the process exits would run under its teardown.
   if (engine_life().exiting) return fail("the engine is shutting down");
+  if (!engine_started()) return fail("the engine could not be started");
   auto impl = std::make_unique<Impl>();
   const auto heap = static_cast<std::uint32_t>(std::min<std::size_t>(limits.heap_bytes, UINT32_MAX));
   impl->cx = JS_NewContext(heap);
@@ -691,6 +700,11 @@ std::expected<Answer, Failure> Context::call(const Target& target, std::string_v
 }
 
 void compile_without_spectre_defences() { spectre_defences_left_out.store(true); }
+
+void end_engine_in_order_at_exit() {
+  static const bool registered = [] { return std::atexit(shut_engine_down) == 0; }();
+  (void)registered;
+}
 
 void at_engine_exit(std::function<void()> hook) {
   auto& life = engine_life();

@@ -136,6 +136,12 @@ class Context {
 // stopped at their next interrupt check.
 void at_engine_exit(std::function<void()> hook);
 
+// Puts the engine's orderly end among the process's exit handlers, once. Called before
+// any thread may start the engine: a process that exits while the engine starts on
+// another thread then waits for that start and shuts the engine down, where the
+// engine's own teardown would otherwise run under the starting thread.
+void end_engine_in_order_at_exit();
+
 // Leaves the engine's defences against speculative-execution reads (Spectre) out of
 // the code it compiles from now on, in every context of the process (the engine keeps
 // these options for the whole process). For a process whose engine runs only the

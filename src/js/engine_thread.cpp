@@ -237,6 +237,7 @@ EngineThread::EngineThread(std::shared_ptr<Shared> shared) : shared_(std::move(s
 EngineThread::~EngineThread() { shared_->close_sending(); }
 
 std::shared_ptr<EngineThread> EngineThread::start(Options options) {
+  end_engine_in_order_at_exit();  // before the thread can start the engine
   auto shared = std::make_shared<Shared>();
   const std::string name = options.name;
   auto start = std::make_unique<ThreadStart>(ThreadStart{shared, std::move(options)});
