@@ -13,8 +13,9 @@ namespace {
 constexpr std::string_view own_data_names[] = {
     "add-book", "add-folder", "add-parent", "agent", "app", "archived-folder", "area", "ask", "ast", "at",
     "attachment", "author", "badges", "before-stop", "binary", "block", "block-id", "block-key", "box", "boxes", "broken",
-    "card-place", "chat-font", "check", "chip", "column", "comment", "contents", "conversation", "conversation-view",
-    "date", "delete", "delete-folder", "diagram", "dir", "document", "done", "drag-region", "dragging", "drawer",
+    "card-place", "chat-font", "check", "chip", "column", "comment", "contents", "conversation", "conversation-open",
+    "conversation-view", "date", "delete", "delete-folder", "diagram", "dir", "document", "done", "drag-region",
+    "dragging", "drawer",
     "drawn", "drop", "drop-over", "drop-value", "editor", "embedded-block", "empty", "enabled", "end", "error",
     "exchange", "face", "failed", "far", "favorite", "favorite-child", "favorite-row", "fence", "fetching", "field",
     "first", "first-mark", "fit", "fitted", "float-dock", "float-held", "focus", "fold-default", "folded", "folder",

@@ -5,16 +5,20 @@
 // room held for them is let go, and the layout shift of the load summed from the frame
 // after that first one (entries without the reader's input). `page` opens a page's
 // address, which the server draws into the HTML; `home` the book's own address, whose
-// page the pages choose. `late_faces` holds the faces' files back until a first frame
+// page the pages choose; `thread` a conversation's address, the agent's question about
+// the page, opened in the conversations panel, in a browser whose processor is slowed
+// as a busy machine's (the page, the panel and the panel's boxes came in frames of
+// their own there). `late_faces` holds the faces' files back until a first frame
 // has shown, drawn in the fallback face, as a busy machine brought them after the style
 // sheet: their first frame is the one that draws them. The books of the second list
 // (`one_row_`) have badges whose words fit beside the tabs where the window has no
 // margin for the boxes (900), those of the first do not (their bar takes a row more
 // there); on a phone every badge stands under the tabs. Each load also says how many rows
-// the bar ended in and which of its controls stood covered at their middle.
+// the bar ended in and which of its controls stood covered at their middle; a load that
+// shifted more says what moved, where from and where to, and when.
 // Usage: node first_visit_bar.mjs <web folder> <server url> <book ids, comma-separated> <one-row book ids> <page> <screenshots> <zenip> <home>
 import { join } from "node:path";
-import { Observations, launch, ready, waitingPermissionRequest, windowSizes } from "./browser.mjs";
+import { Observations, launch, ready, rpcOrThrow, waitingPermissionRequest, windowSizes } from "./browser.mjs";
 
 const [webFolder, url, books, oneRowBooks, key, shots, zenip, zenipHome] = process.argv.slice(2);
 const documents = books.split(",");
@@ -57,14 +61,22 @@ const coveredControls = (page) =>
       .map((node) => node.getAttribute("aria-label") ?? node.textContent.trim()),
   );
 
-async function firstVisit(width, height, home, lateFaces, list = documents, name = "") {
+// `at`: "page", "home" or "thread", the address opened.
+async function firstVisit(width, height, at, lateFaces, list = documents, name = "") {
   const context = await browser.newContext({ viewport: { width, height } });
   try {
     const page = await context.newPage();
     await page.addInitScript(() => {
       window.zenipShifts = [];
       new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.zenipShifts.push([entry.startTime, entry.value]);
+        const named = (node) =>
+          node === null ? "?" : node.nodeType !== 1 ? `${named(node.parentElement)}>text` : `${node.localName}${node.id ? `#${node.id}` : ""}${[...node.classList].map((name) => `.${name}`).join("")}`;
+        const box = (rect) => [rect.x, rect.y, rect.width, rect.height].map(Math.round).join(",");
+        for (const entry of list.getEntries()) {
+          if (entry.hadRecentInput) continue;
+          const sources = entry.sources.map((source) => `${named(source.node ?? null)} ${box(source.previousRect)} -> ${box(source.currentRect)}`);
+          window.zenipShifts.push([entry.startTime, entry.value, sources]);
+        }
       }).observe({ type: "layout-shift", buffered: true });
     });
     let release;
@@ -81,9 +93,17 @@ async function firstVisit(width, height, home, lateFaces, list = documents, name
         await route.continue();
       });
     }
+    if (at === "thread") {
+      // As on a busy machine: the page and the conversations panel come in frames of
+      // their own, the panel's boxes one by one.
+      const cdp = await context.newCDPSession(page);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 6 });
+    }
     const book = list.shift();
+    let rest = at === "home" ? "" : `/p/${key}`;
+    if (at === "thread") rest = `/c/${(await rpcOrThrow(url, "comment.list", { document: book, include_resolved: true }))[0].id}`;
     // A module script holds DOMContentLoaded back: the load is followed from its start.
-    await page.goto(`${url}/d/${book}${home ? "" : `/p/${key}`}`, { waitUntil: "commit" });
+    await page.goto(`${url}/d/${book}${rest}`, { waitUntil: "commit" });
     // The first frame has reached the screen.
     await page.waitForFunction(() => performance.getEntriesByType("paint").length > 0, null, { timeout: 30000 });
     releaseFaces();
@@ -102,11 +122,16 @@ async function firstVisit(width, height, home, lateFaces, list = documents, name
     const last = await barHeight(page);
     const rows = await page.evaluate(() => document.querySelector(".top-bar").dataset.rows ?? "one");
     const covered = await coveredControls(page);
-    const shift = await page.evaluate(() => window.zenipShifts.reduce((sum, [at, value]) => (at >= (window.zenipShiftFrom ?? 0) ? sum + value : sum), 0));
-    await page.screenshot({ path: join(shots, `first-visit-bar-${name}${home ? "home" : "page"}${lateFaces ? "-late-faces" : ""}-${width}x${height}.png`) });
+    // The shifts counted, each with its time and what moved (where from, where to).
+    const counted = await page.evaluate(() => window.zenipShifts.filter(([at]) => at >= (window.zenipShiftFrom ?? 0)));
+    const shift = counted.reduce((sum, [, value]) => sum + value, 0);
+    await page.screenshot({ path: join(shots, `first-visit-bar-${name}${at}${lateFaces ? "-late-faces" : ""}-${width}x${height}.png`) });
     return {
       bar_kept: Math.abs(first - last) <= 1 ? true : { first, last },
-      small_shift: shift < 0.05 ? true : { shift: Math.round(shift * 1000) / 1000 },
+      small_shift:
+        shift < 0.05
+          ? true
+          : { shift: Math.round(shift * 1000) / 1000, entries: counted.map(([at, value, sources]) => ({ at: Math.round(at), value: Math.round(value * 1000) / 1000, sources })) },
       rows,
       controls_clear: covered.length === 0 ? true : covered,
     };
@@ -117,19 +142,25 @@ async function firstVisit(width, height, home, lateFaces, list = documents, name
 
 // The one-row books' requests waiting, on the phone's of each round (the fifth) alone:
 // three badges whose words fit a row under the tabs there.
-const phoneRequests = [4, 9, 14, 19].map((index) => waitingPermissionRequest(zenip, zenipHome, `w1:p${index}`));
+const phoneRequests = [4, 9, 14, 19, 24, 29].map((index) => waitingPermissionRequest(zenip, zenipHome, `w1:p${index}`));
 const browser = await launch(webFolder);
 try {
-  for (const [width, height] of windowSizes) await seen.step(`page_${width}x${height}`, () => firstVisit(width, height, false));
-  for (const [width, height] of windowSizes) await seen.step(`home_${width}x${height}`, () => firstVisit(width, height, true));
-  for (const [width, height] of windowSizes) await seen.step(`page_late_faces_${width}x${height}`, () => firstVisit(width, height, false, true));
-  for (const [width, height] of windowSizes) await seen.step(`home_late_faces_${width}x${height}`, () => firstVisit(width, height, true, true));
-  for (const [width, height] of windowSizes) await seen.step(`one_row_page_${width}x${height}`, () => firstVisit(width, height, false, false, oneRowDocuments, "one-row-"));
-  for (const [width, height] of windowSizes) await seen.step(`one_row_home_${width}x${height}`, () => firstVisit(width, height, true, false, oneRowDocuments, "one-row-"));
-  for (const [width, height] of windowSizes)
-    await seen.step(`one_row_page_late_faces_${width}x${height}`, () => firstVisit(width, height, false, true, oneRowDocuments, "one-row-"));
-  for (const [width, height] of windowSizes)
-    await seen.step(`one_row_home_late_faces_${width}x${height}`, () => firstVisit(width, height, true, true, oneRowDocuments, "one-row-"));
+  for (const [part, at, lateFaces, list, name] of [
+    ["page", "page", false, documents, ""],
+    ["home", "home", false, documents, ""],
+    ["thread", "thread", false, documents, ""],
+    ["page_late_faces", "page", true, documents, ""],
+    ["home_late_faces", "home", true, documents, ""],
+    ["thread_late_faces", "thread", true, documents, ""],
+    ["one_row_page", "page", false, oneRowDocuments, "one-row-"],
+    ["one_row_home", "home", false, oneRowDocuments, "one-row-"],
+    ["one_row_thread", "thread", false, oneRowDocuments, "one-row-"],
+    ["one_row_page_late_faces", "page", true, oneRowDocuments, "one-row-"],
+    ["one_row_home_late_faces", "home", true, oneRowDocuments, "one-row-"],
+    ["one_row_thread_late_faces", "thread", true, oneRowDocuments, "one-row-"],
+  ]) {
+    for (const [width, height] of windowSizes) await seen.step(`${part}_${width}x${height}`, () => firstVisit(width, height, at, lateFaces, list, name));
+  }
 } finally {
   for (const request of phoneRequests) await request.end();
   await browser.close();

@@ -1,8 +1,9 @@
 // On a first visit in a new browser, the top bar stands in its first frame as tall as it
 // stands once the floating boxes have come, in a real browser against a real `zenip
 // server run` at 1400x900, 1280x720, 1920x1080, 900x900 and 390x844: in a session with
-// agents and a conversation, a page's address (the server draws the page) and the
-// book's own address (the pages choose its page) alike, their load shifting little; and
+// agents and a conversation, a page's address (the server draws the page), the
+// book's own address (the pages choose its page) and a conversation's address (the
+// conversations panel open beside the page) alike, their load shifting little; and
 // where the faces the bar is set in come after the style sheet, as on a busy machine,
 // the first frame drawn in them. Whether the badges fit beside the tabs is up to their
 // words: in sessions whose badges take a row more at 900, and in sessions whose badges
@@ -37,12 +38,12 @@ TEST(FirstVisitBarInTheBrowser, TheTopBarStandsInItsFirstFrameAsTallAsOnceTheBox
   const auto book = write_guide(server.folder("guide"));
   // A book for each window and each address, every one with its agent and a conversation
   // the human has not read, whose badges take a row of their own at 900.
-  const auto ids = open_in_sessions(server, book, "bar", 4 * window_sizes.size());
+  const auto ids = open_in_sessions(server, book, "bar", 6 * window_sizes.size());
   for (const auto& id : ids) run_agent(server, {"comment", "add", id, "Is paragraph 5 clear?", "--page", "index", "--block", "section-5/1"});
   // A book for each window and each address, whose one conversation, the human's, is
   // settled ("Conversations 0"): at 900 its badges fit beside the tabs; on a phone
   // (the fifth of each round) a request waits too, and the three fit a row under them.
-  const auto one_row = open_in_sessions(server, book, "fit", 4 * window_sizes.size());
+  const auto one_row = open_in_sessions(server, book, "fit", 6 * window_sizes.size());
   LineClient client = LineClient::to(server.home());
   for (std::size_t run = 0; run < one_row.size(); ++run) {
     const auto added = client.call("comment.add", json::object{{"document", json::value(one_row[run])}, {"body", "Paragraph 5 reads well."}, {"author", "user"}, {"page", "index"}});
@@ -60,7 +61,13 @@ TEST(FirstVisitBarInTheBrowser, TheTopBarStandsInItsFirstFrameAsTallAsOnceTheBox
     const auto more = rows_at_each_size(part, "many");
     cases.insert(cases.end(), more.begin(), more.end());
   }
-  for (const auto* part : {"one_row_page", "one_row_home", "one_row_page_late_faces", "one_row_home_late_faces"}) {
+  // A conversation's address opens the conversations panel, beside the page at 900: the
+  // boxes head its column, and the bar stands in one row.
+  for (const auto* part : {"thread", "thread_late_faces"}) {
+    const auto more = rows_at_each_size(part, "one");
+    cases.insert(cases.end(), more.begin(), more.end());
+  }
+  for (const auto* part : {"one_row_page", "one_row_home", "one_row_thread", "one_row_page_late_faces", "one_row_home_late_faces", "one_row_thread_late_faces"}) {
     const auto more = rows_at_each_size(part, "one");
     cases.insert(cases.end(), more.begin(), more.end());
   }

@@ -64,13 +64,16 @@ Handler document_address_route(WebAssetTable assets) {
     std::optional<FirstPage> drawn;
     std::string boxes;
     std::optional<TopBarParts> home_top;
+    bool conversation = false;
     std::function<void()> work = [&] {
       known = names_document_place(*state, document, rest);
       // A page's address brings the page's text in the HTML (first_page.hpp).
       const std::string_view path(rest);
       if (known && path.starts_with("p/")) drawn = first_page_of(*state, document, trimmed_slashes(path.substr(2)));
-      // The book's own address brings the top bar of the page the pages will show.
-      if (known && trimmed_slashes(path).empty()) home_top = home_top_bar_of(*state, document);
+      // The book's own address brings the top bar of the page the pages will show; so
+      // does a conversation's, which the pages turn into the book's address as they start.
+      conversation = known && trimmed_slashes(path).starts_with("c/");
+      if (known && (trimmed_slashes(path).empty() || conversation)) home_top = home_top_bar_of(*state, document);
       if (known && !drawn && !home_top) boxes = floating_boxes_of(*state, document);
     };
     co_await call.runtime->run_blocking(std::move(work));
@@ -85,7 +88,7 @@ Handler document_address_route(WebAssetTable assets) {
       co_return web_asset_response("index.html", with_first_page(*index, drawn->view, library.value_or(std::string_view()), drawn->top));
     }
     const auto home = home_top ? find_web_asset(assets, "index.html") : std::nullopt;
-    if (home) co_return web_asset_response("index.html", with_top_bar(*home, *home_top));
+    if (home) co_return web_asset_response("index.html", with_top_bar(*home, *home_top, conversation));
     // Without a page drawn, the boxes to come are named all the same.
     const auto plain = boxes.empty() ? std::nullopt : find_web_asset(assets, "index.html");
     if (plain) co_return web_asset_response("index.html", with_boxes(*plain, boxes));

@@ -1137,10 +1137,10 @@ void put_top_bar(std::string& out, const TopBarParts& top, std::size_t before, s
 
 }  // namespace
 
-std::string with_top_bar(std::string_view index_html, const TopBarParts& top) {
+std::string with_top_bar(std::string_view index_html, const TopBarParts& top, bool conversation) {
   std::string out(index_html);
   const auto view = out.find("<div id=\"view\">");
-  put_top_bar(out, top, view == std::string::npos ? out.size() : view, {});
+  put_top_bar(out, top, view == std::string::npos ? out.size() : view, conversation ? " data-conversation-open=\"\"" : "");
   return out;
 }
 

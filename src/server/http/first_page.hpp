@@ -105,7 +105,10 @@ std::string with_boxes(std::string_view index_html, std::string_view boxes);
 std::optional<TopBarParts> home_top_bar_of(ServerState& state, std::string_view document);
 // `index_html` with `top` in its top bar and its boxes and badges named on its root, for
 // the book's own address: the first frame lays the bar out as the pages will draw it.
-std::string with_top_bar(std::string_view index_html, const TopBarParts& top);
+// `conversation`: a conversation's address, which the pages show as the book's with the
+// conversations panel open (the root says so: the boxes stand in the panel where it
+// stands beside the page, in the bar elsewhere).
+std::string with_top_bar(std::string_view index_html, const TopBarParts& top, bool conversation = false);
 // The top bar's parts for `page` of `document`, the session's open documents given in
 // the order the session lists them.
 TopBarParts top_bar_parts(const model::Document& document, const std::optional<model::Session>& session,

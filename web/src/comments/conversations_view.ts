@@ -9,7 +9,7 @@ import { navThreadsChanged } from "../views/nav_live";
 import "./comments.css";
 import type { PageView } from "../generated/records";
 import type { ServerEvent } from "../events";
-import { floatDock, placeFloatDock } from "../float_dock";
+import { boxesSettled, floatDock, placeFloatDock } from "../float_dock";
 import { pushAddress, replaceAddress } from "../history_places";
 import { el, heldFocus } from "../dom";
 import type { Composer } from "./composer";
@@ -87,6 +87,13 @@ export class ConversationsView {
   );
   // What the page's threads were about where their places are gone from it.
   private gone: GonePlaces = new Map();
+  // Opened by a thread's address: the panel's first drawing is under way until the
+  // thread stands open in it (see openFromAddress).
+  private opening = false;
+  private firstDrawn: (settled: Promise<void>) => void = () => undefined;
+  // The thread the address opened, unread, marked read and the threads asked again after:
+  // its dots, its status and the toggle's words as they stand once it has been read.
+  private openedRead: Promise<void> = Promise.resolve();
 
   constructor() {
     this.model = new ConversationsModel({
@@ -147,6 +154,8 @@ export class ConversationsView {
       this.drawAll();
       performance.mark("zenip-marks-shown", { detail: view.id });
       if (model.isWanted(document) && this.showWanted()) return;
+      // The page's threads drawn, the thread its address asked for open among them.
+      this.firstDrawn(this.openedRead);
       const draft = loadNewDraft(document, view.id);
       if (draft !== undefined && this.newSlot.childElementCount === 0) this.openNew(draft.spot, draft.body, false);
       else if (model.newAfterLoad) this.openNew(undefined, "", true);
@@ -283,6 +292,7 @@ export class ConversationsView {
   // `unmoved`: open it only while this holds (the human has not moved the panel since).
   goToThread(address: ThreadAddress, shownNext = false, unmoved?: Current): void {
     this.model.want(address, unmoved);
+    if (shownNext) this.openFromAddress();
     if (this.shown?.document === address.document) void this.model.loading.then(() => this.showWanted());
     else if (!shownNext) navigate(`/d/${encodeURIComponent(address.document)}`);
   }
@@ -364,12 +374,41 @@ export class ConversationsView {
   // to begin one, and leaves the page its room.
   private markEmpty(): void {
     const empty =
-      this.threadSlot.childElementCount === 0 && this.bookSlot.childElementCount === 0 && this.newSlot.childElementCount === 0;
+      !this.opening &&
+      this.threadSlot.childElementCount === 0 &&
+      this.bookSlot.childElementCount === 0 &&
+      this.newSlot.childElementCount === 0;
     this.panel.dataset["empty"] = String(empty);
     document.body.classList.toggle("zc-panel-empty", empty);
   }
 
+  // A thread's address opens the panel before the pages first draw the page: the page
+  // is laid out beside it from its first frame on. Opened once the threads were known,
+  // a moment later on a busy machine, it took its room from a page already shown, which
+  // moved under the reader, and the contents column gave way to "On this page" in the
+  // bar. The panel stands at the width of its conversations meanwhile, and what it holds
+  // stands unseen (comments.css, by the root's mark the server gave the address) until
+  // the thread is open in it and the boxes heading it have had their first word
+  // (float_dock.ts): drawn as each came, each pushed the rest down. A slow server
+  // shows them as they are after a few seconds.
+  private openFromAddress(): void {
+    this.opening = true;
+    this.setPanel(true);
+    const drawn = new Promise<void>((done) => (this.firstDrawn = (settled) => done(settled)));
+    const limit = new Promise<void>((done) => setTimeout(done, 3000));
+    void Promise.race([Promise.all([drawn, boxesSettled]), limit]).then(() => this.endOpening());
+  }
+
+  private endOpening(): void {
+    if (!this.opening) return;
+    this.opening = false;
+    this.markEmpty();
+    delete document.documentElement.dataset["conversationOpen"];
+  }
+
   private movePanel(open: boolean): void {
+    // The human's own move shows the panel and the boxes as they stand.
+    this.endOpening();
     this.model.moved();
     this.setPanel(open);
   }
@@ -399,13 +438,21 @@ export class ConversationsView {
     // A mark in a diagram still drawing is scrolled to once it stands.
     this.model.scrollPending = mark === null ? thread.id : undefined;
     if (isUnread(thread)) {
-      void markSeen([thread.id]).then(
+      const read = markSeen([thread.id]).then(
         () => {
           this.model.seen(thread.id);
           this.drawAll();
+          return true;
         },
-        () => undefined,
+        () => false,
       );
+      if (this.opening) {
+        this.openedRead = read.then((marked) => {
+          if (!marked) return undefined;
+          this.model.refresh();
+          return this.model.loading;
+        });
+      }
     }
   }
 

@@ -30,7 +30,7 @@ import { mountProgressBlocks } from "./progress_block";
 import type { StepHost } from "./page_steps";
 import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
-import { topBarButtons } from "./top_book";
+import { servedContentsHidden, topBarButtons } from "./top_book";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
 import { readerMovedSinceLoad } from "../place_hold";
 import {
@@ -214,6 +214,7 @@ export class BookScreen {
     veil.addEventListener("click", () => this.setDrawer(false));
     const narrowBar = el("div", { class: "narrow-bar" }, this.menuButton);
     this.root = el("div", { class: "book-screen" }, narrowBar, head, this.navSlot, this.pageSlot, this.tocSlot, veil);
+    this.contentsButton.hidden = servedContentsHidden();
     const barButtons = el("div", { class: "top-book-buttons" }, this.navButton, this.contentsButton);
     topBarButtons(this.root, barButtons);
     // The menu stays as the reader left it from page to page of the window.
