@@ -30,18 +30,21 @@ const barHeight = (page) => page.evaluate(() => Math.round(document.querySelecto
 // The bar's height in the first frame drawn in the faces, as that frame is painted (read
 // once it has been: what its own layout calls for after the frame's callbacks counts);
 // the shift is summed from the next frame on (the faces' own, of the text in the
-// fallback face, is not the boxes').
+// fallback face, is not the boxes'). Asked at each frame's start, before its layout: a
+// face that came between two frames is first laid out in the frame that finds it (asked
+// between frames, as a busy machine's timing had it, the next was that first frame).
 async function barInFaces(page) {
-  await page.waitForFunction(
-    () => {
-      if (!document.fonts.check('1em "Plus Jakarta Sans Latin"')) return false;
+  await page.evaluate(() => {
+    const frame = () => {
+      if (!document.fonts.check('1em "Plus Jakarta Sans Latin"')) {
+        requestAnimationFrame(frame);
+        return;
+      }
       setTimeout(() => (window.zenipBarInFaces = Math.round(document.querySelector(".top-bar").getBoundingClientRect().height)));
       requestAnimationFrame(() => (window.zenipShiftFrom = performance.now()));
-      return true;
-    },
-    null,
-    { timeout: 30000 },
-  );
+    };
+    requestAnimationFrame(frame);
+  });
   return (await page.waitForFunction(() => window.zenipBarInFaces, null, { timeout: 30000 })).jsonValue();
 }
 
