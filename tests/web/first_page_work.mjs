@@ -11,7 +11,9 @@
 // on its way, and its code, coloured by the server, fetches no grammar. None of that
 // changes when the server tells of another book while the page starts, as a slow
 // machine has it: the answers it waits for are held back until the page has heard it.
-// The page before it, at rest, has asked for the grammar of the next page's code ahead.
+// The page before it, at rest, has asked for the grammar of the next page's code ahead,
+// and a move to it by the page list shows its code coloured in its first frame, as the
+// page opened on its own colours it.
 // Usage: node first_page_work.mjs <web folder> <server url> <book id> <page> <screenshots> <other book id>
 import { join } from "node:path";
 import { Observations, launch, ready, rpcOrThrow, traceChannel, until, untilInPage, untilServedCodeColoured } from "./browser.mjs";
@@ -175,7 +177,30 @@ try {
       );
       await page.goto(`${url}/d/${book}/p/index`);
       await ready(page, "index");
-      return { grammar_asked: await grammar };
+      const grammarAsked = await grammar;
+      // The move to it by the page list: its code stands coloured in the first frame
+      // that shows it, and coloured as the page opened on its own is.
+      const firstFrame = page.evaluate(
+        () =>
+          new Promise((done) => {
+            const look = () => {
+              const code = document.querySelector('#page[data-page="middle"] article.page pre > code');
+              if (code === null) requestAnimationFrame(look);
+              else done(code.querySelector("span[class^='hljs-']") !== null);
+            };
+            requestAnimationFrame(look);
+          }),
+      );
+      await page.click('.nav-slot a.nav-page[data-page="middle"]');
+      await ready(page, "middle");
+      const colouredAtOnce = await firstFrame;
+      const colours = (shown) => shown.evaluate(() => document.querySelector('#page[data-page="middle"] article.page pre > code')?.outerHTML);
+      const moved = await colours(page);
+      const alone = await context.newPage();
+      await alone.goto(`${url}/d/${book}/p/middle`);
+      await ready(alone, "middle");
+      await untilInPage(alone, () => document.querySelector("#page article.page pre > code span[class^='hljs-']") !== null, undefined, { what: "the code of the page opened alone coloured" });
+      return { grammar_asked: grammarAsked, coloured_in_first_frame: colouredAtOnce, coloured_as_alone: moved === (await colours(alone)) };
     } finally {
       await context.close();
     }

@@ -59,8 +59,9 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"other_book_heard_" + width, R"({"outline_asked":1,"asked_twice":[]})"});
   }
-  // Read from the page before it, the grammar of its code is asked for ahead.
-  cases.push_back({"next_page_grammar_ahead", R"({"grammar_asked":true})"});
+  // Read from the page before it, the grammar of its code is asked for ahead, and the
+  // move to it shows its code coloured at once, as the page opened alone colours it.
+  cases.push_back({"next_page_grammar_ahead", R"({"grammar_asked":true,"coloured_in_first_frame":true,"coloured_as_alone":true})"});
   // A pages' script that comes six seconds late still takes the outline asked for early.
   cases.push_back({"late_script", R"({"outline_asked":1})"});
   // Nor one that comes after the page has stood a minute on its own.

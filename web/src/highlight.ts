@@ -4,6 +4,7 @@
 // core too waits for the first page with code. The highlighter escapes the code it
 // colours, so its output is no untrusted markup.
 import type { HLJSApi, LanguageFn } from "highlight.js";
+import { whenIdle } from "./paint";
 
 type GrammarLoader = () => Promise<{ default: LanguageFn }>;
 
@@ -131,7 +132,7 @@ export function fetchGrammarsOf(root: ParentNode): Promise<void> {
 // The grammars of the code in a page's blocks (their HTML as the server writes it),
 // fetched ahead of the move to it: a page read next is drawn with its code coloured at
 // once, not a round of fetches for the highlighter and its grammar after the move.
-export function fetchGrammarsOfBlocks(blocks: readonly { html?: string | undefined }[]): Promise<void> {
+function fetchGrammarsOfBlocks(blocks: readonly { html?: string | undefined }[]): Promise<void> {
   const names = new Set<string>();
   for (const block of blocks) {
     const html = block.html ?? "";
@@ -157,10 +158,44 @@ export function keepServedColours(root: ParentNode): void {
   }
 }
 
+// The code of the pages fetched ahead, coloured while the browser is idle, by language
+// and text as the server's: the move to such a page takes its colours as they stand
+// instead of colouring its code (and building each grammar's matchers the first time it
+// is used) between the click and the page's first frame. Only the latest blocks are kept.
+const aheadColours = new Map<string, HTMLElement>();
+const aheadKept = 400;
+
+// Colours, a block at a time as the browser is idle, the code of `blocks` (their HTML
+// as the server writes it) that is neither coloured yet nor among the server's colours.
+export async function colourAhead(blocks: readonly { html?: string | undefined }[]): Promise<void> {
+  await fetchGrammarsOfBlocks(blocks);
+  const holder = document.createElement("template");
+  for (const block of blocks) {
+    if (block.html === undefined || !block.html.includes("<pre")) continue;
+    await whenIdle();
+    // A template's content is inert: nothing in it loads or runs.
+    holder.innerHTML = block.html;
+    for (const code of holder.content.querySelectorAll<HTMLElement>("pre > code[class*='language-']:not([data-highlighted='yes'])")) {
+      const language = languageOf(code);
+      const name = grammarName(language ?? "");
+      if (language === undefined || name === undefined) continue;
+      const key = servedKey(language, code.textContent);
+      if (servedColours.has(key) || aheadColours.has(key) || !(await loadGrammar(name))) continue;
+      (await highlighter()).highlightElement(code);
+      aheadColours.set(key, code);
+    }
+    for (const oldest of aheadColours.keys()) {
+      if (aheadColours.size <= aheadKept) break;
+      aheadColours.delete(oldest);
+    }
+  }
+}
+
 export async function highlightCode(code: HTMLElement): Promise<void> {
   const language = languageOf(code);
   if (language === undefined) return;
-  const served = servedColours.get(servedKey(language, code.textContent));
+  const key = servedKey(language, code.textContent);
+  const served = servedColours.get(key) ?? aheadColours.get(key);
   if (served !== undefined && code.dataset["highlighted"] !== "yes") {
     code.className = served.className;
     code.replaceChildren(...served.cloneNode(true).childNodes);

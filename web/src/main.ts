@@ -62,7 +62,7 @@ import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
 import { followTopBarHeight } from "./top_bar";
 import { afterPaint, whenIdle } from "./paint";
-import { fetchGrammarsOf, fetchGrammarsOfBlocks, keepServedColours } from "./highlight";
+import { colourAhead, fetchGrammarsOf, keepServedColours } from "./highlight";
 import { servedReading, servedSessionHead, takeServedPage } from "./views/served_page";
 
 const view = byId("view");
@@ -272,9 +272,9 @@ function fetchNeighbours(document: OpenDocument, key: string): void {
   if (book == null) return;
   const { previous, next } = neighboursOf(book, key);
   for (const neighbour of [next, previous]) {
-    // Their code's grammars once the browser is idle: not in the turns that still draw
-    // around the page shown.
-    if (neighbour !== undefined) void pageOf(document, neighbour.id).then((page) => whenIdle().then(() => fetchGrammarsOfBlocks(page.blocks)), () => undefined);
+    // Their code's grammars, and their code coloured, once the browser is idle: not in
+    // the turns that still draw around the page shown.
+    if (neighbour !== undefined) void pageOf(document, neighbour.id).then((page) => whenIdle().then(() => colourAhead(page.blocks)), () => undefined);
   }
 }
 
