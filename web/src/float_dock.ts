@@ -126,6 +126,15 @@ function markShown(): void {
   }
 }
 
+let contentsHeight = "0px";
+
+// Sets the dock's own `name`, only when it changed: the dock alone reads it, where on
+// the root every element inherits it and a write (each page's contents, new on every
+// move, are measured anew) styled the whole document again in that frame.
+function setDockLength(name: string, value: string): void {
+  if (dock !== undefined && dock.style.getPropertyValue(name) !== value) dock.style.setProperty(name, value);
+}
+
 // The contents column keeps room for its entries, up to a share of the window, however
 // much the boxes in the margin below it hold (float_dock.css): the height its entries
 // take, with the column's padding, measured here as they change.
@@ -136,7 +145,8 @@ const contentsSizes = new ResizeObserver((entries) => {
     const hidden = list === null ? 0 : list.scrollHeight - list.clientHeight;
     const height = Math.ceil(entry.target.getBoundingClientRect().height + hidden);
     const padding = entry.target.parentElement === null ? 0 : parseFloat(getComputedStyle(entry.target.parentElement).paddingTop) * 2;
-    document.documentElement.style.setProperty("--contents-height", `${height === 0 ? 0 : height + Math.ceil(padding)}px`);
+    contentsHeight = `${height === 0 ? 0 : height + Math.ceil(padding)}px`;
+    setDockLength("--contents-height", contentsHeight);
   }
 });
 let contentsWatched: Element | null = null;
@@ -147,7 +157,10 @@ function watchContents(): void {
   if (contentsWatched !== null) contentsSizes.unobserve(contentsWatched);
   contentsWatched = contents;
   if (contents !== null) contentsSizes.observe(contents);
-  else document.documentElement.style.setProperty("--contents-height", "0px");
+  else {
+    contentsHeight = "0px";
+    setDockLength("--contents-height", contentsHeight);
+  }
 }
 
 // In the margin the dock's left edge is the contents column's, kept as the window's
@@ -157,9 +170,7 @@ function markContentsLeft(): void {
   if (dock?.dataset["place"] !== "margin") return;
   const contents = document.querySelector("#view > .book-screen > .toc-slot");
   if (contents === null) return;
-  const value = `${Math.floor(contents.getBoundingClientRect().left)}px`;
-  const root = document.documentElement;
-  if (root.style.getPropertyValue("--contents-left") !== value) root.style.setProperty("--contents-left", value);
+  setDockLength("--contents-left", `${Math.floor(contents.getBoundingClientRect().left)}px`);
 }
 
 function place(): void {
@@ -209,6 +220,7 @@ function setRootHeight(name: string, node: HTMLElement): void {
 export function floatDock(): HTMLElement {
   if (dock === undefined) {
     dock = el("div", { class: "float-dock" });
+    setDockLength("--contents-height", contentsHeight);
     wide.addEventListener("change", place);
     panelBeside.addEventListener("change", place);
     // In the margin, the dock's height is where the contents column ends.
