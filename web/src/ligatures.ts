@@ -22,16 +22,24 @@ const pattern = new RegExp(signs.map(([typed]) => typed.replace(/[<>=!-]/g, "\\$
 
 const plainPlaces = "code, pre, kbd, samp, textarea, input, select, svg, .diagram, [contenteditable], .ligature, script, style";
 
+// The text nodes of the prose under `root` that may hold a sequence. A plain place is
+// passed over whole, its subtree unvisited: a page's coloured code is thousands of text
+// nodes, each of which a filter called back for once.
 function textNodesOf(root: HTMLElement): Text[] {
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
-    acceptNode: (node) => {
-      const text = node.nodeValue ?? "";
-      if (!/[-=<>!]/.test(text) || node.parentElement?.closest(plainPlaces) !== null) return NodeFilter.FILTER_REJECT;
-      return NodeFilter.FILTER_ACCEPT;
-    },
-  });
   const nodes: Text[] = [];
-  for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) nodes.push(node as Text);
+  if (root.closest(plainPlaces) !== null) return nodes;
+  let node: Node | null = root.firstChild;
+  while (node !== null) {
+    if (node.nodeType === Node.TEXT_NODE) {
+      if (/[-=<>!]/.test(node.nodeValue ?? "")) nodes.push(node as Text);
+    } else if (node.nodeType === Node.ELEMENT_NODE && node.firstChild !== null && !(node as Element).matches(plainPlaces)) {
+      node = node.firstChild;
+      continue;
+    }
+    while (node !== null && node !== root && node.nextSibling === null) node = node.parentNode;
+    if (node === null || node === root) break;
+    node = node.nextSibling;
+  }
   return nodes;
 }
 
