@@ -9,9 +9,14 @@
 //   back    a page left far down, another chosen, the tab reloaded, then Back: the page
 //           comes back at the block left, and stays there as its pictures come, the
 //           page shifting little
+//   still   a page chosen in the page list whose diagram, far below the view, is drawn
+//           after it: what the window shows once the diagram is drawn is the very
+//           picture of the first frame that showed the page (no change on screen of
+//           nothing); at the widths whose page list stands beside the text (a drawer
+//           folds away after the choice)
 // Usage: node page_list_moves.mjs <web folder> <server url> <book ids, comma-separated> <screenshots> <part>
 import { join } from "node:path";
-import { Observations, launch, placeShown, ready, settled, stepInEachWindow } from "./browser.mjs";
+import { Observations, launch, placeShown, ready, settled, stepInEachWindow, windowSizes } from "./browser.mjs";
 
 const [webFolder, url, books, shots, part] = process.argv.slice(2);
 const documents = books.split(",");
@@ -137,5 +142,77 @@ const parts = {
   },
 };
 
+// The pixels of two PNG pictures told apart in a page of the browser's own: how many
+// differ, and the box around them.
+async function pixelsApart(context, one, other) {
+  const judge = await context.newPage();
+  try {
+    return await judge.evaluate(async ([one, other]) => {
+      const pixels = async (data) => {
+        const picture = new Image();
+        picture.src = `data:image/png;base64,${data}`;
+        await picture.decode();
+        const canvas = new OffscreenCanvas(picture.width, picture.height);
+        const pen = canvas.getContext("2d");
+        pen.drawImage(picture, 0, 0);
+        return { width: picture.width, height: picture.height, data: pen.getImageData(0, 0, picture.width, picture.height).data };
+      };
+      const [a, b] = await Promise.all([pixels(one), pixels(other)]);
+      if (a.width !== b.width || a.height !== b.height) return { sizes: [a.width, a.height, b.width, b.height] };
+      let count = 0;
+      const box = [a.width, a.height, -1, -1];
+      for (let at = 0; at < a.data.length; at += 4) {
+        if (a.data[at] === b.data[at] && a.data[at + 1] === b.data[at + 1] && a.data[at + 2] === b.data[at + 2]) continue;
+        count += 1;
+        const x = (at / 4) % a.width;
+        const y = Math.floor(at / 4 / a.width);
+        box[0] = Math.min(box[0], x);
+        box[1] = Math.min(box[1], y);
+        box[2] = Math.max(box[2], x);
+        box[3] = Math.max(box[3], y);
+      }
+      return count === 0 ? 0 : { count, box };
+    }, [one, other]);
+  } finally {
+    await judge.close();
+  }
+}
+
+parts.still = async (width, height) => {
+  const context = await browser.newContext({ viewport: { width, height } });
+  try {
+    const page = await context.newPage();
+    await page.goto(`${url}/d/${documents.shift()}/p/one`);
+    await settled(page, "one", { restored: true });
+    // Every frame put on screen from here on, as the devtools' screencast sends them.
+    const devtools = await context.newCDPSession(page);
+    const shown = [];
+    devtools.on("Page.screencastFrame", ({ sessionId, metadata, data }) => {
+      devtools.send("Page.screencastFrameAck", { sessionId }).catch(() => undefined);
+      shown.push({ at: metadata.timestamp * 1000, data });
+    });
+    await devtools.send("Page.startScreencast", { format: "png", maxWidth: width, maxHeight: height });
+    await choose(page, "two");
+    await settled(page, "two");
+    await page.waitForSelector('#page[data-page="two"] .diagram[data-state="drawn"]', { timeout: 30000 });
+    await frames(page);
+    const drawnAt = await page.evaluate(() => {
+      const marks = performance.getEntriesByName("zenip-page-shown").filter((mark) => mark.detail === "two");
+      return performance.timeOrigin + marks[marks.length - 1].startTime;
+    });
+    const diagramBelow = await page.evaluate(() => document.querySelector("#page .diagram").getBoundingClientRect().top > innerHeight);
+    const first = shown.find((frame) => frame.at >= drawnAt);
+    const { data: now } = await devtools.send("Page.captureScreenshot", { format: "png" });
+    await devtools.send("Page.stopScreencast");
+    await page.screenshot({ path: join(shots, `page-list-moves-still-${width}x${height}.png`) });
+    const apart = first === undefined ? "no frame showed the page" : await pixelsApart(context, first.data, now);
+    return { diagram_below: diagramBelow, unchanged: apart === 0 ? true : apart };
+  } finally {
+    await context.close();
+  }
+};
+
 const browser = await launch(webFolder);
-await stepInEachWindow(browser, seen, part, parts[part]);
+// Where the page list is a drawer (900 px and a phone's), it folds away after the
+// choice, a change on screen of its own.
+await stepInEachWindow(browser, seen, part, parts[part], part === "still" ? windowSizes.filter(([width]) => width > 900) : windowSizes);

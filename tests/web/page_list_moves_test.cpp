@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "web_harness.hpp"
 
@@ -55,6 +56,38 @@ struct MovesBook {
     return run_browser_script("page_list_moves.mjs", {server.url, books, (build_folder() / "screenshots").string(), part});
   }
 };
+
+// Two pages; the second one's diagram stands far below its first screen, under a long
+// text, and the page has no property yet (its quiet "Add property" under the title).
+struct StillBook {
+  WebServer server;
+  std::string books;
+  StillBook() {
+    const auto folder = server.folder("still");
+    zenip::testing::write_text(folder / "one.md", "---\norder: 1\n---\n# One\n\nThe page read first.\n");
+    std::string two = "---\norder: 2\n---\n# Two\n\n";
+    for (int paragraph = 0; paragraph < 40; ++paragraph) {
+      two += "The compiler reads each unit of the program and checks the types of every expression before it lowers "
+             "the unit to its intermediate form, paragraph " +
+             std::to_string(paragraph) + ".\n\n";
+    }
+    two += "```mermaid\nflowchart LR\n  read --> check --> lower\n```\n";
+    zenip::testing::write_text(folder / "two.md", two);
+    for (std::size_t run = 0; run < 3; ++run) {
+      books += (books.empty() ? "" : ",") + server.open(folder, "still-" + std::to_string(run));
+    }
+  }
+};
+
+TEST(PageListMovesInTheBrowser, APageChosenInTheListChangesNothingOnScreenAsItsDiagramFarBelowIsDrawn) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  StillBook book;
+  // Where the page list is a drawer (900 px and a phone's), it folds away after the
+  // choice, a change on screen of its own.
+  const std::vector<std::string> beside(window_sizes.begin(), window_sizes.begin() + 3);
+  expect_steps(run_browser_script("page_list_moves.mjs", {book.server.url, book.books, (build_folder() / "screenshots").string(), "still"}),
+               each_size("still", beside, R"({"diagram_below":true,"unchanged":true})"));
+}
 
 TEST(PageListMovesInTheBrowser, APageReadBeforeAndChosenInTheListKeepsItsTextWhereItWasDrawnAsItsPicturesCome) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
