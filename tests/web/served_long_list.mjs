@@ -163,7 +163,10 @@ try {
     });
   }
   // The reader scrolls the served list before the pages have drawn it (their script held
-  // back): the far folders' rows are built from their text, and stand at its head.
+  // back): the far folders' rows are built from their text, and stand at its head. The
+  // text holds the rows bare (no page keys, dragging or steps to come: what a reader
+  // without the pages has no use for, in text every load reads); built, each row has
+  // them as the rows drawn near the open page's have.
   await seen.step("touched_before_drawn", async () => {
     const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
     try {
@@ -172,6 +175,13 @@ try {
       await page.goto(address);
       await servedShown(page);
       await twoFrames(page);
+      const bare = await page.evaluate(() => {
+        const holder = document.createElement("template");
+        holder.innerHTML = [...document.querySelectorAll(".nav-slot noscript")].map((text) => text.textContent).join("");
+        const rows = holder.content.querySelectorAll("a.nav-page").length;
+        const hooked = [...holder.content.querySelectorAll("[data-page], [draggable], [data-steps]")].map((node) => node.outerHTML.slice(0, 80));
+        return rows > 0 && hooked.length === 0 ? true : { rows, hooked: hooked.slice(0, 3) };
+      });
       const scrolledUp = await wheelListToHead(page);
       if (scrolledUp !== true) return { not_scrolled_up: scrolledUp };
       const looks = await page.evaluate(`(${listLooks.toString()})()`);
@@ -180,7 +190,31 @@ try {
         const hit = document.elementFromPoint(box.left + box.width * 0.6, Math.min(box.bottom, innerHeight) - 60);
         return hit?.closest("a.nav-page, summary")?.textContent ?? hit?.outerHTML.slice(0, 80) ?? "nothing";
       });
-      return { served: looks.served, every_row_built: looks.built === rows && looks.as_text === 0 ? true : looks, row_at_foot: /^Folder [0-9] page|^F[0-9]/.test(head) ? true : head };
+      // Each row's hooks as the server draws them near the open page: its page's key (the
+      // address's path), dragging, and its steps to come on its row (the open page's
+      // row has its steps already).
+      const hooks = await page.evaluate(() => {
+        const wrong = [];
+        for (const link of document.querySelectorAll('.nav-slot ul.nav-list[data-nav-section="pages"] a.nav-page')) {
+          const key = new URL(link.href).pathname.split("/").slice(4).map(decodeURIComponent).join("/");
+          const current = link.getAttribute("aria-current") === "page";
+          const row = link.parentElement;
+          if (link.dataset.page !== key || link.getAttribute("draggable") !== "true" || (!current && row.getAttribute("data-steps") !== "later")) {
+            wrong.push(link.outerHTML.slice(0, 100));
+          }
+        }
+        for (const folder of document.querySelectorAll(".nav-slot summary > .nav-folder[data-section]")) {
+          if (folder.getAttribute("draggable") !== "true" || folder.parentElement.getAttribute("data-steps") !== "later") wrong.push(folder.outerHTML.slice(0, 100));
+        }
+        return wrong.length === 0 ? true : { wrong: wrong.length, first: wrong.slice(0, 3) };
+      });
+      return {
+        served: looks.served,
+        bare_text: bare,
+        every_row_built: looks.built === rows && looks.as_text === 0 ? true : looks,
+        row_hooks: hooks,
+        row_at_foot: /^Folder [0-9] page|^F[0-9]/.test(head) ? true : head,
+      };
     } finally {
       await context.close();
     }

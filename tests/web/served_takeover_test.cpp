@@ -204,7 +204,7 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
     cases.push_back({"served_" + width, R"({"some_built":true,"every_row_served":true,"in_view":)" + in_view +
                                             R"(,"drawn_whole":true,"same_pixels":true,"head_when_scrolled":true})"});
   }
-  cases.push_back({"touched_before_drawn", R"({"served":true,"every_row_built":true,"row_at_foot":true})"});
+  cases.push_back({"touched_before_drawn", R"({"served":true,"bare_text":true,"every_row_built":true,"row_hooks":true,"row_at_foot":true})"});
   cases.push_back({"tall_window", R"({"in_view":true})"});
   cases.push_back({"without_script", R"({"every_row_built":true,"last_shown":true})"});
   expect_steps(seen, cases);

@@ -139,8 +139,20 @@ class Drawer {
       }
       const auto [from, count] = spans[i];
       const bool far = from + count + above <= at || from > at + below;
-      // The entry's row is its own <li>: the run takes its place, holding what it held.
-      const std::string_view row = rows[i];
+      // The entry's row is its own <li>: the run takes its place, holding what it held. A
+      // far run's rows are drawn bare (`bare_`): its text is read by every load that
+      // runs the pages and shown only to a reader without them, for whom the pages'
+      // hooks (a row's key, its dragging, its steps to come) mean nothing; the head's
+      // script gives them back when it builds the rows (index.html).
+      std::string bare;
+      if (far) {
+        const std::size_t drawn = rows_;
+        bare_ = true;
+        bare = entry_row(entries[i]);
+        bare_ = false;
+        rows_ = drawn;
+      }
+      const std::string_view row = far ? std::string_view(bare) : std::string_view(rows[i]);
       const std::string_view inside = row.substr(4, row.size() - 9);
       out += "<li class=\"nav-run\"";
       append_attribute(out, "data-run", key);
@@ -198,9 +210,9 @@ class Drawer {
     append_attribute(out, "data-folder", "section:" + section.id);
     // Its steps come when the pointer or the focus first comes to the row (nav.ts,
     // giveFolderSteps): the list drawn here holds no pinned folder.
-    out += " open=\"\"><summary data-steps=\"later\"><span class=\"nav-folder\"";
+    out += bare_ ? " open=\"\"><summary><span class=\"nav-folder\"" : " open=\"\"><summary data-steps=\"later\"><span class=\"nav-folder\"";
     append_attribute(out, "data-section", section.id);
-    out += " draggable=\"true\">";
+    out += bare_ ? ">" : " draggable=\"true\">";
     append_escaped(out, section.title);
     const std::string count = std::to_string(section.pages);
     out += "<span class=\"nav-count\"";
@@ -253,8 +265,10 @@ class Drawer {
     out += "<a";
     append_attribute(out, "class", page.missing ? "nav-page nav-missing" : "nav-page");
     append_attribute(out, "href", page_address(document_, page.id));
-    append_attribute(out, "data-page", page.id);
-    out += " draggable=\"true\"";
+    if (!bare_) {
+      append_attribute(out, "data-page", page.id);
+      out += " draggable=\"true\"";
+    }
     if (page.id == current_) out += " aria-current=\"page\"";
     out += '>';
     append_escaped(out, page.title);
@@ -290,7 +304,7 @@ class Drawer {
     if (current) current_row_ = rows_;
     ++rows_;
     if (node.children.empty()) {
-      out += current ? "<li>" : "<li data-steps=\"later\">";
+      out += current || bare_ ? "<li>" : "<li data-steps=\"later\">";
       link(out, *node.page);
       if (current) kept_steps(out, node.page->id);
       out += "</li>";
@@ -298,7 +312,7 @@ class Drawer {
     }
     out += "<li><details";
     append_attribute(out, "data-folder", "page:" + node.page->id);
-    out += current ? " open=\"\"><summary>" : " open=\"\"><summary data-steps=\"later\">";
+    out += current || bare_ ? " open=\"\"><summary>" : " open=\"\"><summary data-steps=\"later\">";
     link(out, *node.page);
     if (current) kept_steps(out, node.page->id);
     out += "</summary>";
@@ -313,6 +327,7 @@ class Drawer {
   std::string_view current_;
   std::map<std::string_view, const model::PageEntry*> by_id_;
   std::size_t rows_ = 0;  // the rows drawn so far, in order
+  bool bare_ = false;     // drawing a far run's rows, without the pages' hooks
   std::optional<std::size_t> current_row_;
 };
 
