@@ -1,7 +1,9 @@
 #include "server/http/diagram_room.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -14,38 +16,128 @@ namespace zenip::server::http {
 namespace {
 
 struct Size {
-  int width = 0;
-  int height = 0;
+  double width = 0;
+  double height = 0;
 };
 
-// The measures of Mermaid's drawing as the pages have it draw: a node of one line of
-// text, the gap between ranks and between nodes of one rank, a sequence's actor box, a
-// message's row, a class's title and member rows.
-constexpr int node_height = 54;
-constexpr int rank_gap = 31;
-constexpr int node_gap = 26;
-constexpr int side_gap = 50;
-constexpr int margin = 16;
-constexpr int letter_width = 8;
-constexpr int node_padding = 32;
-constexpr int node_least_width = 60;
-constexpr int actor_width = 150;
-constexpr int actor_gap = 50;
-constexpr int sequence_margin = 50;
-constexpr int label_gap = 70;
-constexpr int decision_per_letter = 9;
-constexpr int decision_base = 80;
-constexpr int actor_height = 65;
-constexpr int message_row = 42;
-// Between the actors at the top and the rows, and under the last row above the actors at the foot.
-constexpr int sequence_rows_gap = 69;
-constexpr int class_title = 60;
-constexpr int member_row = 24;
-constexpr int class_gap = 70;
+// The measures of Mermaid's drawing as the pages have it draw, read off Chromium's
+// drawings: its text is 14 px, in the sans-serif face the system gives for the
+// diagrams' faces (DejaVu Sans on a Linux desktop without them); a flowchart's box is
+// as wide whatever its text, which wraps inside it, a line of 16 px each; a decision is
+// a square turned, as wide as it is tall; the whole drawn 8 px inside its edge.
+constexpr double text_size = 14;
+constexpr double line_height = 16;
+constexpr double edge = 8;
+constexpr double box_width = 152;
+constexpr double box_padding = 24;
+constexpr double box_text_width = 120;
+constexpr double decision_least = 147;
+constexpr double label_text_width = 200;
+constexpr double label_padding_x = 16;
+constexpr double label_padding_y = 8;
+// Between the ranks, and between two nodes of a rank; with an edge's label the label
+// stands in a rank of its own between, a quarter of the gap each side less a little.
+constexpr double rank_gap = 50;
+constexpr double node_gap = 50;
+constexpr double label_gap = 2;
+// A subgraph's frame: its padding either side and its title's row.
+constexpr double cluster_side = 40;
+constexpr double cluster_title = 72;
+// A sequence: the actors' boxes at the top and again at the foot and the room about
+// them, each message a row; two actors at least this far apart, or as far as the longest
+// message between them needs.
+constexpr double actor_width = 150;
+constexpr double actor_apart = 200;
+constexpr double sequence_sides = 100;
+constexpr double message_padding = 70;
+constexpr double sequence_frame = 215;
+constexpr double message_row = 42;
+// A class: its box with its title, one row a member and a little more about them; its
+// title in bold.
+constexpr double class_empty = 76;
+constexpr double class_members = 9;
+constexpr double member_row = 19;
+constexpr double class_padding = 24;
+constexpr double bold = 1.15;
 // The frame about the drawing: its border, its zoom buttons' row and its padding; a
 // legend's row under it.
 constexpr int frame = 2 + 34 + 32;
 constexpr int legend_row = 40;
+
+// The advance of each printable ASCII character in the face, in thousandths of its size;
+// other characters as a lower-case letter.
+constexpr std::array<int, 95> advances{
+    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337, 636, 636, 636, 636, 636, 636, 636, 636,
+    636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,
+    603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500, 500, 613, 635, 550, 635, 615, 352, 635,
+    634, 278, 278, 579, 278, 974, 634, 612, 635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};
+constexpr int other_advance = 620;
+
+double text_width(std::string_view text) {
+  int units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) units += advances[byte - 32];
+    else if ((byte & 0xC0U) != 0x80U && byte >= 0x80) units += other_advance;  // a character's first byte
+  }
+  return units * text_size / 1000;
+}
+
+// The lines a text takes wrapped at `limit` as Mermaid wraps it: word by word, a word
+// wider than the limit broken where it reaches it; a line break written in it kept.
+struct Wrapped {
+  int lines = 0;
+  double widest = 0;
+};
+
+Wrapped wrapped(std::string_view text, double limit) {
+  std::vector<std::string> written{""};
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t open = text.find('<', at);
+    if (open == std::string_view::npos) {
+      written.back() += text.substr(at);
+      break;
+    }
+    written.back() += text.substr(at, open - at);
+    const std::size_t close = text.find('>', open);
+    const auto tag = text.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open + 1);
+    if (tag.starts_with("<br")) written.emplace_back();
+    else written.back() += tag;
+    at = close == std::string_view::npos ? text.size() : close + 1;
+  }
+  Wrapped out;
+  const double space = text_width(" ");
+  for (const auto& line : written) {
+    double width = 0;
+    bool empty = true;
+    ++out.lines;
+    for (std::size_t from = 0; from < line.size();) {
+      std::size_t to = line.find(' ', from);
+      if (to == std::string::npos) to = line.size();
+      const std::string_view word = std::string_view(line).substr(from, to - from);
+      from = to + 1;
+      if (word.empty()) continue;
+      double each = text_width(word);
+      if (!empty && width + space + each <= limit) {
+        width += space + each;
+        continue;
+      }
+      if (!empty) {
+        out.widest = std::max(out.widest, width);
+        ++out.lines;
+      }
+      while (each > limit) {
+        ++out.lines;
+        each -= limit;
+        out.widest = limit;
+      }
+      width = each;
+      empty = false;
+    }
+    out.widest = std::max(out.widest, width);
+  }
+  return out;
+}
 
 // Whether the flowchart's first line lays its ranks out across (LR, RL) rather than down.
 bool across(std::string_view source) {
@@ -112,96 +204,171 @@ bool decision(std::string_view source, std::string_view key) {
   return false;
 }
 
-// The letters of a text: the bytes of its UTF-8 that start a character.
-int letters(std::string_view text) {
-  return static_cast<int>(std::count_if(text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U; }));
+// A node's box, down the page and across: a box of the one width, as tall as its lines;
+// a decision a square as tall as its lines and the width of a box.
+Size node_size(const model::DiagramEntry& diagram, const model::OutlineNode& node) {
+  const int lines = wrapped(node.label.empty() ? node.key : node.label, box_text_width).lines;
+  if (decision(diagram.source, node.key)) {
+    const double side = decision_least + lines * line_height;
+    return {side, side};
+  }
+  return {box_width, box_padding + lines * line_height};
 }
 
-int node_height_of(const model::DiagramEntry& diagram, const model::OutlineNode& node) {
-  if (!decision(diagram.source, node.key)) return node_height;
-  return std::max(node_height, letters(node.label) * decision_per_letter + decision_base);
+Size label_size(std::string_view label) {
+  const auto lines = wrapped(label, label_text_width);
+  return {lines.widest + label_padding_x, lines.lines * line_height + label_padding_y};
 }
 
-int node_width_of(const model::DiagramEntry& diagram, const model::OutlineNode& node) {
-  if (decision(diagram.source, node.key)) return node_height_of(diagram, node);
-  return std::max(node_least_width, letters(node.label) * letter_width + node_padding);
+// The extent of a row of boxes side by side, `gap` between each two.
+double row_extent(const std::vector<double>& extents, double gap) {
+  double total = 0;
+  for (const double each : extents) total += each;
+  return extents.empty() ? 0 : total + static_cast<double>(extents.size() - 1) * gap;
+}
+
+// What stands in a rank beside its nodes: an edge passing through it to a later rank,
+// its label with it in the first rank it passes. Dagre keeps `node_gap` between two
+// nodes, `edge_gap` between two passing edges, and half of each between one of each.
+struct InRank {
+  double beside = 0;
+  bool passing = false;
+};
+
+constexpr double edge_gap = 20;
+
+double rank_extent(const std::vector<InRank>& items) {
+  double total = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    total += items[i].beside;
+    if (i == 0) continue;
+    const int passing = (items[i - 1].passing ? 1 : 0) + (items[i].passing ? 1 : 0);
+    total += passing == 0 ? node_gap : passing == 2 ? edge_gap : (node_gap + edge_gap) / 2;
+  }
+  return total;
 }
 
 Size flowchart_size(const model::DiagramEntry& diagram) {
-  const auto rank = ranks(diagram.outline);
+  // A subgraph's own node is its frame, not a box of a rank.
+  model::DiagramOutline outline;
+  outline.edges = diagram.outline.edges;
+  std::size_t subgraphs = 0;
+  for (const auto& node : diagram.outline.nodes) {
+    if (node.stereotype == "subgraph") ++subgraphs;
+    else outline.nodes.push_back(node);
+  }
+  const auto rank = ranks(outline);
   if (rank.empty()) return {};
-  // Down the page, the ranks stand one under the other, each as tall as its tallest node,
-  // a gap between them that makes room for an edge's label, each as wide as its nodes
-  // side by side; across the page the same turned.
-  std::map<std::size_t, int> tallest;
-  std::map<std::size_t, int> widest;
-  std::map<std::size_t, int> row_width;
-  std::map<std::size_t, int> row_height;
+  const bool sideways = across(diagram.source);
+  // Along: the extent in the direction the ranks follow one another (down, or across);
+  // beside: the extent of a rank.
+  const auto along = [&](const Size& size) { return sideways ? size.width : size.height; };
+  const auto beside = [&](const Size& size) { return sideways ? size.height : size.width; };
+  const std::size_t last = *std::max_element(rank.begin(), rank.end());
+  std::vector<double> rank_along(last + 1, 0);
+  std::vector<std::vector<InRank>> in_rank(last + 1);
   for (std::size_t i = 0; i < rank.size(); ++i) {
-    const auto& node = diagram.outline.nodes[i];
-    const int height = node_height_of(diagram, node);
-    const int width = node_width_of(diagram, node);
-    tallest[rank[i]] = std::max(tallest[rank[i]], height);
-    widest[rank[i]] = std::max(widest[rank[i]], width);
-    row_width[rank[i]] += width + (row_width.contains(rank[i]) ? side_gap : 0);
-    row_height[rank[i]] += height + (row_height.contains(rank[i]) ? node_gap : 0);
+    const Size size = node_size(diagram, outline.nodes[i]);
+    rank_along[rank[i]] = std::max(rank_along[rank[i]], along(size));
+    in_rank[rank[i]].push_back({beside(size), false});
   }
-  Size size;
-  if (across(diagram.source)) {
-    for (const auto& [at, each] : widest) size.width += each + (at > 0 ? side_gap : 0);
-    for (const auto& [_, each] : row_height) size.height = std::max(size.height, each);
-    size.width += margin;
-    size.height += margin;
-    return size;
-  }
+  // An edge's label between two ranks next to each other stands in a rank of its own
+  // between them, the labels of one gap side by side; an edge that passes ranks takes
+  // room in each, its label in the first.
   std::map<std::string_view, std::size_t> index;
-  for (std::size_t i = 0; i < diagram.outline.nodes.size(); ++i) index.emplace(diagram.outline.nodes[i].key, i);
-  // An edge's label stands beside the rank it leads to, widening it; an edge leading
-  // back up the ranks is drawn around them, beside the whole drawing.
-  std::map<std::size_t, bool> labelled;
-  int around = 0;
-  for (const auto& edge : diagram.outline.edges) {
+  for (std::size_t i = 0; i < outline.nodes.size(); ++i) index.emplace(outline.nodes[i].key, i);
+  std::vector<double> gap_label(last + 1, 0);
+  std::vector<std::vector<InRank>> in_gap(last + 1);
+  for (const auto& edge : outline.edges) {
     const auto from = index.find(edge.from);
     const auto to = index.find(edge.to);
     if (from == index.end() || to == index.end()) continue;
-    if (rank[to->second] <= rank[from->second]) around += 2 * side_gap;
-    if (!edge.label || edge.label->empty()) continue;
-    labelled[rank[to->second]] = true;
-    row_width[rank[to->second]] += letters(*edge.label) * letter_width + margin;
+    const std::size_t low = std::min(rank[from->second], rank[to->second]);
+    const std::size_t high = std::max(rank[from->second], rank[to->second]);
+    const bool labelled = edge.label && !edge.label->empty();
+    const Size label = labelled ? label_size(*edge.label) : Size{};
+    for (std::size_t at = low + 1; at < high; ++at) in_rank[at].push_back({at == low + 1 ? beside(label) : 0, true});
+    if (!labelled || high != low + 1) continue;
+    gap_label[low] = std::max(gap_label[low], along(label) + label_gap);
+    in_gap[low].push_back({beside(label), false});
   }
-  for (const auto& [at, each] : tallest) size.height += each + (at > 0 ? rank_gap + (labelled[at] ? label_gap : 0) : 0);
-  for (const auto& [_, each] : row_width) size.width = std::max(size.width, each);
-  size.width += around + margin;
-  size.height += margin;
-  return size;
+  double length = 0;
+  double breadth = 0;
+  for (std::size_t at = 0; at <= last; ++at) {
+    length += rank_along[at] + (at < last ? rank_gap + gap_label[at] : 0);
+    breadth = std::max({breadth, rank_extent(in_rank[at]), rank_extent(in_gap[at])});
+  }
+  // Each subgraph frames its nodes: a title's row along, padding beside.
+  length += static_cast<double>(subgraphs) * (sideways ? cluster_side : cluster_title);
+  if (subgraphs > 0) breadth += sideways ? cluster_title : cluster_side;
+  length += 2 * edge;
+  breadth += 2 * edge;
+  return sideways ? Size{length, breadth} : Size{breadth, length};
 }
 
 Size sequence_size(const model::DiagramOutline& outline) {
   // The actors stand side by side at the top and again at the foot, each message a row
-  // between.
-  const int actors = static_cast<int>(outline.nodes.size());
-  return {actors * actor_width + (actors - 1) * actor_gap + 2 * sequence_margin,
-          2 * actor_height + static_cast<int>(outline.edges.size()) * message_row + sequence_rows_gap + margin};
+  // between; two actors next to each other as far apart as their longest message needs.
+  std::map<std::string_view, std::size_t> index;
+  for (std::size_t i = 0; i < outline.nodes.size(); ++i) index.emplace(outline.nodes[i].key, i);
+  std::vector<double> apart(outline.nodes.size() > 1 ? outline.nodes.size() - 1 : 0, actor_apart);
+  for (const auto& edge : outline.edges) {
+    const auto from = index.find(edge.from);
+    const auto to = index.find(edge.to);
+    if (from == index.end() || to == index.end() || from->second == to->second || !edge.label) continue;
+    const std::size_t low = std::min(from->second, to->second);
+    const std::size_t high = std::max(from->second, to->second);
+    // A message across several actors spreads its width over the gaps it crosses.
+    const double each = (text_width(*edge.label) + message_padding) / static_cast<double>(high - low);
+    for (std::size_t at = low; at < high; ++at) apart[at] = std::max(apart[at], each);
+  }
+  double width = actor_width + sequence_sides;
+  for (const double each : apart) width += each;
+  return {width, sequence_frame + static_cast<double>(outline.edges.size()) * message_row};
+}
+
+// A member as the class's box writes it: a method's result after a colon.
+std::string member_shown(std::string_view member) {
+  const auto close = member.rfind(')');
+  if (close == std::string_view::npos || close + 1 >= member.size()) return std::string(member);
+  const auto result = text::trim(member.substr(close + 1));
+  if (result.empty()) return std::string(member);
+  return std::string(member.substr(0, close + 1)) + " : " + std::string(result);
 }
 
 Size class_size(const model::DiagramEntry& diagram) {
-  const auto rank = ranks(diagram.outline);
-  std::map<std::size_t, int> tallest;
-  std::map<std::size_t, int> row_width;
+  const auto& outline = diagram.outline;
+  const auto rank = ranks(outline);
+  if (rank.empty()) return {};
+  const std::size_t last = *std::max_element(rank.begin(), rank.end());
+  std::vector<double> tallest(last + 1, 0);
+  std::vector<std::vector<double>> widths(last + 1);
   for (std::size_t i = 0; i < rank.size(); ++i) {
-    const auto& node = diagram.outline.nodes[i];
-    const int height = class_title + static_cast<int>(node.members.size()) * member_row;
-    int longest = letters(node.label);
-    for (const auto& member : node.members) longest = std::max(longest, letters(member));
+    const auto& node = outline.nodes[i];
+    const double height = class_empty + (node.members.empty() ? 0 : class_members + static_cast<double>(node.members.size()) * member_row);
+    double widest = text_width(node.label.empty() ? node.key : node.label) * bold;
+    for (const auto& member : node.members) widest = std::max(widest, text_width(member_shown(text::trim(member))));
     tallest[rank[i]] = std::max(tallest[rank[i]], height);
-    row_width[rank[i]] += longest * letter_width + node_padding + (row_width.contains(rank[i]) ? class_gap : 0);
+    widths[rank[i]].push_back(widest + class_padding);
+  }
+  std::map<std::string_view, std::size_t> index;
+  for (std::size_t i = 0; i < outline.nodes.size(); ++i) index.emplace(outline.nodes[i].key, i);
+  std::vector<double> gap_label(last + 1, 0);
+  for (const auto& edge : outline.edges) {
+    if (!edge.label || edge.label->empty()) continue;
+    const auto from = index.find(edge.from);
+    const auto to = index.find(edge.to);
+    if (from == index.end() || to == index.end()) continue;
+    const std::size_t low = std::min(rank[from->second], rank[to->second]);
+    if (std::max(rank[from->second], rank[to->second]) != low + 1) continue;
+    gap_label[low] = std::max(gap_label[low], label_size(*edge.label).height);
   }
   Size size;
-  for (const auto& [_, each] : tallest) size.height += each;
-  size.height += static_cast<int>(tallest.size() > 0 ? tallest.size() - 1 : 0) * class_gap + margin;
-  for (const auto& [_, each] : row_width) size.width = std::max(size.width, each);
-  size.width += margin;
-  return size;
+  for (std::size_t at = 0; at <= last; ++at) {
+    size.height += tallest[at] + (at < last ? rank_gap + gap_label[at] : 0);
+    size.width = std::max(size.width, row_extent(widths[at], node_gap));
+  }
+  return {size.width + 2 * edge, size.height + 2 * edge};
 }
 
 }  // namespace
@@ -213,8 +380,10 @@ std::optional<DiagramRoom> diagram_room(const model::DiagramEntry& diagram) {
   if (kind == "flowchart") drawing = flowchart_size(diagram);
   else if (kind == "sequence") drawing = sequence_size(diagram.outline);
   else if (kind == "class") drawing = class_size(diagram);
-  if (drawing.width <= 0 || drawing.height <= 0) return std::nullopt;
-  return DiagramRoom{drawing.width, drawing.height, frame + (diagram.outline.legend.empty() ? 0 : legend_row)};
+  const int width = static_cast<int>(std::lround(drawing.width));
+  const int height = static_cast<int>(std::lround(drawing.height));
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return DiagramRoom{width, height, frame + (diagram.outline.legend.empty() ? 0 : legend_row)};
 }
 
 }  // namespace zenip::server::http

@@ -23,6 +23,7 @@
 #include "server/http/diagram_room.hpp"
 #include "server/http/first_page_html.hpp"
 #include "server/http/first_page_nav.hpp"
+#include "server/http/part_room.hpp"
 #include "server/http/top_bar_badges.hpp"
 #include "server/http/router.hpp"
 #include "server/questions_feature/open_questions.hpp"
@@ -443,8 +444,8 @@ std::size_t block_weight(const model::PageBlock& block) {
   return block.html.size() + 400 + (roomy ? 1500 : 0);
 }
 
-// A later part: its first block, and its room until it is laid out, about as the weight
-// reckons it (ten to a pixel).
+// A later part: its first block, and its room until it is laid out, as tall as its blocks
+// will stand in the widest column (part_room.hpp).
 struct LaterPart {
   std::size_t first;
   std::size_t room;
@@ -459,24 +460,33 @@ struct PageParts {
   std::vector<LaterPart> later;
 };
 
-PageParts page_parts(const std::vector<model::PageBlock>& blocks, const std::vector<HtmlRun>& runs, std::size_t lead_from) {
+PageParts page_parts(const std::vector<model::PageBlock>& blocks, const std::vector<HtmlRun>& runs, std::size_t lead_from,
+                     const std::map<std::string_view, const model::DiagramEntry*>& diagrams, const PictureSizeLookup& sizes) {
   PageParts parts;
   std::size_t weight = 0;
-  std::size_t lead_weight = 0;
+  std::size_t room = 0;
+  std::size_t lead_room = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const std::size_t mark = parts.later.empty() ? weight_before_parts : weight_of_a_part;
     // No cut inside a run of the page's own HTML: its blocks stand inside its first.
     if (weight >= mark && i > 0 && is_paragraph_block(blocks[i - 1]) && is_paragraph_block(blocks[i]) && !inside_a_run(runs, i)) {
-      if (parts.later.empty()) parts.lead_room = lead_weight / 10;
-      else parts.later.back().room = weight / 10;
+      if (parts.later.empty()) parts.lead_room = lead_room;
+      else parts.later.back().room = room;
       parts.later.push_back({i, 0});
       weight = 0;
+      room = 0;
     }
-    const std::size_t each = block_weight(blocks[i]);
-    weight += each;
-    if (parts.later.empty() && i >= lead_from) lead_weight += each;
+    weight += block_weight(blocks[i]);
+    // The blocks of a run stand in its first block's node: each is reckoned as it is.
+    const auto diagram = blocks[i].diagram ? diagrams.find(*blocks[i].diagram) : diagrams.end();
+    // A picture's size is the one its tag is given (put_block), where it is given one.
+    const bool sized = blocks[i].kind == model::BlockKind::image && blocks[i].checksum;
+    const auto each = static_cast<std::size_t>(
+        block_room(blocks[i], diagram == diagrams.end() ? nullptr : diagram->second, sized ? sizes : PictureSizeLookup{}));
+    room += each;
+    if (parts.later.empty() && i >= lead_from) lead_room += each;
   }
-  if (!parts.later.empty()) parts.later.back().room = weight / 10;
+  if (!parts.later.empty()) parts.later.back().room = room;
   return parts;
 }
 
@@ -748,6 +758,13 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   std::map<std::string_view, const model::DiagramEntry*> diagrams;
   for (const auto& diagram : page.diagrams) diagrams.emplace(diagram.id, &diagram);
   const js::Clock::time_point colour_until = clock::steady_now() + colouring_time;
+  // Each picture's size asked once: its part's room and its tag both need it.
+  std::map<std::string, std::optional<PictureSize>, std::less<>> known_sizes;
+  const PictureSizeLookup sizes_once = [&](std::string_view address) -> std::optional<PictureSize> {
+    const auto known = known_sizes.find(address);
+    if (known != known_sizes.end()) return known->second;
+    return known_sizes.emplace(std::string(address), picture_sizes ? picture_sizes(address) : std::nullopt).first->second;
+  };
 
   std::string out;
   out.reserve(4096 + page.source.size() * 2);
@@ -772,7 +789,7 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
   put_progress(out, page);
   out += "<div class=\"page-content\">";
   const std::size_t lead_from = titled ? 1 : 0;
-  const PageParts parts = page_parts(page.blocks, runs, lead_from);
+  const PageParts parts = page_parts(page.blocks, runs, lead_from, diagrams, sizes_once);
   const bool lead_apart = !parts.later.empty() && lead_from < parts.later.front().first;
   const auto open_part = [&](const char* name, std::size_t room, std::size_t from, std::size_t to) {
     out += "<div class=\"page-content ";
@@ -793,10 +810,10 @@ std::optional<std::string> first_page_markup(const model::Document& document, co
       ++next_part;
     }
     if (const HtmlRun* run = run_at(runs, i)) {
-      put_run(out, page.blocks, *run, diagrams, colour_until, picture_sizes);
+      put_run(out, page.blocks, *run, diagrams, colour_until, sizes_once);
       i = run->last;
     } else {
-      put_block(out, page.blocks[i], diagrams, colour_until, picture_sizes);
+      put_block(out, page.blocks[i], diagrams, colour_until, sizes_once);
     }
     if (i == 0 && titled) put_properties(out, page);
   }

@@ -2,7 +2,9 @@
 // it, reckoned from the diagram's outline: its ranks, its messages, its classes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "format/mermaid/mermaid.hpp"
 #include "server/http/diagram_room.hpp"
@@ -37,6 +39,75 @@ TEST(DiagramRoom, AMessageMoreIsTallerAndACycleStillEnds) {
   const auto cycle = diagram_room(mermaid("flowchart TD\n  a --> b\n  b --> c\n  c --> a\n"));
   ASSERT_TRUE(cycle);
   EXPECT_EQ(cycle->height, diagram_room(mermaid("flowchart TD\n  a --> b\n  b --> c\n"))->height);
+}
+
+// Diagrams as guides draw them, each with the natural size (its SVG's viewBox) Chromium
+// drew it at with the pages' Mermaid, in its sans-serif face: the room is that size
+// within a few pixels either way.
+struct Drawn {
+  const char* what;
+  const char* source;
+  int width;
+  int height;
+};
+
+const std::vector<Drawn> drawn_sizes{
+    {"across, with a decision and labelled edges",
+     "flowchart LR\n  A1[Read the request] --> B1{Allowed}\n  B1 -->|yes| C1[Run the task]\n  B1 -->|no| D1[Refuse it]\n"
+     "  C1 --> E1[Answer]\n  D1 --> E1\n",
+     829, 182},
+    {"down, with a decision, labels and an edge back up",
+     "flowchart TD\n  A2[Start here] --> B2{Is it cached}\n  B2 -->|yes| C2[Serve the copy]\n  B2 -->|no, fetch it| D2[Fetch from origin]\n"
+     "  D2 --> E2[Store it]\n  E2 --> C2\n",
+     244, 581},
+    {"two bare nodes", "graph TD\n  A3-->B3\n", 168, 146},
+    {"two subgraphs", "flowchart TD\n  subgraph Client\n    A4[Browser] --> B4[Service worker]\n  end\n  subgraph Server\n"
+     "    C4[Router] --> D4[Handler]\n  end\n  B4 --> C4\n",
+     208, 470},
+    {"long texts that wrap",
+     "flowchart TD\n  A5[A node whose text is long enough that Mermaid wraps it over several lines in its box] --> B5[Short]\n"
+     "  B5 --> C5[Another rather long label that goes on and on past the width of a box]\n",
+     168, 380},
+    {"a long chain across", "flowchart LR\n  A6[Parse] --> B6[Check] --> C6[Plan] --> D6[Build] --> E6[Test] --> F6[Ship] --> G6[Watch]\n", 1380, 56},
+    {"labels across", "graph LR\n  A7[Write the page] -->|saves| B7[Watcher]\n  B7 -->|tells| C7[Server]\n  C7 -->|pushes| D7[Browser]\n", 942, 56},
+    {"a diamond of boxes", "flowchart TD\n  A8[One] --> B8[Two]\n  A8 --> C8[Three]\n  A8 --> D8[Four]\n  B8 --> E8[Five]\n  C8 --> E8\n  D8 --> E8\n", 572, 236},
+    {"a cycle back to the start", "flowchart TD\n  A9[Start] --> B9{Ready}\n  B9 -->|no| A9\n  B9 -->|yes| C9[Go]\n", 182, 410},
+    {"a decision whose text wraps", "flowchart TD\n  A[Start] --> B{Is the request from a reader who has signed in}\n  B -->|yes| C[Go]\n", 230, 434},
+    {"a label that wraps", "flowchart LR\n  A[Start] -->|a rather long label on this edge that wraps| B[End]\n", 567, 56},
+    {"a wrapped node across", "flowchart LR\n  A[A node whose text is long enough that Mermaid wraps it] --> B[Short]\n", 370, 120},
+    {"labels side by side", "flowchart TD\n  A[Start] --> B[Middle]\n  A --> C[Other]\n  B -->|one| D[End]\n  C -->|two| D\n", 370, 268},
+    {"a class and its child",
+     "classDiagram\n  class Animal {\n    +String name\n    +int age\n    +eat() void\n  }\n  class Dog {\n    +bark() void\n  }\n"
+     "  Animal <|-- Dog\n",
+     138, 309},
+    {"a class and two bare ones",
+     "classDiagram\n  class Store {\n    +open(path) Store\n    +read(key) Record\n    +write(key, record) void\n    +close() void\n  }\n"
+     "  class Record\n  class Index\n  Store --> Record\n  Store --> Index\n",
+     220, 303},
+    {"classes with a labelled relation",
+     "classDiagram\n  class Store {\n    +open(path: String, mode: OpenMode) Store\n    +read(key) Record\n  }\n  class Record {\n    +key\n  }\n"
+     "  Store --> Record : reads\n",
+     365, 317},
+    {"three messages", "sequenceDiagram\n  participant Reader\n  participant Server\n  Reader->>Server: open the page\n"
+     "  Server-->>Reader: the served page\n  Reader->>Server: the script\n",
+     450, 341},
+    {"a long message between two of three",
+     "sequenceDiagram\n  participant A\n  participant B\n  participant C\n  A->>B: hello\n  B->>C: forward this message to the third one\n"
+     "  C-->>A: done\n",
+     785, 341},
+    {"a long message", "sequenceDiagram\n  participant Reader\n  participant Server\n  Reader->>Server: a much longer message that goes on for quite a while\n"
+     "  Server-->>Reader: ok\n",
+     700, 299},
+};
+
+TEST(DiagramRoom, IsTheSizeTheDiagramIsDrawnAt) {
+  for (const auto& each : drawn_sizes) {
+    SCOPED_TRACE(each.what);
+    const auto room = diagram_room(mermaid(each.source));
+    ASSERT_TRUE(room);
+    EXPECT_LE(std::abs(room->width - each.width), 6) << room->width << " for " << each.width;
+    EXPECT_LE(std::abs(room->height - each.height), 6) << room->height << " for " << each.height;
+  }
 }
 
 TEST(DiagramRoom, WhatTheOutlineDoesNotMeasureHasNone) {
