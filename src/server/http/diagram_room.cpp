@@ -40,6 +40,7 @@ constexpr double label_padding_y = 8;
 constexpr double rank_gap = 50;
 constexpr double node_gap = 50;
 constexpr double label_gap = 2;
+constexpr double label_beside_label = 6;
 // A subgraph's frame: its padding either side and its title's row.
 constexpr double cluster_side = 40;
 constexpr double cluster_title = 72;
@@ -289,7 +290,8 @@ Size flowchart_size(const model::DiagramEntry& diagram) {
     const Size label = labelled ? label_size(*edge.label) : Size{};
     for (std::size_t at = low + 1; at < high; ++at) in_rank[at].push_back({at == low + 1 ? beside(label) : 0, true});
     if (!labelled || high != low + 1) continue;
-    gap_label[low] = std::max(gap_label[low], along(label) + label_gap);
+    // Labels side by side in one gap push the next rank a little further off each.
+    gap_label[low] = std::max(gap_label[low], along(label) + label_gap) + (in_gap[low].empty() ? 0 : label_beside_label);
     in_gap[low].push_back({beside(label), false});
   }
   double length = 0;
