@@ -41,9 +41,12 @@ constexpr double rank_gap = 50;
 constexpr double node_gap = 50;
 constexpr double label_gap = 2;
 constexpr double label_beside_label = 6;
-// A subgraph's frame: its padding either side and its title's row.
-constexpr double cluster_side = 40;
-constexpr double cluster_title = 72;
+// A subgraph's frame along the ranks and beside them: down the page its title's row and
+// padding, across it its padding either side.
+constexpr double cluster_along_down = 72;
+constexpr double cluster_beside_down = 40;
+constexpr double cluster_along_across = 60;
+constexpr double cluster_beside_across = 52;
 // A sequence: the actors' boxes at the top and again at the foot and the room about
 // them, each message a row; two actors at least this far apart, or as far as the longest
 // message between them needs.
@@ -53,6 +56,12 @@ constexpr double sequence_sides = 100;
 constexpr double message_padding = 70;
 constexpr double sequence_frame = 215;
 constexpr double message_row = 42;
+// A note's row; a block's (loop, alt, opt...) row of its title, and each of its further
+// parts' (else, and); a note beside the first or the last actor widens the drawing.
+constexpr double note_row = 46;
+constexpr double block_row = 55;
+constexpr double block_part_row = 45;
+constexpr double note_beside = 100;
 // A class: its box with its title, one row a member and a little more about them; its
 // title in bold.
 constexpr double class_empty = 76;
@@ -195,25 +204,51 @@ std::vector<std::size_t> ranks(const model::DiagramOutline& outline) {
   return rank;
 }
 
-// Whether the source draws `key` as a decision: a diamond, about as tall as its text is wide.
-bool decision(std::string_view source, std::string_view key) {
-  const std::string opened = std::string(key) + "{";
-  for (std::size_t at = source.find(opened); at != std::string_view::npos; at = source.find(opened, at + 1)) {
+// The brackets the source opens `key`'s text with, which give its shape: "[" a box,
+// "{" a decision, "((" a circle, "[(" a cylinder...; none where it writes none.
+std::string_view shape_of(std::string_view source, std::string_view key) {
+  for (std::size_t at = source.find(key); at != std::string_view::npos; at = source.find(key, at + 1)) {
     const bool starts = at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_');
-    if (starts) return true;
+    const std::string_view after = source.substr(at + key.size());
+    if (!starts || after.empty()) continue;
+    for (const std::string_view shape : {"[[", "[(", "((", "([", "{{", "[", "(", "{", ">"}) {
+      if (after.starts_with(shape)) return shape;
+    }
   }
-  return false;
+  return {};
 }
+
+// The size of each shape but the box and the decision for its first line of text, read
+// off Chromium's drawings: a circle round its text, the others of their own width.
+struct ShapeSize {
+  std::string_view shape;
+  double width;
+  double height;
+};
+
+constexpr std::array<ShapeSize, 5> shape_sizes{{
+    {"([", 170, 40}, {"(", 150, 46}, {"[[", 164, 28}, {">", 172, 40}, {"[(", 144, 71}}};
+constexpr double circle_padding = 18;
 
 // A node's box, down the page and across: a box of the one width, as tall as its lines;
 // a decision a square as tall as its lines and the width of a box.
 Size node_size(const model::DiagramEntry& diagram, const model::OutlineNode& node) {
-  const int lines = wrapped(node.label.empty() ? node.key : node.label, box_text_width).lines;
-  if (decision(diagram.source, node.key)) {
-    const double side = decision_least + lines * line_height;
+  const std::string_view label = node.label.empty() ? std::string_view(node.key) : std::string_view(node.label);
+  const auto lines = wrapped(label, box_text_width);
+  const double more = (lines.lines - 1) * line_height;
+  const std::string_view shape = shape_of(diagram.source, node.key);
+  if (shape == "{") {
+    const double side = decision_least + lines.lines * line_height;
     return {side, side};
   }
-  return {box_width, box_padding + lines * line_height};
+  if (shape == "((") {
+    const double side = std::max(lines.widest, lines.lines * line_height) + circle_padding;
+    return {side, side};
+  }
+  for (const auto& each : shape_sizes) {
+    if (each.shape == shape) return {each.width, each.height + more};
+  }
+  return {box_width, box_padding + lines.lines * line_height};
 }
 
 Size label_size(std::string_view label) {
@@ -237,6 +272,7 @@ struct InRank {
 };
 
 constexpr double edge_gap = 20;
+constexpr double passing_least = 20;
 
 double rank_extent(const std::vector<InRank>& items) {
   double total = 0;
@@ -288,7 +324,7 @@ Size flowchart_size(const model::DiagramEntry& diagram) {
     const std::size_t high = std::max(rank[from->second], rank[to->second]);
     const bool labelled = edge.label && !edge.label->empty();
     const Size label = labelled ? label_size(*edge.label) : Size{};
-    for (std::size_t at = low + 1; at < high; ++at) in_rank[at].push_back({at == low + 1 ? beside(label) : 0, true});
+    for (std::size_t at = low + 1; at < high; ++at) in_rank[at].push_back({std::max(passing_least, at == low + 1 ? beside(label) : 0), true});
     if (!labelled || high != low + 1) continue;
     // Labels side by side in one gap push the next rank a little further off each.
     gap_label[low] = std::max(gap_label[low], along(label) + label_gap) + (in_gap[low].empty() ? 0 : label_beside_label);
@@ -301,14 +337,27 @@ Size flowchart_size(const model::DiagramEntry& diagram) {
     breadth = std::max({breadth, rank_extent(in_rank[at]), rank_extent(in_gap[at])});
   }
   // Each subgraph frames its nodes: a title's row along, padding beside.
-  length += static_cast<double>(subgraphs) * (sideways ? cluster_side : cluster_title);
-  if (subgraphs > 0) breadth += sideways ? cluster_title : cluster_side;
+  length += static_cast<double>(subgraphs) * (sideways ? cluster_along_across : cluster_along_down);
+  if (subgraphs > 0) breadth += sideways ? cluster_beside_across : cluster_beside_down;
   length += 2 * edge;
   breadth += 2 * edge;
   return sideways ? Size{length, breadth} : Size{breadth, length};
 }
 
-Size sequence_size(const model::DiagramOutline& outline) {
+// The first word of a line of a diagram's source, in lower case, and what follows it.
+struct Statement {
+  std::string word;
+  std::string_view rest;
+};
+
+Statement statement_of(std::string_view line) {
+  const auto trimmed = text::trim(line);
+  const std::size_t end = std::min(trimmed.find_first_of(" \t:"), trimmed.size());
+  return {text::ascii_lowered(trimmed.substr(0, end)), text::trim(trimmed.substr(end))};
+}
+
+Size sequence_size(const model::DiagramEntry& diagram) {
+  const auto& outline = diagram.outline;
   // The actors stand side by side at the top and again at the foot, each message a row
   // between; two actors next to each other as far apart as their longest message needs.
   std::map<std::string_view, std::size_t> index;
@@ -326,7 +375,27 @@ Size sequence_size(const model::DiagramOutline& outline) {
   }
   double width = actor_width + sequence_sides;
   for (const double each : apart) width += each;
-  return {width, sequence_frame + static_cast<double>(outline.edges.size()) * message_row};
+  double height = sequence_frame + static_cast<double>(outline.edges.size()) * message_row;
+  // Notes and blocks, which the outline leaves out, each a row of their own.
+  const std::string first = text::ascii_lowered(outline.nodes.front().key);
+  const std::string last = text::ascii_lowered(outline.nodes.back().key);
+  bool left = false;
+  bool right = false;
+  for (const auto line : text::split_lines(diagram.source)) {
+    const auto [word, rest] = statement_of(line);
+    if (word == "note") {
+      height += note_row;
+      const auto where = text::ascii_lowered(rest);
+      left = left || where.starts_with("left of " + first);
+      right = right || where.starts_with("right of " + last);
+    } else if (word == "loop" || word == "alt" || word == "opt" || word == "par" || word == "critical" || word == "break") {
+      height += block_row;
+    } else if (word == "else" || word == "and" || word == "option") {
+      height += block_part_row;
+    }
+  }
+  width += (left ? note_beside : 0) + (right ? note_beside : 0);
+  return {width, height};
 }
 
 // A member as the class's box writes it: a method's result after a colon.
@@ -380,7 +449,7 @@ std::optional<DiagramRoom> diagram_room(const model::DiagramEntry& diagram) {
   const auto& kind = *diagram.outline.kind;
   Size drawing;
   if (kind == "flowchart") drawing = flowchart_size(diagram);
-  else if (kind == "sequence") drawing = sequence_size(diagram.outline);
+  else if (kind == "sequence") drawing = sequence_size(diagram);
   else if (kind == "class") drawing = class_size(diagram);
   const int width = static_cast<int>(std::lround(drawing.width));
   const int height = static_cast<int>(std::lround(drawing.height));

@@ -98,6 +98,20 @@ const std::vector<Drawn> drawn_sizes{
     {"a long message", "sequenceDiagram\n  participant Reader\n  participant Server\n  Reader->>Server: a much longer message that goes on for quite a while\n"
      "  Server-->>Reader: ok\n",
      700, 299},
+    {"a loop and a long actor's name",
+     "sequenceDiagram\n  participant A as Alice the reader\n  participant B as Bob\n  A->>B: hi\n  loop every minute\n    B->>A: ping\n  end\n"
+     "  B-->>A: bye\n",
+     450, 396},
+    {"an alt with an else", "sequenceDiagram\n  A->>B: ask\n  alt is fine\n    B-->>A: yes\n  else is not\n    B-->>A: no\n  end\n", 450, 441},
+    {"notes beside the actors", "sequenceDiagram\n  autonumber\n  A->>+B: ask\n  B-->>-A: answer\n  Note right of B: thinks\n  Note left of A: waits\n",
+     650, 391},
+    {"subgraphs across", "flowchart LR\n  subgraph One\n    a[A] --> b[B]\n  end\n  subgraph Two\n    c[C] --> d[D]\n  end\n  b --> c\n", 894, 108},
+    {"a chain with a cylinder", "flowchart LR\n  caller[Caller] --> gate[Gateway]\n  gate --> one[Handler one]\n  gate --> two[Handler two]\n"
+     "  gate --> three[Handler three]\n  one --> store[(History)]\n  two --> store\n  three --> store\n",
+     766, 236},
+    {"nodes joined by &", "flowchart TD\n  s[Start] --> a1[Read] & a2[Check] & a3[Plan]\n  a1 --> b[Join]\n  a2 --> b\n  a3 --> b\n  b --> c[Write]\n", 572, 326},
+    {"shapes of their own", "flowchart TD\n  a([Stadium]) --> b((Circle))\n  b --> c(Round)\n  c --> d[[Sub]]\n  d --> e>Flag]\n", 188, 429},
+    {"an edge past a rank", "flowchart TD\n  A[Start] --> B[Two]\n  B --> C[Three]\n  A --> C\n", 224, 236},
 };
 
 TEST(DiagramRoom, IsTheSizeTheDiagramIsDrawnAt) {
