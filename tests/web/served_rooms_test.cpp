@@ -4,7 +4,7 @@
 // Mermaid's script held back until the pages have taken the page over: each diagram, a
 // flowchart across with labelled edges, one down with labels, an edge back up and a
 // decision whose text wraps, subgraphs, boxes whose text wraps, classes and sequences
-// with long messages, once drawn stands as tall as the room the served page gave it; and
+// with long messages, states, once drawn stands as tall as the room the served page gave it; and
 // each part of the page the browser had not laid out, laid out, stands about as tall as
 // its room where the column is at its widest.
 #include <gtest/gtest.h>
@@ -40,6 +40,7 @@ const std::vector<std::string> diagrams = {
     "sequenceDiagram\n  participant Reader\n  participant Server\n  participant Worker\n  Reader->>Server: open the page\n"
     "  Server->>Worker: forward this message to the worker that runs it\n  Worker-->>Server: done\n  Server-->>Reader: the served page\n",
     "flowchart TD\n  A[One] --> B[Two]\n  A --> C[Three]\n  B -->|left| D[Four]\n  C -->|right| D\n  D --> E[Five]\n",
+    "stateDiagram-v2\n  [*] --> Idle\n  Idle --> Working: start\n  Working --> Idle: done\n  Working --> Failed: an error\n  Failed --> [*]\n",
 };
 
 // Sections of prose, code, a table and a list, a diagram in each.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ constexpr double cluster_along_down = 72;
 constexpr double cluster_beside_down = 40;
 constexpr double cluster_along_across = 60;
 constexpr double cluster_beside_across = 52;
+// A state's box of one line, and the dots of the start and the end.
+constexpr double state_width = 136;
+constexpr double state_height = 32;
+constexpr double state_dot = 14;
 // A sequence: the actors' boxes at the top and again at the foot and the room about
 // them, each message a row; two actors at least this far apart, or as far as the longest
 // message between them needs.
@@ -285,18 +290,16 @@ double rank_extent(const std::vector<InRank>& items) {
   return total;
 }
 
-Size flowchart_size(const model::DiagramEntry& diagram) {
-  // A subgraph's own node is its frame, not a box of a rank.
-  model::DiagramOutline outline;
-  outline.edges = diagram.outline.edges;
-  std::size_t subgraphs = 0;
-  for (const auto& node : diagram.outline.nodes) {
-    if (node.stereotype == "subgraph") ++subgraphs;
-    else outline.nodes.push_back(node);
-  }
+// How a drawing laid out in ranks sizes its nodes and the gaps its labels make.
+struct Look {
+  std::function<Size(const model::OutlineNode&)> node;
+  double label_gap = 0;
+  double label_beside_label = 0;
+};
+
+Size ranked_size(const model::DiagramOutline& outline, bool sideways, std::size_t subgraphs, const Look& look) {
   const auto rank = ranks(outline);
   if (rank.empty()) return {};
-  const bool sideways = across(diagram.source);
   // Along: the extent in the direction the ranks follow one another (down, or across);
   // beside: the extent of a rank.
   const auto along = [&](const Size& size) { return sideways ? size.width : size.height; };
@@ -305,13 +308,13 @@ Size flowchart_size(const model::DiagramEntry& diagram) {
   std::vector<double> rank_along(last + 1, 0);
   std::vector<std::vector<InRank>> in_rank(last + 1);
   for (std::size_t i = 0; i < rank.size(); ++i) {
-    const Size size = node_size(diagram, outline.nodes[i]);
+    const Size size = look.node(outline.nodes[i]);
     rank_along[rank[i]] = std::max(rank_along[rank[i]], along(size));
     in_rank[rank[i]].push_back({beside(size), false});
   }
   // An edge's label between two ranks next to each other stands in a rank of its own
-  // between them, the labels of one gap side by side; an edge that passes ranks takes
-  // room in each, its label in the first.
+  // between them, the labels of one gap side by side as passing edges stand; an edge
+  // that passes ranks takes room in each, its label in the first.
   std::map<std::string_view, std::size_t> index;
   for (std::size_t i = 0; i < outline.nodes.size(); ++i) index.emplace(outline.nodes[i].key, i);
   std::vector<double> gap_label(last + 1, 0);
@@ -327,8 +330,8 @@ Size flowchart_size(const model::DiagramEntry& diagram) {
     for (std::size_t at = low + 1; at < high; ++at) in_rank[at].push_back({std::max(passing_least, at == low + 1 ? beside(label) : 0), true});
     if (!labelled || high != low + 1) continue;
     // Labels side by side in one gap push the next rank a little further off each.
-    gap_label[low] = std::max(gap_label[low], along(label) + label_gap) + (in_gap[low].empty() ? 0 : label_beside_label);
-    in_gap[low].push_back({beside(label), false});
+    gap_label[low] = std::max(gap_label[low], along(label) + look.label_gap) + (in_gap[low].empty() ? 0 : look.label_beside_label);
+    in_gap[low].push_back({beside(label), true});
   }
   double length = 0;
   double breadth = 0;
@@ -342,6 +345,112 @@ Size flowchart_size(const model::DiagramEntry& diagram) {
   length += 2 * edge;
   breadth += 2 * edge;
   return sideways ? Size{length, breadth} : Size{breadth, length};
+}
+
+Size flowchart_size(const model::DiagramEntry& diagram) {
+  // A subgraph's own node is its frame, not a box of a rank.
+  model::DiagramOutline outline;
+  outline.edges = diagram.outline.edges;
+  std::size_t subgraphs = 0;
+  for (const auto& node : diagram.outline.nodes) {
+    if (node.stereotype == "subgraph") ++subgraphs;
+    else outline.nodes.push_back(node);
+  }
+  const Look look{[&](const model::OutlineNode& node) { return node_size(diagram, node); }, label_gap, label_beside_label};
+  return ranked_size(outline, across(diagram.source), subgraphs, look);
+}
+
+// A state diagram, which the outline does not read: its states, its start and its end
+// each a node, its transitions the edges with their labels; whether it runs across.
+struct States {
+  model::DiagramOutline outline;
+  bool sideways = false;
+  std::size_t composites = 0;
+};
+
+constexpr std::string_view start_key = "[*] start";
+constexpr std::string_view end_key = "[*] end";
+
+States states_of(std::string_view source) {
+  States states;
+  std::map<std::string, std::size_t, std::less<>> index;
+  const auto node = [&](std::string_view key, std::optional<std::string_view> label = std::nullopt) -> model::OutlineNode& {
+    auto found = index.find(key);
+    if (found == index.end()) {
+      found = index.emplace(std::string(key), states.outline.nodes.size()).first;
+      model::OutlineNode added;
+      added.key = std::string(key);
+      added.label = std::string(key);
+      states.outline.nodes.push_back(std::move(added));
+    }
+    auto& each = states.outline.nodes[found->second];
+    if (label) each.label = std::string(*label);
+    return each;
+  };
+  bool in_note = false;
+  for (const auto raw : text::split_lines(source)) {
+    const auto line = text::trim(raw);
+    const auto lowered = text::ascii_lowered(line);
+    if (in_note) {
+      in_note = lowered != "end note";
+      continue;
+    }
+    if (line.empty() || line.starts_with("%%") || lowered.starts_with("statediagram") || line == "}" || line == "--") continue;
+    if (lowered.starts_with("direction ")) {
+      states.sideways = lowered.ends_with(" lr") || lowered.ends_with(" rl");
+      continue;
+    }
+    if (lowered.starts_with("note ")) {
+      in_note = line.find(':') == std::string_view::npos;
+      continue;
+    }
+    if (lowered.starts_with("state ")) {
+      auto rest = text::trim(line.substr(6));
+      if (rest.ends_with("{")) {
+        ++states.composites;
+        continue;
+      }
+      if (rest.starts_with("\"")) {
+        const auto close = rest.find('"', 1);
+        const auto as = rest.find(" as ", close == std::string_view::npos ? 0 : close);
+        if (close != std::string_view::npos && as != std::string_view::npos) node(text::trim(rest.substr(as + 4)), rest.substr(1, close - 1));
+        continue;
+      }
+      node(text::trim(rest.substr(0, rest.find(' '))));
+      continue;
+    }
+    const auto arrow = line.find("-->");
+    const auto colon = line.find(':', arrow == std::string_view::npos ? 0 : arrow);
+    if (arrow == std::string_view::npos) {
+      // "Key : what it does" writes the state's text under its name.
+      if (colon != std::string_view::npos) node(text::trim(line.substr(0, colon)), text::trim(line.substr(colon + 1)));
+      continue;
+    }
+    auto from = text::trim(line.substr(0, arrow));
+    auto to = text::trim(line.substr(arrow + 3, colon == std::string_view::npos ? std::string_view::npos : colon - arrow - 3));
+    if (from.empty() || to.empty()) continue;
+    const std::string from_key(from == "[*]" ? start_key : from);
+    const std::string to_key(to == "[*]" ? end_key : to);
+    node(from_key);
+    node(to_key);
+    model::OutlineEdge edge;
+    edge.from = from_key;
+    edge.to = to_key;
+    if (colon != std::string_view::npos && !text::trim(line.substr(colon + 1)).empty()) edge.label = std::string(text::trim(line.substr(colon + 1)));
+    states.outline.edges.push_back(std::move(edge));
+  }
+  return states;
+}
+
+Size state_size(const model::DiagramEntry& diagram) {
+  const States states = states_of(diagram.source);
+  // A state a box of the one width as tall as its lines; the start and the end dots.
+  const Look look{[](const model::OutlineNode& node) {
+                    if (node.key == start_key || node.key == end_key) return Size{state_dot, state_dot};
+                    return Size{state_width, state_height + (wrapped(node.label, box_text_width).lines - 1) * line_height};
+                  },
+                  0, 0};
+  return ranked_size(states.outline, states.sideways, states.composites, look);
 }
 
 // The first word of a line of a diagram's source, in lower case, and what follows it.
@@ -445,12 +554,14 @@ Size class_size(const model::DiagramEntry& diagram) {
 }  // namespace
 
 std::optional<DiagramRoom> diagram_room(const model::DiagramEntry& diagram) {
-  if (diagram.format != "mermaid" || !diagram.outline.kind || diagram.outline.nodes.empty()) return std::nullopt;
+  if (diagram.format != "mermaid" || !diagram.outline.kind) return std::nullopt;
   const auto& kind = *diagram.outline.kind;
+  if (kind != "state" && diagram.outline.nodes.empty()) return std::nullopt;
   Size drawing;
   if (kind == "flowchart") drawing = flowchart_size(diagram);
   else if (kind == "sequence") drawing = sequence_size(diagram);
   else if (kind == "class") drawing = class_size(diagram);
+  else if (kind == "state") drawing = state_size(diagram);
   const int width = static_cast<int>(std::lround(drawing.width));
   const int height = static_cast<int>(std::lround(drawing.height));
   if (width <= 0 || height <= 0) return std::nullopt;

@@ -110,6 +110,9 @@ const std::vector<Drawn> drawn_sizes{
      "  gate --> three[Handler three]\n  one --> store[(History)]\n  two --> store\n  three --> store\n",
      766, 236},
     {"nodes joined by &", "flowchart TD\n  s[Start] --> a1[Read] & a2[Check] & a3[Plan]\n  a1 --> b[Join]\n  a2 --> b\n  a3 --> b\n  b --> c[Write]\n", 572, 326},
+    {"states with labelled transitions both ways", "stateDiagram-v2\n  [*] --> Idle\n  Idle --> Working: start\n  Working --> Idle: done\n  Working --> [*]\n",
+     152, 282},
+    {"states in a cycle", "stateDiagram-v2\n  [*] --> Still\n  Still --> Moving\n  Moving --> Still\n  Moving --> Crash\n  Crash --> [*]\n", 152, 340},
     {"shapes of their own", "flowchart TD\n  a([Stadium]) --> b((Circle))\n  b --> c(Round)\n  c --> d[[Sub]]\n  d --> e>Flag]\n", 188, 429},
     {"an edge past a rank", "flowchart TD\n  A[Start] --> B[Two]\n  B --> C[Three]\n  A --> C\n", 224, 236},
 };
