@@ -167,6 +167,9 @@ const parts = {
       const target = await page.evaluate(() => Math.round((document.documentElement.scrollHeight - innerHeight) * 0.7));
       await page.mouse.wheel(0, target - startScroll);
       await page.waitForFunction((target) => Math.abs(window.scrollY - target) < 2, target, { timeout: 30000 });
+      // The block at the top as the reader sees it: the frame after the scroll lays out
+      // the parts it brought into the view.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       const scrolledTo = await topBlock(page);
       scrolled();
       // The pages take the page over and draw it; the diagrams are held back still.
