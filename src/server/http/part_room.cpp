@@ -20,14 +20,16 @@ constexpr double letters_a_line = 99;
 constexpr double line = 25.6;
 constexpr double margin = 16;
 constexpr double code_line = 20.3;
-constexpr double code_box = 32.6;
+constexpr double code_box = 51.5;
 constexpr double table_row = 44;
-constexpr double quote_padding = 24;
+constexpr double quote_padding = 50;
 constexpr double quote_narrower = 0.92;
 constexpr double list_indent_letters = 4;
 constexpr double picture_caption = 38.6;
 constexpr double picture_unknown = 300;
 constexpr double rule = 32;
+// A box of the book's own HTML about blocks (a note's <div>): its padding and margins.
+constexpr double own_box = 64;
 constexpr double other_block = 200;
 // A diagram's block: its drawing in its frame, its title and its editing steps under it,
 // and its margins; the column's padding about the drawing (app.css, diagrams.ts).
@@ -127,7 +129,7 @@ double table(std::string_view html) {
   double height = margin;
   // A row of many letters wraps in its cells, which share the column.
   each_opening(html, "<tr", [&](std::string_view row) {
-    height += table_row + line * std::max(0.0, text_lines(letters(row) * 13 / 10, letters_a_line) - 1);
+    height += table_row + line * std::max(0.0, text_lines(letters(row) * 5 / 4, letters_a_line) - 1);
   });
   return height;
 }
@@ -195,6 +197,7 @@ int block_room(const model::PageBlock& block, const model::DiagramEntry* diagram
       case Kind::html: {
         const Split split = split_code(html);
         height = split.code + paragraphs(split.text) + (html.find("<img") != std::string_view::npos ? pictures(html, picture_size) : 0);
+        if (block.kind == Kind::html && html.starts_with("<div")) height += own_box;
         break;
       }
       default: height = other_block; break;
