@@ -26,21 +26,30 @@ std::string prose(int section, int paragraph) {
 
 // Diagrams as guides draw them.
 const std::vector<std::string> diagrams = {
-    "flowchart LR\n  A[Read the request] --> B{Allowed}\n  B -->|yes| C[Run the task]\n  B -->|no| D[Refuse it]\n  C --> E[Answer]\n"
+    "flowchart LR\n  A[Read the request] --> B{Allowed}\n  B -->|yes| C[Run the task]\n  B -->|no| D[Refuse it]\n  C "
+    "--> E[Answer]\n"
     "  D --> E\n",
-    "flowchart TD\n  A[Start here] --> B{Is it cached}\n  B -->|yes| C[Serve the copy]\n  B -->|no, fetch it| D[Fetch from origin]\n"
+    "flowchart TD\n  A[Start here] --> B{Is it cached}\n  B -->|yes| C[Serve the copy]\n  B -->|no, fetch it| D[Fetch "
+    "from origin]\n"
     "  D --> E[Store it]\n  E --> C\n",
-    "flowchart TD\n  subgraph Client\n    A[Browser] --> B[Service worker]\n  end\n  subgraph Server\n    C[Router] --> D[Handler]\n"
+    "flowchart TD\n  subgraph Client\n    A[Browser] --> B[Service worker]\n  end\n  subgraph Server\n    C[Router] "
+    "--> D[Handler]\n"
     "  end\n  B --> C\n",
-    "flowchart TD\n  A[A node whose text is long enough that Mermaid wraps it over several lines in its box] --> B[Short]\n"
+    "flowchart TD\n  A[A node whose text is long enough that Mermaid wraps it over several lines in its box] --> "
+    "B[Short]\n"
     "  B --> C{Is the request from a reader who has signed in}\n  C -->|yes| D[Go]\n  C -->|no| A\n",
-    "graph LR\n  A[Write the page] -->|saves| B[Watcher]\n  B -->|tells| C[Server]\n  C -->|pushes| D[Browser]\n  D --> E[Reader]\n",
-    "classDiagram\n  class Store {\n    +open(path: String, mode: OpenMode) Store\n    +read(key) Record\n  }\n  class Record {\n"
+    "graph LR\n  A[Write the page] -->|saves| B[Watcher]\n  B -->|tells| C[Server]\n  C -->|pushes| D[Browser]\n  D "
+    "--> E[Reader]\n",
+    "classDiagram\n  class Store {\n    +open(path: String, mode: OpenMode) Store\n    +read(key) Record\n  }\n  class "
+    "Record {\n"
     "    +key\n  }\n  class Index\n  Store --> Record : reads\n  Store --> Index\n",
-    "sequenceDiagram\n  participant Reader\n  participant Server\n  participant Worker\n  Reader->>Server: open the page\n"
-    "  Server->>Worker: forward this message to the worker that runs it\n  Worker-->>Server: done\n  Server-->>Reader: the served page\n",
+    "sequenceDiagram\n  participant Reader\n  participant Server\n  participant Worker\n  Reader->>Server: open the "
+    "page\n"
+    "  Server->>Worker: forward this message to the worker that runs it\n  Worker-->>Server: done\n  Server-->>Reader: "
+    "the served page\n",
     "flowchart TD\n  A[One] --> B[Two]\n  A --> C[Three]\n  B -->|left| D[Four]\n  C -->|right| D\n  D --> E[Five]\n",
-    "stateDiagram-v2\n  [*] --> Idle\n  Idle --> Working: start\n  Working --> Idle: done\n  Working --> Failed: an error\n  Failed --> [*]\n",
+    "stateDiagram-v2\n  [*] --> Idle\n  Idle --> Working: start\n  Working --> Idle: done\n  Working --> Failed: an "
+    "error\n  Failed --> [*]\n",
 };
 
 // Sections of prose, code, a table and a list, a diagram in each.
@@ -52,10 +61,12 @@ std::string rooms_page() {
     text += "```rust\nfn main() {\n    println!(\"section " + std::to_string(s) + "\");\n}\n```\n\n" + prose(s, 2);
     if (section % 3 == 1) {
       text += "| Name | Kind | Meaning |\n|---|---|---|\n";
-      for (int row = 0; row < 4; ++row) text += "| `name_" + std::to_string(row) + "` | text | what the setting of this row is for |\n";
+      for (int row = 0; row < 4; ++row)
+        text += "| `name_" + std::to_string(row) + "` | text | what the setting of this row is for |\n";
       text += "\n";
     }
-    if (section % 3 == 2) text += "- the first point\n- a second point, a little longer than the first\n- the last point\n\n";
+    if (section % 3 == 2)
+      text += "- the first point\n- a second point, a little longer than the first\n- the last point\n\n";
     text += "```mermaid\n" + diagrams[section % diagrams.size()] + "```\n\n";
     text += "### After section " + std::to_string(s) + "\n\n" + prose(s, 3) + prose(s, 4);
   }
@@ -69,7 +80,8 @@ TEST(ServedRoomsInTheBrowser, EachDiagramAndPartTakesTheRoomTheServedPageKept) {
   zenip::testing::write_text(folder / "index.md", "# Home\n\nWhere the reading starts.\n");
   zenip::testing::write_text(folder / "rooms.md", rooms_page());
   std::string books;
-  for (std::size_t run = 0; run < window_sizes.size(); ++run) books += (books.empty() ? "" : ",") + server.open(folder, "rooms-" + std::to_string(run));
+  for (std::size_t run = 0; run < window_sizes.size(); ++run)
+    books += (books.empty() ? "" : ",") + server.open(folder, "rooms-" + std::to_string(run));
   auto seen = run_browser_script("served_rooms.mjs", {server.url, books, (build_folder() / "screenshots").string()});
   SCOPED_TRACE(json::to_compact(seen));
   expect_steps(seen, each_size("rooms", window_sizes, R"({"parts":true,"diagrams":true,"part_rooms":true})"));

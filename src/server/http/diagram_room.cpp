@@ -81,19 +81,22 @@ constexpr int legend_row = 40;
 
 // The advance of each printable ASCII character in the face, in thousandths of its size;
 // other characters as a lower-case letter.
-constexpr std::array<int, 95> advances{
-    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337, 636, 636, 636, 636, 636, 636, 636, 636,
-    636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,
-    603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500, 500, 613, 635, 550, 635, 615, 352, 635,
-    634, 278, 278, 579, 278, 974, 634, 612, 635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};
+constexpr std::array<int, 95> advances{318,  401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,
+                                       636,  636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,
+                                       1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,
+                                       603,  787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,
+                                       500,  613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,
+                                       635,  635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};
 constexpr int other_advance = 620;
 
 double text_width(std::string_view text) {
   int units = 0;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127) units += advances[byte - 32];
-    else if ((byte & 0xC0U) != 0x80U && byte >= 0x80) units += other_advance;  // a character's first byte
+    if (byte >= 32 && byte < 127)
+      units += advances[byte - 32];
+    else if ((byte & 0xC0U) != 0x80U && byte >= 0x80)
+      units += other_advance;  // a character's first byte
   }
   return units * text_size / 1000;
 }
@@ -116,8 +119,10 @@ Wrapped wrapped(std::string_view text, double limit) {
     written.back() += text.substr(at, open - at);
     const std::size_t close = text.find('>', open);
     const auto tag = text.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open + 1);
-    if (tag.starts_with("<br")) written.emplace_back();
-    else written.back() += tag;
+    if (tag.starts_with("<br"))
+      written.emplace_back();
+    else
+      written.back() += tag;
     at = close == std::string_view::npos ? text.size() : close + 1;
   }
   Wrapped out;
@@ -173,7 +178,8 @@ std::vector<std::size_t> ranks(const model::DiagramOutline& outline) {
   for (const auto& edge : outline.edges) {
     const auto from = index.find(edge.from);
     const auto to = index.find(edge.to);
-    if (from != index.end() && to != index.end() && from->second != to->second) next[from->second].push_back(to->second);
+    if (from != index.end() && to != index.end() && from->second != to->second)
+      next[from->second].push_back(to->second);
   }
   // Depth first from each node, in source order: an edge to a node still on the path
   // closes a cycle. What is left is acyclic, ranked in the order the search finished.
@@ -231,8 +237,8 @@ struct ShapeSize {
   double height;
 };
 
-constexpr std::array<ShapeSize, 5> shape_sizes{{
-    {"([", 170, 40}, {"(", 150, 46}, {"[[", 164, 28}, {">", 172, 40}, {"[(", 144, 71}}};
+constexpr std::array<ShapeSize, 5> shape_sizes{
+    {{"([", 170, 40}, {"(", 150, 46}, {"[[", 164, 28}, {">", 172, 40}, {"[(", 144, 71}}};
 constexpr double circle_padding = 18;
 
 // A node's box, down the page and across: a box of the one width, as tall as its lines;
@@ -327,10 +333,12 @@ Size ranked_size(const model::DiagramOutline& outline, bool sideways, std::size_
     const std::size_t high = std::max(rank[from->second], rank[to->second]);
     const bool labelled = edge.label && !edge.label->empty();
     const Size label = labelled ? label_size(*edge.label) : Size{};
-    for (std::size_t at = low + 1; at < high; ++at) in_rank[at].push_back({std::max(passing_least, at == low + 1 ? beside(label) : 0), true});
+    for (std::size_t at = low + 1; at < high; ++at)
+      in_rank[at].push_back({std::max(passing_least, at == low + 1 ? beside(label) : 0), true});
     if (!labelled || high != low + 1) continue;
     // Labels side by side in one gap push the next rank a little further off each.
-    gap_label[low] = std::max(gap_label[low], along(label) + look.label_gap) + (in_gap[low].empty() ? 0 : look.label_beside_label);
+    gap_label[low] =
+        std::max(gap_label[low], along(label) + look.label_gap) + (in_gap[low].empty() ? 0 : look.label_beside_label);
     in_gap[low].push_back({beside(label), true});
   }
   double length = 0;
@@ -353,10 +361,13 @@ Size flowchart_size(const model::DiagramEntry& diagram) {
   outline.edges = diagram.outline.edges;
   std::size_t subgraphs = 0;
   for (const auto& node : diagram.outline.nodes) {
-    if (node.stereotype == "subgraph") ++subgraphs;
-    else outline.nodes.push_back(node);
+    if (node.stereotype == "subgraph")
+      ++subgraphs;
+    else
+      outline.nodes.push_back(node);
   }
-  const Look look{[&](const model::OutlineNode& node) { return node_size(diagram, node); }, label_gap, label_beside_label};
+  const Look look{[&](const model::OutlineNode& node) { return node_size(diagram, node); }, label_gap,
+                  label_beside_label};
   return ranked_size(outline, across(diagram.source), subgraphs, look);
 }
 
@@ -374,7 +385,8 @@ constexpr std::string_view end_key = "[*] end";
 States states_of(std::string_view source) {
   States states;
   std::map<std::string, std::size_t, std::less<>> index;
-  const auto node = [&](std::string_view key, std::optional<std::string_view> label = std::nullopt) -> model::OutlineNode& {
+  const auto node = [&](std::string_view key,
+                        std::optional<std::string_view> label = std::nullopt) -> model::OutlineNode& {
     auto found = index.find(key);
     if (found == index.end()) {
       found = index.emplace(std::string(key), states.outline.nodes.size()).first;
@@ -395,7 +407,8 @@ States states_of(std::string_view source) {
       in_note = lowered != "end note";
       continue;
     }
-    if (line.empty() || line.starts_with("%%") || lowered.starts_with("statediagram") || line == "}" || line == "--") continue;
+    if (line.empty() || line.starts_with("%%") || lowered.starts_with("statediagram") || line == "}" || line == "--")
+      continue;
     if (lowered.starts_with("direction ")) {
       states.sideways = lowered.ends_with(" lr") || lowered.ends_with(" rl");
       continue;
@@ -413,7 +426,8 @@ States states_of(std::string_view source) {
       if (rest.starts_with("\"")) {
         const auto close = rest.find('"', 1);
         const auto as = rest.find(" as ", close == std::string_view::npos ? 0 : close);
-        if (close != std::string_view::npos && as != std::string_view::npos) node(text::trim(rest.substr(as + 4)), rest.substr(1, close - 1));
+        if (close != std::string_view::npos && as != std::string_view::npos)
+          node(text::trim(rest.substr(as + 4)), rest.substr(1, close - 1));
         continue;
       }
       node(text::trim(rest.substr(0, rest.find(' '))));
@@ -427,7 +441,8 @@ States states_of(std::string_view source) {
       continue;
     }
     auto from = text::trim(line.substr(0, arrow));
-    auto to = text::trim(line.substr(arrow + 3, colon == std::string_view::npos ? std::string_view::npos : colon - arrow - 3));
+    auto to = text::trim(
+        line.substr(arrow + 3, colon == std::string_view::npos ? std::string_view::npos : colon - arrow - 3));
     if (from.empty() || to.empty()) continue;
     const std::string from_key(from == "[*]" ? start_key : from);
     const std::string to_key(to == "[*]" ? end_key : to);
@@ -436,7 +451,8 @@ States states_of(std::string_view source) {
     model::OutlineEdge edge;
     edge.from = from_key;
     edge.to = to_key;
-    if (colon != std::string_view::npos && !text::trim(line.substr(colon + 1)).empty()) edge.label = std::string(text::trim(line.substr(colon + 1)));
+    if (colon != std::string_view::npos && !text::trim(line.substr(colon + 1)).empty())
+      edge.label = std::string(text::trim(line.substr(colon + 1)));
     states.outline.edges.push_back(std::move(edge));
   }
   return states;
@@ -445,11 +461,12 @@ States states_of(std::string_view source) {
 Size state_size(const model::DiagramEntry& diagram) {
   const States states = states_of(diagram.source);
   // A state a box of the one width as tall as its lines; the start and the end dots.
-  const Look look{[](const model::OutlineNode& node) {
-                    if (node.key == start_key || node.key == end_key) return Size{state_dot, state_dot};
-                    return Size{state_width, state_height + (wrapped(node.label, box_text_width).lines - 1) * line_height};
-                  },
-                  0, 0};
+  const Look look{
+      [](const model::OutlineNode& node) {
+        if (node.key == start_key || node.key == end_key) return Size{state_dot, state_dot};
+        return Size{state_width, state_height + (wrapped(node.label, box_text_width).lines - 1) * line_height};
+      },
+      0, 0};
   return ranked_size(states.outline, states.sideways, states.composites, look);
 }
 
@@ -497,7 +514,8 @@ Size sequence_size(const model::DiagramEntry& diagram) {
       const auto where = text::ascii_lowered(rest);
       left = left || where.starts_with("left of " + first);
       right = right || where.starts_with("right of " + last);
-    } else if (word == "loop" || word == "alt" || word == "opt" || word == "par" || word == "critical" || word == "break") {
+    } else if (word == "loop" || word == "alt" || word == "opt" || word == "par" || word == "critical" ||
+               word == "break") {
       height += block_row;
     } else if (word == "else" || word == "and" || word == "option") {
       height += block_part_row;
@@ -525,7 +543,9 @@ Size class_size(const model::DiagramEntry& diagram) {
   std::vector<std::vector<double>> widths(last + 1);
   for (std::size_t i = 0; i < rank.size(); ++i) {
     const auto& node = outline.nodes[i];
-    const double height = class_empty + (node.members.empty() ? 0 : class_members + static_cast<double>(node.members.size()) * member_row);
+    const double height =
+        class_empty +
+        (node.members.empty() ? 0 : class_members + static_cast<double>(node.members.size()) * member_row);
     double widest = text_width(node.label.empty() ? node.key : node.label) * bold;
     for (const auto& member : node.members) widest = std::max(widest, text_width(member_shown(text::trim(member))));
     tallest[rank[i]] = std::max(tallest[rank[i]], height);
@@ -558,10 +578,14 @@ std::optional<DiagramRoom> diagram_room(const model::DiagramEntry& diagram) {
   const auto& kind = *diagram.outline.kind;
   if (kind != "state" && diagram.outline.nodes.empty()) return std::nullopt;
   Size drawing;
-  if (kind == "flowchart") drawing = flowchart_size(diagram);
-  else if (kind == "sequence") drawing = sequence_size(diagram);
-  else if (kind == "class") drawing = class_size(diagram);
-  else if (kind == "state") drawing = state_size(diagram);
+  if (kind == "flowchart")
+    drawing = flowchart_size(diagram);
+  else if (kind == "sequence")
+    drawing = sequence_size(diagram);
+  else if (kind == "class")
+    drawing = class_size(diagram);
+  else if (kind == "state")
+    drawing = state_size(diagram);
   const int width = static_cast<int>(std::lround(drawing.width));
   const int height = static_cast<int>(std::lround(drawing.height));
   if (width <= 0 || height <= 0) return std::nullopt;

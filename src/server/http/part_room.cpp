@@ -121,7 +121,9 @@ double heading(std::string_view html) {
 
 double list(std::string_view html) {
   double lines = 0;
-  each_opening(html, "<li", [&](std::string_view item) { lines += std::max(1.0, text_lines(letters(item), letters_a_line - list_indent_letters)); });
+  each_opening(html, "<li", [&](std::string_view item) {
+    lines += std::max(1.0, text_lines(letters(item), letters_a_line - list_indent_letters));
+  });
   return margin + line * std::max(1.0, lines);
 }
 
@@ -134,7 +136,8 @@ double table(std::string_view html) {
   return height;
 }
 
-double pictures(std::string_view html, const std::function<std::optional<zenip::PictureSize>(std::string_view)>& picture_size) {
+double pictures(std::string_view html,
+                const std::function<std::optional<zenip::PictureSize>(std::string_view)>& picture_size) {
   double height = 0;
   each_opening(html, "<img", [&](std::string_view tag) {
     tag = tag.substr(0, tag.find('>'));
@@ -143,7 +146,8 @@ double pictures(std::string_view html, const std::function<std::optional<zenip::
       const auto at = tag.find(name);
       if (at == std::string_view::npos) return 0;
       std::uint32_t value = 0;
-      for (std::size_t i = at + name.size(); i < tag.size() && tag[i] >= '0' && tag[i] <= '9'; ++i) value = value * 10 + static_cast<std::uint32_t>(tag[i] - '0');
+      for (std::size_t i = at + name.size(); i < tag.size() && tag[i] >= '0' && tag[i] <= '9'; ++i)
+        value = value * 10 + static_cast<std::uint32_t>(tag[i] - '0');
       return value;
     };
     std::optional<zenip::PictureSize> size;
@@ -182,25 +186,43 @@ int block_room(const model::PageBlock& block, const model::DiagramEntry* diagram
   using Kind = model::BlockKind;
   const std::string_view html = block.html;
   double height = 0;
-  if (block.diagram) height = diagram_height(diagram);
+  if (block.diagram)
+    height = diagram_height(diagram);
   else {
     switch (block.kind) {
-      case Kind::heading: height = heading(html); break;
+      case Kind::heading:
+        height = heading(html);
+        break;
       case Kind::paragraph:
-      case Kind::footnote: height = paragraphs(letters(html)); break;
-      case Kind::list: height = list(html); break;
-      case Kind::table: height = table(html); break;
-      case Kind::quote: height = quote_padding + margin + line * text_lines(letters(html), letters_a_line * quote_narrower); break;
-      case Kind::rule: height = rule; break;
-      case Kind::image: height = pictures(html, picture_size); break;
+      case Kind::footnote:
+        height = paragraphs(letters(html));
+        break;
+      case Kind::list:
+        height = list(html);
+        break;
+      case Kind::table:
+        height = table(html);
+        break;
+      case Kind::quote:
+        height = quote_padding + margin + line * text_lines(letters(html), letters_a_line * quote_narrower);
+        break;
+      case Kind::rule:
+        height = rule;
+        break;
+      case Kind::image:
+        height = pictures(html, picture_size);
+        break;
       case Kind::code:
       case Kind::html: {
         const Split split = split_code(html);
-        height = split.code + paragraphs(split.text) + (html.find("<img") != std::string_view::npos ? pictures(html, picture_size) : 0);
+        height = split.code + paragraphs(split.text) +
+                 (html.find("<img") != std::string_view::npos ? pictures(html, picture_size) : 0);
         if (block.kind == Kind::html && html.starts_with("<div")) height += own_box;
         break;
       }
-      default: height = other_block; break;
+      default:
+        height = other_block;
+        break;
     }
   }
   return static_cast<int>(std::lround(height));

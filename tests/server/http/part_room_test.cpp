@@ -38,22 +38,41 @@ struct Laid {
 
 const std::vector<Laid> laid_out{
     {"a paragraph of four lines", model::BlockKind::paragraph,
-     "<p>Type returns iterator answer vector struct lifetime owner change value <em>struct function</em>. A reference a enum match release test build vector history error compiler test version signal call closure thread compiler. Function answer trait compiler trait struct iterator borrow iterator owner vector type <a href=\"https://specs.example.org/answer/589\">borrow worker</a>. Reference compiler worker test field reference memory version the reference.</p>",
+     "<p>Type returns iterator answer vector struct lifetime owner change value <em>struct function</em>. A reference "
+     "a enum match release test build vector history error compiler test version signal call closure thread compiler. "
+     "Function answer trait compiler trait struct iterator borrow iterator owner vector type <a "
+     "href=\"https://specs.example.org/answer/589\">borrow worker</a>. Reference compiler worker test field reference "
+     "memory version the reference.</p>",
      118.4},
     {"a paragraph of seven lines", model::BlockKind::paragraph,
-     "<p>Worker owner enum the crate returns version release field enum build worker request <a href=\"https://wiki.example.net/string/522\">request iterator</a>. Value returns memory closure build error string signal signal trait returns a signal the build version <em>queue version</em>. Release iterator thread request test struct lifetime call pattern queue a vector error build lifetime <code>queue_53()</code>. Struct crate memory lifetime module string call request worker value signal worker <em>returns version</em>. Reference struct type string release error release the thread struct iterator iterator field compiler reference type memory <a href=\"https://wiki.example.net/reference/126\">thread the</a>. The function queue crate history returns vector iterator crate compiler.</p>",
+     "<p>Worker owner enum the crate returns version release field enum build worker request <a "
+     "href=\"https://wiki.example.net/string/522\">request iterator</a>. Value returns memory closure build error "
+     "string signal signal trait returns a signal the build version <em>queue version</em>. Release iterator thread "
+     "request test struct lifetime call pattern queue a vector error build lifetime <code>queue_53()</code>. Struct "
+     "crate memory lifetime module string call request worker value signal worker <em>returns version</em>. Reference "
+     "struct type string release error release the thread struct iterator iterator field compiler reference type "
+     "memory <a href=\"https://wiki.example.net/reference/126\">thread the</a>. The function queue crate history "
+     "returns vector iterator crate compiler.</p>",
      195.2},
     {"a second-level heading", model::BlockKind::heading,
-     "<h2 id=\"820-release-match-string\">82.0 Release match string</h2>",
-     58.1},
+     "<h2 id=\"820-release-match-string\">82.0 Release match string</h2>", 58.1},
     {"a third-level heading", model::BlockKind::heading,
-     "<h3 id=\"queue-owner-build-history\">Queue owner build history</h3>",
-     48.7},
+     "<h3 id=\"queue-owner-build-history\">Queue owner build history</h3>", 48.7},
     {"five lines of code", model::BlockKind::code,
-     "<pre class=\"code-block\"><code class=\"language-typescript hljs\" data-highlighted=\"yes\"><span class=\"hljs-keyword\">export</span> <span class=\"hljs-keyword\">async</span> <span class=\"hljs-keyword\">function</span> <span class=\"hljs-title function_\">pages</span>(<span class=\"hljs-params\"><span class=\"hljs-attr\">book</span>: <span class=\"hljs-built_in\">string</span></span>): <span class=\"hljs-title class_\">Promise</span>&lt;<span class=\"hljs-built_in\">string</span>[]&gt; {\n"
-     "  <span class=\"hljs-keyword\">const</span> answer = <span class=\"hljs-keyword\">await</span> <span class=\"hljs-title function_\">fetch</span>(<span class=\"hljs-string\">`/api/<span class=\"hljs-subst\">${book}</span>?limit=820`</span>);\n"
-     "  <span class=\"hljs-keyword\">if</span> (!answer.<span class=\"hljs-property\">ok</span>) <span class=\"hljs-keyword\">throw</span> <span class=\"hljs-keyword\">new</span> <span class=\"hljs-title class_\">Error</span>(answer.<span class=\"hljs-property\">statusText</span>);\n"
-     "  <span class=\"hljs-keyword\">return</span> (<span class=\"hljs-keyword\">await</span> answer.<span class=\"hljs-title function_\">json</span>()).<span class=\"hljs-property\">pages</span>;\n"
+     "<pre class=\"code-block\"><code class=\"language-typescript hljs\" data-highlighted=\"yes\"><span "
+     "class=\"hljs-keyword\">export</span> <span class=\"hljs-keyword\">async</span> <span "
+     "class=\"hljs-keyword\">function</span> <span class=\"hljs-title function_\">pages</span>(<span "
+     "class=\"hljs-params\"><span class=\"hljs-attr\">book</span>: <span "
+     "class=\"hljs-built_in\">string</span></span>): <span class=\"hljs-title class_\">Promise</span>&lt;<span "
+     "class=\"hljs-built_in\">string</span>[]&gt; {\n"
+     "  <span class=\"hljs-keyword\">const</span> answer = <span class=\"hljs-keyword\">await</span> <span "
+     "class=\"hljs-title function_\">fetch</span>(<span class=\"hljs-string\">`/api/<span "
+     "class=\"hljs-subst\">${book}</span>?limit=820`</span>);\n"
+     "  <span class=\"hljs-keyword\">if</span> (!answer.<span class=\"hljs-property\">ok</span>) <span "
+     "class=\"hljs-keyword\">throw</span> <span class=\"hljs-keyword\">new</span> <span class=\"hljs-title "
+     "class_\">Error</span>(answer.<span class=\"hljs-property\">statusText</span>);\n"
+     "  <span class=\"hljs-keyword\">return</span> (<span class=\"hljs-keyword\">await</span> answer.<span "
+     "class=\"hljs-title function_\">json</span>()).<span class=\"hljs-property\">pages</span>;\n"
      "}\n"
      "</code><button type=\"button\" class=\"ui-button copy-code\" aria-label=\"Copy the code\">Copy</button></pre>",
      151.8},
@@ -120,11 +139,19 @@ const std::vector<Laid> laid_out{
      "</table>",
      425.4},
     {"a picture naming its size", model::BlockKind::image,
-     "<p><img width=\"660\" height=\"320\" src=\"/api/file/d1/pictures/figure-01.png?v=0020511eaacf2e85\" alt=\"match the match\" /></p>",
+     "<p><img width=\"660\" height=\"320\" src=\"/api/file/d1/pictures/figure-01.png?v=0020511eaacf2e85\" alt=\"match "
+     "the match\" /></p>",
      358.6},
     {"a quote of eight lines", model::BlockKind::quote,
      "<blockquote>\n"
-     "<p>Change method version type vector version method queue the module closure compiler method the <a href=\"https://specs.example.org/queue/809\">worker value</a>. Reference value value borrow iterator pattern borrow compiler crate string build a change pattern release struct request <a href=\"https://wiki.example.net/memory/565\">value answer</a>. Call struct the field closure string type function version pattern field pattern error <code>request_3()</code>. Trait answer borrow compiler a lifetime match test struct string returns value borrow <a href=\"https://docs.example.org/match/240\">build call</a>. Crate reference match change returns struct field call answer trait match iterator reference lifetime function vector.</p>\n"
+     "<p>Change method version type vector version method queue the module closure compiler method the <a "
+     "href=\"https://specs.example.org/queue/809\">worker value</a>. Reference value value borrow iterator pattern "
+     "borrow compiler crate string build a change pattern release struct request <a "
+     "href=\"https://wiki.example.net/memory/565\">value answer</a>. Call struct the field closure string type "
+     "function version pattern field pattern error <code>request_3()</code>. Trait answer borrow compiler a lifetime "
+     "match test struct string returns value borrow <a href=\"https://docs.example.org/match/240\">build call</a>. "
+     "Crate reference match change returns struct field call answer trait match iterator reference lifetime function "
+     "vector.</p>\n"
      "</blockquote>",
      233.6},
 };
@@ -172,17 +199,41 @@ TEST(PartRoom, FuzzedBlocksAndDiagramsAreReckoned) {
   std::mt19937 random(20270103);
   std::vector<std::string> html;
   for (const auto& each : laid_out) html.emplace_back(each.html);
-  const std::vector<std::string> html_pieces = {"<", ">", "<pre", "</pre>", "<code>", "</code>", "\n", "<img src=\"", "\"", " width=\"",
-                                                "9999999999", "<tr", "<li", "&", ";", "<h2", "<div", "\xE2\x80\x94"};
+  const std::vector<std::string> html_pieces = {
+      "<",         ">",          "<pre", "</pre>", "<code>", "</code>", "\n",  "<img src=\"", "\"",
+      " width=\"", "9999999999", "<tr",  "<li",    "&",      ";",       "<h2", "<div",        "\xE2\x80\x94"};
   const std::vector<std::string> sources = {
-      "flowchart LR\n  A[Read the request] --> B{Allowed}\n  B -->|yes| C[Run the task]\n  B -->|no| D([Refuse it])\n  C --> E[(Answer)]\n",
+      "flowchart LR\n  A[Read the request] --> B{Allowed}\n  B -->|yes| C[Run the task]\n  B -->|no| D([Refuse it])\n  "
+      "C --> E[(Answer)]\n",
       "flowchart TD\n  subgraph One\n    a((A)) --> b[[B]]\n  end\n  b --> c>C]\n  c --> a\n",
-      "sequenceDiagram\n  participant A\n  participant B\n  A->>B: ask\n  loop again\n    B-->>A: yes\n  end\n  Note left of A: waits\n",
+      "sequenceDiagram\n  participant A\n  participant B\n  A->>B: ask\n  loop again\n    B-->>A: yes\n  end\n  Note "
+      "left of A: waits\n",
       "classDiagram\n  class Store {\n    +open(path) Store\n  }\n  Store --> Record : reads\n",
-      "stateDiagram-v2\n  [*] --> Idle\n  state \"Long name\" as Work\n  Idle --> Work: start\n  Work : does it\n  Work --> [*]\n  note right of Idle\n    a note\n  end note\n",
+      "stateDiagram-v2\n  [*] --> Idle\n  state \"Long name\" as Work\n  Idle --> Work: start\n  Work : does it\n  "
+      "Work --> [*]\n  note right of Idle\n    a note\n  end note\n",
   };
-  const std::vector<std::string> source_pieces = {"-->", "|", "[", "]", "{", "}", "(", ")", "\n", ":", "[*]", " as ", "\"", "state ", "<br>",
-                                                  "subgraph ", "end", "note ", "loop ", "else ", "participant ", "direction LR\n"};
+  const std::vector<std::string> source_pieces = {"-->",
+                                                  "|",
+                                                  "[",
+                                                  "]",
+                                                  "{",
+                                                  "}",
+                                                  "(",
+                                                  ")",
+                                                  "\n",
+                                                  ":",
+                                                  "[*]",
+                                                  " as ",
+                                                  "\"",
+                                                  "state ",
+                                                  "<br>",
+                                                  "subgraph ",
+                                                  "end",
+                                                  "note ",
+                                                  "loop ",
+                                                  "else ",
+                                                  "participant ",
+                                                  "direction LR\n"};
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (int round = 0; round < 20000 && std::chrono::steady_clock::now() < until; ++round) {
     const auto text = zenip::testing::mutate_text(html[round % html.size()], random, html_pieces, 6);
