@@ -471,8 +471,15 @@ export const placeShown = (page, { keptBy = false } = {}) =>
     const selector = keptBy
       ? "#page .page-content > [data-block], #page .page-content > .block-html-run [data-block]"
       : "#page .page-content [data-block]";
+    // A part of a long page the browser has not laid out, above the view, is passed over
+    // whole, as the pages pass it: a block of it measured would lay it out at its real
+    // height in place of its room, and the window would be scrolled after the look.
+    const skippedAbove = (node) => {
+      const part = node.closest(".served-first, .served-rest");
+      return part !== null && part.firstElementChild?.checkVisibility({ contentVisibilityAuto: true }) === false && part.getBoundingClientRect().bottom <= edge;
+    };
     const blocks = [...document.querySelectorAll(selector)];
-    const block = blocks.find((node) => node.getBoundingClientRect().bottom > edge);
+    const block = blocks.find((node) => !skippedAbove(node) && node.getBoundingClientRect().bottom > edge);
     return { block: block?.dataset.block ?? null, below: block === undefined ? null : Math.round(block.getBoundingClientRect().top - edge), scroll: Math.round(window.scrollY) };
   }, keptBy);
 

@@ -8,13 +8,19 @@ import { Observations, launch, openAt, placeShown, rpc, settled, until } from ".
 const [webFolder, url, book, ...keys] = process.argv.slice(2);
 const seen = new Observations();
 
-// The server holds the place left at `scroll`, noted by this load of the page.
-async function reported(page, key, scroll) {
+// The place shown once the server holds it, noted by this load of the page. Looked at
+// again until the two agree: a part of the page near the view that the browser lays out
+// only after the scroll's frames, at its height in place of its room, has the window
+// scrolled to keep the text read still, and the pages note the place anew.
+async function reported(page, key) {
   const loaded = await page.evaluate(() => Math.floor(performance.timeOrigin));
+  let left;
   await until(async () => {
+    left = await placeShown(page, { keptBy: true });
     const reading = (await rpc(page, "document.get", { target: book })).reading;
-    return reading?.page === key && reading.scroll === scroll && Date.parse(reading.at ?? "") >= loaded;
-  }, `the place at ${scroll} on ${key} reported`, { every: 100 });
+    return reading?.page === key && reading.scroll === left.scroll && Date.parse(reading.at ?? "") >= loaded;
+  }, () => `the place at ${left?.scroll} on ${key} reported`, { every: 100 });
+  return left;
 }
 
 const browser = await launch(webFolder);
@@ -30,8 +36,7 @@ try {
           for (const [name, y] of [["top_85", 85], ["top_194", 194], ["middle", Math.round(end / 2)], ["end", end]]) {
             await page.evaluate((y) => window.scrollTo(0, y), y);
             await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-            const left = await placeShown(page, { keptBy: true });
-            await reported(page, key, left.scroll);
+            const left = await reported(page, key);
             await page.reload();
             await settled(page, key, { restored: true });
             const now = await placeShown(page, { keptBy: true });

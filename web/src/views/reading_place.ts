@@ -13,6 +13,7 @@ import { besideChanged, restoreFocusView, shownFocusView } from "../shortcuts/fo
 import { holdInView } from "../place_hold";
 import { asKept, keptConversationScroll, keptPeek } from "./kept_beside";
 import { scrollForShare, shareAbove } from "./reading_rules";
+import { partNotLaidOut } from "./served_page";
 export { aboveOf, pageToReopen, readingToRestore } from "./reading_rules";
 
 // A tab opened on a thread's address shows that thread: the place left gives way to it.
@@ -73,11 +74,19 @@ function blocksOf(article: HTMLElement): HTMLElement[] {
   return Array.from(article.querySelectorAll<HTMLElement>(".page-content > [data-block], .page-content > .block-html-run [data-block]"));
 }
 
-// The first block whose bottom lies below the top edge, and the share of it above the edge.
+// The first block whose bottom lies below the top edge, and the share of it above the edge;
+// a part not laid out above the edge is passed over whole (partNotLaidOut).
 export function placeOnScreen(article: HTMLElement): { block: string; share: number } | undefined {
   if (window.scrollY <= 0) return undefined;
   const edge = topEdge();
+  let passed: Element | null = null;
   for (const block of blocksOf(article)) {
+    if (passed !== null && passed.contains(block)) continue;
+    const part = partNotLaidOut(block);
+    if (part !== null && part.getBoundingClientRect().bottom <= edge) {
+      passed = part;
+      continue;
+    }
     const box = block.getBoundingClientRect();
     if (box.bottom <= edge) continue;
     return { block: block.dataset["block"] ?? "", share: shareAbove(box, edge) };

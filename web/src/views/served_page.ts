@@ -154,3 +154,12 @@ export function layOutPartHolding(element: Element): void {
   };
   part.addEventListener("contentvisibilityautostatechange", near);
 }
+
+// The part holding `node` when the browser has not laid it out (it stands far from the
+// view, in its room): what measures the page passes such a part over by its own box, for
+// a node of it measured would lay it out, at its real height in place of its room, and the
+// window would be scrolled to keep the text read still.
+export function partNotLaidOut(node: Element): Element | null {
+  const part = node.closest(".served-first, .served-rest");
+  return part !== null && part.firstElementChild?.checkVisibility({ contentVisibilityAuto: true }) === false ? part : null;
+}

@@ -2,6 +2,7 @@
 // marked as the reader scrolls.
 import type { TocEntry } from "../api";
 import { el } from "../dom";
+import { partNotLaidOut } from "./served_page";
 
 // A heading counts as the one being read once its top passes this line of the window.
 const readingLine = 96;
@@ -21,14 +22,17 @@ export function drawToc(entries: TocEntry[]): HTMLElement {
   return aside;
 }
 
-// Marks the entry of the last heading above the reading line; the first when none is.
+// Marks the entry of the last heading above the reading line; the first when none is. A
+// heading in a part not laid out above the line is above it, unmeasured (partNotLaidOut).
 export function markReading(aside: HTMLElement): void {
   const links = Array.from(aside.querySelectorAll<HTMLAnchorElement>("a[data-heading]"));
   let reading: HTMLAnchorElement | undefined = links[0];
   for (const link of links) {
     const heading = document.getElementById(link.dataset["heading"] ?? "");
     if (heading === null) continue;
-    if (heading.getBoundingClientRect().top <= readingLine) reading = link;
+    const part = partNotLaidOut(heading);
+    const top = part !== null && part.getBoundingClientRect().bottom <= readingLine ? -Infinity : heading.getBoundingClientRect().top;
+    if (top <= readingLine) reading = link;
     else break;
   }
   for (const link of links) {
