@@ -4,9 +4,9 @@
 // Mermaid's script held back until the pages have taken the page over: each diagram, a
 // flowchart across with labelled edges, one down with labels, an edge back up and a
 // decision whose text wraps, subgraphs, boxes whose text wraps, classes and sequences
-// with long messages, states, once drawn stands as tall as the room the served page gave it; and
-// each part of the page the browser had not laid out, laid out, stands about as tall as
-// its room where the column is at its widest.
+// with long messages, states, an SVG picture shown as a figure, once drawn stands as tall as the room the served page
+// gave it; and each part of the page the browser had not laid out, laid out, stands about as tall as its room where the
+// column is at its widest.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +65,7 @@ std::string rooms_page() {
         text += "| `name_" + std::to_string(row) + "` | text | what the setting of this row is for |\n";
       text += "\n";
     }
+    if (section % 4 == 3) text += "![The stack and the heap](pictures/memory.svg)\n\n";
     if (section % 3 == 2)
       text += "- the first point\n- a second point, a little longer than the first\n- the last point\n\n";
     text += "```mermaid\n" + diagrams[section % diagrams.size()] + "```\n\n";
@@ -79,6 +80,11 @@ TEST(ServedRoomsInTheBrowser, EachDiagramAndPartTakesTheRoomTheServedPageKept) {
   const auto folder = server.folder("rooms");
   zenip::testing::write_text(folder / "index.md", "# Home\n\nWhere the reading starts.\n");
   zenip::testing::write_text(folder / "rooms.md", rooms_page());
+  std::filesystem::create_directories(folder / "pictures");
+  zenip::testing::write_text(
+      folder / "pictures" / "memory.svg",
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"480\" height=\"240\" viewBox=\"0 0 480 240\">"
+      "<rect x=\"10\" y=\"10\" width=\"200\" height=\"220\" fill=\"#9cf\"/></svg>\n");
   std::string books;
   for (std::size_t run = 0; run < window_sizes.size(); ++run)
     books += (books.empty() ? "" : ",") + server.open(folder, "rooms-" + std::to_string(run));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -571,9 +572,74 @@ Size class_size(const model::DiagramEntry& diagram) {
   return {size.width + 2 * edge, size.height + 2 * edge};
 }
 
+// A length an SVG picture's attribute gives in CSS pixels ("120", "120px"); none for a
+// relative one or none given.
+std::optional<double> svg_pixels(std::string_view tag, std::string_view name) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    if (at == 0 || !text::is_ascii_space(tag[at - 1])) continue;
+    auto rest = text::trim_ascii(tag.substr(at + name.size()));
+    if (!rest.starts_with('=')) continue;
+    rest = text::trim_ascii(rest.substr(1));
+    if (rest.empty() || (rest[0] != '"' && rest[0] != '\'')) return std::nullopt;
+    const auto value = text::trim_ascii(rest.substr(1, rest.find(rest[0], 1) - 1));
+    const auto number = value.ends_with("px") ? value.substr(0, value.size() - 2) : value;
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    if (error != std::errc() || end != number.data() + number.size() || !(parsed > 0)) return std::nullopt;
+    return parsed;
+  }
+  return std::nullopt;
+}
+
+// An SVG picture's size as the pages give it (svg_picture.ts): its width and height,
+// a side it leaves out from its viewBox, 300 by 150 where it tells neither.
+Size svg_size(std::string_view source) {
+  std::size_t open = source.find("<svg");
+  while (open != std::string_view::npos && open + 4 < source.size() && !text::is_ascii_space(source[open + 4]) &&
+         source[open + 4] != '>')
+    open = source.find("<svg", open + 1);
+  if (open == std::string_view::npos) return {};
+  const auto close = source.find('>', open);
+  const std::string_view tag =
+      source.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open);
+  auto width = svg_pixels(tag, "width");
+  auto height = svg_pixels(tag, "height");
+  std::vector<double> box;
+  if (const auto at = tag.find("viewBox"); at != std::string_view::npos) {
+    const auto quote = tag.find_first_of("\"'", at);
+    const auto end = quote == std::string_view::npos ? quote : tag.find(tag[quote], quote + 1);
+    if (end != std::string_view::npos) {
+      std::string_view values = tag.substr(quote + 1, end - quote - 1);
+      while (!values.empty()) {
+        const auto from = values.find_first_not_of(" \t\n\r,");
+        if (from == std::string_view::npos) break;
+        values.remove_prefix(from);
+        double each = 0;
+        const auto [next, error] = std::from_chars(values.data(), values.data() + values.size(), each);
+        if (error != std::errc()) break;
+        box.push_back(each);
+        values.remove_prefix(static_cast<std::size_t>(next - values.data()));
+      }
+    }
+  }
+  if (box.size() == 4 && box[2] > 0 && box[3] > 0) {
+    const double ratio = box[3] / box[2];
+    if (!width) width = height ? *height / ratio : 300;
+    if (!height) height = *width * ratio;
+  }
+  return {width.value_or(300), height.value_or(150)};
+}
+
 }  // namespace
 
 std::optional<DiagramRoom> diagram_room(const model::DiagramEntry& diagram) {
+  if (diagram.format == "svg") {
+    const Size picture = svg_size(diagram.source);
+    const int width = static_cast<int>(std::lround(picture.width));
+    const int height = static_cast<int>(std::lround(picture.height));
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return DiagramRoom{width, height, frame, 0};
+  }
   if (diagram.format != "mermaid" || !diagram.outline.kind) return std::nullopt;
   const auto& kind = *diagram.outline.kind;
   if (kind != "state" && diagram.outline.nodes.empty()) return std::nullopt;
@@ -589,7 +655,7 @@ std::optional<DiagramRoom> diagram_room(const model::DiagramEntry& diagram) {
   const int width = static_cast<int>(std::lround(drawing.width));
   const int height = static_cast<int>(std::lround(drawing.height));
   if (width <= 0 || height <= 0) return std::nullopt;
-  return DiagramRoom{width, height, frame + (diagram.outline.legend.empty() ? 0 : legend_row)};
+  return DiagramRoom{width, height, frame + (diagram.outline.legend.empty() ? 0 : legend_row), width * 3 / 4};
 }
 
 }  // namespace zenip::server::http

@@ -8,13 +8,15 @@
 
 namespace zenip::server::http {
 
-// The drawing's natural size in CSS pixels (the pages shrink it to the column's width
-// down to three quarters of it, diagrams.ts) and the height of the frame about it (its
-// zoom buttons' row, its padding, its legend's row).
+// The drawing's natural size in CSS pixels, the narrowest the pages shrink it to with the
+// column (a Mermaid drawing to three quarters of its width, diagrams.ts; an SVG picture
+// as an image shrinks, svg_picture.ts) and the height of the frame about it (its zoom
+// buttons' row, its padding, its legend's row).
 struct DiagramRoom {
   int width = 0;
   int height = 0;
   int frame = 0;
+  int least_width = 0;
 };
 
 // Its room, or none for a diagram whose size the outline does not tell.

@@ -364,7 +364,7 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
     // column as the pages shrink the drawing, under its frame's rows.
     if (const auto room = diagram_room(diagram)) {
       const auto px = [](int value) { return std::to_string(value) + "px"; };
-      out += "<div class=\"diagram-room\" style=\"box-sizing: content-box; width: clamp(" + px(room->width * 3 / 4) +
+      out += "<div class=\"diagram-room\" style=\"box-sizing: content-box; width: clamp(" + px(room->least_width) +
              ", 100% - 34px, " + px(room->width) + "); aspect-ratio: " + std::to_string(room->width) + " / " +
              std::to_string(room->height) + "; padding-top: " + px(room->frame) + "\"></div>";
     }

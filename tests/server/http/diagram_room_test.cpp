@@ -127,6 +127,37 @@ TEST(DiagramRoom, IsTheSizeTheDiagramIsDrawnAt) {
   }
 }
 
+// An SVG picture shown as a figure stands as an image of it would: its width and height,
+// a side it leaves out from its viewBox, 300 by 150 where it tells neither; it shrinks
+// with the column as far as it must.
+TEST(DiagramRoom, AnSvgPictureTakesTheSizeItsImageWould) {
+  struct Case {
+    const char* what;
+    const char* source;
+    int width;
+    int height;
+  };
+  const std::vector<Case> cases = {
+      {"both sides", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"480\" height=\"240\" viewBox=\"0 0 960 480\"></svg>", 480, 240},
+      {"in pixels, after a declaration", "<?xml version=\"1.0\"?>\n<svg width='120px' height='90px'><rect stroke-width=\"3\"/></svg>", 120, 90},
+      {"its width and its viewBox", "<svg width=\"300\" viewBox=\"0,0,600,200\"></svg>", 300, 100},
+      {"its viewBox alone", "<svg viewBox=\"0 0 600 450\"></svg>", 300, 225},
+      {"no size", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", 300, 150},
+      {"a relative width", "<svg width=\"100%\" viewBox=\"0 0 100 50\"></svg>", 300, 150},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    model::DiagramEntry picture;
+    picture.format = "svg";
+    picture.source = each.source;
+    const auto room = diagram_room(picture);
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->width, each.width);
+    EXPECT_EQ(room->height, each.height);
+    EXPECT_EQ(room->least_width, 0);
+  }
+}
+
 TEST(DiagramRoom, WhatTheOutlineDoesNotMeasureHasNone) {
   EXPECT_FALSE(diagram_room(mermaid("pie\n  \"a\" : 1\n")));
   auto picture = mermaid("flowchart TD\n  a --> b\n");
