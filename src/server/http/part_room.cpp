@@ -1,7 +1,6 @@
 #include "server/http/part_room.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +23,8 @@ constexpr double code_line = 20.3;
 constexpr double code_box = 51.5;
 constexpr double table_row = 44;
 constexpr double quote_padding = 50;
-constexpr double quote_indent = 60;
-constexpr double list_indent = 26;
+constexpr double quote_narrower = 0.92;
+constexpr double list_indent_letters = 4;
 constexpr double picture_caption = 38.6;
 constexpr double picture_unknown = 300;
 constexpr double rule = 32;
@@ -70,92 +69,6 @@ std::size_t letters(std::string_view html) {
 
 double text_lines(std::size_t count, double per_line) {
   return count == 0 ? 0 : std::ceil(static_cast<double>(count) / per_line);
-}
-
-// The advance of each printable ASCII character of the pages' text face, in thousandths
-// of its size (16 px), read off Chromium; other characters as a lower-case letter. Code
-// is in a face of one advance; bold a little wider.
-constexpr std::array<int, 95> text_advances{
-    170, 282, 395, 790, 646, 974, 734, 245, 295, 295, 479, 606, 270, 498, 286, 429, 732, 371, 600,
-    609, 630, 616, 597, 543, 628, 597, 286, 306, 606, 606, 606, 499, 929, 652, 693, 781, 742, 612,
-    581, 821, 736, 256, 383, 654, 531, 836, 736, 878, 643, 878, 641, 646, 512, 700, 652, 984, 597,
-    623, 584, 315, 429, 315, 606, 598, 352, 572, 667, 600, 667, 615, 384, 662, 573, 229, 229, 548,
-    229, 908, 573, 655, 667, 667, 338, 509, 388, 573, 517, 797, 487, 536, 449, 317, 300, 317, 606};
-constexpr double text_size = 16;
-constexpr int other_text_advance = 600;
-constexpr int code_advance = 540;
-constexpr double bold_wider = 1.066;
-
-// The lines a stretch of HTML's text takes in `width`, wrapped word by word as the browser
-// wraps it; a line break written in it kept.
-double wrapped_lines(std::string_view html, double width) {
-  double lines = 0;
-  double line_width = 0;
-  double word = 0;
-  bool any = false;
-  int code = 0;
-  int bold = 0;
-  const double space = text_advances[0] * text_size / 1000;
-  const auto end_word = [&] {
-    if (word == 0) return;
-    if (!any) {
-      ++lines;
-      line_width = word;
-      any = true;
-    } else if (line_width + space + word <= width) {
-      line_width += space + word;
-    } else {
-      ++lines;
-      line_width = word;
-    }
-    // A word wider than the line breaks where it reaches its end.
-    while (line_width > width) {
-      ++lines;
-      line_width -= width;
-    }
-    word = 0;
-  };
-  for (std::size_t at = 0; at < html.size(); ++at) {
-    const char c = html[at];
-    if (c == '<') {
-      const auto close = html.find('>', at);
-      if (close == std::string_view::npos) break;
-      const auto tag = html.substr(at + 1, close - at - 1);
-      const auto named = [&](std::string_view name) {
-        return tag.starts_with(name) &&
-               (tag.size() == name.size() || tag[name.size()] == ' ' || tag[name.size()] == '>');
-      };
-      if (named("code"))
-        ++code;
-      else if (named("/code"))
-        code = std::max(0, code - 1);
-      else if (named("strong") || named("b"))
-        ++bold;
-      else if (named("/strong") || named("/b"))
-        bold = std::max(0, bold - 1);
-      else if (named("br") || named("br/")) {
-        end_word();
-        any = false;
-      }
-      at = close;
-      continue;
-    }
-    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-      end_word();
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0U) == 0x80U) continue;  // inside a character
-    int advance = code > 0 ? code_advance : byte >= 32 && byte < 127 ? text_advances[byte - 32] : other_text_advance;
-    if (c == '&') {
-      const auto semicolon = html.find(';', at);
-      if (semicolon != std::string_view::npos && semicolon - at < 10) at = semicolon;
-      advance = code > 0 ? code_advance : other_text_advance;
-    }
-    word += advance * text_size / 1000 * (bold > 0 && code == 0 ? bold_wider : 1);
-  }
-  end_word();
-  return lines;
 }
 
 // The stretches between each opening of `tag` and the next (or the end).
@@ -208,8 +121,9 @@ double heading(std::string_view html) {
 
 double list(std::string_view html) {
   double lines = 0;
-  each_opening(html, "<li",
-               [&](std::string_view item) { lines += std::max(1.0, wrapped_lines(item, column - list_indent)); });
+  each_opening(html, "<li", [&](std::string_view item) {
+    lines += std::max(1.0, text_lines(letters(item), letters_a_line - list_indent_letters));
+  });
   return margin + line * std::max(1.0, lines);
 }
 
@@ -282,7 +196,7 @@ int block_room(const model::PageBlock& block, const model::DiagramEntry* diagram
         break;
       case Kind::paragraph:
       case Kind::footnote:
-        height = margin + line * wrapped_lines(html, column);
+        height = paragraphs(letters(html));
         break;
       case Kind::list:
         height = list(html);
@@ -291,7 +205,7 @@ int block_room(const model::PageBlock& block, const model::DiagramEntry* diagram
         height = table(html);
         break;
       case Kind::quote:
-        height = quote_padding + margin + line * wrapped_lines(html, column - quote_indent);
+        height = quote_padding + margin + line * text_lines(letters(html), letters_a_line * quote_narrower);
         break;
       case Kind::rule:
         height = rule;

@@ -746,25 +746,24 @@ TEST(FirstPage, ALongPagesLaterBlocksStandInPartsCutBetweenTwoParagraphs) {
     EXPECT_NE(markup->find("</div></div>" + opening), std::string::npos) << each.name;
   }
   // A part's room is reckoned from its own blocks as the widest column lays them out:
-  // nine paragraphs of five lines each (one long word, broken at the column's edge), 144 px
-  // with the margin between two.
+  // nine paragraphs of three lines each, 93 px with the margin between two.
   const auto markup = unkeyed(first_page_markup(book_document(), std::nullopt, page_of_blocks(60, {Kind::paragraph})));
   ASSERT_TRUE(markup);
-  EXPECT_NE(markup->find(opening + "1296px\"><div class=\"block block-paragraph\" data-block=\"b18\">"), std::string::npos);
-  EXPECT_NE(markup->find(opening + "864px\"><div class=\"block block-paragraph\" data-block=\"b54\">"), std::string::npos);
+  EXPECT_NE(markup->find(opening + "837px\"><div class=\"block block-paragraph\" data-block=\"b18\">"), std::string::npos);
+  EXPECT_NE(markup->find(opening + "558px\"><div class=\"block block-paragraph\" data-block=\"b54\">"), std::string::npos);
 
   // The first blocks stand in a part of their own when later parts follow, reckoned as
   // the parts are: all eighteen of a page without a title; on a page with one, the
   // seventeen under it (the title and the properties stand before the part).
   const std::string lead = "<div class=\"page-content served-first\" style=\"contain-intrinsic-size: auto ";
-  EXPECT_NE(markup->find("<div class=\"page-content\">" + lead + "2592px\"><div class=\"block block-paragraph\" data-block=\"b0\">"), std::string::npos);
-  EXPECT_NE(markup->find("</div></div>" + opening + "1296px\"><div class=\"block block-paragraph\" data-block=\"b18\">"), std::string::npos);
+  EXPECT_NE(markup->find("<div class=\"page-content\">" + lead + "1674px\"><div class=\"block block-paragraph\" data-block=\"b0\">"), std::string::npos);
+  EXPECT_NE(markup->find("</div></div>" + opening + "837px\"><div class=\"block block-paragraph\" data-block=\"b18\">"), std::string::npos);
   auto titled = page_of_blocks(60, {Kind::paragraph});
   titled.blocks.front().kind = Kind::heading;
   titled.blocks.front().html = "<h1>Title</h1>";
   const auto with_title = unkeyed(first_page_markup(book_document(), std::nullopt, titled));
   ASSERT_TRUE(with_title);
-  const auto part = with_title->find(lead + "2448px\"><div class=\"block block-paragraph\" data-block=\"b1\">");
+  const auto part = with_title->find(lead + "1581px\"><div class=\"block block-paragraph\" data-block=\"b1\">");
   ASSERT_NE(part, std::string::npos) << *with_title;
   EXPECT_LT(with_title->find("page-properties"), part);
   EXPECT_EQ(with_title->find(lead, part + 1), std::string::npos);
