@@ -680,3 +680,15 @@ export async function openNarrowMenu(page) {
   const button = page.locator(".narrow-menu-button");
   if ((await button.isVisible()) && (await button.getAttribute("aria-expanded")) !== "true") await button.click();
 }
+
+// Two frames of the page's own: what a change asked for has been laid out and painted.
+export const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+// Waits until the page's faces have come and each of its diagrams is drawn.
+export async function diagramsDrawnInFaces(page) {
+  await page.waitForFunction(
+    () => document.fonts.status === "loaded" && Array.from(document.querySelectorAll("#page .diagram")).every((place) => place.dataset.state === "drawn"),
+    null,
+    { timeout: 30000 },
+  );
+}

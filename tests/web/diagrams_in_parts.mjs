@@ -12,7 +12,7 @@
 // diagram, drawn, stands as tall as the room the served page gave it.
 // Usage: node diagrams_in_parts.mjs <web folder> <server url> <book ids, comma-separated> <screenshots> <case> <block> <share> <heading>
 import { join } from "node:path";
-import { Observations, launch, rpcOrThrow, stepInEachWindow } from "./browser.mjs";
+import { Observations, diagramsDrawnInFaces, frames, launch, rpcOrThrow, stepInEachWindow } from "./browser.mjs";
 
 const [webFolder, url, books, shots, which, block, share, heading] = process.argv.slice(2);
 const documents = books.split(",");
@@ -39,7 +39,6 @@ function watchShifts() {
   }).observe({ type: "layout-shift", buffered: true });
 }
 
-const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 // Where the place stands from the window's top: the point of its block at its share, or the heading's top.
 const placeOf = (page) =>
@@ -88,11 +87,7 @@ async function visit(width, height) {
     await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
     await frames(page);
     release();
-    await page.waitForFunction(
-      () => document.fonts.status === "loaded" && Array.from(document.querySelectorAll("#page .diagram")).every((place) => place.dataset.state === "drawn"),
-      null,
-      { timeout: 30000 },
-    );
+    await diagramsDrawnInFaces(page);
     await frames(page);
     await frames(page);
     const after = await placeOf(page);

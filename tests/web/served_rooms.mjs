@@ -6,7 +6,7 @@
 // at its widest (its reckoning's width: elsewhere its text's lines are more).
 // Usage: node served_rooms.mjs <web folder> <server url> <book ids, comma-separated> <screenshots>
 import { join } from "node:path";
-import { Observations, launch, stepInEachWindow } from "./browser.mjs";
+import { Observations, diagramsDrawnInFaces, frames, launch, stepInEachWindow } from "./browser.mjs";
 
 const [webFolder, url, books, shots] = process.argv.slice(2);
 const documents = books.split(",");
@@ -16,7 +16,6 @@ const seen = new Observations();
 const diagramSlack = 4;
 const partSlack = 0.1;
 
-const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 // The height of each diagram of the page shown, by its block.
 const diagramHeights = (page, scope) =>
@@ -55,11 +54,7 @@ async function visit(width, height) {
     await page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
     await frames(page);
     release();
-    await page.waitForFunction(
-      () => document.fonts.status === "loaded" && Array.from(document.querySelectorAll("#page .diagram")).every((place) => place.dataset.state === "drawn"),
-      null,
-      { timeout: 30000 },
-    );
+    await diagramsDrawnInFaces(page);
     await frames(page);
     const drawn = await diagramHeights(page, "");
     const unlike = Object.entries(drawn).filter(([block, tall]) => !(Math.abs(tall - (served[block] ?? NaN)) <= diagramSlack));
