@@ -36,6 +36,20 @@ const state = (page) =>
     [chip, mark, thread],
   );
 
+// Brings the mark into view as the human scrolls to it. The pages may draw the picture's
+// block again after its marks say the change (the file's own update comes on its own),
+// and a node replaced while it is scrolled to is looked for anew.
+async function scrollToMark(page) {
+  for (let tries = 1; ; ++tries) {
+    try {
+      await page.locator(mark).scrollIntoViewIfNeeded({ timeout: 30000 });
+      return;
+    } catch (error) {
+      if (tries >= 5 || !String(error).includes("not attached")) throw error;
+    }
+  }
+}
+
 const pages = [];
 try {
   for (const width of [1400, 900, 390]) {
@@ -60,7 +74,7 @@ try {
       await page.screenshot({ path: join(shots, `changed-place-thread-${width}.png`) });
       // The panel covers the page at the narrow width: the human closes it to see the picture.
       if (width === 390 && (await page.isVisible(".zc-close"))) await page.click(".zc-close");
-      await page.locator(mark).scrollIntoViewIfNeeded();
+      await scrollToMark(page);
       await page.screenshot({ path: join(shots, `changed-place-mark-${width}.png`) });
       return state(page);
     });
