@@ -692,3 +692,15 @@ export async function diagramsDrawnInFaces(page) {
     { timeout: 30000 },
   );
 }
+
+// Holds the diagrams' script back until the returned function is called, as a slow
+// network would: the page is read as it stands before any diagram is drawn.
+export async function holdMermaid(page) {
+  let release;
+  const gate = new Promise((done) => (release = done));
+  await page.route(/\/assets\/mermaid\.core-[^/]*\.js$/, async (route) => {
+    await gate;
+    await route.continue();
+  });
+  return release;
+}

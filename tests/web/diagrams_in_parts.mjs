@@ -12,7 +12,7 @@
 // diagram, drawn, stands as tall as the room the served page gave it.
 // Usage: node diagrams_in_parts.mjs <web folder> <server url> <book ids, comma-separated> <screenshots> <case> <block> <share> <heading>
 import { join } from "node:path";
-import { Observations, diagramsDrawnInFaces, frames, launch, rpcOrThrow, stepInEachWindow } from "./browser.mjs";
+import { Observations, diagramsDrawnInFaces, frames, holdMermaid, launch, rpcOrThrow, stepInEachWindow } from "./browser.mjs";
 
 const [webFolder, url, books, shots, which, block, share, heading] = process.argv.slice(2);
 const documents = books.split(",");
@@ -73,12 +73,7 @@ async function visit(width, height) {
   await context.addInitScript(watchShifts);
   const page = await context.newPage();
   try {
-    let release;
-    const gate = new Promise((done) => (release = done));
-    await page.route(/\/assets\/mermaid\.core-[^/]*\.js$/, async (route) => {
-      await gate;
-      await route.continue();
-    });
+    const release = await holdMermaid(page);
     await page.goto(`${url}/d/${book}/p/${key}${which === "heading" ? `#${heading}` : ""}`, { waitUntil: "commit" });
     await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
     await frames(page);

@@ -6,7 +6,7 @@
 // at its widest (its reckoning's width: elsewhere its text's lines are more).
 // Usage: node served_rooms.mjs <web folder> <server url> <book ids, comma-separated> <screenshots>
 import { join } from "node:path";
-import { Observations, diagramsDrawnInFaces, frames, launch, stepInEachWindow } from "./browser.mjs";
+import { Observations, diagramsDrawnInFaces, frames, holdMermaid, launch, stepInEachWindow } from "./browser.mjs";
 
 const [webFolder, url, books, shots] = process.argv.slice(2);
 const documents = books.split(",");
@@ -35,12 +35,7 @@ async function visit(width, height) {
   const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
   try {
-    let release;
-    const gate = new Promise((done) => (release = done));
-    await page.route(/\/assets\/mermaid\.core-[^/]*\.js$/, async (route) => {
-      await gate;
-      await route.continue();
-    });
+    const release = await holdMermaid(page);
     await page.goto(`${url}/d/${book}/p/${key}`, { waitUntil: "commit" });
     await page.waitForFunction(() => performance.getEntriesByName("zenip-served-shown").length > 0, null, { timeout: 30000 });
     // The rooms as served: each later part's, by its first block, and each diagram's.
