@@ -2,7 +2,8 @@
 // 1400 and 390 px. The page comes from a running server, so it says "live" from its
 // first frame: reloaded with the channel's greeting held back until that frame is on
 // screen, it says "live" in every frame and every change of it; a channel that is
-// never greeted says "connecting" once the page's grace has passed; a channel the
+// never greeted says "connecting" once the page's grace has passed; the channel is asked
+// for once the page's first frame is on screen; a channel the
 // server's side closes says it is lost.
 // Usage: node served_connection_word.mjs <web folder> <server url> <book id> <page>
 import { Observations, launch, ready, until, untilInPage } from "./browser.mjs";
@@ -25,6 +26,20 @@ const watchWord = () => {
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
+};
+
+// Each channel the page asks for, noted as it is asked: whether the page's first frame
+// had reached the screen by then (its paint timed), or the quarter of a second had
+// passed after which a page that draws none asks anyway.
+const watchSockets = () => {
+  window.zenipSocketsAsked = [];
+  const Socket = window.WebSocket;
+  window.WebSocket = class extends Socket {
+    constructor(...args) {
+      window.zenipSocketsAsked.push(performance.getEntriesByName("first-paint").length > 0 || performance.now() >= 250);
+      super(...args);
+    }
+  };
 };
 
 const shown = (page) => untilInPage(page, () => performance.getEntriesByName("zenip-served-shown").length > 0, undefined, { what: "the served page shown" });
@@ -56,6 +71,26 @@ try {
         await untilInPage(page, () => document.getElementById("connection")?.dataset.state === "connected", undefined, { what: "the channel greeted" });
         await shown(page);
         return { words: await page.evaluate(() => window.zenipWords) };
+      } finally {
+        await context.close();
+      }
+    });
+    // A page the server drew asks for its channel once its first frame is on screen, on
+    // its first load and on a reload, and the channel it asked for is greeted.
+    await seen.step(`channel_after_first_frame_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 900 } });
+      try {
+        await context.addInitScript(watchSockets);
+        const page = await context.newPage();
+        const asked = async () => {
+          await untilInPage(page, () => document.getElementById("connection")?.dataset.state === "connected", undefined, { what: "the channel greeted" });
+          await shown(page);
+          return page.evaluate(() => window.zenipSocketsAsked);
+        };
+        await page.goto(`${url}/d/${book}/p/${key}`);
+        const load = await asked();
+        await page.reload();
+        return { load, reload: await asked() };
       } finally {
         await context.close();
       }
