@@ -1164,19 +1164,26 @@ std::string with_top_bar(std::string_view index_html, const TopBarParts& top, bo
 std::string with_first_page(std::string_view index_html, std::string_view markup, std::string_view diagrams_library,
                             const TopBarParts& top) {
   constexpr std::string_view empty_view = "<div id=\"view\"></div>";
-  const auto at = index_html.find(empty_view);
-  if (at == std::string_view::npos) return std::string(index_html);
-  std::string out;
-  out.reserve(index_html.size() + markup.size() + top.tabs.size() + top.book_buttons.size() + 512);
-  out += index_html.substr(0, at);
-  out += markup;
-  out += index_html.substr(at + empty_view.size());
-  put_top_bar(out, top, at, " data-served=\"\"");
+  if (index_html.find(empty_view) == std::string_view::npos) return std::string(index_html);
+  // The pages' HTML is made ready first and the page's markup, most of the bytes, put in
+  // last: each step's search and insertion goes over the few kilobytes of the pages' HTML,
+  // not over the whole page again (each of them finds what it looks for in the head, the
+  // top bar or after the view, never in the markup).
+  std::string out(index_html);
+  put_top_bar(out, top, out.find(empty_view), " data-served=\"\"");
   if (!shows_italics(markup)) out = without_italic_face(std::move(out));
   // A Mermaid diagram is drawn by the pages with their library, imported once the pages'
   // script has drawn the page: asked for beside the script, it has come by then.
   const bool mermaid = markup.find("data-format=\"mermaid\"") != std::string_view::npos;
-  return script_after_first_frame(std::move(out), mermaid ? diagrams_library : std::string_view());
+  out = script_after_first_frame(std::move(out), mermaid ? diagrams_library : std::string_view());
+  const auto at = out.find(empty_view);
+  if (at == std::string::npos) return out;
+  std::string page;
+  page.reserve(out.size() + markup.size());
+  page.append(out, 0, at);
+  page += markup;
+  page.append(out, at + empty_view.size());
+  return page;
 }
 
 }  // namespace zenip::server::http

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "book/book_cache.hpp"
 #include "core/env.hpp"
@@ -46,13 +47,16 @@ std::string seen_key(const book::OpenQuestionsBlock& block) {
 }
 
 std::map<std::string, time::Timestamp> current_blocks(const book::Book& book, time::Timestamp now) {
-  const std::int64_t shift = nanos_of(now) - nanos_of(time::Timestamp::now());
-  std::map<std::string, std::filesystem::path> files;
-  for (const auto& page : book.outline.pages) files.emplace(page.id, page.file ? *page.file : page.path);
   std::map<std::string, time::Timestamp> current;
+  // Asked for each page the server draws: a book without open questions looks up none of
+  // its pages' files, and one with some names them where they stand, copying none.
+  if (book.open_questions.empty()) return current;
+  const std::int64_t shift = nanos_of(now) - nanos_of(time::Timestamp::now());
+  std::map<std::string_view, const std::filesystem::path*> files;
+  for (const auto& page : book.outline.pages) files.emplace(page.id, page.file ? &*page.file : &page.path);
   for (const auto& block : book.open_questions) {
     auto file = files.find(block.page);
-    current[seen_key(block)] = file == files.end() ? now : first_seen_time(file->second, now, shift);
+    current[seen_key(block)] = file == files.end() ? now : first_seen_time(*file->second, now, shift);
   }
   return current;
 }
