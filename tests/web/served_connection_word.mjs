@@ -30,15 +30,26 @@ const watchWord = () => {
 
 // Each channel the page asks for, noted as it is asked: whether the page's first frame
 // had reached the screen by then (its paint timed), or the quarter of a second had
-// passed after which a page that draws none asks anyway.
+// passed after which a page that draws none asks anyway; and each call the page makes
+// of the server, whether a channel had been greeted before it left.
 const watchSockets = () => {
   window.zenipSocketsAsked = [];
+  window.zenipCallsAfterGreeting = [];
+  let greeted = false;
   const Socket = window.WebSocket;
   window.WebSocket = class extends Socket {
     constructor(...args) {
       window.zenipSocketsAsked.push(performance.getEntriesByName("first-paint").length > 0 || performance.now() >= 250);
       super(...args);
+      this.addEventListener("message", (frame) => {
+        if (typeof frame.data === "string" && frame.data.includes('"hello"')) greeted = true;
+      });
     }
+  };
+  const fetched = window.fetch;
+  window.fetch = (address, ...rest) => {
+    if (String(address).includes("/api/rpc") && window.zenipCallsAfterGreeting.length < 4) window.zenipCallsAfterGreeting.push(greeted);
+    return fetched(address, ...rest);
   };
 };
 
@@ -76,7 +87,9 @@ try {
       }
     });
     // A page the server drew asks for its channel once its first frame is on screen, on
-    // its first load and on a reload, and the channel it asked for is greeted.
+    // its first load and on a reload, and the channel it asked for is greeted before the
+    // page's first calls to the server leave: a change their answers leave out is told
+    // on the channel.
     await seen.step(`channel_after_first_frame_${width}`, async () => {
       const context = await browser.newContext({ viewport: { width, height: 900 } });
       try {
@@ -85,7 +98,7 @@ try {
         const asked = async () => {
           await untilInPage(page, () => document.getElementById("connection")?.dataset.state === "connected", undefined, { what: "the channel greeted" });
           await shown(page);
-          return page.evaluate(() => window.zenipSocketsAsked);
+          return page.evaluate(() => ({ sockets: window.zenipSocketsAsked, calls: [...new Set(window.zenipCallsAfterGreeting)] }));
         };
         await page.goto(`${url}/d/${book}/p/${key}`);
         const load = await asked();

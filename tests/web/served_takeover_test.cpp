@@ -107,9 +107,10 @@ TEST(ServedTakeoverInTheBrowser, AReloadToAPlaceInALongPageLaysOutThePartsBeside
 // from the first frame, so a reload whose greeting comes after that frame never shows
 // another word; the channel asked for only once the first frame is on screen (on a load
 // and a reload: the socket's asking and the greeting take nothing from that frame) and
-// greeted; "connecting" once a page's channel has gone unanswered past the grace;
-// the lost connection's notice when the channel is closed from the server's side, and
-// "live" again once the pages' next channel is greeted.
+// greeted before the page's first calls to the server leave; "connecting" once a page's
+// channel has gone unanswered past the grace; the lost connection's notice when the
+// channel is closed from the server's side, and "live" again once the pages' next
+// channel is greeted.
 TEST(ServedTakeoverInTheBrowser, TheConnectionWordSaysLiveFromTheFirstFrameAndConnectingOnlyWhenNoGreetingCame) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
@@ -122,7 +123,7 @@ TEST(ServedTakeoverInTheBrowser, TheConnectionWordSaysLiveFromTheFirstFrameAndCo
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "390"}) {
     cases.push_back({"greeting_late_" + width, R"({"words":["live"]})"});
-    cases.push_back({"channel_after_first_frame_" + width, R"({"load":[true],"reload":[true]})"});
+    cases.push_back({"channel_after_first_frame_" + width, R"({"load":{"sockets":[true],"calls":[true]},"reload":{"sockets":[true],"calls":[true]}})"});
     cases.push_back({"never_greeted_" + width, R"({"words":["live","connecting"]})"});
     cases.push_back({"closed_" + width, R"({"lost":"Disconnected from zenip, reconnecting…","again":"live","state":"connected"})"});
   }

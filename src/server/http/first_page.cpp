@@ -1034,10 +1034,11 @@ namespace {
 // parts leave the head, and a loader after the text asks for it once the first frame
 // has reached the screen (window.zenipPainted, index.html: its compiling, asked for as
 // that frame was laid out, shared the cores with the drawing of its tiles; a hidden tab
-// draws no frames: a timer asks for it then), its parts beside it:
-// asked for only once the script had come and named them, they cost a round of
-// requests more before the pages start. It waits for nothing of the page's channel: the
-// reader's first move needs the script, the channel's greeting can come after it.
+// draws no frames: a timer asks for it then), its parts beside it (asked for only once
+// the script had come and named them, they cost a round of requests more before the
+// pages start). It runs once the page's channel, opened with the first frame, has
+// greeted (window.zenipGreeted), or a second after: what the pages ask for at start is
+// then answered once the server follows the changes for them, and none is missed.
 // HTML without the tag is left as it is.
 // `library`: a module the page will import, asked for with it.
 std::string script_after_first_frame(std::string html, std::string_view library) {
@@ -1087,12 +1088,18 @@ std::string script_after_first_frame(std::string html, std::string_view library)
     out += library;
     out += "\";\n          document.head.append(library);\n";
   }
-  out += "          const script = document.createElement(\"script\");\n"
+  out += "          const main = document.createElement(\"link\");\n          main.rel = \"modulepreload\";\n"
+         "          main.crossOrigin = \"\";\n          main.href = \"";
+  out += source;
+  out += "\";\n          document.head.append(main);\n        };\n"
+         "        let ran = false;\n        const run = () => {\n          if (ran) return;\n          ran = true;\n          ask();\n"
+         "          const script = document.createElement(\"script\");\n"
          "          script.type = \"module\";\n          script.crossOrigin = \"\";\n          script.src = \"";
   out += source;
   out += "\";\n          document.head.append(script);\n        };\n"
          "        (window.zenipPainted ?? Promise.resolve()).then(ask);\n"
-         "        setTimeout(ask, 250);\n      })();\n    </script>\n  ";
+         "        (window.zenipGreeted ?? window.zenipPainted ?? Promise.resolve()).then(run);\n"
+         "        setTimeout(ask, 250);\n        setTimeout(run, 1250);\n      })();\n    </script>\n  ";
   out += std::string_view(html).substr(body_end);
   return out;
 }
