@@ -3,7 +3,7 @@
 // with the pages' script held back, only the folders near the open page's row are built
 // as rows, the others holding theirs as text the browser does not build (every row is in
 // the HTML), and the part of the list in view shows rows only, the open page's among
-// them; let in, the pages draw the whole list in its place without a pixel of the list
+// them (beside the page, only the runs the list shows laid out); let in, the pages draw the whole list in its place without a pixel of the list
 // changing (at 1400 px, where it stands beside the page; in a narrow window it opens
 // behind "Pages" at the open page's row); in a window taller than the server reckons
 // with, the pages' drawing shows rows wherever the list is in view. Without any script,
@@ -67,6 +67,31 @@ const listLooks = () => {
   return { built: rowsIn(nav), as_text: holder.content.querySelectorAll("a.nav-page").length, in_view: inView, served: nav.dataset.served !== undefined };
 };
 
+// The folders' runs laid out beside what the list shows: true once each run the part of
+// the list in view meets has its rows laid out (nothing in view only its room), and the
+// runs laid out that the list does not show (the runs drawn near the open page's row that
+// the window's list cannot show only keep their room, as the far ones do, until the reader
+// touches the list; the pages reckon with more rows in view than can be, so a run just
+// past the view's edge is laid out). In a narrow window, where the list is a drawer,
+// "folded away".
+const runsAsShown = () => {
+  const slot = document.querySelector(".nav-slot");
+  const box = slot.getBoundingClientRect();
+  if (box.width === 0 || box.right <= 0 || box.left >= innerWidth || getComputedStyle(slot).visibility === "hidden") return "folded away";
+  const top = Math.max(box.top, 0);
+  const bottom = Math.min(box.bottom, innerHeight);
+  const blank = [];
+  const unseen = [];
+  for (const run of slot.querySelectorAll(".nav-run[data-run]")) {
+    const room = run.getBoundingClientRect();
+    const shown = room.bottom > top && room.top < bottom;
+    const laidOut = run.firstElementChild?.checkVisibility({ contentVisibilityAuto: true }) === true;
+    if (shown && !laidOut) blank.push(run.dataset.run);
+    if (!shown && laidOut) unseen.push(run.dataset.run);
+  }
+  return { shown_laid_out: blank.length === 0 ? true : blank, laid_out_unseen: unseen };
+};
+
 const browser = await launch(webFolder);
 try {
   for (const width of [1400, 900, 390]) {
@@ -86,6 +111,7 @@ try {
         await servedShown(page);
         await twoFrames(page);
         const held = await page.evaluate(`(${listLooks.toString()})()`);
+        const laidOut = await page.evaluate(`(${runsAsShown.toString()})()`);
         // The list's room in the window, as the served page has it (the pages' screen
         // takes the served one's place, a new element standing there).
         const clip = await page.evaluate(() => {
@@ -153,6 +179,7 @@ try {
           some_built: held.built > 0 && held.built < rows ? true : held.built,
           every_row_served: held.built + held.as_text === rows ? true : { built: held.built, as_text: held.as_text },
           in_view: held.in_view,
+          runs_laid_out_as_shown: laidOut,
           drawn_whole: !drawn.served && drawn.built === rows && drawn.as_text === 0 ? true : drawn,
           same_pixels: same,
           head_when_scrolled: head,

@@ -173,11 +173,13 @@ TEST(ServedTakeoverInTheBrowser, APageWithHtmlOfItsOwnAroundItsBlocksIsServedAsT
 // The page list of a long book the server drew into the first page, at 1400, 900 and 390
 // px: with the pages' script held back, the rows of the folders far from the open page
 // are in the HTML but not built, and the list in view shows rows only, the open page's
-// among them; the pages then draw the whole list without a pixel of it changing (beside
-// the page at 1400 px; behind "Pages" in a narrow window, opened at the open page's row),
-// and scrolled to its head by the reader it shows the rows drawn far, also when the reader
-// scrolls it before the pages have drawn it; in a window taller
-// than the server reckons with, rows wherever it is in view once the pages draw it.
+// among them; beside the page, only the folders' runs the list shows are laid out (those
+// drawn near the row that this window's list cannot show keep their room); the pages then
+// draw the whole list without a pixel of it changing (beside the page at 1400 px; behind
+// "Pages" in a narrow window, opened at the open page's row), and scrolled to its head by
+// the reader it shows the rows drawn far, also when the reader scrolls it before the pages
+// have drawn it; in a window taller than the server reckons with, rows wherever it is in
+// view once the pages draw it.
 // Without script every row stands built.
 TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndThePagesDrawItWhole) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
@@ -205,7 +207,12 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
     const std::string in_view = width == "1400" ? "true" : "\"folded away\"";
+    // Beside the page (800 px high, the row of f6/p12 brought a third of the way down),
+    // the runs of f5 and f7 are drawn near the row; f5 ends above the view and only keeps
+    // its room, f7 begins just under it, within the rows the pages reckon in view.
+    const std::string runs = width == "1400" ? R"({"shown_laid_out":true,"laid_out_unseen":["section:f7"]})" : in_view;
     cases.push_back({"served_" + width, R"({"some_built":true,"every_row_served":true,"in_view":)" + in_view +
+                                            R"(,"runs_laid_out_as_shown":)" + runs +
                                             R"(,"drawn_whole":true,"same_pixels":true,"head_when_scrolled":true})"});
   }
   cases.push_back({"touched_before_drawn", R"({"served":true,"bare_text":true,"every_row_built":true,"row_hooks":true,"row_at_foot":true})"});
