@@ -113,28 +113,31 @@ class Drawer {
   // moment later), shown as rows where they do not, so the first frame neither builds
   // nor lays out rows no one sees.
   void book_list(std::string& out, const std::vector<Entry>& entries) {
-    std::vector<std::string> rows;
-    std::vector<std::pair<std::size_t, std::size_t>> spans;  // each entry's first row and its count
-    rows.reserve(entries.size());
+    // Each entry's first row and its count, and the open page's row, counted before any
+    // row is drawn: each run is drawn once, as it stands near or far.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    spans.reserve(entries.size());
+    std::size_t total = 0;
+    std::optional<std::size_t> current_row;
     for (const auto& entry : entries) {
-      const std::size_t from = rows_;
-      rows.push_back(entry_row(entry));
-      spans.emplace_back(from, rows_ - from);
+      const std::size_t count = entry.folder != nullptr ? rows_of(*entry.folder, total, current_row) : rows_of(*entry.page, total, current_row);
+      spans.emplace_back(total, count);
+      total += count;
     }
-    if (rows_ <= 2 * per_run || entries.size() > 2 * per_run) {
-      in_runs(out, rows);
+    if (total <= 2 * per_run || entries.size() > 2 * per_run) {
+      list(out, entries);
       return;
     }
     // The rows a tall window (some 1,700 pixels) shows above and below the open page's
     // row, which stands a third of the way down the list.
     constexpr std::size_t above = 20;
     constexpr std::size_t below = 40;
-    const std::size_t at = current_row_.value_or(0);
+    const std::size_t at = current_row.value_or(0);
     out += "<ul class=\"nav-list\">";
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::string key = folder_key(entries[i]);
       if (key.empty()) {
-        out += rows[i];
+        out += entry_row(entries[i]);
         continue;
       }
       const auto [from, count] = spans[i];
@@ -144,16 +147,10 @@ class Drawer {
       // runs the pages and shown only to a reader without them, for whom the pages'
       // hooks (a row's key, its dragging, its steps to come) mean nothing; the head's
       // script gives them back when it builds the rows (index.html).
-      std::string bare;
-      if (far) {
-        const std::size_t drawn = rows_;
-        bare_ = true;
-        bare = entry_row(entries[i]);
-        bare_ = false;
-        rows_ = drawn;
-      }
-      const std::string_view row = far ? std::string_view(bare) : std::string_view(rows[i]);
-      const std::string_view inside = row.substr(4, row.size() - 9);
+      bare_ = far;
+      const std::string row = entry_row(entries[i]);
+      bare_ = false;
+      const std::string_view inside = std::string_view(row).substr(4, row.size() - 9);
       out += "<li class=\"nav-run\"";
       append_attribute(out, "data-run", key);
       out += far ? " data-far=\"\"" : " data-near=\"\"";
@@ -168,6 +165,22 @@ class Drawer {
 
  private:
   static constexpr std::size_t per_run = 50;
+
+  // The rows an entry draws (itself and all it holds, as `folder` and `page` draw them),
+  // the first of them row `from`; `current` takes the open page's row among them.
+  std::size_t rows_of(const FolderNode& node, std::size_t from, std::optional<std::size_t>& current) const {
+    std::size_t count = 1;
+    for (const auto& entry : node.entries) {
+      count += entry.folder != nullptr ? rows_of(*entry.folder, from + count, current) : rows_of(*entry.page, from + count, current);
+    }
+    return count;
+  }
+  std::size_t rows_of(const PageNode& node, std::size_t from, std::optional<std::size_t>& current) const {
+    if (node.page->id == current_) current = from;
+    std::size_t count = 1;
+    for (const auto* child : node.children) count += rows_of(*child, from + count, current);
+    return count;
+  }
 
   std::string entry_row(const Entry& entry) {
     std::string row;
@@ -205,7 +218,6 @@ class Drawer {
 
   void folder(std::string& out, const FolderNode& node) {
     const auto& section = *node.section;
-    ++rows_;
     out += "<li><details";
     append_attribute(out, "data-folder", "section:" + section.id);
     // Its steps come when the pointer or the focus first comes to the row (nav.ts,
@@ -301,8 +313,6 @@ class Drawer {
 
   void page(std::string& out, const PageNode& node) {
     const bool current = node.page->id == current_;
-    if (current) current_row_ = rows_;
-    ++rows_;
     if (node.children.empty()) {
       out += current || bare_ ? "<li>" : "<li data-steps=\"later\">";
       link(out, *node.page);
@@ -326,9 +336,7 @@ class Drawer {
   std::string_view document_;
   std::string_view current_;
   std::map<std::string_view, const model::PageEntry*> by_id_;
-  std::size_t rows_ = 0;  // the rows drawn so far, in order
   bool bare_ = false;     // drawing a far run's rows, without the pages' hooks
-  std::optional<std::size_t> current_row_;
 };
 
 // A live section (liveSections, nav_live.ts) with its moves (placeSections, nav_sections.ts).
