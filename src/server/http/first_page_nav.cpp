@@ -1,9 +1,9 @@
 #include "server/http/first_page_nav.hpp"
 
 #include <cmath>
-#include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "render/html_writer.hpp"
@@ -40,7 +40,8 @@ class Tree {
     for (const auto& section : book.sections) sections_.emplace(section.id, &section);
     pages_.reserve(book.pages.size());
     for (const auto& page : book.pages) pages_.push_back(PageNode{&page, {}});
-    std::map<std::string_view, PageNode*> by_id;
+    std::unordered_map<std::string_view, PageNode*> by_id;
+    by_id.reserve(book.pages.size());
     for (auto& node : pages_) {
       const auto& page = *node.page;
       const auto parent = page.parent ? by_id.find(*page.parent) : by_id.end();
@@ -71,9 +72,9 @@ class Tree {
   }
 
   const model::BookOutline& book_;
-  std::map<std::string_view, const model::SectionEntry*> sections_;
+  std::unordered_map<std::string_view, const model::SectionEntry*> sections_;
   std::vector<PageNode> pages_;  // reserved: the nodes stay where they are
-  std::map<std::string, FolderNode> folders_;
+  std::unordered_map<std::string, FolderNode> folders_;  // node-based: each folder stays where it is
 };
 
 // A step button as the pages make one (stepButton, nav_menu.ts): its label drawn by the
@@ -95,7 +96,6 @@ class Drawer {
  public:
   Drawer(const model::BookOutline& book, std::string_view document, std::string_view current)
       : book_(book), document_(document), current_(current) {
-    for (const auto& page : book.pages) by_id_.emplace(page.id, &page);
   }
 
   void list(std::string& out, const std::vector<Entry>& entries) {
@@ -264,6 +264,11 @@ class Drawer {
   // Whether the page list shows the page's progress: its own word or its parents', the
   // book's, else the reader's setting, off unless they turned it on (the pages' word then).
   bool shows_progress(const model::PageEntry& page) const {
+    // The pages by their keys, made when a row with progress first asks.
+    if (by_id_.empty()) {
+      by_id_.reserve(book_.pages.size());
+      for (const auto& each : book_.pages) by_id_.emplace(each.id, &each);
+    }
     std::set<std::string_view> seen;
     for (const model::PageEntry* up = &page; up != nullptr && seen.insert(up->id).second;) {
       if (up->show_progress) return *up->show_progress;
@@ -335,7 +340,7 @@ class Drawer {
   const model::BookOutline& book_;
   std::string_view document_;
   std::string_view current_;
-  std::map<std::string_view, const model::PageEntry*> by_id_;
+  mutable std::unordered_map<std::string_view, const model::PageEntry*> by_id_;
   bool bare_ = false;     // drawing a far run's rows, without the pages' hooks
 };
 
