@@ -1184,13 +1184,8 @@ std::string with_first_page(std::string_view index_html, std::string_view markup
   const bool mermaid = markup.find("data-format=\"mermaid\"") != std::string_view::npos;
   out = script_after_first_frame(std::move(out), mermaid ? diagrams_library : std::string_view());
   const auto at = out.find(empty_view);
-  if (at == std::string::npos) return out;
-  std::string page;
-  page.reserve(out.size() + markup.size());
-  page.append(out, 0, at);
-  page += markup;
-  page.append(out, at + empty_view.size());
-  return page;
+  if (at != std::string::npos) out.replace(at, empty_view.size(), markup);
+  return out;
 }
 
 }  // namespace zenip::server::http
