@@ -6,7 +6,7 @@
 // them (beside the page, only the runs the list shows laid out); let in, the pages draw the whole list in its place without a pixel of the list
 // changing (at 1400 px, where it stands beside the page; in a narrow window it opens
 // behind "Pages" at the open page's row); in a window taller than the server reckons
-// with, the pages' drawing shows rows wherever the list is in view. Without any script,
+// with, the rows it shows stand built before the pages draw the list, and after. Without any script,
 // every row stands built.
 // Usage: node served_long_list.mjs <web folder> <server url> <book id> <page> <rows> <screenshots>
 import { join } from "node:path";
@@ -246,21 +246,47 @@ try {
       await context.close();
     }
   });
-  // A window taller than the server reckons with shows a folder it drew far: the pages'
-  // drawing lays its rows out, so the list in view shows rows only once they have drawn it.
-  await seen.step("tall_window", async () => {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 2400 } });
-    try {
-      const page = await context.newPage();
-      await page.goto(address);
-      await page.waitForSelector(".nav-slot > nav.book-nav:not([data-served]) a.nav-page", { state: "attached", timeout: 30000 });
-      await twoFrames(page);
-      const looks = await page.evaluate(`(${listLooks.toString()})()`);
-      return { in_view: looks.in_view };
-    } finally {
-      await context.close();
-    }
-  });
+  // A window taller than the server reckons with (it draws the rows a window of 900
+  // pixels shows) shows folders it drew far: the head's script builds them from their
+  // text before the first frame, so the list in view shows rows only with the pages'
+  // script held back, the runs in view laid out; and again once the pages have drawn it.
+  for (const [width, height] of [
+    [1920, 1080],
+    [1400, 2400],
+  ]) {
+    await seen.step(`tall_window_${height}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height } });
+      try {
+        const page = await context.newPage();
+        let release;
+        const released = new Promise((done) => {
+          release = done;
+        });
+        await page.route(script, async (route) => {
+          await released;
+          await route.continue();
+        });
+        await page.goto(address);
+        await servedShown(page);
+        await twoFrames(page);
+        const served = await page.evaluate(`(${listLooks.toString()})()`);
+        const laidOut = await page.evaluate(`(${runsAsShown.toString()})()`);
+        await page.screenshot({ path: join(shots, `served_long_list_tall_${height}.png`) });
+        release();
+        await page.waitForSelector(".nav-slot > nav.book-nav:not([data-served]) a.nav-page", { state: "attached", timeout: 30000 });
+        await twoFrames(page);
+        const looks = await page.evaluate(`(${listLooks.toString()})()`);
+        return {
+          served_in_view: served.in_view,
+          served_every_row: served.built + served.as_text === rows ? true : served,
+          served_runs_shown: laidOut.shown_laid_out ?? laidOut,
+          in_view: looks.in_view,
+        };
+      } finally {
+        await context.close();
+      }
+    });
+  }
   await seen.step("without_script", async () => {
     const context = await browser.newContext({ viewport: { width: 1400, height: 800 }, javaScriptEnabled: false });
     try {

@@ -178,8 +178,9 @@ TEST(ServedTakeoverInTheBrowser, APageWithHtmlOfItsOwnAroundItsBlocksIsServedAsT
 // draw the whole list without a pixel of it changing (beside the page at 1400 px; behind
 // "Pages" in a narrow window, opened at the open page's row), and scrolled to its head by
 // the reader it shows the rows drawn far, also when the reader scrolls it before the pages
-// have drawn it; in a window taller than the server reckons with, rows wherever it is in
-// view once the pages draw it.
+// have drawn it; in a window taller than the server reckons with (1920×1080, 1400×2400),
+// rows wherever it is in view, built from their text before the pages draw the list, and
+// after.
 // Without script every row stands built.
 TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndThePagesDrawItWhole) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
@@ -216,7 +217,9 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
                                             R"(,"drawn_whole":true,"same_pixels":true,"head_when_scrolled":true})"});
   }
   cases.push_back({"touched_before_drawn", R"({"served":true,"bare_text":true,"every_row_built":true,"row_hooks":true,"row_at_foot":true})"});
-  cases.push_back({"tall_window", R"({"in_view":true})"});
+  for (const std::string height : {"1080", "2400"}) {
+    cases.push_back({"tall_window_" + height, R"({"served_in_view":true,"served_every_row":true,"served_runs_shown":true,"in_view":true})"});
+  }
   cases.push_back({"without_script", R"({"every_row_built":true,"last_shown":true})"});
   expect_steps(seen, cases);
 }

@@ -108,10 +108,12 @@ class Drawer {
   // The book's own list: as `list`, but in a book of more rows than a long list runs to,
   // each folder at its head stands in a run of its own (folderRuns, nav_runs.ts), laid
   // out only near the view. A run far from the open page's row (more rows away than a
-  // tall window shows from it, the row standing a third of the way down) holds its rows
-  // in a <noscript>: read as text where the pages run (they draw the list themselves a
-  // moment later), shown as rows where they do not, so the first frame neither builds
-  // nor lays out rows no one sees.
+  // window of 900 pixels shows from it, the row standing a third of the way down) holds
+  // its rows in a <noscript>: read as text where the pages run (they draw the list
+  // themselves a moment later), shown as rows where they do not, so the first frame
+  // neither builds nor lays out rows no one sees. A taller window's list shows more: the
+  // head's script builds the runs it shows from their text before the first frame
+  // (index.html), which costs that window what building them here would have.
   void book_list(std::string& out, const std::vector<Entry>& entries) {
     // Each entry's first row and its count, and the open page's row, counted before any
     // row is drawn: each run is drawn once, as it stands near or far.
@@ -128,10 +130,11 @@ class Drawer {
       list(out, entries);
       return;
     }
-    // The rows a tall window (some 1,700 pixels) shows above and below the open page's
-    // row, which stands a third of the way down the list.
-    constexpr std::size_t above = 20;
-    constexpr std::size_t below = 40;
+    // The rows a window of 900 pixels shows above and below the open page's row, which
+    // stands a third of the way down the list, as the head's script reckons them (rows of
+    // 1.84rem, the window's whole height and two rows more, the whole of them below).
+    constexpr std::size_t above = 11;
+    constexpr std::size_t below = 33;
     const std::size_t at = current_row.value_or(0);
     out += "<ul class=\"nav-list\">";
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -394,9 +394,10 @@ TEST(FirstPage, DrawsALongListInRunsWithSubPagesFilesAndProgress) {
 }
 
 // A book of more than a hundred rows in folders: each folder at the list's head is a run
-// of its own, named by its folder, with its rows counted; those more than twenty rows
-// above or forty below the open page's row hold their rows as text in a <noscript>, the
-// others stand built and are laid out at once.
+// of its own, named by its folder, with its rows counted; those more than eleven rows
+// above or thirty-three below the open page's row (what a window of 900 pixels shows)
+// hold their rows as text in a <noscript>, the others stand built and are laid out at
+// once.
 TEST(FirstPage, DrawsALongBooksFoldersAsRunsTheFarOnesRowsAsText) {
   model::BookOutline book;
   book.title = "Folders";
@@ -407,22 +408,22 @@ TEST(FirstPage, DrawsALongBooksFoldersAsRunsTheFarOnesRowsAsText) {
     for (int at = 0; at < 29; ++at) pages.push_back(list_entry(id + "/p" + std::to_string(at), "Page " + std::to_string(at), id));
   }
   book.pages = model::PageList(std::move(pages));
-  // Rows: the home page, then 30 a folder (its heading and 29 pages); f2/p5 is row 67.
-  const std::string list = page_list_markup(book, "d1", "f2/p5", false, {true, true});
+  // Rows: the home page, then 30 a folder (its heading and 29 pages); f1/p23 is row 55.
+  const std::string list = page_list_markup(book, "d1", "f1/p23", false, {true, true});
   const auto run = [&](const std::string& folder) {
     const auto at = list.find("<li class=\"nav-run\" data-run=\"section:" + folder + "\"");
     return at == std::string::npos ? std::string() : list.substr(at, list.find('>', at) - at + 1);
   };
-  // f0 ends at row 30, 37 rows above; f4 begins at row 121, 54 below.
+  // f0 ends at row 30, 25 rows above; f3 begins at row 91, 36 below.
   EXPECT_EQ(run("f0"), "<li class=\"nav-run\" data-run=\"section:f0\" data-far=\"\" style=\"--rows: 30;\">");
   EXPECT_EQ(run("f1"), "<li class=\"nav-run\" data-run=\"section:f1\" data-near=\"\" style=\"--rows: 30;\">");
   EXPECT_EQ(run("f2"), "<li class=\"nav-run\" data-run=\"section:f2\" data-near=\"\" style=\"--rows: 30;\">");
-  EXPECT_EQ(run("f3"), "<li class=\"nav-run\" data-run=\"section:f3\" data-near=\"\" style=\"--rows: 30;\">");
+  EXPECT_EQ(run("f3"), "<li class=\"nav-run\" data-run=\"section:f3\" data-far=\"\" style=\"--rows: 30;\">");
   EXPECT_EQ(run("f4"), "<li class=\"nav-run\" data-run=\"section:f4\" data-far=\"\" style=\"--rows: 30;\">");
   // A far run's rows as text, its folder's row among them; a near run's built.
   EXPECT_NE(list.find(run("f0") + "<noscript><details data-folder=\"section:f0\" open=\"\">"), std::string::npos) << list;
   EXPECT_NE(list.find("</details></noscript></li>" + run("f1") + "<details data-folder=\"section:f1\" open=\"\">"), std::string::npos) << list;
-  EXPECT_EQ(list.find("<noscript>", list.find(run("f1"))), list.find(run("f4")) + run("f4").size());
+  EXPECT_EQ(list.find("<noscript>", list.find(run("f1"))), list.find(run("f3")) + run("f3").size());
   // The home page's row stands alone, ahead of the runs.
   EXPECT_NE(list.find("<ul class=\"nav-list\" data-nav-section=\"pages\"><li data-steps=\"later\"><a class=\"nav-page\" href=\"/d/d1/p/index\""),
             std::string::npos)
