@@ -18,6 +18,7 @@
 #   ZENIP_BENCH_FROM=0        the first of them (default: the machine's last cores)
 #   ZENIP_BENCH_PAGES=12      how many of the book's 240 pages are read, spread over it
 #   ZENIP_BENCH_WIDTH=1400    the window's width
+#   ZENIP_BENCH_RELOADS=3     how many times each page is reloaded half way down
 #   ZENIP_BENCH_SHAPE=real    the book's shape (gen-book.py --shape): "listings" writes it
 #                             with HTML of its own around its code and notes
 set -euo pipefail

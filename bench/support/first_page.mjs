@@ -6,7 +6,8 @@
 // changed), read three ways: the first
 // page in a fresh tab of a browser that has read the site before, the first page in a
 // cold browser (a browser of its own, nothing cached; with the bytes it received and
-// its requests until the page was still), a reload half way down the page, and then a
+// its requests until the page was still), a reload half way down the page (three times,
+// ZENIP_BENCH_RELOADS), and then a
 // move by the list of pages to the page after it (the tab's first). The two
 // sites take turns, each first by turns. Prints one JSON object: per site and way, the
 // median and every figure. Usage:
@@ -24,6 +25,7 @@ const [webFolder, zenipUrl, book, staticUrl, warming, ...pages] = process.argv.s
 const width = Number(process.env.ZENIP_BENCH_WIDTH ?? 1400);
 const viewport = { width, height: 900 };
 const stillFor = 800;
+const reloads = Math.max(1, Number(process.env.ZENIP_BENCH_RELOADS ?? 3));
 const seen = new Observations();
 const listRequests = process.env.ZENIP_BENCH_REQUESTS === "1";
 // ZENIP_BENCH_FRAMES=<folder>: every frame of the screen is written there, to look at.
@@ -279,7 +281,10 @@ await seen.step("tabs", async () => {
         const screen = await watchScreen(contexts[site], page);
         await page.goto(addressOf(site, key));
         note(site, "tab", await untilStill(page, "tab", screen));
-        note(site, "reload", await reloadMidPage(site, page, key, screen));
+        // Each page reloaded more than once: a reload's first paint moves by a whole beat
+        // of the display as its readiness crosses one, so one reload a page is a coarse
+        // figure.
+        for (let time = 0; time < reloads; time += 1) note(site, "reload", await reloadMidPage(site, page, key, screen));
         // The tab's first move: its code-colouring and drawing of a page by the pages
         // come for the first time.
         note(site, "move", await moveByList(site, page, screen));
