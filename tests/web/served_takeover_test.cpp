@@ -209,7 +209,7 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
   for (const std::string width : {"1400", "900", "390"}) {
     const std::string in_view = width == "1400" ? "true" : "\"folded away\"";
     // Beside the page (800 px high, the row of f6/p12 brought a third of the way down),
-    // the run of f7 is drawn near the row (f5, ending thirteen rows above it, is drawn
+    // the run of f7 is drawn near the row (f5, ending fourteen rows above it, is drawn
     // far and keeps only its room); f7 begins just under the view, within the rows the
     // pages reckon in view.
     const std::string runs = width == "1400" ? R"({"shown_laid_out":true,"laid_out_unseen":["section:f7"]})" : in_view;
