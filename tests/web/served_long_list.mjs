@@ -92,6 +92,25 @@ const runsAsShown = () => {
   return { shown_laid_out: blank.length === 0 ? true : blank, laid_out_unseen: unseen };
 };
 
+// The served page opened with the pages' script held back until `release` is called: the
+// list as served (listLooks) and its runs laid out (runsAsShown), once the page is shown.
+const openHeld = async (page) => {
+  let release;
+  const released = new Promise((done) => {
+    release = done;
+  });
+  await page.route(script, async (route) => {
+    await released;
+    await route.continue();
+  });
+  await page.goto(address);
+  await servedShown(page);
+  await twoFrames(page);
+  const held = await page.evaluate(`(${listLooks.toString()})()`);
+  const laidOut = await page.evaluate(`(${runsAsShown.toString()})()`);
+  return { release, held, laidOut };
+};
+
 const browser = await launch(webFolder);
 try {
   for (const width of [1400, 900, 390]) {
@@ -99,19 +118,7 @@ try {
       const context = await browser.newContext({ viewport: { width, height: 800 } });
       try {
         const page = await context.newPage();
-        let release;
-        const released = new Promise((done) => {
-          release = done;
-        });
-        await page.route(script, async (route) => {
-          await released;
-          await route.continue();
-        });
-        await page.goto(address);
-        await servedShown(page);
-        await twoFrames(page);
-        const held = await page.evaluate(`(${listLooks.toString()})()`);
-        const laidOut = await page.evaluate(`(${runsAsShown.toString()})()`);
+        const { release, held, laidOut } = await openHeld(page);
         // The list's room in the window, as the served page has it (the pages' screen
         // takes the served one's place, a new element standing there).
         const clip = await page.evaluate(() => {
@@ -258,19 +265,7 @@ try {
       const context = await browser.newContext({ viewport: { width, height } });
       try {
         const page = await context.newPage();
-        let release;
-        const released = new Promise((done) => {
-          release = done;
-        });
-        await page.route(script, async (route) => {
-          await released;
-          await route.continue();
-        });
-        await page.goto(address);
-        await servedShown(page);
-        await twoFrames(page);
-        const served = await page.evaluate(`(${listLooks.toString()})()`);
-        const laidOut = await page.evaluate(`(${runsAsShown.toString()})()`);
+        const { release, held: served, laidOut } = await openHeld(page);
         await page.screenshot({ path: join(shots, `served_long_list_tall_${height}.png`) });
         release();
         await page.waitForSelector(".nav-slot > nav.book-nav:not([data-served]) a.nav-page", { state: "attached", timeout: 30000 });
