@@ -25,7 +25,8 @@ const [webFolder, zenipUrl, book, staticUrl, warming, ...pages] = process.argv.s
 const width = Number(process.env.ZENIP_BENCH_WIDTH ?? 1400);
 const viewport = { width, height: 900 };
 const stillFor = 800;
-const reloads = Math.max(1, Number(process.env.ZENIP_BENCH_RELOADS ?? 3));
+// A count that is not one (empty, a word) falls back to three, never to no reload.
+const reloads = Math.max(1, Number.parseInt(process.env.ZENIP_BENCH_RELOADS ?? "", 10) || 3);
 const seen = new Observations();
 const listRequests = process.env.ZENIP_BENCH_REQUESTS === "1";
 // ZENIP_BENCH_FRAMES=<folder>: every frame of the screen is written there, to look at.
