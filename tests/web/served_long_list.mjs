@@ -71,9 +71,9 @@ const listLooks = () => {
 // the list in view meets has its rows laid out (nothing in view only its room), and the
 // runs laid out that the list does not show (the runs drawn near the open page's row that
 // the window's list cannot show only keep their room, as the far ones do, until the reader
-// touches the list; the pages reckon with more rows in view than can be, so a run just
-// past the view's edge is laid out). In a narrow window, where the list is a drawer,
-// "folded away".
+// touches the list; the pages reckon with a row or so more in view than can be, so a run
+// that begins just past the view's edge may be laid out). In a narrow window, where the
+// list is a drawer, "folded away".
 const runsAsShown = () => {
   const slot = document.querySelector(".nav-slot");
   const box = slot.getBoundingClientRect();

@@ -209,10 +209,9 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
   for (const std::string width : {"1400", "900", "390"}) {
     const std::string in_view = width == "1400" ? "true" : "\"folded away\"";
     // Beside the page (800 px high, the row of f6/p12 brought a third of the way down),
-    // the run of f7 is drawn near the row (f5, ending fourteen rows above it, is drawn
-    // far and keeps only its room); f7 begins just under the view, within the rows the
-    // pages reckon in view.
-    const std::string runs = width == "1400" ? R"({"shown_laid_out":true,"laid_out_unseen":["section:f7"]})" : in_view;
+    // only f6's run is laid out: f5, ending fourteen rows above the row, and f7, beginning
+    // just under the view, keep only their room.
+    const std::string runs = width == "1400" ? R"({"shown_laid_out":true,"laid_out_unseen":[]})" : in_view;
     cases.push_back({"served_" + width, R"({"some_built":true,"every_row_served":true,"in_view":)" + in_view +
                                             R"(,"runs_laid_out_as_shown":)" + runs +
                                             R"(,"drawn_whole":true,"same_pixels":true,"head_when_scrolled":true})"});

@@ -130,12 +130,17 @@ class Drawer {
       list(out, entries);
       return;
     }
-    // The rows a window of 900 pixels shows above and below the open page's row, which
-    // stands a third of the way down the list, as the head's script reckons them (rows of
-    // 1.84rem, the window's whole height and two rows more, the whole of them below).
+    // The rows the list of a window of 900 pixels shows, as the head's script reckons
+    // them (index.html): at most 30 rows of 1.84rem under the top bar, the open page's row
+    // a third of the way down them where the first rows would not show it, so 11 above it
+    // (one more for the row the view's top edge cuts) and 20 below; the first 30 where
+    // they do.
+    constexpr std::size_t shown = 30;
     constexpr std::size_t above = 11;
-    constexpr std::size_t below = 33;
+    constexpr std::size_t below = 20;
     const std::size_t at = current_row.value_or(0);
+    const std::size_t first = at < shown ? 0 : at - above;
+    const std::size_t last = std::max(shown, at + below);
     out += "<ul class=\"nav-list\">";
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::string key = folder_key(entries[i]);
@@ -144,7 +149,7 @@ class Drawer {
         continue;
       }
       const auto [from, count] = spans[i];
-      const bool far = from + count + above <= at || from > at + below;
+      const bool far = from + count <= first || from > last;
       // The entry's row is its own <li>: the run takes its place, holding what it held. A
       // far run's rows are drawn bare (`bare_`): its text is read by every load that
       // runs the pages and shown only to a reader without them, for whom the pages'

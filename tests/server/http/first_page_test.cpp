@@ -395,9 +395,9 @@ TEST(FirstPage, DrawsALongListInRunsWithSubPagesFilesAndProgress) {
 
 // A book of more than a hundred rows in folders: each folder at the list's head is a run
 // of its own, named by its folder, with its rows counted; those more than eleven rows
-// above or thirty-three below the open page's row (what a window of 900 pixels shows)
-// hold their rows as text in a <noscript>, the others stand built and are laid out at
-// once.
+// above or twenty below the open page's row (what the list of a window of 900 pixels
+// shows) hold their rows as text in a <noscript>, the others stand built and are laid
+// out at once.
 TEST(FirstPage, DrawsALongBooksFoldersAsRunsTheFarOnesRowsAsText) {
   model::BookOutline book;
   book.title = "Folders";
@@ -408,13 +408,14 @@ TEST(FirstPage, DrawsALongBooksFoldersAsRunsTheFarOnesRowsAsText) {
     for (int at = 0; at < 29; ++at) pages.push_back(list_entry(id + "/p" + std::to_string(at), "Page " + std::to_string(at), id));
   }
   book.pages = model::PageList(std::move(pages));
-  // Rows: the home page, then 30 a folder (its heading and 29 pages); f1/p23 is row 55.
-  const std::string list = page_list_markup(book, "d1", "f1/p23", false, {true, true});
+  // Rows: the home page, then 30 a folder (its heading and 29 pages); f2/p3 is row 65.
+  const std::string list = page_list_markup(book, "d1", "f2/p3", false, {true, true});
   const auto run = [&](const std::string& folder) {
     const auto at = list.find("<li class=\"nav-run\" data-run=\"section:" + folder + "\"");
     return at == std::string::npos ? std::string() : list.substr(at, list.find('>', at) - at + 1);
   };
-  // f0 ends at row 30, 25 rows above; f3 begins at row 91, 36 below.
+  // f0 ends at row 30, 35 rows above; f1 ends 5 rows above; f3 begins at row 91, 26
+  // below, past what the list shows.
   EXPECT_EQ(run("f0"), "<li class=\"nav-run\" data-run=\"section:f0\" data-far=\"\" style=\"--rows: 30;\">");
   EXPECT_EQ(run("f1"), "<li class=\"nav-run\" data-run=\"section:f1\" data-near=\"\" style=\"--rows: 30;\">");
   EXPECT_EQ(run("f2"), "<li class=\"nav-run\" data-run=\"section:f2\" data-near=\"\" style=\"--rows: 30;\">");
