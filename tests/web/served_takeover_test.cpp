@@ -224,6 +224,43 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
   expect_steps(seen, cases);
 }
 
+// A long book whose folders each hold, between their pages and a folder of twenty more,
+// a folder of pages whose titles take two lines in the list: beside the page at
+// 1400×800, the one in the open page's folder (above its row, out of the list's view) is
+// held by the server as a run of its own, only its room in the list, and the pages keep
+// that room when they draw the list: nothing in view moves, though its rows laid out
+// would stand taller than the room.
+TEST(ServedTakeoverInTheBrowser, AFolderHeldAboveTheOpenPagesRowKeepsItsRoomWhenThePagesDrawTheList) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book_folder = server.folder("tall-rows");
+  std::filesystem::create_directories(book_folder);
+  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  int rows = 1;
+  for (int folder = 0; folder < 10; ++folder) {
+    const auto top = book_folder / ("f" + std::to_string(folder));
+    std::filesystem::create_directories(top / "a-tall");
+    std::filesystem::create_directories(top / "b-more");
+    const std::string name = "Folder " + std::to_string(folder);
+    for (int at = 0; at < 30; ++at) {
+      const auto file = at < 4    ? top / ("p" + std::to_string(at) + ".md")
+                        : at < 10 ? top / "a-tall" / ("p" + std::to_string(at) + ".md")
+                                  : top / "b-more" / ("p" + std::to_string(at) + ".md");
+      const std::string title = at >= 4 && at < 10 ? name + " page " + std::to_string(at) + " whose title takes two lines" : name + " page " + std::to_string(at);
+      zenip::testing::write_text(file, "---\norder: " + std::to_string(at + 1) + "\n---\n# " + title + "\n\nA page of the long book.\n");
+      ++rows;
+    }
+  }
+  const std::string book = server.open(book_folder, "tall-rows");
+  std::filesystem::create_directories(build_folder() / "screenshots" / "tall-rows");
+  // f6/b-more/p28 stands 20 rows below the last of f6/a-tall.
+  auto seen = run_browser_script("served_long_list.mjs", {server.url, book, "f6/b-more/p28", std::to_string(rows),
+                                                          (build_folder() / "screenshots" / "tall-rows").string()});
+  expect_steps(seen, {{"served_1400", R"({"some_built":true,"every_row_served":true,"in_view":true,)"
+                                       R"("runs_laid_out_as_shown":{"shown_laid_out":true,"laid_out_unseen":[]},)"
+                                       R"("drawn_whole":true,"same_pixels":true,"head_when_scrolled":true})"}});
+}
+
 // What stands around the page the server drew, at 1400, 900 and 390 px: with the pages'
 // script kept from loading, the page list (folded behind "Pages" in a narrow window),
 // the session's tabs (two books of one title told apart by their folders, the one read

@@ -1,9 +1,11 @@
 #include "server/http/first_page_nav.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "render/html_writer.hpp"
@@ -101,7 +103,7 @@ class Drawer {
   void list(std::string& out, const std::vector<Entry>& entries) {
     std::vector<std::string> rows;
     rows.reserve(entries.size());
-    for (const auto& entry : entries) rows.push_back(entry_row(entry));
+    for (const auto& entry : entries) rows.push_back(view_ ? row_in_view(entry) : entry_row(entry));
     in_runs(out, rows);
   }
 
@@ -111,9 +113,10 @@ class Drawer {
   // window of 900 pixels shows from it, the row standing a third of the way down) holds
   // its rows in a <noscript>: read as text where the pages run (they draw the list
   // themselves a moment later), shown as rows where they do not, so the first frame
-  // neither builds nor lays out rows no one sees. A taller window's list shows more: the
-  // head's script builds the runs it shows from their text before the first frame
-  // (index.html), which costs that window what building them here would have.
+  // neither builds nor lays out rows no one sees; so does each folder inside a near run
+  // that the view cannot show. A taller window's list shows more: the head's script
+  // builds the runs it shows from their text before the first frame (index.html), which
+  // costs that window what building them here would have.
   void book_list(std::string& out, const std::vector<Entry>& entries) {
     // Each entry's first row and its count, and the open page's row, counted before any
     // row is drawn: each run is drawn once, as it stands near or far.
@@ -149,23 +152,20 @@ class Drawer {
         continue;
       }
       const auto [from, count] = spans[i];
-      const bool far = from + count <= first || from > last;
-      // The entry's row is its own <li>: the run takes its place, holding what it held. A
-      // far run's rows are drawn bare (`bare_`): its text is read by every load that
-      // runs the pages and shown only to a reader without them, for whom the pages'
-      // hooks (a row's key, its dragging, its steps to come) mean nothing; the head's
-      // script gives them back when it builds the rows (index.html).
-      bare_ = far;
+      if (from + count <= first || from > last) {
+        held_run(out, key, count, entries[i]);
+        continue;
+      }
+      // A near run's rows are built, but the folders inside it that the view cannot show
+      // hold theirs as the far runs do (row_in_view).
+      view_ = View{first, last};
+      row_ = from;
       const std::string row = entry_row(entries[i]);
-      bare_ = false;
-      const std::string_view inside = std::string_view(row).substr(4, row.size() - 9);
+      view_.reset();
       out += "<li class=\"nav-run\"";
       append_attribute(out, "data-run", key);
-      out += far ? " data-far=\"\"" : " data-near=\"\"";
-      out += " style=\"--rows: " + std::to_string(count) + ";\">";
-      if (far) out += "<noscript>";
-      out += inside;
-      if (far) out += "</noscript>";
+      out += " data-near=\"\" style=\"--rows: " + std::to_string(count) + ";\">";
+      out += std::string_view(row).substr(4, row.size() - 9);
       out += "</li>";
     }
     out += "</ul>";
@@ -200,6 +200,49 @@ class Drawer {
     return row;
   }
 
+  // The rows of the list's view, the first and the last, reckoned for a near run's
+  // drawing.
+  struct View {
+    std::size_t first = 0;
+    std::size_t last = 0;
+  };
+
+  // An entry of a near run: its rows built where the view can show any of them, else
+  // held as a run of its own (a folder's, or a page's with sub pages).
+  std::string row_in_view(const Entry& entry) {
+    std::optional<std::size_t> current;
+    const std::size_t count = entry.folder != nullptr ? rows_of(*entry.folder, 0, current) : rows_of(*entry.page, 0, current);
+    const std::string key = folder_key(entry);
+    if (!key.empty() && (row_ + count <= view_->first || row_ > view_->last)) {
+      row_ += count;
+      std::string out;
+      held_run(out, key, count, entry);
+      return out;
+    }
+    return entry_row(entry);
+  }
+
+  // An entry's rows held in a run of its own, named by its folder, as text in a
+  // <noscript>. The entry's row is its own <li>: the run takes its place, holding what it
+  // held. Its rows are drawn bare (`bare_`): the text is read by every load that runs the
+  // pages and shown only to a reader without them, for whom the pages' hooks (a row's
+  // key, its dragging, its steps to come) mean nothing; the head's script gives them back
+  // when it builds the rows (index.html).
+  void held_run(std::string& out, const std::string& key, std::size_t count, const Entry& entry) {
+    const auto view = std::exchange(view_, std::nullopt);
+    const std::size_t at = row_;
+    bare_ = true;
+    const std::string row = entry_row(entry);
+    bare_ = false;
+    view_ = view;
+    row_ = at;
+    out += "<li class=\"nav-run\"";
+    append_attribute(out, "data-run", key);
+    out += " data-far=\"\" style=\"--rows: " + std::to_string(count) + ";\"><noscript>";
+    out += std::string_view(row).substr(4, row.size() - 9);
+    out += "</noscript></li>";
+  }
+
   // The key of the folder an entry's row opens (its details' data-folder), none for a page
   // without sub pages.
   static std::string folder_key(const Entry& entry) {
@@ -225,6 +268,7 @@ class Drawer {
   }
 
   void folder(std::string& out, const FolderNode& node) {
+    ++row_;
     const auto& section = *node.section;
     out += "<li><details";
     append_attribute(out, "data-folder", "section:" + section.id);
@@ -325,6 +369,7 @@ class Drawer {
   }
 
   void page(std::string& out, const PageNode& node) {
+    ++row_;
     const bool current = node.page->id == current_;
     if (node.children.empty()) {
       out += current || bare_ ? "<li>" : "<li data-steps=\"later\">";
@@ -350,6 +395,8 @@ class Drawer {
   std::string_view current_;
   mutable std::unordered_map<std::string_view, const model::PageEntry*> by_id_;
   bool bare_ = false;     // drawing a far run's rows, without the pages' hooks
+  std::optional<View> view_;  // drawing a near run: the rows the list's view shows
+  std::size_t row_ = 0;       // the row the next one drawn stands at, within a near run
 };
 
 // A live section (liveSections, nav_live.ts) with its moves (placeSections, nav_sections.ts).

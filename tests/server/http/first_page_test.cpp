@@ -439,6 +439,38 @@ TEST(FirstPage, DrawsALongBooksFoldersAsRunsTheFarOnesRowsAsText) {
   EXPECT_EQ(page_list_markup(book, "d1", "f2/p5", false, {true, true}).find("nav-run"), std::string::npos);
 }
 
+// Inside a near run, a folder the list's view cannot show holds its rows as a run of its
+// own, as a far run does; one the view meets is built.
+TEST(FirstPage, HoldsTheFoldersOfANearRunThatTheViewCannotShow) {
+  model::BookOutline book;
+  book.title = "Folders";
+  std::vector<model::PageEntry> pages{list_entry("index", "Home")};
+  for (int folder = 0; folder < 5; ++folder) {
+    const std::string id = "f" + std::to_string(folder);
+    book.sections.push_back(list_section(id, "Folder " + std::to_string(folder), std::nullopt, 29));
+    book.sections.push_back(list_section(id + "/sub", "Sub " + std::to_string(folder), id, 9));
+    for (int at = 0; at < 9; ++at) pages.push_back(list_entry(id + "/sub/s" + std::to_string(at), "Sub page", id + "/sub"));
+    for (int at = 0; at < 20; ++at) pages.push_back(list_entry(id + "/p" + std::to_string(at), "Page " + std::to_string(at), id));
+  }
+  book.pages = model::PageList(std::move(pages));
+  // Rows: the home page, then 31 a folder: its heading, its sub folder's ten, its 20
+  // pages. f1/p15 is row 58; f1's sub folder, rows 33 to 42, ends 16 rows above it, past
+  // the view; f2's, rows 64 to 73, begins 6 rows below it.
+  const std::string list = page_list_markup(book, "d1", "f1/p15", false, {true, true});
+  const auto from = list.find("<li class=\"nav-run\" data-run=\"section:f1\" data-near=\"\" style=\"--rows: 31;\">");
+  ASSERT_NE(from, std::string::npos) << list;
+  EXPECT_NE(list.find("<li class=\"nav-run\" data-run=\"section:f1/sub\" data-far=\"\" style=\"--rows: 10;\"><noscript><details "
+                      "data-folder=\"section:f1/sub\" open=\"\">",
+                      from),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("<li><details data-folder=\"section:f2/sub\" open=\"\">", from), std::string::npos) << list;
+  EXPECT_NE(list.find("aria-current=\"page\""), std::string::npos);
+  // The held folder's rows as text, bare; the open page's row built, its hooks on.
+  const auto held = list.find("section:f1/sub\" data-far");
+  EXPECT_LT(list.find("</noscript>", held), list.find("data-page=\"f1/p0\"", held)) << list;
+}
+
 // A page list the pages would draw otherwise than the server does is left to them:
 // with favourites, the archive or resources, or with questions or conversations open
 // (or not known to be none).

@@ -59,17 +59,36 @@ export function keepRunHeights(from: Element, to: Element): void {
   const after: HTMLElement[] = [];
   const samePage = currentPage(from) === currentPage(to);
   const shown = shownPart(from);
-  for (const [key, run] of keyedRuns(to)) {
-    const was = runs.get(key);
-    if (was === undefined) continue;
+  const keep = (was: HTMLElement, run: HTMLElement): void => {
     before.push(was);
     after.push(run);
-    if (!samePage) continue;
+    if (!samePage) return;
     for (const mark of runMarks) {
       // A run drawn far that stands in view (in a window taller than the server reckons
       // with) shows only its room: the drawing anew lays its rows out.
       if (!was.hasAttribute(mark) || (mark === "data-far" && meets(was.getBoundingClientRect(), shown))) continue;
       run.setAttribute(mark, "");
+    }
+  };
+  for (const [key, run] of keyedRuns(to)) {
+    const was = runs.get(key);
+    if (was === undefined) continue;
+    runs.delete(key);
+    keep(was, run);
+  }
+  // A folder the server held inside a near run (out of the list's view) is a run of its
+  // own in the drawing anew too, while the list shows the same page's row, so that its
+  // rows keep only the room the server's did, or stand as the server's were built.
+  if (samePage) {
+    for (const was of runs.values()) {
+      const folder = was.dataset["run"];
+      if (folder === undefined || was.parentElement?.closest(".nav-run[data-run]") == null) continue;
+      const row = to.querySelector(`details[data-folder="${CSS.escape(folder)}"]`)?.parentElement;
+      if (row == null || row.tagName !== "LI" || row.classList.contains("nav-run")) continue;
+      row.classList.add("nav-run");
+      row.dataset["run"] = folder;
+      row.style.setProperty("--rows", was.style.getPropertyValue("--rows"));
+      keep(was, row);
     }
   }
   giveHeights(before, after);
