@@ -393,21 +393,31 @@ TEST(FirstPage, DrawsALongListInRunsWithSubPagesFilesAndProgress) {
       << list;
 }
 
-// A book of more than a hundred rows in folders: each folder at the list's head is a run
-// of its own, named by its folder, with its rows counted; those more than eleven rows
-// above or twenty below the open page's row (what the list of a window of 900 pixels
-// shows) hold their rows as text in a <noscript>, the others stand built and are laid
-// out at once.
-TEST(FirstPage, DrawsALongBooksFoldersAsRunsTheFarOnesRowsAsText) {
+// A book's outline of a home page and five folders of 29 pages each ("f0" to "f4"), the
+// first `in_sub` of a folder's pages in a folder of their own inside it ("fN/sub/sK"),
+// the others its own ("fN/pK").
+model::BookOutline five_folders(int in_sub) {
   model::BookOutline book;
   book.title = "Folders";
   std::vector<model::PageEntry> pages{list_entry("index", "Home")};
   for (int folder = 0; folder < 5; ++folder) {
     const std::string id = "f" + std::to_string(folder);
     book.sections.push_back(list_section(id, "Folder " + std::to_string(folder), std::nullopt, 29));
-    for (int at = 0; at < 29; ++at) pages.push_back(list_entry(id + "/p" + std::to_string(at), "Page " + std::to_string(at), id));
+    if (in_sub > 0) book.sections.push_back(list_section(id + "/sub", "Sub " + std::to_string(folder), id, in_sub));
+    for (int at = 0; at < in_sub; ++at) pages.push_back(list_entry(id + "/sub/s" + std::to_string(at), "Sub page", id + "/sub"));
+    for (int at = 0; at < 29 - in_sub; ++at) pages.push_back(list_entry(id + "/p" + std::to_string(at), "Page " + std::to_string(at), id));
   }
   book.pages = model::PageList(std::move(pages));
+  return book;
+}
+
+// A book of more than a hundred rows in folders: each folder at the list's head is a run
+// of its own, named by its folder, with its rows counted; those more than eleven rows
+// above or twenty below the open page's row (what the list of a window of 900 pixels
+// shows) hold their rows as text in a <noscript>, the others stand built and are laid
+// out at once.
+TEST(FirstPage, DrawsALongBooksFoldersAsRunsTheFarOnesRowsAsText) {
+  auto book = five_folders(0);
   // Rows: the home page, then 30 a folder (its heading and 29 pages); f2/p3 is row 65.
   const std::string list = page_list_markup(book, "d1", "f2/p3", false, {true, true});
   const auto run = [&](const std::string& folder) {
@@ -442,17 +452,7 @@ TEST(FirstPage, DrawsALongBooksFoldersAsRunsTheFarOnesRowsAsText) {
 // Inside a near run, a folder the list's view cannot show holds its rows as a run of its
 // own, as a far run does; one the view meets is built.
 TEST(FirstPage, HoldsTheFoldersOfANearRunThatTheViewCannotShow) {
-  model::BookOutline book;
-  book.title = "Folders";
-  std::vector<model::PageEntry> pages{list_entry("index", "Home")};
-  for (int folder = 0; folder < 5; ++folder) {
-    const std::string id = "f" + std::to_string(folder);
-    book.sections.push_back(list_section(id, "Folder " + std::to_string(folder), std::nullopt, 29));
-    book.sections.push_back(list_section(id + "/sub", "Sub " + std::to_string(folder), id, 9));
-    for (int at = 0; at < 9; ++at) pages.push_back(list_entry(id + "/sub/s" + std::to_string(at), "Sub page", id + "/sub"));
-    for (int at = 0; at < 20; ++at) pages.push_back(list_entry(id + "/p" + std::to_string(at), "Page " + std::to_string(at), id));
-  }
-  book.pages = model::PageList(std::move(pages));
+  const auto book = five_folders(9);
   // Rows: the home page, then 31 a folder: its heading, its sub folder's ten, its 20
   // pages. f1/p15 is row 58; f1's sub folder, rows 33 to 42, ends 16 rows above it, past
   // the view; f2's, rows 64 to 73, begins 6 rows below it.
