@@ -12,15 +12,19 @@ const [webFolder, url, book, key] = process.argv.slice(2);
 const seen = new Observations();
 
 // Every word the connection's element shows, from the start of each load: the one of
-// each animation frame and each change between frames.
+// each animation frame and each change between frames once the first frame has come.
+// Before it nothing of the document is on screen, and the parser may stop between the
+// element and its word when the machine is busy: a change no frame showed.
 const watchWord = () => {
   window.zenipWords = [];
+  let framed = false;
   const note = () => {
     const word = document.getElementById("connection")?.textContent;
-    if (word !== undefined && window.zenipWords.at(-1) !== word) window.zenipWords.push(word);
+    if (framed && word !== undefined && window.zenipWords.at(-1) !== word) window.zenipWords.push(word);
   };
   new MutationObserver(note).observe(document, { subtree: true, childList: true, characterData: true });
   const frame = () => {
+    framed = true;
     note();
     if (document.getElementById("connection") !== null) window.zenipFrames = (window.zenipFrames ?? 0) + 1;
     requestAnimationFrame(frame);
