@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "web_harness.hpp"
@@ -170,6 +171,25 @@ TEST(ServedTakeoverInTheBrowser, APageWithHtmlOfItsOwnAroundItsBlocksIsServedAsT
   expect_steps(seen, cases);
 }
 
+// A long book in `book_folder`: a home page and ten folders of thirty pages ("f0" to
+// "f9"), each in the order written; `place` gives a page's file within its folder and
+// its title. Its count of pages.
+template <typename Place>
+int write_long_book(const std::filesystem::path& book_folder, Place place) {
+  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
+  int rows = 1;
+  for (int folder = 0; folder < 10; ++folder) {
+    for (int at = 0; at < 30; ++at) {
+      const auto [file, title] = place(folder, at);
+      const auto path = book_folder / ("f" + std::to_string(folder)) / file;
+      std::filesystem::create_directories(path.parent_path());
+      zenip::testing::write_text(path, "---\norder: " + std::to_string(at + 1) + "\n---\n# " + title + "\n\nA page of the long book.\n");
+      ++rows;
+    }
+  }
+  return rows;
+}
+
 // The page list of a long book the server drew into the first page, at 1400, 900 and 390
 // px: with the pages' script held back, the rows of the folders far from the open page
 // are in the HTML but not built, and the list in view shows rows only, the open page's
@@ -186,20 +206,11 @@ TEST(ServedTakeoverInTheBrowser, ALongBooksListBuildsTheRowsNearTheOpenPageAndTh
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   const auto book_folder = server.folder("long-list");
-  std::filesystem::create_directories(book_folder);
-  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
   // Ten folders of thirty pages, the last five of each a folder deeper.
-  int rows = 1;
-  for (int folder = 0; folder < 10; ++folder) {
-    const auto top = book_folder / ("f" + std::to_string(folder));
-    std::filesystem::create_directories(top / "deeper");
-    for (int at = 0; at < 30; ++at) {
-      const auto file = at < 25 ? top / ("p" + std::to_string(at) + ".md") : top / "deeper" / ("p" + std::to_string(at) + ".md");
-      zenip::testing::write_text(file, "---\norder: " + std::to_string(at + 1) + "\n---\n# Folder " + std::to_string(folder) + " page " +
-                                           std::to_string(at) + "\n\nA page of the long book.\n");
-      ++rows;
-    }
-  }
+  const int rows = write_long_book(book_folder, [](int folder, int at) {
+    return std::pair{at < 25 ? "p" + std::to_string(at) + ".md" : "deeper/p" + std::to_string(at) + ".md",
+                     "Folder " + std::to_string(folder) + " page " + std::to_string(at)};
+  });
   const std::string book = server.open(book_folder, "long-list");
 
   std::filesystem::create_directories(build_folder() / "screenshots");
@@ -234,31 +245,28 @@ TEST(ServedTakeoverInTheBrowser, AFolderHeldAboveTheOpenPagesRowKeepsItsRoomWhen
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   const auto book_folder = server.folder("tall-rows");
-  std::filesystem::create_directories(book_folder);
-  zenip::testing::write_text(book_folder / "index.md", "---\norder: 1\n---\n# Home\n\nWhere the reading starts.\n");
-  int rows = 1;
-  for (int folder = 0; folder < 10; ++folder) {
-    const auto top = book_folder / ("f" + std::to_string(folder));
-    std::filesystem::create_directories(top / "a-tall");
-    std::filesystem::create_directories(top / "b-more");
-    const std::string name = "Folder " + std::to_string(folder);
-    for (int at = 0; at < 30; ++at) {
-      const auto file = at < 4    ? top / ("p" + std::to_string(at) + ".md")
-                        : at < 10 ? top / "a-tall" / ("p" + std::to_string(at) + ".md")
-                                  : top / "b-more" / ("p" + std::to_string(at) + ".md");
-      const std::string title = at >= 4 && at < 10 ? name + " page " + std::to_string(at) + " whose title takes two lines" : name + " page " + std::to_string(at);
-      zenip::testing::write_text(file, "---\norder: " + std::to_string(at + 1) + "\n---\n# " + title + "\n\nA page of the long book.\n");
-      ++rows;
-    }
-  }
+  const int rows = write_long_book(book_folder, [](int folder, int at) {
+    const std::string page = "Folder " + std::to_string(folder) + " page " + std::to_string(at);
+    const std::string file = "p" + std::to_string(at) + ".md";
+    if (at < 4) return std::pair{file, page};
+    if (at < 10) return std::pair{"a-tall/" + file, page + " whose title takes two lines"};
+    return std::pair{"b-more/" + file, page};
+  });
   const std::string book = server.open(book_folder, "tall-rows");
   std::filesystem::create_directories(build_folder() / "screenshots" / "tall-rows");
   // f6/b-more/p28 stands 20 rows below the last of f6/a-tall.
   auto seen = run_browser_script("served_long_list.mjs", {server.url, book, "f6/b-more/p28", std::to_string(rows),
                                                           (build_folder() / "screenshots" / "tall-rows").string()});
-  expect_steps(seen, {{"served_1400", R"({"some_built":true,"every_row_served":true,"in_view":true,)"
-                                       R"("runs_laid_out_as_shown":{"shown_laid_out":true,"laid_out_unseen":[]},)"
-                                       R"("drawn_whole":true,"same_pixels":true,"head_when_scrolled":true})"}});
+  // In a narrow window the list is a drawer: folded away as served, drawn whole, opened at
+  // the open page's row.
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "900", "390"}) {
+    const std::string shown = width == "1400" ? "true" : "\"folded away\"";
+    const std::string runs = width == "1400" ? R"({"shown_laid_out":true,"laid_out_unseen":[]})" : shown;
+    cases.push_back({"served_" + width, R"({"some_built":true,"every_row_served":true,"in_view":)" + shown + R"(,"runs_laid_out_as_shown":)" +
+                                            runs + R"(,"drawn_whole":true,"same_pixels":true,"head_when_scrolled":true})"});
+  }
+  expect_steps(seen, cases);
 }
 
 // What stands around the page the server drew, at 1400, 900 and 390 px: with the pages'
