@@ -150,15 +150,16 @@ class BookLoader {
   std::shared_ptr<PageLinkMemo> resolve_page_links(std::size_t k, const std::string& id,
                                                    const PageRendering& rendering, const Page& page,
                                                    const loading::PendingLinkBook& link_book) const;
-  // The page's order key path, from its front matter as last rendered; none when that is
-  // not kept.
+  // The page's order key path, from its front matter's `order` as last rendered (kept
+  // with the page's memo, whether its rendering is or not); none when it has no memo.
   std::optional<SortableEntry> order_entry(const Page& page) const;
   // The home page after pages came or went, as a load chooses it.
   std::string updated_home(const WalkChanges& changes, const loading::UpdateBasis& basis,
                            const render::PageIdSet& page_ids) const;
   // After pages came or went: the sections, the home page, the lookups, the walk's page
-  // files and what the next update starts from.
-  void finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
+  // files and what the next update starts from. False when a page the sections are
+  // placed by has no order key kept (order_entry), and a load must place them.
+  bool finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
                        const Shared<PageLookups>& lookups, std::shared_ptr<const loading::PendingLinkBook> link_book);
   // The page files whose renderings or links asked about the pages that come or go.
   std::vector<std::string> pages_asking_about(const WalkChanges& changes) const;
@@ -206,7 +207,7 @@ class BookLoader {
   std::unordered_map<std::string, std::uint64_t> listed_pages_of(const BookConfig& config) const;
   Page page_of(std::size_t i, const PageRendering& rendering, const LinkedPage* linked,
                const markdown::FrontMatter& front_matter) const;
-  PageSortKey own_sort_key(const std::string& id, const markdown::FrontMatter& front_matter,
+  PageSortKey own_sort_key(const std::string& id, std::optional<std::int64_t> order,
                            const std::unordered_map<std::string, std::uint64_t>& listed) const;
   void order_outline(std::vector<Page>& pages, std::vector<SortableEntry>& entries,
                      const std::unordered_map<std::string, std::string>& parents);

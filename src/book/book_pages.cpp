@@ -88,7 +88,7 @@ BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std
     page = page_of(i, *rendering, linked, front_matter);
     SortableEntry& entry = prepared.entries[i];
     entry.keys = folder_level_keys(page.section.value_or(""), config_.sections);
-    entry.keys.push_back(own_sort_key(ids_[i], front_matter, listed));
+    entry.keys.push_back(own_sort_key(ids_[i], front_matter.order, listed));
     entry.text = ids_[i];
   });
   return prepared;
@@ -141,7 +141,7 @@ Page BookLoader::page_of(std::size_t i, const PageRendering& rendering, const Li
 
 // Where a page sorts among its folder's pages: listed in the book file, the glossary,
 // the home page or any other; then its `order`, then its name.
-PageSortKey BookLoader::own_sort_key(const std::string& id, const markdown::FrontMatter& front_matter,
+PageSortKey BookLoader::own_sort_key(const std::string& id, std::optional<std::int64_t> order,
                                      const std::unordered_map<std::string, std::uint64_t>& listed) const {
   auto slash = id.rfind('/');
   std::string last = slash == std::string::npos ? id : id.substr(slash + 1);
@@ -153,7 +153,7 @@ PageSortKey BookLoader::own_sort_key(const std::string& id, const markdown::Fron
   } else {
     key.class_rank = is_glossary ? class_glossary : is_home_page_name(id) ? class_home : class_other;
   }
-  key.order = front_matter.order.value_or(no_order);
+  key.order = order.value_or(no_order);
   key.name = name_chunks(last);
   return key;
 }

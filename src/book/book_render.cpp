@@ -228,6 +228,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     memo.dependencies->emplace_back(file, mark);
   }
   memo.rendering = rendering;
+  memo.sort_order = {true, rendering->front_matter.order};
   if (!reusable) memo.rendering.reset();
   // For this load's links alone (see link_text_of); the page's own text is kept already.
   if (rendering->link_in_text && linked != linked_of_file_.end()) own_[index].link_text = std::move(linked_text);

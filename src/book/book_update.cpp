@@ -247,11 +247,11 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
 
 std::optional<SortableEntry> BookLoader::order_entry(const Page& page) const {
   const RenderingMemo* memo = kept_->memo_of(page.path.native());
-  if (!memo || !memo->rendering) return std::nullopt;
+  if (!memo || !memo->sort_order.known) return std::nullopt;
   const auto& config = earlier_->basis->config;
   SortableEntry entry;
   entry.keys = folder_level_keys(page.section.value_or(""), config.sections);
-  entry.keys.push_back(own_sort_key(page.id, memo->rendering->front_matter, listed_));
+  entry.keys.push_back(own_sort_key(page.id, memo->sort_order.order, listed_));
   entry.text = page.id;
   return entry;
 }
@@ -479,7 +479,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     for (const auto& file : changes->added) {
       if (!add_page(file, *link_book, question_pages, properties_changed)) return std::nullopt;
     }
-    finish_page_set(*changes, basis, lookups, std::move(link_book));
+    if (!finish_page_set(*changes, basis, lookups, std::move(link_book))) return std::nullopt;
   }
   if (properties_changed) outline.properties = build_property_declarations(basis.config.properties, outline.pages);
   if (!question_pages.empty()) {
@@ -520,7 +520,7 @@ std::string BookLoader::updated_home(const WalkChanges& changes, const loading::
   return is_home_page_name(home) ? home : pages.front().id;
 }
 
-void BookLoader::finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
+bool BookLoader::finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
                                  const Shared<PageLookups>& lookups,
                                  std::shared_ptr<const loading::PendingLinkBook> link_book) {
   auto& outline = book_.outline;
@@ -531,8 +531,17 @@ void BookLoader::finish_page_set(const WalkChanges& changes, const loading::Upda
     for (const auto& file : changes.added)
       section.pages += render::page_path_of_file(file, book_.dir).starts_with(prefix) ? 1 : 0;
   }
+  // A page without an order key, taken as sorting first, would lead the search for a
+  // folder's place astray, to a page of another folder, for as long as the book is held.
+  bool entries_known = true;
   place_sections(outline.sections, outline.pages, book_.page_shapes,
-                 [&](const Page& page) { return order_entry(page).value_or(SortableEntry{}); }, basis.config.sections);
+                 [&](const Page& page) {
+                   auto entry = order_entry(page);
+                   if (!entry) entries_known = false;
+                   return entry.value_or(SortableEntry{});
+                 },
+                 basis.config.sections);
+  if (!entries_known) return false;
   outline.home = updated_home(changes, basis, lookups->links.page_ids);
   book_.page_lookups = lookups;
 
@@ -549,6 +558,7 @@ void BookLoader::finish_page_set(const WalkChanges& changes, const loading::Upda
   next->pages_stand_alone = true;
   next->named_parents = basis.named_parents;
   kept_->basis = std::move(next);
+  return true;
 }
 
 }  // namespace zenip::book::loading

@@ -109,6 +109,10 @@ struct RenderingMemo {
   // The vectors are shared with the memos of later loads that reuse the rendering.
   Shared<std::vector<std::pair<std::filesystem::path, FileMark>>> dependencies;
   std::shared_ptr<const PageRendering> rendering;
+  // The `order` of the rendering's front matter, which places the page among the others:
+  // kept when the rendering is not (a file it draws changed while it rendered), since an
+  // update that adds or removes pages places them and the folders by the pages it keeps.
+  PageFileOrder sort_order;
   // The page ids its links asked the book about, each once, with the answers: the
   // rendering holds while the book answers alike, whatever other pages came or went.
   Shared<AskedIdList> asked;

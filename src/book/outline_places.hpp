@@ -29,7 +29,8 @@ std::optional<std::size_t> top_level_place(const model::PageList& pages, const s
                                            const EntryOf& entry_of, const SortableEntry& entry);
 
 // Each section's `before` again: the first top-level page that does not sort before
-// the folder.
+// the folder. The search asks `entry_of` about a few pages only, and trusts each answer:
+// a caller that cannot give a page's true key must not take the result.
 void place_sections(std::vector<model::SectionEntry>& sections, const model::PageList& pages,
                     const std::vector<PageShape>& shapes, const EntryOf& entry_of,
                     const std::vector<SectionConfig>& section_configs);

@@ -606,6 +606,41 @@ TEST(BookCacheFollowing, APageThatComesOrGoesIsTakenInPlace) {
   }
 }
 
+// A page whose diagram file was written while it rendered keeps no rendering for the next
+// load, nor the order key that rendering gives. A page that comes or goes in another
+// folder afterwards, taken in place, places every folder again among the pages: each
+// folder still stands before its own first page, as a load places it, though that page
+// is the one without a kept rendering.
+TEST(BookCacheFollowing, FoldersArePlacedAgainBesideAPageWhoseRenderingWasNotKept) {
+  namespace stdfs = std::filesystem;
+  TempDir dir;
+  const auto root = dir / "book";
+  write_text(root / "index.md", "# Home\n");
+  write_text(root / "guide/a-drawn.md", "# Drawn\n\n![flow](flow.mmd)\n");
+  write_text(root / "guide/other.md", "# Other\n");
+  write_text(root / "guide/start.md", "# Start\n");
+  write_text(root / "notes/a.md", "# A\n");
+  write_text(root / "notes/b.md", "# B\n");
+  write_text(root / "guide/flow.mmd", "flowchart TD\n  A-->B\n");
+  // Written as the load reads it: a time ahead of the load's start says so for sure.
+  stdfs::last_write_time(root / "guide/flow.mmd", stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+  auto first = load_book_reusing(root, cache_inputs(), nullptr);
+  // A page renamed in another folder with only its name's case changed.
+  stdfs::rename(root / "notes/b.md", root / "notes/B.md");
+  const KnownChanges known({root / "notes/b.md", root / "notes/B.md"});
+  auto updated = update_book(root, cache_inputs(), first.book, first.renderings, known);
+  ASSERT_TRUE(updated.has_value()) << "a page that comes and one that goes, in a folder the book has, are taken in place";
+  const Book loaded = load_book(root, cache_inputs());
+  const Book& held = updated->book;
+  ASSERT_EQ(held.outline.sections.size(), loaded.outline.sections.size());
+  for (std::size_t i = 0; i < loaded.outline.sections.size(); ++i) {
+    EXPECT_EQ(held.outline.sections[i].id, loaded.outline.sections[i].id);
+    EXPECT_EQ(held.outline.sections[i].before, loaded.outline.sections[i].before) << loaded.outline.sections[i].id;
+  }
+  EXPECT_EQ(loaded.outline.sections.front().before, std::optional<std::string>("guide/a-drawn"));
+  EXPECT_TRUE(held == loaded);
+}
+
 TEST(BookCacheFollowing, WhatTheWatcherDoesNotCoverIsStamped) {
   struct Case {
     std::string what;
