@@ -1,13 +1,20 @@
 // Random page steps and outside writes on a small book whose cache follows a real file
 // watcher: after every step the book the server holds (answered from the watcher's word
 // where it can) is the book a cold load of the folder gives: the same pages, links,
-// order, outline and glossary, and the same search matches, both those of the held
-// book and those of the server's own search index. The book is a git repository with
-// two branches checked out in turn, and reads a folder and a page linked in from
-// outside it, written through the links and at their targets.
+// order, folders (each with the page it stands before), outline and glossary, and the
+// same search matches, both those of the held book and those of the server's own search
+// index. The book is a git repository with two branches checked out in turn, and reads
+// a folder and a page linked in from outside it, written through the links and at their
+// targets. Among the outside writes: a folder removed and made again, a page renamed in
+// the case of its name alone, a folder renamed while the book file's `[[sections]]`
+// still names it, a write taken back at once, a diagram file written and drawn.
+//
+// ZENIP_FOLLOW_SEED=N runs the steps of seed N (a failure names its seed);
+// ZENIP_FOLLOW_SECONDS=S runs them for S seconds instead of a few.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -30,6 +37,13 @@ namespace {
 
 // How long the loop runs: long enough for a few hundred steps, short for the suite.
 constexpr auto fuzz_time = std::chrono::seconds(4);
+
+// A number from the environment, else `fallback`.
+unsigned long env_number(const char* name, unsigned long fallback) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return fallback;
+  return std::strtoul(value, nullptr, 10);
+}
 
 const std::vector<std::string> words = {"alpha", "beta", "gamma", "delta", "term", "setup"};
 const std::vector<std::string> folders = {"", "guide/", "guide/deep/", "notes/"};
@@ -138,7 +152,7 @@ class FollowFuzz : public PageFixture {
   std::string step(std::mt19937& random) {
     const auto page = random_page(random);
     const std::string folder = pick(random, folders);
-    switch (random() % 21) {
+    switch (random() % 27) {
       case 0: {
         auto made = handle_page_create(*state_, {document_, std::nullopt, folder.empty() ? std::nullopt : std::optional(folder)});
         created_.push_back(made.page);
@@ -236,6 +250,74 @@ class FollowFuzz : public PageFixture {
         write_text(target, linked_text(random));
         return "edit of the target " + target.filename().string();
       }
+      case 21: {
+        // A diagram file written and, right after, a page of its folder that draws it:
+        // the page renders while the file is new.
+        const std::string where = pick(random, {"", "guide/", "notes/", "alt-guide/"});
+        write_text(book() / where / "flow.mmd", "flowchart TD\n  A-->" + pick(random, words) + "\n");
+        const auto file = where + pick(random, {"drawn", "a-drawn", "zz-drawn"}) + ".md";
+        write_text(book() / file, "# Drawn\n\n![flow](flow.mmd)\n");
+        return "diagram drawn by " + file;
+      }
+      case 22: {
+        // The same page under its name spelled with another case of its first letter.
+        const auto from = book() / (page + ".md");
+        std::string name = from.filename().native();
+        if (!stdfs::is_regular_file(from) || name.empty()) return "nothing to rename by case";
+        const char first = name[0];
+        if (first >= 'a' && first <= 'z') name[0] = static_cast<char>(first - 'a' + 'A');
+        else if (first >= 'A' && first <= 'Z') name[0] = static_cast<char>(first - 'A' + 'a');
+        else return "no case to change in " + name;
+        std::error_code error;
+        if (stdfs::exists(from.parent_path() / name, error)) return "no room to rename by case";
+        stdfs::rename(from, from.parent_path() / name, error);
+        return "case rename of " + page + " to " + name;
+      }
+      case 23: {
+        // A folder taken away with its pages and made again with the same files.
+        const std::string name = pick(random, {"guide", "notes", "alt-guide"});
+        const auto folder = book() / name;
+        if (!stdfs::is_directory(folder) || stdfs::is_symlink(folder)) return "no folder " + name + " to make again";
+        std::vector<std::pair<stdfs::path, std::string>> files;
+        for (const auto& entry : stdfs::recursive_directory_iterator(folder)) {
+          if (entry.is_regular_file() && !entry.is_symlink())
+            files.emplace_back(entry.path().lexically_relative(folder), read_text(entry.path()));
+        }
+        stdfs::remove_all(folder);
+        for (const auto& [file, text] : files) write_text(folder / file, text);
+        return "folder " + name + " removed and made again";
+      }
+      case 24: {
+        // The book file names a folder, which is then renamed from under its entry (and
+        // named again the next time round, the other way).
+        const bool guide_there = stdfs::is_directory(book() / "guide") && !stdfs::is_symlink(book() / "guide");
+        const std::string from = guide_there ? "guide" : "alt-guide";
+        const std::string to = guide_there ? "alt-guide" : "guide";
+        if (!stdfs::is_directory(book() / from) || stdfs::exists(book() / to)) return "no folder to rename";
+        write_text(book() / "zenip.toml", "[[sections]]\nid = \"" + from + "\"\ntitle = \"" + pick(random, words) +
+                                              "\"\norder = " + std::to_string(random() % 3) + "\n");
+        std::error_code error;
+        stdfs::rename(book() / from, book() / to, error);
+        return "folder " + from + " of [[sections]] renamed to " + to;
+      }
+      case 25: {
+        // A write taken back at once: the file ends as it was.
+        const auto file = book() / (page + ".md");
+        if (!stdfs::is_regular_file(file)) return "nothing to write and take back";
+        const auto before = read_text(file);
+        write_text(file, random_text(random));
+        write_text(file, before);
+        return "write of " + page + " taken back";
+      }
+      case 26: {
+        // An editor's save: the text written beside the page, then renamed over it.
+        const auto file = book() / (page + ".md");
+        if (!stdfs::is_regular_file(file)) return "nothing to save over";
+        const auto temporary = file.parent_path() / ("." + file.filename().native() + ".swp");
+        write_text(temporary, random_text(random));
+        stdfs::rename(temporary, file);
+        return "atomic save of " + page;
+      }
       case 19: {
         // A switch of branch over whatever the steps left in the work tree.
         on_other_ = !on_other_;
@@ -291,6 +373,14 @@ class FollowFuzz : public PageFixture {
     return out.str();
   }
 
+  static std::string sections_of(const book::Book& book) {
+    std::string out;
+    for (const auto& section : book.outline.sections)
+      out += section.id + " (" + section.title + ", " + std::to_string(section.pages) + " pages) before " +
+             section.before.value_or("nothing") + "\n";
+    return out;
+  }
+
   static std::string pages_of(const book::Book& book) {
     std::string out;
     for (const auto& page : book.outline.pages) out += page.id + " (" + page.title + ", " + page.hash + ")\n";
@@ -305,8 +395,11 @@ class FollowFuzz : public PageFixture {
 };
 
 TEST_F(FollowFuzz, TheHeldBookIsAlwaysTheBookOfAColdLoad) {
-  std::mt19937 random(77);
-  const auto deadline = std::chrono::steady_clock::now() + fuzz_time;
+  const auto seed = static_cast<std::mt19937::result_type>(env_number("ZENIP_FOLLOW_SEED", 77));
+  std::mt19937 random(seed);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::seconds(env_number("ZENIP_FOLLOW_SECONDS", static_cast<unsigned long>(fuzz_time.count())));
+  SCOPED_TRACE("ZENIP_FOLLOW_SEED=" + std::to_string(seed));
   int steps = 0;
   std::vector<std::string> done;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -318,14 +411,20 @@ TEST_F(FollowFuzz, TheHeldBookIsAlwaysTheBookOfAColdLoad) {
     }
     done.push_back(what);
     ++steps;
+    // The step and the few before it, for the failure message.
+    auto after = [&] {
+      std::string out = "after step " + std::to_string(steps) + ": " + what + "\nthe steps before it:";
+      for (std::size_t i = done.size() > 12 ? done.size() - 12 : 0; i + 1 < done.size(); ++i) out += "\n  " + done[i];
+      return out;
+    };
     auto now = held();
     auto cold = book::load_book(book(), server_book_inputs(*state_));
-    ASSERT_TRUE(*now == cold) << "after step " << steps << ": " << what << "\nheld:\n"
-                              << pages_of(*now) << "cold:\n" << pages_of(cold);
+    ASSERT_EQ(sections_of(*now), sections_of(cold)) << after();
+    ASSERT_TRUE(*now == cold) << after() << "\nheld:\n" << pages_of(*now) << "cold:\n" << pages_of(cold);
     if (steps % 8 == 0) {
       const std::string expected = search_results(cold);
-      ASSERT_EQ(search_results(*now), expected) << "after step " << steps << ": " << what;
-      ASSERT_EQ(server_search_results(), expected) << "after step " << steps << ": " << what;
+      ASSERT_EQ(search_results(*now), expected) << after();
+      ASSERT_EQ(server_search_results(), expected) << after();
     }
   }
   EXPECT_GT(steps, 20);
