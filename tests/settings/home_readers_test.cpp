@@ -151,10 +151,10 @@ TEST(HomeReaders, AnEmptyHomeIsNoHome) {
       {"opencode's sign-in", [] { return sign_in(1); }, "yes", "unknown", "unknown"},
       {"the environment of programs started for the human",
        [] {
+         // Its first pair: the rest are variables passed on as this process has them.
          ScopedEnv other_home("ZENIP_HOME", "/elsewhere");
-         std::vector<std::string> words;
-         for (const auto& pair : agent::sandbox_env()) words.push_back(pair.name + "=" + pair.value);
-         return joined(words);
+         const auto pairs = agent::sandbox_env();
+         return pairs.empty() ? std::string() : pairs.front().name + "=" + pairs.front().value;
        },
        "ZENIP_HOME=/elsewhere", "", ""},
       {"a setting's ~/", [] { return home_path::expanded("~/notes"); }, "{home}/notes", "~/notes", "~/notes"},
