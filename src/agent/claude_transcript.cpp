@@ -9,6 +9,7 @@
 
 #include "core/env.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 
@@ -53,9 +54,7 @@ bool read_record(const json::object& record, std::optional<time::Timestamp> sinc
 
 std::optional<std::filesystem::path> claude_config_folder() {
   if (const char* dir = std::getenv("CLAUDE_CONFIG_DIR"); dir != nullptr && *dir != '\0') return dir;
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return std::filesystem::path(home) / ".claude";
-  }
+  if (auto home = home_path::home_folder()) return *home / ".claude";
   return std::nullopt;
 }
 

@@ -17,9 +17,7 @@ namespace zenip::cli {
 CommandDef augment_attach_args(CommandDef attach) {
   std::vector<ArgDef> args{
       Arg::option("session").short_name('s').help("Session to be told about. Omit when only one session is live"),
-      Arg::option("agent").short_name('a').help(
-          "The herdr pane to push to (`w1:p7`), anywhere. Defaults to $HERDR_PANE_ID. Outside herdr, an id of "
-          "your own (`parser-lead`): no pushes, use `zenip wait`"),
+      Arg::option("agent").short_name('a').help("How the transport reaches this agent. Defaults to $HERDR_PANE_ID"),
       Arg::option("kind").short_name('k').multiple().help(
           "Event kinds to be pushed, repeatable. Defaults to human activity"),
       Arg::option("label").help("Product name shown to the human. Detected for Claude Code"),

@@ -8,13 +8,15 @@
 #include "cli/cli.hpp"
 #include "cli/local_commands.hpp"
 #include "cli/runner.hpp"
+#include "core/home_path.hpp"
 
 namespace zenip::cli {
 namespace {
 
 // Agent tools on Windows set USERPROFILE but not HOME; every later step needs HOME.
+// An empty HOME names no home either.
 void home_from_userprofile() {
-  if (std::getenv("HOME") != nullptr) return;
+  if (home_path::home()) return;
   if (const char* profile = std::getenv("USERPROFILE")) ::setenv("HOME", profile, 1);
 }
 

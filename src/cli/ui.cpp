@@ -11,6 +11,7 @@
 #include "core/record.hpp"
 #include "model/catalogue/methods.hpp"
 #include "model/server/server_params.hpp"
+#include "app_client/client.hpp"
 #include "app_client/open_in_app.hpp"
 
 namespace zenip::cli {
@@ -39,10 +40,16 @@ namespace {
 
 // Opens the address with the desktop's default application (`xdg-open`, detached).
 // Nothing happens for an empty address or when showing pages is off
-// (ZENIP_NO_BROWSER set to any value, `server.open_browser` false). Never fails: a program that does
-// not start is told on standard error with the address, so the human can open it.
+// (ZENIP_NO_BROWSER set to any value, `server.open_browser` false). With desktop actions
+// off nothing is started either: the line "open <url>" goes to desktop.log, as the bare
+// command notes it. Never fails: a program that does not start is told on standard error
+// with the address, so the human can open it.
 void open_url(const std::string& url) {
   if (url.empty() || !app_client::should_open_browser()) return;
+  if (app_client::desktop_disabled()) {
+    app_client::open_desktop_log("open " + url);
+    return;
+  }
   try {
     process::Command command;
     command.argv = {"xdg-open", url};

@@ -1,7 +1,9 @@
 #include "core/home_path.hpp"
 
 #include <cstdlib>
+#include <utility>
 
+#include "core/error.hpp"
 #include "core/text.hpp"
 
 namespace zenip::home_path {
@@ -16,6 +18,18 @@ std::optional<std::string> variable(const char* name) {
 }  // namespace
 
 std::optional<std::string> home() { return variable("HOME"); }
+
+std::optional<std::filesystem::path> home_folder() {
+  auto folder = home();
+  if (!folder) return std::nullopt;
+  return std::filesystem::path(std::move(*folder));
+}
+
+std::filesystem::path home_folder_or_fail() {
+  auto folder = home_folder();
+  if (!folder) throw Error("HOME is not set");
+  return std::move(*folder);
+}
 
 std::optional<std::filesystem::path> below_home(std::string_view path) {
   if (!path.starts_with("~/")) return std::nullopt;

@@ -15,6 +15,14 @@ namespace zenip::home_path {
 // HOME when it is set and not empty.
 std::optional<std::string> home();
 
+// home() as a folder: every reader of HOME that joins names to it takes it from here,
+// so an empty HOME is never joined into a path below the working folder.
+std::optional<std::filesystem::path> home_folder();
+
+// home_folder(), or the failure "HOME is not set" for a reader that cannot go on
+// without it.
+std::filesystem::path home_folder_or_fail();
+
 // "~/rest" as HOME joined with rest, while there is a home; none for any other path
 // ("~" alone, "~user/x", "~\x") and for every path while there is none.
 std::optional<std::filesystem::path> below_home(std::string_view path);

@@ -13,6 +13,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/move_path.hpp"
 #include "core/text.hpp"
 
@@ -22,9 +23,7 @@ namespace {
 std::filesystem::path trash_root() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home != nullptr && data_home[0] == '/') return std::filesystem::path(data_home) / "Trash";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') throw Error("HOME is not set");
-  return std::filesystem::path(home) / ".local" / "share" / "Trash";
+  return home_path::home_folder_or_fail() / ".local" / "share" / "Trash";
 }
 
 void make_private_dirs(const std::filesystem::path& folder) {

@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "core/base64.hpp"
@@ -29,8 +30,8 @@ std::string env_or(const char* name, std::string fallback) {
 // /usr/local/share and /usr/share).
 std::vector<stdfs::path> data_folders() {
   std::vector<stdfs::path> folders;
-  const char* home = std::getenv("HOME");
-  const std::string data_home = env_or("XDG_DATA_HOME", home ? std::string(home) + "/.local/share" : "");
+  const auto home = home_path::home_folder();
+  const std::string data_home = env_or("XDG_DATA_HOME", home ? (*home / ".local" / "share").string() : "");
   if (!data_home.empty()) folders.emplace_back(data_home);
   const std::string dirs = env_or("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
   std::string_view rest = dirs;

@@ -45,8 +45,8 @@ std::vector<std::filesystem::path> search_folders() {
   if (std::getenv("ZENIP_PATH_ONLY") != nullptr) return folders;
   folders.emplace_back("/opt/homebrew/bin");
   folders.emplace_back("/usr/local/bin");
-  if (const char* home = std::getenv("HOME")) {
-    std::filesystem::path base(home);
+  if (auto home = home_path::home_folder()) {
+    const std::filesystem::path& base = *home;
     folders.push_back(base / ".local" / "bin");
     folders.push_back(base / ".npm-global" / "bin");
     folders.push_back(base / ".opencode" / "bin");

@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/text.hpp"
 #include "integrations/hooks.hpp"
 
@@ -21,12 +22,6 @@ std::optional<std::filesystem::path> env_path(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::filesystem::path(value);
-}
-
-std::filesystem::path home_or_fail() {
-  auto home = env_path("HOME");
-  if (!home) throw Error("HOME is not set");
-  return *home;
 }
 
 void copy_to_backup(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -63,12 +58,12 @@ std::string path_text(const std::filesystem::path& path) {
 
 std::filesystem::path claude_settings_path() {
   if (auto dir = env_path("CLAUDE_CONFIG_DIR")) return *dir / "settings.json";
-  return home_or_fail() / ".claude" / "settings.json";
+  return home_path::home_folder_or_fail() / ".claude" / "settings.json";
 }
 
 std::filesystem::path opencode_plugins_dir() {
   if (auto dir = env_path("XDG_CONFIG_HOME")) return *dir / "opencode" / "plugins";
-  return home_or_fail() / ".config" / "opencode" / "plugins";
+  return home_path::home_folder_or_fail() / ".config" / "opencode" / "plugins";
 }
 
 std::filesystem::path settings_backup_path(const std::filesystem::path& settings) {

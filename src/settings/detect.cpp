@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "core/process.hpp"
@@ -104,7 +105,7 @@ void sign_in_claude(const std::filesystem::path& program, AgentDetection& agent)
 void sign_in_codex(AgentDetection& agent) {
   std::optional<std::filesystem::path> folder = env_folder("CODEX_HOME");
   if (!folder) {
-    auto home = env_folder("HOME");
+    auto home = home_path::home_folder();
     if (!home) return;
     folder = *home / ".codex";
   }
@@ -116,7 +117,7 @@ void sign_in_opencode(AgentDetection& agent) {
   std::optional<std::filesystem::path> data;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
     data = std::filesystem::path(xdg);
-  } else if (auto home = env_folder("HOME")) {
+  } else if (auto home = home_path::home_folder()) {
     data = *home / ".local" / "share";
   }
   if (!data) return;

@@ -4,13 +4,14 @@
 #include <utility>
 
 #include "core/error.hpp"
+#include "core/home_path.hpp"
 
 namespace zenip::settings {
 
 std::optional<std::filesystem::path> default_home_folder() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return std::nullopt;
-  return std::filesystem::path(home) / ".config" / "zenip";
+  auto home = home_path::home_folder();
+  if (!home) return std::nullopt;
+  return *home / ".config" / "zenip";
 }
 
 std::optional<std::filesystem::path> named_home_folder() {

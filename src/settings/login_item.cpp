@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 #include "settings/home.hpp"
 
 namespace zenip::settings {
@@ -82,9 +83,7 @@ std::string autostart_entry_text(const std::filesystem::path& program, const std
 
 std::filesystem::path launch_agents_folder() {
   if (const char* folder = std::getenv("ZENIP_LAUNCH_AGENTS_DIR")) return folder;
-  const char* home = std::getenv("HOME");
-  if (home == nullptr) throw Error("HOME is not set");
-  return std::filesystem::path(home) / ".config" / "autostart";
+  return home_path::home_folder_or_fail() / ".config" / "autostart";
 }
 
 std::string login_item_text(const std::filesystem::path& program, const std::filesystem::path& home) {

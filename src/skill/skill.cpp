@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/fs_ops.hpp"
+#include "core/home_path.hpp"
 
 namespace zenip::skill {
 
@@ -129,10 +130,8 @@ std::filesystem::path skill_path() {
   std::filesystem::path base;
   if (const char* dir = std::getenv("CLAUDE_CONFIG_DIR"); dir != nullptr && *dir != '\0') {
     base = dir;
-  } else if (const char* home = std::getenv("HOME")) {
-    base = std::filesystem::path(home) / ".claude";
   } else {
-    throw Error("HOME is not set");
+    base = home_path::home_folder_or_fail() / ".claude";
   }
   return base / "skills" / "zenip" / "SKILL.md";
 }

@@ -3,6 +3,9 @@
 // section describes; and what the manual says opening a file, the glossary, `wait`,
 // reference numbers, `detach`, `comment add --block`, the hooks and `config set` do is
 // what they do.
+#include <map>
+#include <set>
+
 #include "skill/manual_server.hpp"
 
 namespace stdfs = std::filesystem;
@@ -237,6 +240,38 @@ TEST_F(ManualOnAServer, AHookWithNoAttachedAgentLeavesItsReasonInStatus) {
   asked.wait();
 }
 
+// Only a request or a question that no agent matched is the last hook; the hooks that
+// only report leave it as it was.
+TEST_F(ManualOnAServer, TheLastHookIsTheLastRequestOrQuestionNoAgentMatched) {
+  EXPECT_TRUE(says("reference/settings.md",
+                   "For a `permission-request` or an `ask-question` that no agent matched, the one the human would "
+                   "have answered in zenip, `zenip status` then says why under \"last hook\"; `stop`, `tool-used`, "
+                   "`subagent-start` and the other hooks leave \"last hook\" as it was."));
+  open_book();
+  const std::map<std::string, std::string> reports = {
+      {"stop", R"({"session_id":"tool-9","stop_hook_active":false})"},
+      {"tool-used", R"({"session_id":"tool-9","tool_name":"Bash","tool_input":{"command":"ls"}})"},
+      {"subagent-start", R"({"session_id":"tool-9","agent_id":"a1","agent_type":"Explore"})"},
+  };
+  auto report_all = [&] {
+    for (const auto& [event, input] : reports) {
+      const Ran hook = zenip({"hook", event}, {{"CLAUDE_CODE_SESSION_ID", std::nullopt}}, input);
+      EXPECT_EQ(hook.code, 0) << event << said(hook);
+    }
+  };
+  report_all();
+  EXPECT_FALSE(ok({"status", "--json"}).json().as_object().contains("unmatched_hook"));
+  EXPECT_FALSE(holds(ok({"status"}).out, "last hook")) << "no request or question came yet";
+
+  const std::string request =
+      R"({"session_id":"tool-9","tool_name":"Bash","tool_input":{"command":"npm test"},"permission_suggestions":[]})";
+  EXPECT_EQ(zenip({"hook", "permission-request"}, {{"CLAUDE_CODE_SESSION_ID", std::nullopt}}, request).out, "");
+  const json::value before = ok({"status", "--json"}).json().at("unmatched_hook");
+  EXPECT_EQ(text_of(before, "event"), "permission-request");
+  report_all();
+  EXPECT_EQ(ok({"status", "--json"}).json().at("unmatched_hook"), before);
+}
+
 TEST_F(ManualOnAServer, ConfigSetFromAnAgentZenipCannotTieIsRefused) {
   open_book();
   ok({"attach", "--session", "parser-work", "--agent", "parser-lead"}, {{"CLAUDE_CODE_SESSION_ID", std::nullopt}});
@@ -337,6 +372,10 @@ TEST_F(ManualOnAServer, AnAttachOutsideHerdrSaysItGetsNoPushes) {
   const std::string told = attached.err.substr(0, attached.err.find('\n'));
   EXPECT_TRUE(holds(told, "You run outside herdr")) << attached.err;
   EXPECT_TRUE(says("SKILL.md", "says \"" + told + "\"")) << told;
+  // The JSON on standard output holds the agent; the sentence comes on standard error.
+  EXPECT_FALSE(holds(attached.out, "You run outside herdr")) << attached.out;
+  EXPECT_TRUE(says("SKILL.md", "the answer (the JSON on standard output) shows you under the name `--agent` gave"));
+  EXPECT_TRUE(says("SKILL.md", "with no `notifier`, and on standard error `attach` says \"" + told + "\"")) << told;
   const std::string status = ok({"status"}).out;
   const auto at = status.find("outside herdr");
   ASSERT_NE(at, std::string::npos) << status;
@@ -353,6 +392,14 @@ TEST_F(ManualOnAServer, AnAttachOutsideHerdrSaysItGetsNoPushes) {
 TEST_F(ManualOnAServer, ASubmissionTellsWhichMessageEachPendingCommentBecame) {
   EXPECT_TRUE(says("reference/review.md", "`moved` maps each such id to the message it became"));
   EXPECT_TRUE(says("SKILL.md", "The event's `moved` maps each old id to its new one"));
+  EXPECT_TRUE(says("reference/review.md",
+                   "With the submission `wait` also brings a `comment_discarded` from the human for each such "
+                   "comment (`c14`): that is the old thread going as its comment became a message of the review, "
+                   "not the human taking the comment back."));
+  EXPECT_TRUE(says("SKILL.md",
+                   "With it `wait` brings a `comment_discarded` from the human for each such comment (`c4`): that "
+                   "is the old thread going as its comment became a message, not the human taking the comment "
+                   "back."));
   open_book();
   ok({"review", "open", "d1", "--branch", "parser-split", "--base", "main"});
   const std::string since = std::to_string(cursor());
@@ -380,6 +427,36 @@ TEST_F(ManualOnAServer, ASubmissionTellsWhichMessageEachPendingCommentBecame) {
     EXPECT_TRUE(holds(listed, "\"id\":\"" + now + "\"")) << now;
     EXPECT_FALSE(holds(listed, "\"id\":\"" + old_id + "\"")) << old_id << " still there";
   }
+  // The same submission discards each held-back thread, as the human's doing.
+  auto discarded = ok({"wait", "--session", "parser-work", "--since", since, "--kind", "comment_discarded"}).json();
+  std::set<std::string> gone;
+  for (const auto& each : discarded.at("events").as_array()) {
+    EXPECT_TRUE(holds(json::to_compact(each), "\"author\":\"user\"")) << json::to_compact(each);
+    gone.insert(text_of(each.at("comment"), "id"));
+  }
+  EXPECT_EQ(gone, std::set<std::string>(pending.begin(), pending.end())) << json::to_compact(discarded);
+}
+
+// A run the human stops from the page: the page asks first, and `progress run` ends
+// with 137, its command's process tree killed.
+TEST_F(ManualOnAServer, AStopFromThePageEndsTheRunWith137) {
+  EXPECT_TRUE(says("reference/progress.md",
+                   "(the human pressed the run's Stop in the page and confirmed it when the page asked; the "
+                   "command's process tree is killed and `progress run` exits with 137)"));
+  open_book();
+  auto run = std::async(std::launch::async, [&] {
+    return zenip({"progress", "run", "e2e", "--session", "parser-work", "--", "sh", "-c", "echo started; sleep 60"});
+  });
+  EXPECT_TRUE(eventually([&] {
+    return holds(json::to_compact(ok({"progress", "show", "--session", "parser-work", "--json"}).json()),
+                 "\"state\":\"running\"");
+  }));
+  const json::value stopped = page_call("progress.stop", json::object{{"document", "d1"}, {"id", "e2e"}});
+  EXPECT_TRUE(stopped.as_object().contains("result")) << json::to_compact(stopped);
+  const Ran ended = run.get();
+  EXPECT_EQ(ended.code, 137) << said(ended);
+  EXPECT_TRUE(holds(json::to_compact(ok({"progress", "show", "--session", "parser-work", "--json"}).json()),
+                    "\"state\":\"stopped\""));
 }
 
 TEST_F(ManualOnAServer, TheReviewPageIsNoUncommittedChangeOfTheBranch) {

@@ -30,7 +30,7 @@
 #include "model/requests/http_cli_answer.hpp"
 
 namespace zenip::model {
-struct AgentTools;
+struct AgentsAnswer;
 struct CheckAnswer;
 struct IntegrationList;
 struct IntegrationsAnswer;

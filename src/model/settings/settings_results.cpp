@@ -43,14 +43,6 @@ const Struct& describe(Tag<AgentToolEntry>) {
   return s;
 }
 
-const Struct& describe(Tag<AgentTools>) {
-  static const Struct s = structure("AgentTools", {
-      field<&AgentTools::agents>("agents"),
-      field<&AgentTools::offers>("offers"),
-  });
-  return s;
-}
-
 const Struct& describe(Tag<GitProgram>) {
   using T = GitProgram;
   static const Struct s = structure("GitProgram", {
@@ -134,7 +126,6 @@ const Union& describe(Tag<GitCheckAnswer>) {
 ZENIP_CODEC_MADE_HERE(zenip::model::SettingEntry);
 ZENIP_CODEC_MADE_HERE(zenip::model::Flag);
 ZENIP_CODEC_MADE_HERE(zenip::model::AgentToolEntry);
-ZENIP_CODEC_MADE_HERE(zenip::model::AgentTools);
 ZENIP_CODEC_MADE_HERE(zenip::model::GitProgram);
 ZENIP_CODEC_MADE_HERE(zenip::model::GitState);
 ZENIP_CODEC_MADE_HERE(zenip::model::GitMode);

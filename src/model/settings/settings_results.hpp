@@ -2,8 +2,9 @@
 // The answers of the setting methods: one setting with its effective value and where
 // it comes from (`config.get` and the four changes), the whole settings page
 // (`config.list`: every setting, the feature flags, the agent tools and the agents
-// found, the git report), the agents alone (`config.agents`) and the check of a git
-// program the human typed (`settings.git_check`). Only written.
+// found, the git report) and the check of a git program the human typed
+// (`settings.git_check`). Only written. (`config.agents` answers with the
+// AgentsAnswer of model/settings/runtime.hpp.)
 #include <optional>
 #include <string>
 #include <variant>
@@ -51,13 +52,6 @@ struct AgentToolEntry {
 };
 const record::Struct& describe(record::Tag<AgentToolEntry>);
 
-// `config.agents`.
-struct AgentTools {
-  std::vector<AgentToolEntry> agents;
-  std::vector<AgentOffer> offers;
-  bool operator==(const AgentTools&) const = default;
-};
-const record::Struct& describe(record::Tag<AgentTools>);
 
 // A git program described by its `--version` answer.
 struct GitProgram {
@@ -132,7 +126,6 @@ const record::Union& describe(record::Tag<GitCheckAnswer>);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SettingEntry);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Flag);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentToolEntry);
-ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentTools);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GitProgram);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GitState);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GitMode);

@@ -34,13 +34,13 @@ std::optional<std::string> environment(const char* name, bool empty_counts = tru
 // The agent tool's own folder: CLAUDE_CONFIG_DIR when set and not empty, else ~/.claude.
 std::optional<stdfs::path> tool_folder() {
   if (auto dir = environment("CLAUDE_CONFIG_DIR", false)) return stdfs::path(*dir);
-  if (auto home = environment("HOME")) return stdfs::path(*home) / ".claude";
+  if (auto home = home_path::home_folder()) return *home / ".claude";
   return std::nullopt;
 }
 
 std::optional<stdfs::path> tool_settings_file() {
   if (auto dir = environment("CLAUDE_CONFIG_DIR", false)) return stdfs::path(*dir) / ".claude.json";
-  if (auto home = environment("HOME")) return stdfs::path(*home) / ".claude.json";
+  if (auto home = home_path::home_folder()) return *home / ".claude.json";
   return std::nullopt;
 }
 
@@ -142,8 +142,8 @@ std::vector<model::StartPlace> handle_start_places() {
   for (const auto& candidate : candidates) {
     places.push_back({candidate.path.string(), home_path::shortened(candidate.path), candidate.sessions, true});
   }
-  if (auto home = environment("HOME")) {
-    stdfs::path documents = stdfs::path(*home) / "Documents" / "zenip";
+  if (auto home = home_path::home_folder()) {
+    stdfs::path documents = *home / "Documents" / "zenip";
     places.push_back({documents.string(), home_path::shortened(documents), std::nullopt, false});
   }
   return places;

@@ -73,9 +73,22 @@ model::SettingsOverview settings_overview(ServerState& state) {
   return out;
 }
 
-model::AgentTools agents_answer() {
+// The tools as an agent reads them: a tool not found and one without a configured
+// command leave those keys out (the settings page's rows write them as null).
+model::AgentsAnswer agents_answer() {
   config::Config config = settings::load_config();
-  return model::AgentTools{integrations::agent_tool_entries(config), integrations::agent_offers()};
+  model::AgentsAnswer answer;
+  for (auto& entry : integrations::agent_tool_entries(config)) {
+    answer.agents.push_back(model::AgentProgram{.name = std::move(entry.name),
+                                                .label = std::move(entry.label),
+                                                .provider = std::move(entry.provider),
+                                                .program = std::move(entry.program),
+                                                .path = std::move(entry.path),
+                                                .command = std::move(entry.command),
+                                                .configured = std::move(entry.configured)});
+  }
+  answer.offers = integrations::agent_offers();
+  return answer;
 }
 
 bool names_an_offer(std::string_view name) {

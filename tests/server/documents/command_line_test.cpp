@@ -57,7 +57,8 @@ TEST(CommandLine, OpenSessionAndDocumentCommandsReachTheServer) {
 }
 
 // `zenip ui --print` prints `ui.url`'s answer and opens nothing; without `--print` the
-// address goes to `xdg-open` (a stand-in here that records its arguments).
+// address goes to `xdg-open` (a stand-in here that records its arguments), unless
+// desktop actions are off: then nothing runs and desktop.log notes "open <url>".
 TEST(CommandLine, UiPrintsTheAddressOrOpensItWithXdgOpen) {
   TempDir dir;
   const stdfs::path home = dir / "home";
@@ -76,7 +77,16 @@ TEST(CommandLine, UiPrintsTheAddressOrOpensItWithXdgOpen) {
   EXPECT_NE(printed.log().find("\"url\": \"http://127.0.0.1:"), std::string::npos) << printed.log();
   EXPECT_NE(printed.log().find("/d/d3\""), std::string::npos) << printed.log();
 
-  ServerProcess opened(home, {{"PATH", path}, {"ZENIP_NO_BROWSER", ""}}, {"ui", "--session", "s1"});
+  // The desktop switch alone, showing pages left on: nothing is started.
+  ServerProcess switched_off(home, {{"PATH", path}, {"ZENIP_NO_BROWSER", ""}, {"ZENIP_NO_DESKTOP", "1"}},
+                             {"ui", "--document", "d2"});
+  EXPECT_EQ(switched_off.wait_exit(), 0) << switched_off.log();
+  const std::string log = stdfs::exists(home / "desktop.log") ? read_text(home / "desktop.log") : "";
+  EXPECT_TRUE(log.starts_with("open http://127.0.0.1:")) << log;
+  EXPECT_TRUE(log.ends_with("/d/d2\n")) << log;
+
+  ServerProcess opened(home, {{"PATH", path}, {"ZENIP_NO_BROWSER", ""}, {"ZENIP_NO_DESKTOP", ""}},
+                       {"ui", "--session", "s1"});
   EXPECT_EQ(opened.wait_exit(), 0) << opened.log();
   // The stand-in xdg-open runs on its own; its line appears when it has run.
   std::string recorded;
@@ -86,7 +96,9 @@ TEST(CommandLine, UiPrintsTheAddressOrOpensItWithXdgOpen) {
   });
   EXPECT_TRUE(recorded.starts_with("http://127.0.0.1:")) << recorded;
   EXPECT_TRUE(recorded.ends_with("/s/s1\n")) << recorded;
-  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;  // nothing from --print
+  // Nothing from --print, nor from the run with desktop actions off.
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;
+  EXPECT_EQ(read_text(home / "desktop.log"), log);
 }
 
 }  // namespace

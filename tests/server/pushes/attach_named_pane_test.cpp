@@ -195,12 +195,14 @@ TEST_F(AttachNamedPane, AnIdOfItsOwnOutsideHerdrStillAttachesWithoutPushes) {
   EXPECT_TRUE(prompts().empty());
 }
 
-TEST_F(AttachNamedPane, HelpAndTheManualSayBothForms) {
+TEST_F(AttachNamedPane, HelpNamesTheTransportAndTheManualBothForms) {
   const process::Result help = zenip({"attach", "--help"});
   ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
   const std::string& shown = help.stdout_text;
-  EXPECT_NE(shown.find("The herdr pane to push to (`w1:p7`), anywhere"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("an id of your own (`parser-lead`): no pushes"), std::string::npos) << shown;
+  // The help names what the value is for; the manual tells the pane and the own id apart.
+  EXPECT_NE(shown.find("How the transport reaches this agent. Defaults to $HERDR_PANE_ID\n"), std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("parser-lead"), std::string::npos) << shown;
   std::ifstream manual(std::filesystem::path(ZENIP_SOURCE_DIR) / "data" / "skill" / "reference" / "sessions.md");
   const std::string text((std::istreambuf_iterator<char>(manual)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("`--agent w1:p7` names another pane"), std::string::npos);

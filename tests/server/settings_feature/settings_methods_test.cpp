@@ -239,7 +239,11 @@ TEST(ConfigAgents, OffersTheInstalledToolsAndAddsTheChosenOne) {
   EXPECT_EQ(haiku.at("provider").as_string(), "Anthropic");
   EXPECT_EQ(agents.at("offers").at(1).at("name").as_string(), "claude-sonnet");
   EXPECT_EQ(agents.at("agents").at(0).at("path").as_string(), (server.bin / "claude").string());
-  EXPECT_TRUE(agents.at("agents").at(1).at("path").is_null());
+  // A tool not found has no `path`, one without a configured command no `configured`.
+  EXPECT_FALSE(agents.at("agents").at(1).as_object().contains("path")) << json::to_compact(agents);
+  for (const auto& agent : agents.at("agents").as_array()) {
+    EXPECT_FALSE(agent.as_object().contains("configured")) << json::to_compact(agent);
+  }
   EXPECT_EQ(json::to_compact(agents.at("agents").at(0).at("command")),
             R"(["claude","-p","--model","haiku","--tools","","--no-session-persistence","--setting-sources","","--strict-mcp-config","--system-prompt"])");
 
@@ -252,7 +256,9 @@ TEST(ConfigAgents, OffersTheInstalledToolsAndAddsTheChosenOne) {
   json::value command = server.socket_call("config.get", params_of("agents.claude-haiku.command")).at("result");
   EXPECT_EQ(command.at("value").at(3).as_string(), "haiku");
   EXPECT_EQ(command.at("source").as_string(), "file");
-  EXPECT_EQ(server.socket_call("config.agents").at("result").at("offers").as_array().size(), 2u);
+  json::value after = server.socket_call("config.agents").at("result");
+  EXPECT_EQ(after.at("offers").as_array().size(), 2u);
+  EXPECT_FALSE(after.at("agents").at(0).as_object().contains("configured")) << json::to_compact(after);
 }
 
 TEST(ConfigList, ListsEverythingInItsOrder) {
