@@ -145,6 +145,7 @@ void apply_pending_switches(ServerState& state) {
 void notifier_tick(ServerState& state, NotifierTicks& ticks) {
   ticks.ticks += 1;
   ask_herdr_about_panes(state, ticks);
+  reconcile_ephemeral_sessions(state);
   permissions::expire_permission_requests(state);
   progress_sweep(state);
   check_queues_tick(state);

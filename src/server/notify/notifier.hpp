@@ -4,7 +4,8 @@
 // server's periodic steps in order, on the blocking pool:
 //   1. asks herdr (`agent get <pane>`, 3 s) what every agent pane shows and records
 //      the status; a pane herdr reports gone on two ticks in a row loses its agents;
-//   2. the state's periodic checks (the expiry of permission requests, the watchdog
+//   2. the state's periodic checks (the sessions whose ephemeral agents' time is up
+//      settled, sessions/ephemeral.hpp; the expiry of permission requests, the watchdog
 //      of silent progress runs and their log clean-up, progress/; the queues' tick,
 //      queues/);
 //   3. the waits (waits/): the conditions of waiting replies checked, pull requests on
