@@ -14,8 +14,9 @@
 //      pushes that waited for herdr once it can be run (pushes/herdr_waits.hpp);
 //   7. applies the switches asked while their agent worked, once it idles or is done
 //      (in the tick: a switch's key pauses delay the next tick);
-//   8. reads each agent's context left: every agent every 30 seconds, one that joined
-//      in the last 10 seconds on every tick.
+//   8. reads each agent's context left and the settings it is seen to run with
+//      (Claude Code's transcript, OpenCode's status line), storing them: every agent
+//      every 30 seconds, one that joined in the last 10 seconds on every tick.
 // A step that fails is logged and the next tick runs again.
 #include <chrono>
 #include <cstdint>
