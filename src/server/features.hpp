@@ -33,6 +33,7 @@
 #include "server/permissions/unmatched_hooks.hpp"
 #include "server/app_key.hpp"
 #include "server/control/catalog.hpp"
+#include "server/control/probed_agents.hpp"
 #include "server/dictation_feature/dictionary_builds.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/resource_versions.hpp"
@@ -131,6 +132,8 @@ class Features {
   peek::OpenedRepositories opened_repositories;
   // The agents, their models and modes as last read (control/catalog.hpp).
   control::CatalogState agent_catalog;
+  // The agents `agent.controls` has started a background probe of (control/probed_agents.hpp).
+  control::ProbedAgents probed_agents;
   // The dictionary builds, one at a time on a thread of their own
   // (dictation_feature/dictionary_builds.hpp).
   dictation::BuildQueue dictionary_builds;

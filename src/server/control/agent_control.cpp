@@ -13,6 +13,7 @@
 #include "server/control/observed_settings.hpp"
 #include "server/control/pane_switch.hpp"
 #include "server/features.hpp"
+#include "server/sessions/agent_status.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::control {
@@ -24,6 +25,16 @@ model::Collaborator live_agent(ServerState& state, const std::string& session_id
   auto agent = session_agent_by_name(state, session_id, name);
   if (!agent || agent->left_at) throw Error("no agent `" + name + "` works on this session");
   return *agent;
+}
+
+// The agent as the server knows it; a Claude Code agent whose own session id is not
+// known is asked about through herdr first (what herdr says is stored, its failure
+// dropped), and read again.
+model::Collaborator find_agent_by_name(ServerState& state, const std::string& session_id, const std::string& name) {
+  model::Collaborator agent = live_agent(state, session_id, name);
+  if (!needs_probe(agent)) return agent;
+  agent_status_from_transport(state, session_id, name);
+  return live_agent(state, session_id, name);
 }
 
 void refuse_unless(const Capability& capability) {
@@ -89,7 +100,7 @@ void check_switch(const model::Collaborator& agent, const model::ControlParams& 
 
 model::ControlResult set_agent(ServerState& state, const std::string& session_id, const model::ControlParams& params,
                       const std::optional<std::string>& by) {
-  const model::Collaborator agent = live_agent(state, session_id, params.name);
+  const model::Collaborator agent = find_agent_by_name(state, session_id, params.name);
   check_switch(agent, params, by);
   const model::Settings requested{params.model, params.effort, params.permission};
   const std::optional<std::string> thread = params.thread ? params.thread : agent.thread;
@@ -127,7 +138,7 @@ void handle_agent_control(ServerState& state, const std::string& session_id, con
                           const std::optional<std::string>& thread) {
   std::optional<model::Collaborator> agent;
   try {
-    agent = live_agent(state, session_id, name);
+    agent = find_agent_by_name(state, session_id, name);
   } catch (const Error&) {
     return;  // gone meanwhile: nothing to report
   }
@@ -149,8 +160,12 @@ void handle_agent_control(ServerState& state, const std::string& session_id, con
   }
 }
 
-model::ControlsResult agent_controls(ServerState& state, const std::string& session_id, const std::string& name) {
+model::ControlsResult agent_controls(ServerState& state, const std::string& session_id, const std::string& name,
+                                     const BackgroundProbe& probe_in_background) {
   const model::Collaborator agent = live_agent(state, session_id, name);
+  if (needs_probe(agent) && state.features().probed_agents.add(session_id, agent.name)) {
+    probe_in_background(session_id, agent.name);
+  }
   const AgentTool tool = agent_tool_of(agent);
   model::Settings settings = agent.control.settings;
   if (tool == AgentTool::claude) {

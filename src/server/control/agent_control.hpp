@@ -4,6 +4,7 @@
 // telling what can be switched, and starting a new agent beside the session's lead in
 // a new herdr tab. Each runs herdr and pauses between keys: call them on the blocking
 // pool. Failures are zenip::Error with the texts the methods answer.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,8 +31,14 @@ void handle_agent_control(ServerState& state, const std::string& session_id, con
                           const model::Settings& requested, const std::optional<std::string>& by,
                           const std::optional<std::string>& thread);
 
-// `agent.controls` once its session is found.
-model::ControlsResult agent_controls(ServerState& state, const std::string& session_id, const std::string& name);
+// Starts herdr's `agent get` for (session id, agent name) on a task of its own and
+// returns at once; what it finds is stored, its outcome dropped.
+using BackgroundProbe = std::function<void(const std::string& session_id, const std::string& name)>;
+
+// `agent.controls` once its session is found. A Claude Code agent whose own session id
+// is not known gets one background probe per server run.
+model::ControlsResult agent_controls(ServerState& state, const std::string& session_id, const std::string& name,
+                                     const BackgroundProbe& probe_in_background);
 
 // `agent.start` once its session is found: the new agent's name.
 std::string start_agent(ServerState& state, const std::string& session_id, const model::AgentStartParams& params);

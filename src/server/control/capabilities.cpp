@@ -31,6 +31,11 @@ std::optional<std::string> agent_pane(const model::Collaborator& agent) {
   return std::nullopt;
 }
 
+bool needs_probe(const model::Collaborator& agent) {
+  return !agent.agent.session && agent_tool_of(agent) == AgentTool::claude && agent.role != model::Role::subagent &&
+         agent.channel && agent_pane(agent);
+}
+
 AgentCapabilities agent_capabilities(const model::Collaborator& agent) {
   if (agent.role == model::Role::subagent) {
     return all_blocked(agent.name + " runs inside its parent's process. Stop or switch the parent.");

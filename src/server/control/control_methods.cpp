@@ -13,6 +13,7 @@
 #include "server/control/agent_control.hpp"
 #include "server/control/catalog.hpp"
 #include "server/features.hpp"
+#include "server/sessions/agent_status.hpp"
 #include "server/state/server_state.hpp"
 #include "server/sessions/sessions.hpp"
 
@@ -39,12 +40,28 @@ async::Task<json::value> agent_control(Call& call) {
   });
 }
 
+async::Task<void> probe_agent(std::shared_ptr<ServerState> state, async::Runtime* runtime, std::string session_id,
+                              std::string name) {
+  // Named: a temporary inside the co_await would be destroyed twice by GCC 12.
+  std::function<void()> probe = [state, session_id, name] {
+    agent_status_from_transport(*state, session_id, name);
+  };
+  auto probing = runtime->run_blocking(probe);
+  co_await std::move(probing);
+}
+
 async::Task<json::value> agent_controls(Call& call) {
   auto params = read_params<model::ControlsParams>(call.params);
   auto state = call.state;
+  async::Runtime* runtime = call.runtime;
+  const control::BackgroundProbe in_background = [state, runtime](const std::string& session_id,
+                                                                  const std::string& name) {
+    runtime->spawn(probe_agent(state, runtime, session_id, name), "a probe of an agent");
+  };
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&]() -> json::value {
     const std::string session_id = session_of_agent_name(*state, params.session, params.name);
-    return write_entry_result<methods::agent_controls>(control::agent_controls(*state, session_id, params.name));
+    return write_entry_result<methods::agent_controls>(
+        control::agent_controls(*state, session_id, params.name, in_background));
   });
 }
 

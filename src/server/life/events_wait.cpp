@@ -62,6 +62,14 @@ std::string backlog_answer(EventsPage backlog) {
   return wait_answer(last, std::move(backlog.events), false);
 }
 
+// A logged event counts when its number is past the start cursor. A broadcast-only
+// event carries the cursor of the latest logged one, which is the start cursor itself
+// when nothing was logged since the wait began: it counts from that cursor on, or a
+// wait for such a kind could never be answered.
+bool arrived_after(const model::Event& event, std::uint64_t start) {
+  return model::is_transient(event.payload) ? event.seq >= start : event.seq > start;
+}
+
 async::Task<std::string> wait_for_events(Call& call) {
   using namespace asio::experimental::awaitable_operators;
   auto params = read_params<model::EventsWaitParams>(call.params);
@@ -107,7 +115,9 @@ async::Task<std::string> wait_for_events(Call& call) {
     while (auto got = receiver.try_receive()) {
       if (got->value) {
         const model::Event& event = *got->value;
-        if (event.seq > start && event_matches(filter, event)) co_return wait_answer(event.seq, {event}, false);
+        if (arrived_after(event, start) && event_matches(filter, event)) {
+          co_return wait_answer(event.seq, {event}, false);
+        }
         continue;
       }
       // Fell behind the broadcast: what it dropped is still in the log.

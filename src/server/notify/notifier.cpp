@@ -14,6 +14,8 @@
 #include "server/agent_feature/agent_settings.hpp"
 #include "server/async/runtime.hpp"
 #include "server/control/agent_control.hpp"
+#include "server/control/capabilities.hpp"
+#include "server/control/observed_settings.hpp"
 #include "server/features.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/notify/pane_status.hpp"
@@ -103,6 +105,15 @@ std::optional<std::uint8_t> context_left_of_agent(const model::Collaborator& age
   return context_left_from_screen(*screen);
 }
 
+// The settings Claude Code's transcript or OpenCode's status line shows, stored when
+// they differ from the recorded ones.
+void store_observed_settings(ServerState& state, const std::string& session_id, const model::Collaborator& agent) {
+  if (agent.role == model::Role::subagent || control::agent_tool_of(agent) == control::AgentTool::other) return;
+  if (auto seen = control::observed_agent_settings(state.features().agent_catalog, agent)) {
+    update_agent_record(state, session_id, agent.name, *seen, false);
+  }
+}
+
 }  // namespace
 
 void ask_herdr_about_panes(ServerState& state, NotifierTicks& ticks) {
@@ -128,6 +139,7 @@ void refresh_context_left(ServerState& state, bool every_agent) {
   for (const auto& [session_id, agent] : live_agents(state)) {
     if (!every_agent && !(agent.joined_at > cutoff)) continue;
     if (auto left = context_left_of_agent(agent)) set_agent_context_left(state, session_id, agent.name, left);
+    store_observed_settings(state, session_id, agent);
   }
 }
 
@@ -145,6 +157,7 @@ void apply_pending_switches(ServerState& state) {
 void notifier_tick(ServerState& state, NotifierTicks& ticks) {
   ticks.ticks += 1;
   ask_herdr_about_panes(state, ticks);
+  reconcile_ephemeral_sessions(state);
   permissions::expire_permission_requests(state);
   progress_sweep(state);
   check_queues_tick(state);

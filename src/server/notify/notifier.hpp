@@ -4,7 +4,8 @@
 // server's periodic steps in order, on the blocking pool:
 //   1. asks herdr (`agent get <pane>`, 3 s) what every agent pane shows and records
 //      the status; a pane herdr reports gone on two ticks in a row loses its agents;
-//   2. the state's periodic checks (the expiry of permission requests, the watchdog
+//   2. the state's periodic checks (the sessions whose ephemeral agents' time is up
+//      settled, sessions/ephemeral.hpp; the expiry of permission requests, the watchdog
 //      of silent progress runs and their log clean-up, progress/; the queues' tick,
 //      queues/);
 //   3. the waits (waits/): the conditions of waiting replies checked, pull requests on
@@ -13,8 +14,9 @@
 //      pushes that waited for herdr once it can be run (pushes/herdr_waits.hpp);
 //   7. applies the switches asked while their agent worked, once it idles or is done
 //      (in the tick: a switch's key pauses delay the next tick);
-//   8. reads each agent's context left: every agent every 30 seconds, one that joined
-//      in the last 10 seconds on every tick.
+//   8. reads each agent's context left and the settings it is seen to run with
+//      (Claude Code's transcript, OpenCode's status line), storing them: every agent
+//      every 30 seconds, one that joined in the last 10 seconds on every tick.
 // A step that fails is logged and the next tick runs again.
 #include <chrono>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "server/threads/thread_store.hpp"
 #include "server/sessions/agent_states.hpp"
 #include "server/sessions/collaborators.hpp"
+#include "server/sessions/ephemeral.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/events.hpp"
@@ -76,6 +77,21 @@ void set_agent_state(ServerState& state, std::string_view session_id, std::strin
       changes.push(std::string(session_id), std::nullopt, model::AgentStatus{std::string(status), std::string(pane)});
     }
   });
+}
+
+void reconcile_ephemeral_sessions(ServerState& state) {
+  std::vector<std::string> ids;
+  {
+    auto store = state.lock_store();
+    ids = sessions_with_expired_ephemeral(store->sessions, server_now());
+  }
+  // A session that changed in between is settled as it is now.
+  for (const auto& id : ids) {
+    commit_state_events(state, [&](Store& store, ChangeList& changes) {
+      refresh_agents_of_session(store, changes, id, server_now());
+      changes.skip_save = changes.events.empty();
+    });
+  }
 }
 
 std::vector<std::pair<std::string, model::Collaborator>> live_agents(ServerState& state) {

@@ -38,12 +38,10 @@ std::optional<std::pair<std::string, std::string>> installed_skill(const model::
 }
 
 // What waited for herdr comes first, then the new entries.
-std::vector<PushEntry> with_waiting_first(ServerState& state, std::string_view session_id, std::string_view name,
-                                          std::vector<PushEntry> entries) {
-  std::vector<PushEntry> all = take_waiting_for_herdr(state, session_id, name);
-  if (all.empty()) return entries;
-  for (auto& entry : entries) all.push_back(std::move(entry));
-  return all;
+std::vector<PushEntry> with_waiting_first(std::vector<PushEntry> waited, std::vector<PushEntry> entries) {
+  if (waited.empty()) return entries;
+  for (auto& entry : entries) waited.push_back(std::move(entry));
+  return waited;
 }
 
 }  // namespace
@@ -69,20 +67,28 @@ SkillNotice skill_changed_notice(const model::Notifier& channel,
 }
 
 PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_view session_id,
-                         std::vector<PushEntry> entries) {
+                         std::vector<PushEntry> entries, WhenHerdrCannotRun herdr_off) {
   auto channel = agent_snapshot(state, session_id, name);
   if (!channel) return {PushEnd::failed, fmt::format("{} has no channel", name)};
+  auto held_on_dialog = [&] {
+    auto agent = session_agent_by_name(state, session_id, name);
+    if (!agent || !waits_on_dialog(*agent)) return false;
+    hold_back_push(state, session_id, name, std::move(entries));
+    return true;
+  };
+  // Before the pane's lock: agent control holds it for the whole of a restart, and the
+  // push would wait that long to be held back.
+  entries = filter_push_entries(std::move(entries), *channel);
+  if (!entries.empty() && held_on_dialog()) return {PushEnd::held_back, {}};
   // One delivery to a pane at a time, and a push never lands between the keys agent
   // control is sending into it. Taken before the entries that waited for herdr, so
   // that they go out ahead of anything newer.
   auto pane_held = state.features().pane_locks.lock(channel->target);
-  entries = with_waiting_first(state, session_id, name, std::move(entries));
-  entries = filter_push_entries(std::move(entries), *channel);
+  std::vector<PushEntry> waited = take_waiting_for_herdr(state, session_id, name);
+  entries = filter_push_entries(with_waiting_first(waited, std::move(entries)), *channel);
   if (entries.empty()) return {PushEnd::pushed, {}};
-  if (auto agent = session_agent_by_name(state, session_id, name); agent && waits_on_dialog(*agent)) {
-    hold_back_push(state, session_id, name, std::move(entries));
-    return {PushEnd::held_back, {}};
-  }
+  // Asked again: a switch or restart may have begun while this waited for the lock.
+  if (held_on_dialog()) return {PushEnd::held_back, {}};
   auto session = session_by_id(state, session_id);
   if (!session) return {PushEnd::failed, "the session is gone"};
   const SkillNotice skill = skill_changed_notice(*channel, installed_skill(channel->agent));
@@ -96,10 +102,14 @@ PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_
       herdr::run_herdr_command({"agent", "prompt", channel->target, text}, herdr::prompt_time_limit);
   if (run.end == herdr::RunEnd::not_started) {
     if (auto reason = agent::herdr_unavailable_reason()) {
-      // The push waits for herdr and is sent as it would have been now.
-      if (was_stopped) note_keys_sent_to_agent(state, session_id, name, true);
-      wait_for_herdr(state, session_id, name, std::move(entries), *reason);
-      return {PushEnd::held_back, {}};
+      if (herdr_off == WhenHerdrCannotRun::wait) {
+        // The push waits for herdr and is sent as it would have been now.
+        if (was_stopped) note_keys_sent_to_agent(state, session_id, name, true);
+        wait_for_herdr(state, session_id, name, std::move(entries), *reason);
+        return {PushEnd::held_back, {}};
+      }
+      // The failure is this push's own: what waited for herdr before it waits on.
+      if (!waited.empty()) wait_for_herdr(state, session_id, name, std::move(waited), *reason);
     }
   }
   if (run.end == herdr::RunEnd::answered) {

@@ -20,8 +20,16 @@ class ServerState;
 
 namespace zenip::server::pushes {
 
+// What a push does when herdr cannot be run (off, or its program missing): the human's
+// pushes wait for it (pushes/herdr_waits.hpp); a push whose sender is told the outcome
+// (`agent.forward`) fails with "<program> could not be started: ..." and counts as a
+// failure on the channel.
+enum class WhenHerdrCannotRun { wait, fail };
+
+// The dialog check comes before the pane's lock: a push to an agent whose pane the
+// agent control is driving is held back at once, not after the keys are sent.
 PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_view session_id,
-                         std::vector<PushEntry> entries);
+                         std::vector<PushEntry> entries, WhenHerdrCannotRun herdr_off = WhenHerdrCannotRun::wait);
 
 // Puts the entries into the state's held pushes, with the log line that says so.
 void hold_back_push(ServerState& state, std::string_view session_id, std::string_view name,

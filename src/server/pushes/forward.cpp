@@ -29,7 +29,8 @@ model::AgentForwardResult deliver_forward(ServerState& state, const ForwardResul
   model::Event event{0, server_now(), forward.session_id, forward.thread.document_id,
                      model::CommentUpdated{forward.thread}};
   PushOutcome outcome =
-      deliver_push(state, forward.receiver, forward.session_id, {PushEntry{event, note, forward_line(forward)}});
+      deliver_push(state, forward.receiver, forward.session_id, {PushEntry{event, note, forward_line(forward)}},
+                   WhenHerdrCannotRun::fail);
   model::AgentForwardResult answer;
   answer.forwarded = forward.message_id;
   answer.to = forward.receiver;

@@ -1,4 +1,3 @@
-#include "core/env_setting.hpp"
 #include "server/sessions/agent_states.hpp"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "server/sessions/collaborators.hpp"
+#include "server/sessions/ephemeral.hpp"
 #include "server/sessions/thread_tests.hpp"
 #include "server/state/events.hpp"
 #include "settings/settings.hpp"
@@ -16,16 +16,6 @@ namespace zenip::server {
 namespace {
 
 using model::AgentState;
-
-// A new collaborator stops being ephemeral after this long (ZENIP_EPHEMERAL_MS).
-std::int64_t ephemeral_window_ms() {
-  const auto ms = env_number("ZENIP_EPHEMERAL_MS");
-  return ms && *ms >= 0 ? *ms : 30'000;
-}
-
-std::int64_t millis_between(time::Timestamp from, time::Timestamp to) {
-  return (to.seconds - from.seconds) * 1000 + (static_cast<std::int64_t>(to.nanos) - from.nanos) / 1'000'000;
-}
 
 bool is_active(const std::optional<AgentState>& state) {
   return state == AgentState::working || state == AgentState::asking;
@@ -81,7 +71,6 @@ std::optional<AgentState> derived_state(const model::Session& session, const mod
 // Step 2: states from requests, roles and terminal status; starting and ephemeral marks.
 bool derive_states(model::Session& session, const std::vector<model::Comment>& threads, time::Timestamp now) {
   bool changed = false;
-  const std::int64_t window = ephemeral_window_ms();
   for (auto& c : session.collaborators) {
     if (c.left_at) continue;
     const std::optional<AgentState> next = derived_state(session, c, threads);
@@ -98,7 +87,7 @@ bool derive_states(model::Session& session, const std::vector<model::Comment>& t
       c.starting.reset();
       changed = true;
     }
-    if (c.ephemeral && millis_between(c.joined_at, now) >= window) {
+    if (c.ephemeral && ephemeral_time_is_up(c.joined_at, now)) {
       c.ephemeral = false;
       changed = true;
     }

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -41,19 +42,28 @@ std::string proc_file(const stdfs::path& process, const char* name) {
   }
 }
 
-// Whether a process of this user runs with exactly these arguments and, when given,
+// The process of this user that runs with exactly these arguments and, when given,
 // with this `NAME=value` in its environment.
-bool process_runs(std::initializer_list<std::string_view> argv, const std::string& variable = "") {
+std::optional<pid_t> process_with(std::initializer_list<std::string_view> argv, const std::string& variable = "") {
   std::string cmdline;
   for (auto argument : argv) (cmdline += argument) += '\0';
   std::error_code error;
   for (const auto& entry : stdfs::directory_iterator("/proc", error)) {
     if (proc_file(entry.path(), "cmdline") != cmdline) continue;
-    if (variable.empty()) return true;
     const std::string environ = '\0' + proc_file(entry.path(), "environ");
-    if (environ.find('\0' + variable + '\0') != std::string::npos) return true;
+    if (!variable.empty() && environ.find('\0' + variable + '\0') == std::string::npos) continue;
+    pid_t pid = 0;
+    const std::string id = entry.path().filename().string();
+    if (std::from_chars(id.data(), id.data() + id.size(), pid).ec == std::errc{}) return pid;
   }
-  return false;
+  return std::nullopt;
+}
+bool process_runs(std::initializer_list<std::string_view> argv, const std::string& variable = "") {
+  return process_with(argv, variable).has_value();
+}
+// Ends the stand-in process a test started itself.
+void end_process(std::initializer_list<std::string_view> argv) {
+  if (auto pid = process_with(argv)) ::kill(*pid, SIGTERM);
 }
 
 class Control : public ::testing::Test {
@@ -109,6 +119,9 @@ class Control : public ::testing::Test {
     return text;
   }
   json::value lead() { return server_.call("agent.list", params({{"session", "work"}})).at("collaborators").at(0); }
+  void herdr_knows(const std::string& pane, const std::string& session);
+  // The Claude Code session the server keeps for the agent, "" for none.
+  std::string session_of(const std::string& name);
   json::array notices() {
     json::value thread = server_.call("comment.list", params({{"document", "d1"}})).at(0);
     const json::value* list = thread.as_object().if_contains("notices");
@@ -269,6 +282,53 @@ TEST_F(Control, AMenuThatFailsRestartsClaudeCodeResumingItsSession) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].at("change").at("restarted"), "--resume");
   EXPECT_FALSE(lead().at("control").as_object().contains("restarting"));
+}
+
+// The agent as herdr reports it, with the Claude Code session it runs.
+void Control::herdr_knows(const std::string& pane, const std::string& session) {
+  write(scenario() / (pane + ".json"), R"({"result":{"agent":{"agent":"claude","agent_status":"idle",)"
+                                       R"("agent_session":{"value":")" + session + R"("}}}})");
+}
+
+std::string Control::session_of(const std::string& name) {
+  json::value list = server_.call("agent.list", params({{"session", "work"}}));
+  for (const auto& c : list.at("collaborators").as_array()) {
+    if (c.at("name").as_string() != name) continue;
+    const json::value* known = c.at("agent").as_object().if_contains("session");
+    return known ? std::string(known->as_string()) : std::string();
+  }
+  return "(no such agent)";
+}
+
+// Attached without its Claude Code session, which herdr knows: the switch asks herdr
+// first, so the restart its failed menu leads to resumes that session.
+TEST_F(Control, ASwitchAsksHerdrForTheSessionItDoesNotKnowAndTheRestartResumesIt) {
+  herdr_knows("w7:p71", "s-7");
+  write(scenario() / "w7:p71.screen", "no input field here\n");
+  std::system("HERDR_PANE_ID=w7:p71 bash -c 'exec -a claude sleep 121' >/dev/null 2>&1 &");
+  // The restart ends the stand-in; one a failed run left is ended here.
+  struct Ending {
+    ~Ending() { end_process({"claude", "121"}); }
+  } ending;
+  ASSERT_TRUE(eventually([] { return process_runs({"claude", "121"}, "HERDR_PANE_ID=w7:p71"); }));
+  out({"attach", "--agent", "w7:p71", "--thread", "c1"}, "w7:p71");
+  EXPECT_EQ(session_of("claude"), "");
+  EXPECT_TRUE(holds(out({"agent", "set", "claude", "--model", "opus"}, "w7:p71"), "\"outcome\": \"applied\""));
+  EXPECT_TRUE(holds(herdr_log(), "\t--resume\ts-7\t--model\topus\n")) << herdr_log();
+  auto list = notices();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].at("kind"), "switched") << list[0];
+  EXPECT_EQ(list[0].at("change").at("restarted"), "--resume");
+  EXPECT_EQ(session_of("claude"), "s-7");
+}
+
+// What can be switched answers at once and asks herdr in the background.
+TEST_F(Control, WhatCanBeSwitchedAsksHerdrForTheSessionItDoesNotKnow) {
+  herdr_knows("w1:p7", "s-8");
+  out({"attach", "--agent", "w1:p7"});
+  EXPECT_EQ(session_of("claude"), "");
+  EXPECT_TRUE(holds(out({"agent", "controls", "claude"}), "\"name\": \"claude\""));
+  EXPECT_TRUE(eventually([&] { return session_of("claude") == "s-8"; })) << session_of("claude");
 }
 
 TEST_F(Control, ASwitchThatCannotRestartIsReportedNotSwitched) {

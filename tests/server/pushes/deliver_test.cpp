@@ -5,6 +5,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <future>
+
+#include "core/record.hpp"
+#include "server/agent_feature/agent_settings.hpp"
+#include "server/agent_feature/agent_threads.hpp"
+#include "server/pushes/forward.hpp"
+#include "support/eventually.hpp"
+
 #include "server/features.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/notify/notifier.hpp"
@@ -275,6 +283,71 @@ TEST_F(Deliver, WhatWaitedForAnAgentThatLeftIsDropped) {
   pushes::send_what_waited_for_herdr(*driver.state);
   EXPECT_EQ(driver.state->features().waiting_for_herdr.count("s1", "agent"), 0u);
   EXPECT_TRUE(herdr_calls().empty());
+}
+
+// The forwarding agent is told the outcome: a herdr that cannot be run is a failure it
+// hears of, counted on the receiver's channel, while the human's pushes that waited
+// for herdr wait on.
+TEST_F(Deliver, AForwardWhileHerdrCannotRunFailsAndCountsIt) {
+  attach("w1:p1");
+  commit_state_events(*driver.state, [&](Store& store, ChangeList&) {
+    model::Collaborator docs;
+    docs.name = "docs";
+    docs.role = model::Role::delegate;
+    docs.parent = "agent";
+    docs.channel = model::Notifier{};
+    docs.channel->target = "w1:p2";
+    docs.channel->briefed = true;
+    session_in_store(store, "s1")->collaborators.push_back(docs);
+  });
+  struct Case {
+    std::string config;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"[herdr]\nenabled = false\n", "zenip-herdr-is-off could not be started: No such file or directory"},
+      {"[herdr]\nenabled = true\npath = \"/nonexistent/herdr\"\n",
+       "/nonexistent/herdr could not be started: No such file or directory"},
+  };
+  std::uint32_t failures = 0;
+  for (const auto& c : cases) {
+    zenip::testing::write_text(driver.home() / "config.toml", c.config);
+    // The human's message waits for herdr.
+    EXPECT_EQ(pushes::deliver_push(*driver.state, "docs", "s1", {human_message(7, "from the human")}).end,
+              PushEnd::held_back);
+    const json::value answer =
+        record::to_value(pushes::deliver_forward(*driver.state, handle_agent_forward(*driver.state, "c1", "docs", {})));
+    EXPECT_EQ(answer.at("delivered"), false) << c.config;
+    EXPECT_EQ(answer.at("held"), false) << c.config;
+    EXPECT_EQ(answer.at("error"), json::value(c.error)) << c.config;
+    EXPECT_EQ(channel("docs").failures, ++failures) << c.config;
+    EXPECT_EQ(channel("docs").last_error, c.error) << c.config;
+    EXPECT_EQ(driver.state->features().waiting_for_herdr.count("s1", "docs"), failures) << c.config;  // one a case
+  }
+  EXPECT_TRUE(herdr_calls().empty());
+}
+
+// Agent control holds the pane's lock for the whole of a restart; a push that comes
+// meanwhile is held back at once, not when the restart lets go of the pane.
+TEST_F(Deliver, APushToAnAgentBeingRestartedIsHeldBackAtOnce) {
+  attach("w1:p1");
+  set_agent_time_mark(*driver.state, "s1", "agent", true);
+  auto driving = driver.state->features().pane_locks.lock("w1:p1");
+  auto outcome = std::async(std::launch::async,
+                            [&] { return pushes::deliver_push(*driver.state, "agent", "s1", {human_message()}); });
+  const bool at_once = zenip::testing::eventually(
+      [&] { return outcome.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+      std::chrono::seconds(10));
+  driving.unlock();
+  EXPECT_TRUE(at_once) << "the push waited for the pane's lock";
+  EXPECT_EQ(outcome.get().end, PushEnd::held_back);
+  EXPECT_EQ(driver.state->features().held_pushes.count("s1", "agent"), 1u);
+  EXPECT_TRUE(prompts().empty());
+
+  // The restart ends: the next tick types it.
+  set_agent_time_mark(*driver.state, "s1", "agent", false);
+  notify::release_held_pushes(*driver.state);
+  EXPECT_EQ(prompts().size(), 1u);
 }
 
 TEST_F(Deliver, AStoppedAgentIsToldOnce) {
