@@ -77,7 +77,12 @@ class Broadcast {
 
   explicit Broadcast(std::size_t capacity) : core_(make_broadcast(capacity)) {}
 
-  void send(T value) { broadcast_send(*core_, std::make_shared<const T>(std::move(value))); }
+  // The value as every receiver gets it, so that a sender can know its own among them.
+  std::shared_ptr<const T> send(T value) {
+    auto shared = std::make_shared<const T>(std::move(value));
+    broadcast_send(*core_, shared);
+    return shared;
+  }
   // Starts at the next value sent.
   Receiver subscribe() { return Receiver(broadcast_subscribe(core_)); }
   std::size_t receiver_count() const { return broadcast_receivers(*core_); }

@@ -98,6 +98,9 @@ async::Task<std::string> wait_for_events(Call& call) {
   auto left = call.caller_left ? call.caller_left : std::make_shared<CallerGone>();
   std::optional<ListenerGuard> listening;
   if (params.announce && !left->gone) listening.emplace(listener_joined(call.state));
+  // Kept apart from `listening`, which a caller that leaves resets: the event stays
+  // alive in the receiver until it is read.
+  const model::Event* own_announcement = listening ? listening->announcement() : nullptr;
 
   const auto wait = std::chrono::milliseconds(std::min(params.timeout_ms.value_or(default_wait_ms), longest_wait_ms));
   const auto deadline = clock::steady_now() + wait;
@@ -115,6 +118,7 @@ async::Task<std::string> wait_for_events(Call& call) {
     while (auto got = receiver.try_receive()) {
       if (got->value) {
         const model::Event& event = *got->value;
+        if (&event == own_announcement) continue;
         if (arrived_after(event, start) && event_matches(filter, event)) {
           co_return wait_answer(event.seq, {event}, false);
         }

@@ -16,8 +16,8 @@ namespace zenip::server {
 
 namespace {
 
-void announce_listeners(ServerState& state, std::uint64_t count) {
-  state.events->send(model::Event{current_cursor(state), server_now(), std::nullopt, std::nullopt,
+std::shared_ptr<const model::Event> announce_listeners(ServerState& state, std::uint64_t count) {
+  return state.events->send(model::Event{current_cursor(state), server_now(), std::nullopt, std::nullopt,
                                  model::ListenersChanged{count}});
 }
 
@@ -171,6 +171,7 @@ ListenerGuard& ListenerGuard::operator=(ListenerGuard&& other) noexcept {
   if (this != &other) {
     ListenerGuard old(std::move(*this));
     state_ = std::move(other.state_);
+    announcement_ = std::move(other.announcement_);
   }
   return *this;
 }
@@ -188,7 +189,7 @@ ListenerGuard::~ListenerGuard() {
 ListenerGuard listener_joined(const std::shared_ptr<ServerState>& state) {
   const std::int64_t count = state->listeners.fetch_add(1) + 1;
   ListenerGuard guard(state);
-  announce_listeners(*state, count > 0 ? static_cast<std::uint64_t>(count) : 0);
+  guard.announcement_ = announce_listeners(*state, count > 0 ? static_cast<std::uint64_t>(count) : 0);
   return guard;
 }
 

@@ -97,8 +97,14 @@ class ListenerGuard {
   ListenerGuard& operator=(const ListenerGuard&) = delete;
   ~ListenerGuard();
 
+  // The `listeners_changed` this join broadcast: a wait that listens for that kind
+  // itself is not answered by its own arrival.
+  const model::Event* announcement() const { return announcement_.get(); }
+
  private:
+  friend ListenerGuard listener_joined(const std::shared_ptr<ServerState>& state);
   std::shared_ptr<ServerState> state_;
+  std::shared_ptr<const model::Event> announcement_;
 };
 
 ListenerGuard listener_joined(const std::shared_ptr<ServerState>& state);

@@ -107,5 +107,23 @@ TEST_F(TransientWaits, AWaitNamingABroadcastKindGetsTheNextOne) {
   }
 }
 
+// A wait that itself joins the listeners (the command's default) hears of the others'
+// comings, not of its own: its own announcement would answer it at once, with the
+// count its own join made.
+TEST_F(TransientWaits, AListenerWaitIsNotAnsweredByItsOwnJoin) {
+  std::future<std::string> answer = wait_by_command({"wait", "--kind", "listeners_changed", "--timeout", "15000"});
+  const bool answered = eventually([&] {
+    if (answer.wait_for(100ms) == std::future_status::ready) return true;
+    auto other = LineClient::to(server_.home());
+    other.call("events.wait", json::object{{"timeout_ms", 0}, {"announce", true}});
+    return answer.wait_for(100ms) == std::future_status::ready;
+  });
+  ASSERT_TRUE(answered);
+  const std::string text = answer.get();
+  EXPECT_TRUE(text.starts_with("0\n")) << text;
+  // The other's join, counted beside the wait itself.
+  EXPECT_NE(text.find(R"("count": 2)"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace zenip::testing
