@@ -88,6 +88,10 @@ bool thread_is_archive_only(const model::Comment& thread) {
   return any_page;
 }
 
+bool thread_in_live_pages(std::string_view document_id, const model::Comment& thread) {
+  return thread.document_id == document_id && !thread_is_archive_only(thread);
+}
+
 bool thread_is_for_agent(const std::optional<std::string>& agent, const std::vector<model::Session>& sessions,
                          const model::Comment& thread) {
   return thread_is_for_agent(agent, SessionsById(sessions), thread);
