@@ -80,8 +80,15 @@ void fill_repository(const git::GitChoice& git, model::AgentIdentity& identity) 
   auto folders = folders_of(git, *identity.cwd);
   if (!folders) return;
   identity.branch = head_branch(folders->git_dir);
+  if (auto name = repository_name(git, *identity.cwd)) identity.repo = std::move(*name);
+}
+
+std::optional<std::string> repository_name(const git::GitChoice& git, const std::filesystem::path& folder) {
+  auto folders = folders_of(git, folder);
+  if (!folders) return std::nullopt;
   std::string name = folders->top.lexically_normal().filename().string();
-  if (!name.empty()) identity.repo = name;
+  if (name.empty()) return std::nullopt;
+  return name;
 }
 
 std::optional<std::uint32_t> parse_agent_pid(std::string_view text) {

@@ -40,4 +40,7 @@ std::optional<std::filesystem::path> terminal_bundle_in(std::string_view termina
 // choice; nothing outside a repository or on a detached head.
 void fill_repository(const git::GitChoice& git, model::AgentIdentity& identity);
 
+// The last component of the top folder of the repository that holds `folder`.
+std::optional<std::string> repository_name(const git::GitChoice& git, const std::filesystem::path& folder);
+
 }  // namespace zenip::agent

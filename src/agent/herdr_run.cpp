@@ -60,6 +60,12 @@ void send_text_to_pane(const std::string& pane, const std::string& command, cons
   clock::sleep_for(600ms);
 }
 
+std::string read_pane_text_or_fail(const std::string& pane) {
+  auto text = read_agent_pane_text(pane);
+  if (!text) throw Error("herdr could not read the pane");
+  return *text;
+}
+
 std::unique_lock<std::mutex> PaneLocks::lock(const std::string& pane) {
   std::mutex* lock = nullptr;
   {

@@ -41,6 +41,9 @@ void send_keys_to_pane(const std::string& pane, const std::vector<std::string>& 
 // and confirms that, with the pauses the agent tools need (about 2.4 s in all).
 void send_text_to_pane(const std::string& pane, const std::string& command, const std::string& answer);
 
+// What the pane shows now, or "herdr could not read the pane".
+std::string read_pane_text_or_fail(const std::string& pane);
+
 // One lock per pane, held while one caller sends a key sequence into it; kept for the
 // life of its server (panes are few).
 class PaneLocks {

@@ -143,6 +143,8 @@ json::object app_request(const json::object& message) {
 
 void app_open(std::string_view target) { app_request(json::object{{"open", target}}); }
 
+void app_raise() { app_request(json::object{{"raise", true}}); }
+
 LaunchOutcome launch_app() {
   if (desktop_disabled()) {
     open_desktop_log("launch app");

@@ -34,6 +34,8 @@ json::object app_request(const json::object& message);
 // Asks the running app to show `target` (a page address or a file); fails as
 // app_request does.
 void app_open(std::string_view target);
+// Asks the running app to bring its window to the front; fails as app_request does.
+void app_raise();
 
 enum class LaunchOutcome { off, failed, started };
 // Starts zenip_app beside this program, detached, with agent::sandbox_env. Off (and a line in

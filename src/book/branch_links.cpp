@@ -80,7 +80,11 @@ std::optional<std::string> BranchLinkChecker::check(std::string_view target) {
 }
 
 std::function<std::optional<std::string>(std::string_view)> BranchLinkChecker::as_link_check() {
-  return [this](std::string_view target) { return check(target); };
+  return [this](std::string_view target) { return check_branch_link(*this, target); };
+}
+
+std::optional<std::string> check_branch_link(BranchLinkChecker& checker, std::string_view target) {
+  return checker.check(target);
 }
 
 std::string branch_checks_of(const Book& book) {

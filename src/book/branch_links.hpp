@@ -54,6 +54,9 @@ class BranchLinkChecker {
   std::map<std::filesystem::path, std::vector<std::string>> branches_;
 };
 
+// The checker's answer for one link target: none when acceptable or no branch link.
+std::optional<std::string> check_branch_link(BranchLinkChecker& checker, std::string_view target);
+
 // What a checker of the book checks against (its folder and `repo`), as one text: two
 // books with the same text check every link alike.
 std::string branch_checks_of(const Book& book);

@@ -164,8 +164,6 @@ json::value queue_params(const QueueCommand& command);
 std::string_view comment_method(const CommentCommand& command);
 json::value comment_params(const CommentCommand& command);
 json::value export_params(const ExportArgs& args);
-// Writes the `broken_links` and `questions_warnings` of a comment answer to stderr.
-void print_answer_warnings(const json::value& answer);
 // The resolve hint and the note of a held-back reply, added to `comment reply`'s answer.
 void annotate_reply_answer(json::value& answer, const comment::Reply& reply);
 

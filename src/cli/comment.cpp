@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "cli/arms.hpp"
+#include "cli/compact_answers.hpp"
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "cli/request_params.hpp"
@@ -167,33 +168,11 @@ namespace zenip::cli::arms {
 namespace {
 
 void print_answer(const json::value& answer) {
-  print_answer_warnings(answer);
+  warn_from_answer(answer);
   print_json(answer);
 }
 
 }  // namespace
-
-void print_answer_warnings(const json::value& answer) {
-  const json::object* object = answer.if_object();
-  if (object == nullptr) return;
-  std::string out;
-  if (const json::value* links = object->if_contains("broken_links"); links && links->is_array()) {
-    for (const auto& link : links->get_array()) {
-      const json::object* entry = link.if_object();
-      std::string target = entry ? text_of(entry->if_contains("link")) : "";
-      std::string problem = entry ? text_of(entry->if_contains("problem")) : "";
-      out += "warning: the link `" + target + "` leads nowhere: " + problem +
-             ". Links in messages count from the book's folder.\n";
-    }
-  }
-  if (const json::value* warnings = object->if_contains("questions_warnings"); warnings && warnings->is_array()) {
-    for (const auto& warning : warnings->get_array()) {
-      if (warning.is_string()) out += "warning: " + std::string(warning.get_string()) + "\n";
-    }
-  }
-  std::fwrite(out.data(), 1, out.size(), stderr);
-  std::fflush(stderr);
-}
 
 std::string_view comment_method(const CommentCommand& command) {
   return std::visit(Overload{[](const comment::List&) { return methods::comment_list.name; },

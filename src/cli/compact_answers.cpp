@@ -107,6 +107,12 @@ std::string answer_warnings(const json::value& answer) {
   return out;
 }
 
+void warn_from_answer(const json::value& answer) {
+  std::string text = answer_warnings(answer);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 void slim_page_answer(json::value& answer) {
   const json::object* object = answer.if_object();
   if (object == nullptr) return;

@@ -17,6 +17,8 @@ namespace zenip::cli {
 // link `{link}` leads nowhere: {problem}. Links in messages count from the book's
 // folder."), then one per string of `questions_warnings` ("warning: {text}").
 std::string answer_warnings(const json::value& answer);
+// Writes answer_warnings to standard error.
+void warn_from_answer(const json::value& answer);
 
 // A page answer without its renderings: `html` of every block and `html` and `data` of
 // its `plugin`, `source` and `render` of every diagram, the top-level `source`. A page

@@ -6,6 +6,7 @@
 
 #include "core/env_setting.hpp"
 #include "core/error.hpp"
+#include "review/open_review.hpp"
 
 namespace zenip::review {
 
@@ -109,6 +110,18 @@ std::vector<ReviewKey> ReviewCache::refresh_review_entries(const std::filesystem
     changed.push_back(copy.key);
   }
   return changed;
+}
+
+std::optional<project::Project> ReviewCache::reviewed_folder_project(const std::filesystem::path& folder) const {
+  bool reviewed = false;
+  {
+    std::lock_guard guard(entries_lock_);
+    reviewed = std::any_of(entries_.begin(), entries_.end(),
+                           [&](const auto& item) { return item.second.folders.top == folder; });
+  }
+  // The kind is looked for outside the lock: it reads files of the folder.
+  if (!reviewed) return std::nullopt;
+  return project::Project{folder, project_kind_of_folder(folder)};
 }
 
 bool ReviewCache::pull_check_due(const std::filesystem::path& folder) {

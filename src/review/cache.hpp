@@ -81,6 +81,9 @@ class ReviewCache {
   void forget_review_entry(const ReviewKey& key);
   std::vector<git::RepositoryFolders> reviewed_repositories() const;
   std::vector<ReviewKey> refresh_review_entries(const std::filesystem::path& top, const SignatureOf& signature_of);
+  // The folder with its project kind when some entry's repository top is that folder
+  // (a review's worktree), else none.
+  std::optional<project::Project> reviewed_folder_project(const std::filesystem::path& folder) const;
 
   bool pull_check_due(const std::filesystem::path& folder);
 

@@ -7,6 +7,8 @@
 
 #include "agent/detect.hpp"
 #include "agent/herdr.hpp"
+#include "agent/herdr_run.hpp"
+#include "core/error.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::agent {
@@ -107,6 +109,24 @@ TEST_F(HerdrPanes, PaneText) {
   EXPECT_EQ(read_agent_pane_text("w1:p2"), "line one\n\xEF\xBF\xBD line two\n");
   EXPECT_EQ(read_agent_pane_text("w1:p3"), std::nullopt);
   EXPECT_EQ(log(), "agent\tread\tw1:p2\t--source\tvisible\t--format\ttext\nagent\tread\tw1:p3\t--source\tvisible\t--format\ttext\n");
+}
+
+// The menus read the screen through one call that fails when herdr shows nothing: a
+// pane without a screen, and herdr turned off.
+TEST_F(HerdrPanes, AScreenThatCannotBeReadIsAFailure) {
+  write(scenario() / "w1:p2.screen", "the menu\n");
+  EXPECT_EQ(read_pane_text_or_fail("w1:p2"), "the menu\n");
+  auto failure = [](const std::string& pane) {
+    try {
+      read_pane_text_or_fail(pane);
+    } catch (const zenip::Error& error) {
+      return error.message();
+    }
+    return std::string("no failure");
+  };
+  EXPECT_EQ(failure("w1:p3"), "herdr could not read the pane");
+  write(dir_ / "home" / "config.toml", "[herdr]\nenabled = false\n");
+  EXPECT_EQ(failure("w1:p2"), "herdr could not read the pane");
 }
 
 TEST_F(HerdrPanes, ASilentPaneIsGivenUpAfterItsLimit) {

@@ -62,10 +62,13 @@ void press(const std::string& pane, const std::vector<std::string>& keys) {
   }
 }
 
+// The screen; a failed read is restartable.
 std::string read_or_fail(const std::string& pane) {
-  auto text = agent::read_agent_pane_text(pane);
-  if (!text) fail("herdr could not read the pane", true);
-  return *text;
+  try {
+    return agent::read_pane_text_or_fail(pane);
+  } catch (const Error& error) {
+    fail(error.message(), true);
+  }
 }
 
 std::string read_or_empty(const std::string& pane) { return agent::read_agent_pane_text(pane).value_or(""); }

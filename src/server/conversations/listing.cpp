@@ -107,8 +107,7 @@ std::string export_document(ServerState& state, const model::Document& document,
   {
     auto store = state.lock_store();
     for (const auto& thread : store->comments) {
-      if (thread.document_id == document.id && status_listed(thread, include_resolved) &&
-          !thread_is_archive_only(thread)) {
+      if (thread_in_live_pages(document.id, thread) && status_listed(thread, include_resolved)) {
         threads.push_back(thread);
       }
     }

@@ -9,6 +9,7 @@
 #include "server/dictation_feature/book_terms.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
+#include "server/state/lookups.hpp"
 
 namespace zenip::server::dictation {
 namespace {
@@ -108,8 +109,7 @@ std::vector<std::string> recent_conversation_texts(ServerState& state, std::stri
     auto store = state.lock_store();
     const auto* thread = find_thread(*store, conversation);
     if (thread == nullptr) return texts;
-    texts.push_back(thread->body);
-    for (const auto& reply : thread->replies) texts.push_back(reply.body);
+    texts = conversation_texts(*thread);
   }
   if (texts.size() > count) texts.erase(texts.begin(), texts.end() - static_cast<std::ptrdiff_t>(count));
   return texts;

@@ -261,7 +261,7 @@ std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, c
     if (session_id && document.session_id != session_id) continue;
     model::DocumentListEntry entry{document, 0};
     for (const auto& thread : store->comments) {
-      if (thread.document_id != document.id || thread_is_archive_only(thread)) continue;
+      if (!thread_in_live_pages(document.id, thread)) continue;
       const model::Session* session = nullptr;
       const auto key = unread_count_session_key(thread.session_id);
       for (const auto& candidate : store->sessions) {

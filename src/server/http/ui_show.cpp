@@ -47,13 +47,11 @@ Launch launch_desktop_app() {
 std::function<void()> app_channel_work(std::optional<std::string> address, std::optional<std::string>& failure) {
   return [address = std::move(address), &failure] {
     try {
-      json::object message;
       if (address) {
-        message["open"] = *address;
+        app_client::app_open(*address);
       } else {
-        message["raise"] = true;
+        app_client::app_raise();
       }
-      app_client::app_request(message);
     } catch (const Error& error) {
       failure = error.message();
     }

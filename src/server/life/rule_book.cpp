@@ -47,6 +47,10 @@ std::vector<DictationRule> read_dictation_rules(const std::filesystem::path& fol
   return rules;
 }
 
+void append_dictation_rule(const std::filesystem::path& folder, const DictationRule& rule) {
+  dict::append_rule(folder, to_book(rule));
+}
+
 void adopt_turned_down_pairs(const std::filesystem::path& home) {
   try {
     const std::filesystem::path folder = home / settings::home_files::dictation;
@@ -62,7 +66,7 @@ void adopt_turned_down_pairs(const std::filesystem::path& home) {
       // Only pairs that read back as the same rule (no blanks at their ends, no
       // separator inside, different sides).
       if (dict::parse_rule_line(dict::render_rule(rule)) != rule) continue;
-      dict::append_rule(folder, rule);
+      append_dictation_rule(folder, from_book(rule));
       known.insert(dict::pair_key(rule.heard, rule.correct));
       ++adopted;
     }

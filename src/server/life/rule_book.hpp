@@ -26,6 +26,8 @@ std::string format_rule_line(const DictationRule& rule);
 
 // The rules of `regeln.txt` in the folder (a missing file: none).
 std::vector<DictationRule> read_dictation_rules(const std::filesystem::path& folder);
+// Appends one rule line to `regeln.txt`, creating it.
+void append_dictation_rule(const std::filesystem::path& folder, const DictationRule& rule);
 
 // Runs once at start, before any request: logs its outcome and never fails.
 void adopt_turned_down_pairs(const std::filesystem::path& home);

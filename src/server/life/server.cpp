@@ -35,6 +35,7 @@
 #include "server/review_feature/review_watcher.hpp"
 #include "server/async/runtime.hpp"
 #include "server/life/rule_book.hpp"
+#include "server/persist/file.hpp"
 #include "server/persist/home_folder.hpp"
 #include "server/socket/local_socket.hpp"
 #include "server/socket/socket_file.hpp"
@@ -239,7 +240,7 @@ void run_server(const RunOptions& options) {
   }
   const std::string server_url = resolve_server_url(configured_url(), local_url);
 
-  const std::filesystem::path state_path = home / settings::home_files::store;
+  const std::filesystem::path state_path = persist::store_path();
   try {
     std::error_code ignored;
     settings::settle_migration_marker(fs::exists(state_path, ignored));

@@ -2,6 +2,7 @@
 
 #include "core/fs_ops.hpp"
 #include "model/shared/reference.hpp"
+#include "review/cache.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
@@ -48,6 +49,7 @@ std::optional<project::Project> code_root_of(ServerState& state, const stdfs::pa
     if (fs::is_directory(ref->root, error)) return project::Project{ref->root, ref->kind};
     return project::project_root_of(project::load_project(), ref->path);
   }
+  if (auto reviewed = state.reviews->reviewed_folder_project(folder)) return reviewed;
   auto& registry = state.features().opened_repositories;
   std::lock_guard lock(registry.mutex);
   if (registry.tops.contains(folder)) return code_root_of_folder(folder);

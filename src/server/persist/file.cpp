@@ -22,6 +22,8 @@ constexpr fs::ReplaceOptions private_flushed{.mode = 0600, .exact_mode = true, .
 
 }  // namespace
 
+std::filesystem::path store_path() { return settings::home_folder() / store_file_name; }
+
 std::filesystem::path backup_path(const std::filesystem::path& store, std::string_view suffix) {
   std::filesystem::path backup = store;
   backup += suffix;

@@ -13,6 +13,9 @@ namespace zenip::server::persist {
 
 inline constexpr std::string_view store_file_name = settings::home_files::store;
 
+// The home folder joined with "state.json"; fails like settings::home_folder.
+std::filesystem::path store_path();
+
 // The backups: the store file's name with ".pre-m16", ".newer" or ".pre-compact"
 // appended, in the same folder.
 std::filesystem::path backup_path(const std::filesystem::path& store, std::string_view suffix);

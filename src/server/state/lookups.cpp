@@ -88,6 +88,18 @@ bool thread_is_archive_only(const model::Comment& thread) {
   return any_page;
 }
 
+std::vector<std::string> conversation_texts(const model::Comment& conversation) {
+  std::vector<std::string> texts;
+  texts.reserve(conversation.replies.size() + 1);
+  texts.push_back(conversation.body);
+  for (const auto& reply : conversation.replies) texts.push_back(reply.body);
+  return texts;
+}
+
+bool thread_in_live_pages(std::string_view document_id, const model::Comment& thread) {
+  return thread.document_id == document_id && !thread_is_archive_only(thread);
+}
+
 bool thread_is_for_agent(const std::optional<std::string>& agent, const std::vector<model::Session>& sessions,
                          const model::Comment& thread) {
   return thread_is_for_agent(agent, SessionsById(sessions), thread);

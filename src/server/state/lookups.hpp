@@ -38,6 +38,10 @@ bool session_auto_send(ServerState& state, std::string_view session_id);
 
 // A thread that has at least one page in its context, all of them under "archive/".
 bool thread_is_archive_only(const model::Comment& thread);
+// The first message's body, then each reply's body, in order (copies).
+std::vector<std::string> conversation_texts(const model::Comment& conversation);
+// The thread belongs to the document and is not archive-only.
+bool thread_in_live_pages(std::string_view document_id, const model::Comment& thread);
 // Whether a thread is one the agent should answer (no agent: every thread).
 bool thread_is_for_agent(const std::optional<std::string>& agent, const std::vector<model::Session>& sessions,
                          const model::Comment& thread);

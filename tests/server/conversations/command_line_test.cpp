@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/arms.hpp"
+#include "core/process.hpp"
 #include "support/conversation_server.hpp"
 
 namespace zenip::testing {
@@ -38,6 +39,49 @@ TEST(CommentCommandLine, AnEmbedShowsTheBlockBelowTheMessage) {
   EXPECT_NE(missing, 0);
   EXPECT_TRUE(holds(missing_out, "`index` has no block, key or heading `nothing`, `zenip page show d1 index` lists them"))
       << missing_out;
+}
+
+// A message whose link leads nowhere is sent all the same; the command says so on
+// standard error, one line per link, and standard output holds the answer alone.
+TEST(CommentCommandLine, BrokenLinksOfAMessageAreWarnedOfOnStandardError) {
+  using namespace std::chrono_literals;
+  ConversationServer server("conversations/book");
+  auto run = [&](std::vector<std::string> args) {
+    process::Command command;
+    command.argv = {ZENIP_BINARY};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.env = {{"ZENIP_HOME", server.home().string()}, {"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}};
+    command.timeout = 60s;
+    return process::run(command);
+  };
+  const std::string warning = "warning: the link `";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::size_t warnings;
+  };
+  const std::vector<Case> cases = {
+      {"add", {"comment", "add", "d1", "See [this](gone.md) and [that](lost.md)"}, 2},
+      {"reply", {"comment", "reply", "c1", "Still [this](gone.md)"}, 1},
+      {"reply without a link", {"comment", "reply", "c1", "No link here"}, 0},
+  };
+  for (const Case& c : cases) {
+    process::Result result = run(c.args);
+    ASSERT_TRUE(result.success()) << c.name << ": " << result.stderr_text;
+    std::size_t lines = 0;
+    for (std::size_t at = result.stderr_text.find(warning); at != std::string::npos;
+         at = result.stderr_text.find(warning, at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, c.warnings) << c.name << ": " << result.stderr_text;
+    if (c.warnings > 0) {
+      EXPECT_TRUE(holds(result.stderr_text, "warning: the link `gone.md` leads nowhere: there is no page `gone.md` in "
+                                            "the book. Links in messages count from the book's folder.\n"))
+          << result.stderr_text;
+    }
+    EXPECT_FALSE(holds(result.stdout_text, "warning:")) << c.name;
+    EXPECT_NO_THROW(json::parse(result.stdout_text)) << c.name << ": " << result.stdout_text;
+  }
 }
 
 TEST(CommentCommandLine, AConversationFromTheCommandLineToTheReviewNotes) {

@@ -63,6 +63,38 @@ TEST_F(CleanTest, SendsTheWholePromptAndAnswersTheCleanedText) {
             R"({"text":"Hello JSON.","unmarked":false,"terms":)" + std::to_string(terms) + "}");
 }
 
+// The conversation's messages before the dictation: its first message, then its
+// replies in order, of which the last three are kept.
+TEST_F(CleanTest, TheContextIsTheConversationsLastThreeMessages) {
+  dictation.write_config(agent_setup);
+  json::value thread = server.call("comment.add", params({{"document", "d1"}, {"body", "one"}, {"author", "user"}}));
+  const std::string id = text_at(thread, "id");
+  struct Case {
+    std::string reply;   // added before the dictation, none for the first
+    std::string shown;   // the context lines of the prompt
+  };
+  const std::vector<Case> cases = {
+      {"", "---\none\n"},
+      {"two", "---\none\n---\ntwo\n"},
+      {"three", "---\none\n---\ntwo\n---\nthree\n"},
+      {"four", "---\ntwo\n---\nthree\n---\nfour\n"},
+  };
+  int call = 0;
+  for (const Case& c : cases) {
+    if (!c.reply.empty()) {
+      server.call("comment.reply", params({{"comment", json::value(id)}, {"body", json::value(c.reply)},
+                                           {"author", "user"}}));
+    }
+    dictation.answer(++call, "<cleaned>ok</cleaned>\n");
+    server.call("dictation.clean", params({{"text", "x"}, {"conversation", json::value(id)}}));
+    const std::string args = dictation.logged(call, "args");
+    const std::string heading = "do not edit or return it:\n";
+    const auto at = args.find(heading);
+    ASSERT_NE(at, std::string::npos) << c.reply << ": " << args;
+    EXPECT_EQ(args.substr(at + heading.size(), c.shown.size() + 1), c.shown + "\n") << c.reply;
+  }
+}
+
 TEST_F(CleanTest, GermanWithoutASiteAndAnUnmarkedAnswer) {
   dictation.write_config(
       "[dictation]\ncleanup = true\ncleanup_agent = \"tidy\"\n[agents.tidy]\ncommand = [\"claude\"]\n");

@@ -116,6 +116,49 @@ TEST_F(PushesEndToEnd, HeldMessagesGoWithTheHandBack) {
   EXPECT_EQ(prompts().size(), 2u);
 }
 
+// What never starts a push: a pending first message, and an agent's message that
+// addresses nobody; an agent's message addressed to the attached agent does. Each is
+// followed by a message of the human's, whose push shows what went before it.
+TEST_F(PushesEndToEnd, OnlyMessagesForTheAgentArePushed) {
+  // Another agent of the session, not attached: it writes, it takes no pushes.
+  const json::value other = json::object{{"pane", "w1:p2"}, {"kind", "claude"}};
+  struct Case {
+    std::string name;
+    json::object message;
+    bool pushed;
+  };
+  const std::vector<Case> cases = {
+      {"pending", {{"document", "d1"}, {"body", "a pending draft"}, {"author", "user"}, {"pending", true}}, false},
+      {"addressing nobody", {{"document", "d1"}, {"body", "a note of the other agent"}, {"agent", other}}, false},
+      {"addressed", {{"document", "d1"}, {"body", "a question for codex"}, {"agent", other}, {"to", json::array{"codex"}}},
+       true},
+  };
+  // Every prompt so far, to any pane, as "<pane>: <text>" lines.
+  auto all_prompts = [&] {
+    std::string all;
+    std::ifstream in(scratch_ / "herdr.log");
+    for (std::string line; std::getline(in, line);) {
+      json::value call = json::parse(line);
+      const auto& args = call.as_array();
+      if (args.size() == 4 && args[1] == "prompt") {
+        all += std::string(args[2].as_string()) + ": " + std::string(args[3].as_string()) + "\n";
+      }
+    }
+    return all;
+  };
+  std::size_t marker = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.call("comment.add", c.message);
+    const std::string marker_text = "marker " + std::to_string(++marker);
+    server_.call("comment.add", json::object{{"document", "d1"}, {"body", json::value(marker_text)}, {"author", "user"}});
+    std::string all;
+    ASSERT_TRUE(eventually([&] { return (all = all_prompts()).find(marker_text) != std::string::npos; })) << all;
+    const std::string body(c.message.at("body").as_string());
+    EXPECT_EQ(all.find(body) != std::string::npos, c.pushed) << all;
+  }
+}
+
 // `zenip wait --since 0 --kind condition_met`, as an agent outside herdr runs it: its
 // printed answer.
 std::string met_conditions(const stdfs::path& home) {

@@ -85,6 +85,37 @@ TEST_F(Reviews, OpenWritesTheBranchPageAndShowAndDiffReadIt) {
   EXPECT_EQ(again, diff);
 }
 
+// A review's repository is a root the file peek may show, though no message points into
+// it: its kind is that of the project found there now, else "other".
+TEST_F(Reviews, TheReviewedRepositoryIsARootThePeekShows) {
+  const std::string root = repo.repo.string();
+  const json::object peek_browse{{"root", json::value(root)}, {"dir", json::value(root)}};
+  const json::object peek_file{{"root", json::value(root)}, {"path", json::value((repo.repo / "notes.md").string())}};
+  const json::object peek_branches{{"root", json::value(root)}};
+  const std::string unknown = root + " is no project a message or a review points into";
+  EXPECT_EQ(failure("peek.browse", peek_browse), unknown);  // before any review of it
+
+  open();
+  json::value diff = server.call("review.diff", params({{"document", "d1"}, {"page", "review-feature-x"}}));
+  ASSERT_EQ(text_at(diff, "root"), root);
+  struct Case {
+    std::string marker;  // a file written into the repository first, or none
+    std::string kind;
+  };
+  for (const Case& c : std::vector<Case>{{"", "other"}, {"Cargo.toml", "rust"}}) {
+    if (!c.marker.empty()) write_text(repo.repo / c.marker, "[package]\nname = \"x\"\n");
+    json::value browsed = server.call("peek.browse", peek_browse);
+    EXPECT_EQ(text_at(browsed, "dir"), root);
+    EXPECT_NE(json::to_compact(browsed.at("entries")).find(R"("name":"notes.md")"), std::string::npos) << browsed;
+    json::value file = server.call("peek.file", peek_file);
+    EXPECT_EQ(text_at(file, "root"), root);
+    EXPECT_EQ(text_at(file, "kind"), c.kind);
+    EXPECT_EQ(text_at(file, "text"), "# Notes\n\nsome\n");
+    json::value branches = server.call("peek.branches", peek_branches);
+    EXPECT_EQ(text_at(branches, "current"), "feature/x") << branches;
+  }
+}
+
 TEST_F(Reviews, TitlesAreQuotedAndTwoReviewsOfOneTitleMakeTwoPages) {
   json::value first = open({{"title", "Fix: it\nRepo: /etc"}});
   json::value second = open({{"title", "Fix: it\nRepo: /etc"}});

@@ -3,6 +3,7 @@
 // cut per group and counted.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,41 @@ TEST_F(Search, SortsByScoreThenTimeThenTitle) {
   const auto& hits = hits_of(answer);
   for (std::size_t i = 1; i < hits.size(); ++i) {
     EXPECT_GE(hits[i - 1].at("score").to_number<int>(), hits[i].at("score").to_number<int>());
+  }
+}
+
+// Hits of equal score: the later one first, whatever their titles say (a title
+// decides only between hits of one time, which messages written one after the
+// other never share).
+TEST(SearchOrder, EqualScoresPutTheLaterHitFirst) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> bodies;  // "+1s" moves the server's clock
+    std::vector<std::string> ids;     // the conversations' hits, in the answer's order
+  };
+  const std::vector<Case> cases = {
+      {"title order agrees", {"deploy zulu", "+1s", "deploy alfa"}, {"c2", "c1"}},
+      {"title order disagrees", {"deploy alfa", "+1s", "deploy zulu"}, {"c2", "c1"}},
+      {"three", {"deploy same", "+1s", "deploy same", "+1s", "deploy same"}, {"c3", "c2", "c1"}},
+  };
+  for (const Case& c : cases) {
+    ConversationServer server("search/book", {{"ZENIP_NOW", "2026-06-01T08:00:00Z"}});
+    for (const auto& body : c.bodies) {
+      if (body == "+1s") {
+        server.call("clock.advance", json::object{{"by", "1s"}});
+      } else {
+        server.call("comment.add", comment(body));
+      }
+    }
+    auto answer = search(server, {{"query", "deploy"}, {"scope", "conversations"}});
+    std::vector<std::string> ids;
+    std::set<std::int64_t> scores;
+    for (const auto& hit : hits_of(answer)) {
+      ids.emplace_back(hit.at("comment").as_string());
+      scores.insert(hit.at("score").to_number<std::int64_t>());
+    }
+    EXPECT_EQ(ids, c.ids) << c.name << ": " << json::to_compact(answer);
+    EXPECT_EQ(scores.size(), 1u) << c.name << ": the case needs equal scores";
   }
 }
 
