@@ -32,7 +32,7 @@ model::Collaborator live_agent(ServerState& state, const std::string& session_id
 // dropped), and read again.
 model::Collaborator find_agent_by_name(ServerState& state, const std::string& session_id, const std::string& name) {
   model::Collaborator agent = live_agent(state, session_id, name);
-  if (!needs_probe(agent)) return agent;
+  if (!lacks_claude_session(agent)) return agent;
   agent_status_from_transport(state, session_id, name);
   return live_agent(state, session_id, name);
 }
@@ -163,7 +163,7 @@ void handle_agent_control(ServerState& state, const std::string& session_id, con
 model::ControlsResult agent_controls(ServerState& state, const std::string& session_id, const std::string& name,
                                      const BackgroundProbe& probe_in_background) {
   const model::Collaborator agent = live_agent(state, session_id, name);
-  if (needs_probe(agent) && state.features().probed_agents.add(session_id, agent.name)) {
+  if (lacks_claude_session(agent) && state.features().probed_agents.add(session_id, agent.name)) {
     probe_in_background(session_id, agent.name);
   }
   const AgentTool tool = agent_tool_of(agent);

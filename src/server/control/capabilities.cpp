@@ -31,7 +31,7 @@ std::optional<std::string> agent_pane(const model::Collaborator& agent) {
   return std::nullopt;
 }
 
-bool needs_probe(const model::Collaborator& agent) {
+bool lacks_claude_session(const model::Collaborator& agent) {
   return !agent.agent.session && agent_tool_of(agent) == AgentTool::claude && agent.role != model::Role::subagent &&
          agent.channel && agent_pane(agent);
 }

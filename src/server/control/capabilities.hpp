@@ -29,7 +29,7 @@ std::optional<std::string> agent_pane(const model::Collaborator& agent);
 // Whether herdr is to be asked about the agent before it is controlled: a Claude Code
 // agent with a channel and a known pane whose own session id the server does not know
 // (herdr's `agent get` may name it), no subagent.
-bool needs_probe(const model::Collaborator& agent);
+bool lacks_claude_session(const model::Collaborator& agent);
 
 // yes: works; restart: works by restarting the agent tool; no: cannot work.
 using Capability = model::Capability;

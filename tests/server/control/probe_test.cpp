@@ -50,7 +50,7 @@ TEST_F(Probe, OnlyAClaudeCodeAgentWithAPaneAndNoSessionNeedsIt) {
   for (const auto& c : cases) {
     model::Collaborator agent = base;
     c.change(agent);
-    EXPECT_EQ(control::needs_probe(agent), c.needs) << c.what;
+    EXPECT_EQ(control::lacks_claude_session(agent), c.needs) << c.what;
   }
 }
 
