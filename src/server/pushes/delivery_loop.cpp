@@ -75,7 +75,7 @@ Wanted wants_message(const model::Session& session, const model::Event& event, c
 }
 
 // The decision for an event of that session (none: the session is gone).
-Wanted push_wanted_in(const model::Session* session, const model::Event& event, const model::Comment* thread) {
+Wanted wants_push_in(const model::Session* session, const model::Event& event, const model::Comment* thread) {
   if (session == nullptr) return Wanted::no;
   if (std::none_of(session->collaborators.begin(), session->collaborators.end(), present_with_channel)) {
     return Wanted::no;
@@ -85,10 +85,10 @@ Wanted push_wanted_in(const model::Session* session, const model::Event& event, 
   return wants_message(*session, event, thread);
 }
 
-Wanted push_wanted(ServerState& state, const model::Event& event) {
+Wanted wants_push(ServerState& state, const model::Event& event) {
   if (!event.session_id) return Wanted::no;
   auto session = session_by_id(state, *event.session_id);
-  return push_wanted_in(session ? &*session : nullptr, event, carried_thread(event.payload));
+  return wants_push_in(session ? &*session : nullptr, event, carried_thread(event.payload));
 }
 
 // The human's messages that wait for Send, per session, oldest first. The hand back
@@ -98,7 +98,7 @@ using WaitingForSend = std::map<std::string, std::vector<model::Event>>;
 // Whether the event is kept for the batch: a message waiting for Send is kept aside
 // instead, and a hand back takes the messages of its session that waited.
 bool keep_event(ServerState& state, WaitingForSend& waiting, Batch& batch, const model::Event& event) {
-  switch (push_wanted(state, event)) {
+  switch (wants_push(state, event)) {
     case Wanted::no:
       return false;
     case Wanted::at_send:
@@ -157,7 +157,7 @@ std::uint64_t restore_waiting(ServerState& state, WaitingForSend& waiting) {
     const model::Comment* now = logged != nullptr ? threads.find(logged->id) : nullptr;
     auto session = sessions.find(*event.session_id);
     const model::Session* owner = session == sessions.end() ? nullptr : session->second;
-    if (push_wanted_in(owner, event, now != nullptr ? now : logged) != Wanted::at_send) continue;
+    if (wants_push_in(owner, event, now != nullptr ? now : logged) != Wanted::at_send) continue;
     // The log's own hand back orders messages of the same moment; the session's time
     // stands for one the log no longer holds.
     const auto since = handed_back_at(*event.session_id);
