@@ -22,6 +22,7 @@
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/features.hpp"
+#include "server/documents/picture_sizes.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -227,6 +228,7 @@ model::PageView get_book_page(ServerState& state, std::string_view document, con
   auto view = render_page_by_key(*book, wanted, found->id, page_tools(state));
   if (!view) throw has_no_page_error(found->id, wanted);
   fill_queue_blocks(state, *view);
+  size_book_pictures(*view, *found);
   return std::move(*view);
 }
 
@@ -235,7 +237,10 @@ model::PageView get_archived_page(ServerState& state, std::string_view document,
   if (!found) throw unknown_document_error(document);
   auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
   for (const auto& page : book->outline.archived) {
-    if (page.id == key) return render_page(*book, page, found->id, page_tools(state));
+    if (page.id != key) continue;
+    auto view = render_page(*book, page, found->id, page_tools(state));
+    size_book_pictures(view, *found);
+    return view;
   }
   throw archive_has_no_page_error(found->id, key);
 }

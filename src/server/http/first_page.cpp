@@ -18,7 +18,6 @@
 #include "core/text.hpp"
 #include "render/code_colours.hpp"
 #include "render/html_writer.hpp"
-#include "server/documents/book_file_lookup.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/http/diagram_room.hpp"
 #include "server/http/first_page_html.hpp"
@@ -293,40 +292,31 @@ void put_uri_component(std::string& out, std::string_view part) {
 // the picture loaded for this HTML is the very one the pages' drawing of the page shows,
 // not fetched a second time and drawn anew once the pages take the page over. A source
 // written otherwise than in double quotes is left as it is. A picture that names no size
-// is given its file's (`sizes`), where that is known: the browser keeps its room from the
-// first frame, where it took none until its bytes had come and then pushed the text
-// under it down (the pages keep the size, served_page.ts).
+// is given its file's (`sizes`), where that is known and the page does not carry it
+// already (picture_sizes.hpp): the browser keeps its room from the first frame.
 std::string versioned_pictures(std::string_view html, std::string_view checksum, const PictureSizeLookup& sizes) {
+  const std::string sized = sizes ? sized_pictures(html, sizes) : std::string(html);
   constexpr std::string_view open = "<img";
   constexpr std::string_view source = " src=\"";
   constexpr std::string_view ours = "/api/file/";
   std::string out;
-  out.reserve(html.size() + 64);
+  out.reserve(sized.size() + 64);
   std::size_t at = 0;
-  for (std::size_t img = html.find(open); img != std::string_view::npos; img = html.find(open, img + open.size())) {
-    const std::size_t tag_end = html.find('>', img);
-    const std::size_t src = html.find(source, img);
-    if (tag_end == std::string_view::npos || src == std::string_view::npos || src > tag_end) continue;
+  for (std::size_t img = sized.find(open); img != std::string::npos; img = sized.find(open, img + open.size())) {
+    const std::size_t tag_end = sized.find('>', img);
+    const std::size_t src = sized.find(source, img);
+    if (tag_end == std::string::npos || src == std::string::npos || src > tag_end) continue;
     const std::size_t value = src + source.size();
-    const std::size_t value_end = html.find('"', value);
-    if (value_end == std::string_view::npos || value_end > tag_end) continue;
-    const std::string_view address = html.substr(value, value_end - value);
+    const std::size_t value_end = sized.find('"', value);
+    if (value_end == std::string::npos || value_end > tag_end) continue;
+    const std::string_view address = std::string_view(sized).substr(value, value_end - value);
     if (!address.starts_with(ours)) continue;
-    const std::string_view tag = html.substr(img, tag_end - img);
-    const auto size = sizes && tag.find(" width=") == std::string_view::npos && tag.find(" height=") == std::string_view::npos
-                          ? sizes(address)
-                          : std::nullopt;
-    if (size) {
-      out += html.substr(at, img + open.size() - at);
-      out += " width=\"" + std::to_string(size->width) + "\" height=\"" + std::to_string(size->height) + '"';
-      at = img + open.size();
-    }
-    out += html.substr(at, value_end - at);
+    out.append(sized, at, value_end - at);
     out += address.find('?') == std::string_view::npos ? "?v=" : "&amp;v=";
     put_uri_component(out, checksum);
     at = value_end;
   }
-  out += html.substr(at);
+  out.append(sized, at);
   return out;
 }
 
@@ -945,23 +935,6 @@ std::size_t open_questions_of(ServerState& state, const std::string& document) {
   return handle_questions_open(state, asked).size();
 }
 
-// The size of the picture a block's HTML shows at `address` ("/api/file/{document}/{path}",
-// as the link mapper writes it, maybe with a query), where it is a file inside the
-// book's folder, read as the file route finds it.
-std::optional<PictureSize> book_picture_size(const model::Document& document, std::string_view address) {
-  std::string prefix = "/api/file/";
-  put_uri_component(prefix, document.id);
-  prefix += '/';
-  if (!address.starts_with(prefix)) return std::nullopt;
-  address.remove_prefix(prefix.size());
-  address = address.substr(0, address.find('?'));
-  // Written into HTML: a character escaped there is not one the link mapper writes.
-  if (address.find('&') != std::string_view::npos) return std::nullopt;
-  const auto file = resolve_book_file(document.path, percent_decode(address), {});
-  if (!file) return std::nullopt;
-  return picture_file_size(*file);
-}
-
 }  // namespace
 
 std::optional<TopBarParts> home_top_bar_of(ServerState& state, std::string_view document) {
@@ -1017,8 +990,8 @@ std::optional<FirstPage> first_page_of(ServerState& state, std::string_view docu
     // As the pages read the setting: none is "load".
     const auto config = settings::load_config_or_default();
     const bool other_hosts_load = !config.privacy || !config.privacy->external_images || *config.privacy->external_images == "load";
-    auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list, other_hosts_load,
-                                  [&](std::string_view address) { return book_picture_size(*found, address); });
+    // The page's pictures carry their files' sizes already (get_book_page).
+    auto view = first_page_markup(*found, session, page, neighbours_of(book->outline, page.entry.id), list, other_hosts_load);
     if (!view) return std::nullopt;
     return FirstPage{std::move(*view), top_bar_with_badges(state, *found, session, session_documents, page, open_questions)};
   } catch (const Error&) {

@@ -21,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/picture_size.hpp"
 #include "model/pages/book_outline.hpp"
 #include "model/documents/document.hpp"
 #include "model/pages/page.hpp"
 #include "model/sessions/session.hpp"
+#include "server/documents/picture_sizes.hpp"
 
 namespace zenip::server {
 class ServerState;
@@ -50,10 +50,6 @@ PageNeighbours neighbours_of(const model::BookOutline& book, std::string_view pa
 // The address of `page` of `document`, each part of its path as the pages'
 // encodeURIComponent writes it.
 std::string page_address(std::string_view document, std::string_view page);
-
-// The size of a picture of the book's own, by its address in a block's HTML
-// ("/api/file/..."): none where it is not known.
-using PictureSizeLookup = std::function<std::optional<PictureSize>(std::string_view address)>;
 
 // The markup of a page of `document` as it first stands on screen: the session's row
 // (when a session holds the document) and the book's screen with the page in it, with

@@ -226,6 +226,35 @@ TEST_F(Documents, RawHtmlPicturesResolveThroughTheFileRouteAndUnknownAddressesAr
   EXPECT_EQ(head.find("<"), std::string::npos) << head;
 }
 
+// page.get gives each picture of the book's own that names no size its file's, as the
+// page the server draws does, so that the pages' own drawing of the page keeps its room
+// before its bytes come; a size the text names, a file that is no picture and a picture
+// of another host are left as they are.
+TEST_F(Documents, PageGetGivesThePicturesOfTheBookTheirFilesSizes) {
+  const auto book = work() / "shown";
+  std::filesystem::create_directories(book / "pictures");
+  std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "pictures" / "scene.png", book / "pictures" / "scene.png");
+  write_text(book / "pictures" / "broken.png", "not a picture");
+  write_text(book / "index.md",
+             "# Shown\n\n![A scene](pictures/scene.png)\n\n![Again](pictures/scene.png)\n\n![Broken](pictures/broken.png)\n\n"
+             "![Far](https://example.com/far.png)\n\n<img src=\"pictures/scene.png\" width=\"40\">\n");
+  const auto id = text_of(result_of(open(book)), "id");
+  auto page = result_of(call("page.get", {{"document", id}}));
+  std::vector<std::string> pictures;
+  for (const auto& block : page.as_object().at("blocks").as_array()) {
+    const auto html = text_of(block, "html");
+    for (auto at = html.find("<img"); at != std::string::npos; at = html.find("<img", at + 1))
+      pictures.push_back(html.substr(at, html.find('>', at) - at));
+  }
+  const std::string scene = "<img width=\"800\" height=\"600\" src=\"/api/file/" + id + "/pictures/scene.png\"";
+  ASSERT_EQ(pictures.size(), 5U);
+  EXPECT_TRUE(pictures[0].starts_with(scene)) << pictures[0];
+  EXPECT_TRUE(pictures[1].starts_with(scene)) << pictures[1];
+  EXPECT_EQ(pictures[2].find("width="), std::string::npos) << pictures[2];
+  EXPECT_EQ(pictures[3].find("width="), std::string::npos) << pictures[3];
+  EXPECT_TRUE(pictures[4].starts_with("<img src=\"/api/file/" + id + "/pictures/scene.png\" width=\"40\"")) << pictures[4];
+}
+
 TEST_F(Documents, AScaffoldCreatesAMissingDiagramOnlyWhenNoFileIsThere) {
   const stdfs::path flow = work() / "new" / "flow.mmd";
   auto opened = result_of(open(flow, {{"scaffold", true}, {"kind", "flowchart"}}));

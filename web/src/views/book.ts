@@ -18,7 +18,7 @@ import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { keepEmbedEdits } from "./live_blocks";
 import { viewBookShown } from "./view_book";
-import { keepServedDiagramRoom, keepServedPager, keepServedParts, keepServedPictureSizes } from "./served_page";
+import { keepServedDiagramRoom, keepServedPager, keepServedParts } from "./served_page";
 import { watchPartHeights } from "./part_heights";
 import { questionsBookShown } from "../questions/waiting";
 import { enablePageEditing } from "../editing/page_controls";
@@ -462,7 +462,6 @@ export class BookScreen {
       keepServedParts(before, drawn.node);
       keepServedPager(before, drawn.node);
       keepServedDiagramRoom(before, drawn.node);
-      keepServedPictureSizes(before, drawn.node);
     }
     this.pageSlot.replaceChildren(drawn.node);
     reservePictureRooms(drawn.node);

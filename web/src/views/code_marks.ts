@@ -4,7 +4,7 @@
 // note on hover; a diff's added and removed lines shaded, numbered by the new version.
 // Drawn over the code, so the highlighted text stays as it is.
 import { el } from "../dom";
-import type { CodeLines } from "../generated/records";
+import type { CodeLines, CodeNote } from "../generated/records";
 import { isRemovedLine, lineNumbers } from "./diff_lines";
 import "./code_marks.css";
 
@@ -96,7 +96,28 @@ export function whenShown(node: HTMLElement, draw: () => void, frames = 120): vo
   else if (frames > 0) requestAnimationFrame(() => whenShown(node, draw, frames - 1));
 }
 
-// Draws the marks, notes and diff shading of one block.
+// Calls `place` once `pre` has a box of its own: at once when it has, else when it gets
+// one (a message drawn in a conversation not opened yet, whose body is not displayed).
+function onceLaidOut(pre: HTMLElement, place: () => void): void {
+  if (pre.getClientRects().length > 0) {
+    place();
+    return;
+  }
+  const sizes = new ResizeObserver(() => {
+    if (!pre.isConnected) sizes.disconnect();
+    else if (pre.getClientRects().length > 0) {
+      sizes.disconnect();
+      place();
+    }
+  });
+  sizes.observe(pre);
+}
+
+// Draws the marks, notes and diff shading of one block. The bars stand in rows of the
+// code's line height from the code's top (the block's padding, which the layer takes):
+// set by the style alone, they stand on their lines whenever the block is laid out (a
+// message drawn while its conversation was closed read the code's place as 0, and its
+// bars stood a padding above their lines).
 export function markCode(pre: HTMLElement, code: HTMLElement): void {
   if (pre.querySelector(":scope > .code-layer") !== null) return;
   let numbered = Number(pre.dataset["firstMark"] ?? "1") || 1;
@@ -110,12 +131,11 @@ export function markCode(pre: HTMLElement, code: HTMLElement): void {
   const numbers = lineNumbers(lines, given?.start ?? 1, diff);
   const style = getComputedStyle(code);
   const height = parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.5;
-  const top = code.offsetTop;
   const layer = el("div", { class: "code-layer", "aria-hidden": "true" });
+  layer.style.gridTemplateRows = `repeat(${lines.length}, ${height}px)`;
   const bar = (row: number, klass: string): HTMLElement => {
     const node = el("div", { class: klass });
-    node.style.top = `${top + row * height}px`;
-    node.style.height = `${height}px`;
+    node.style.gridRow = String(row + 1);
     return node;
   };
   if (diff) {
@@ -135,6 +155,11 @@ export function markCode(pre: HTMLElement, code: HTMLElement): void {
   }
   pre.classList.add("code-marked");
   pre.prepend(layer);
+  // A token's place is measured in the laid-out code.
+  if (notes.length > 0) onceLaidOut(pre, () => placeNotes(pre, code, notes, numbers));
+}
+
+function placeNotes(pre: HTMLElement, code: HTMLElement, notes: CodeNote[], numbers: (number | undefined)[]): void {
   for (const note of notes) {
     const row = numbers.indexOf(note.line);
     const range = row < 0 ? undefined : tokenRange(code, row, note.token);

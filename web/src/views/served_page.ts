@@ -107,26 +107,6 @@ export function keepServedDiagramRoom(served: HTMLElement, drawn: HTMLElement): 
   }
 }
 
-// The size the server gave each picture of its drawing that names none (its file's,
-// first_page.cpp), kept by the same picture in the pages' own drawing: one whose bytes
-// have not come keeps its room, not taking none until they come and pushing the text
-// under it down then.
-export function keepServedPictureSizes(served: HTMLElement, drawn: HTMLElement): void {
-  const sizes = new Map<string, HTMLImageElement>();
-  for (const picture of served.querySelectorAll<HTMLImageElement>("[data-block] img[width][height]")) {
-    const key = picture.closest<HTMLElement>("[data-block]")?.dataset["block"];
-    if (key !== undefined) sizes.set(`${key} ${picture.getAttribute("src") ?? ""}`, picture);
-  }
-  if (sizes.size === 0) return;
-  for (const picture of drawn.querySelectorAll<HTMLImageElement>("[data-block] img:not([width]):not([height])")) {
-    const key = picture.closest<HTMLElement>("[data-block]")?.dataset["block"];
-    const size = sizes.get(`${key ?? ""} ${picture.getAttribute("src") ?? ""}`);
-    if (size === undefined) continue;
-    picture.setAttribute("width", size.getAttribute("width") ?? "");
-    picture.setAttribute("height", size.getAttribute("height") ?? "");
-  }
-}
-
 // A part's room (the server's reckoning, or the height it was last laid out at) was
 // taken before its diagrams drew, and a part not laid out keeps its room whatever is
 // drawn into it: what stands below it (the next part, the pager) is placed at the room's
