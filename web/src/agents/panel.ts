@@ -154,6 +154,7 @@ export class AgentPanel {
   private readonly start = drawStartForm(() => ({
     session: this.session,
     document: this.document(),
+    sessionDocument: this.last?.answer.id === this.session ? this.last?.answer.documents[0]?.id : undefined,
     first: this.tree.querySelector('.agent:not(.left)[data-role="lead"]') === null,
   }));
   // The human asked to start an agent: the panel stays even while it lists none.
