@@ -288,7 +288,7 @@ export class AgentPanel {
       if (!left) {
         const state = this.stateOf(agent);
         row.append(el("span", { class: "agent-state", "data-state": state === undefined || state === "" ? "unknown" : state }, stateWord(state)));
-        if (state === "working") row.append(agentAnimation(agent.agent?.kind ?? undefined));
+        if (state === "working") row.append(agentAnimation());
         const reveal = el("button", { type: "button", class: "ui-button ui-quiet agent-reveal", "aria-label": `Bring ${agent.name}'s terminal to the front` }, "Terminal");
         const pane = reachesPane(agent, list);
         reveal.addEventListener("click", () => void this.reveal(agent.name, row, pane));
