@@ -29,5 +29,24 @@ TEST(DiagramLegendInTheBrowser, TheLegendCoversNoNodeOfItsDiagram) {
   expect_steps(seen, each_size("legend", window_sizes, R"({"in_the_bottom_left":true,"nodes":9,"covered":[],"hidden":[]})"));
 }
 
+// A diagram file's own page draws the legend its `%% legend` lines declare, as a book
+// page drawing the same file does.
+TEST(DiagramLegendInTheBrowser, ADiagramDocumentsPageDrawsItsLegend) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto folder = server.folder("flows");
+  zenip::testing::write_text(folder / "flow.mmd",
+                             "flowchart LR\n"
+                             "  classDef pass fill:#dde8f8,stroke:#2f5fa8\n"
+                             "  %% legend class pass: A pass over the source\n"
+                             "  %% legend line #d9822b dotted: Reads the tables\n"
+                             "  S[Source] --> L[Lexer]:::pass\n  L --> P[Parser]:::pass\n  P -.-> T[Tables]\n");
+  const std::string diagram = server.open(folder / "flow.mmd", "flows");
+  auto seen = run_browser_script("diagram_document_legend.mjs", {server.url, diagram, (build_folder() / "screenshots").string()});
+  expect_steps(seen, each_size("document_legend", window_sizes,
+                               R"({"entries":[["node","A pass over the source"],["line","Reads the tables"]],)"
+                               R"("in_the_bottom_left":true,"shows":true,"covered":[]})"));
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

@@ -146,8 +146,9 @@ const tabs = new Tabs();
 const tabViews = startTabViews();
 const routing = installRouting(showOrHandOver, () => state.place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
+// The document on screen: also the one a session's own address shows.
 const agents = new AgentPanel(
-  () => (state.place.kind === "document" ? state.place.document : undefined),
+  () => (state.place.kind === "document" ? state.place.document : state.place.kind === "session" ? state.open?.id : undefined),
   (document, page) => (state.open?.id === document ? state.open.view?.book?.pages.find((entry) => entry.id === page)?.title : undefined),
 );
 floatDock().append(agents.root);

@@ -1,45 +1,20 @@
-// The small animation beside a working agent. When the desktop app of the agent's
-// maker is installed, the server serves that app's own animation module under
+// The small animation beside a working agent. Where the desktop app of the agent's
+// maker is installed, the server may serve that app's own animation module under
 // /api/agent-assets/<agent>/<name>; its sheets belong to the app and are not drawn
 // here, so the pages draw their own animation, and say which one they draw.
+//
+// The server reads those apps from their install places, and this build's server knows
+// none (src/agent/animation_assets.hpp: the apps are made for another platform), so
+// its route answers 404 to every agent. The pages ask it nothing: each question was a
+// failed load in the browser's console on every page that showed a working agent.
 import { el } from "../dom";
 
-// Which module the maker's app would give, by the agent's kind.
-function assetOf(kind: string | undefined): string | undefined {
-  const tool = (kind ?? "").toLowerCase();
-  if (tool === "claude" || tool === "") return "/api/agent-assets/claude/spark.js";
-  if (tool === "codex") return "/api/agent-assets/codex/local_context.js";
-  return undefined;
-}
-
-// Asked once per page: the route answers 404 where the app is not installed.
-const asked = new Map<string, Promise<boolean>>();
-
-function installed(asset: string): Promise<boolean> {
-  let answer = asked.get(asset);
-  if (answer === undefined) {
-    answer = fetch(asset, { method: "GET" }).then(
-      (response) => response.ok,
-      () => false,
-    );
-    asked.set(asset, answer);
-  }
-  return answer;
-}
-
-export function agentAnimation(kind: string | undefined): HTMLElement {
-  const node = el(
+export function agentAnimation(): HTMLElement {
+  return el(
     "span",
-    { class: "agent-animation", "data-source": "own", "aria-hidden": "true" },
+    { class: "agent-animation", "data-source": "own", "data-app": "absent", "aria-hidden": "true" },
     el("i", {}),
     el("i", {}),
     el("i", {}),
   );
-  const asset = assetOf(kind);
-  if (asset !== undefined) {
-    void installed(asset).then((found) => (node.dataset["app"] = found ? "installed" : "absent"));
-  } else {
-    node.dataset["app"] = "absent";
-  }
-  return node;
 }

@@ -154,6 +154,7 @@ export class AgentPanel {
   private readonly start = drawStartForm(() => ({
     session: this.session,
     document: this.document(),
+    sessionDocument: this.last?.answer.id === this.session ? this.last?.answer.documents[0]?.id : undefined,
     first: this.tree.querySelector('.agent:not(.left)[data-role="lead"]') === null,
   }));
   // The human asked to start an agent: the panel stays even while it lists none.
@@ -287,7 +288,7 @@ export class AgentPanel {
       if (!left) {
         const state = this.stateOf(agent);
         row.append(el("span", { class: "agent-state", "data-state": state === undefined || state === "" ? "unknown" : state }, stateWord(state)));
-        if (state === "working") row.append(agentAnimation(agent.agent?.kind ?? undefined));
+        if (state === "working") row.append(agentAnimation());
         const reveal = el("button", { type: "button", class: "ui-button ui-quiet agent-reveal", "aria-label": `Bring ${agent.name}'s terminal to the front` }, "Terminal");
         const pane = reachesPane(agent, list);
         reveal.addEventListener("click", () => void this.reveal(agent.name, row, pane));

@@ -3,8 +3,10 @@
 // from `agent.products` ("loading" until the catalog is gathered) and full access is
 // left to the zenip app. While it has none: the session's first agent, started in the
 // project of the document on screen (`document.start_agent`), which attaches itself.
-// A first message opens a new conversation for the agent; an agent that is there at
-// once is given it as its thread (`agent.assign`).
+// A first message opens a new conversation for the agent, about the document on screen
+// or, where none is (the session's page), the session's first document; an agent that
+// is there at once is given it as its thread (`agent.assign`). A session without a
+// document has nowhere to hold the message: the form says so and starts nothing.
 import { call, MethodError, type ParamsOf } from "../api";
 import { button, textArea } from "../controls";
 import { el } from "../dom";
@@ -14,8 +16,13 @@ import type { GuideStart, Product, ProductOption as Option } from "../generated/
 export interface StartTarget {
   session: string | undefined;
   document: string | undefined;
+  // The session's first document, which holds a first message where none is on screen.
+  sessionDocument: string | undefined;
   first: boolean; // the session has no lead yet
 }
+
+// Said instead of starting, when a first message was typed and no document can hold it.
+export const nowhereForMessage = "This session has no document to hold the first message: open one, or start without a message.";
 
 // The agent tools a first agent can be: those the server starts for a document.
 const firstKinds: Product[] = [
@@ -120,9 +127,10 @@ export function drawStartForm(where: () => StartTarget): StartForm {
   };
 
   const startBeside = async (place: StartTarget, params: ParamsOf<"agent.start">, message: string): Promise<string> => {
+    const document = place.document ?? place.sessionDocument;
     const answer = await call("agent.start", params);
-    if (message === "" || place.document === undefined) return `${answer.name} started`;
-    const thread = await openThread(place.document, message, [answer.name]);
+    if (message === "" || document === undefined) return `${answer.name} started`;
+    const thread = await openThread(document, message, [answer.name]);
     await call("agent.assign", { session: params.session, name: answer.name, thread });
     return `${answer.name} started, working on ${thread}`;
   };
@@ -140,6 +148,10 @@ export function drawStartForm(where: () => StartTarget): StartForm {
     const product = form.querySelector<HTMLSelectElement>(".agent-start-product")?.value;
     const message = form.querySelector<HTMLTextAreaElement>(".agent-start-message")?.value.trim() ?? "";
     if (place.session === undefined || product === undefined) return;
+    if (message !== "" && place.document === undefined && place.sessionDocument === undefined) {
+      status.textContent = nowhereForMessage;
+      return;
+    }
     const params: ParamsOf<"agent.start"> = { session: place.session, product };
     for (const select of form.querySelectorAll<HTMLSelectElement>(".agent-start-choice")) {
       const setting = select.dataset["setting"];

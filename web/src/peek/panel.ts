@@ -326,11 +326,14 @@ export class PeekPanel {
     }
   }
 
+  // The file asked for is the one looked for on the branch, also when it could not be
+  // shown here (a file only that branch holds): the file drawn last may be another.
   private async switchBranch(branch: string): Promise<void> {
-    const shown = this.shown;
-    if (shown === undefined || branch === "") return;
-    this.target = { kind: "file", root: shown.root, path: shown.path, branch };
-    await this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }));
+    const asked = this.target ?? this.shown;
+    if (asked === undefined || branch === "") return;
+    const { root, path } = asked;
+    this.target = { kind: "file", root, path, branch };
+    await this.load(() => call("peek.switch", { root, path, branch }));
   }
 
   private async loadEditor(kind: string): Promise<void> {

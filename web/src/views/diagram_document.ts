@@ -7,6 +7,7 @@ import type { DiagramEntry, DocumentView, PageView } from "../generated/records"
 import { conversationsPageShown, newConversationHere } from "../comments/conversations";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
+import { diagramLegend } from "./diagram_legend";
 import { editLabel, openDiagramEditor } from "../editing/page_controls";
 
 // The key of the one block that draws the diagram.
@@ -43,7 +44,11 @@ function diagramPage(view: DocumentView): PageView {
 export function drawDiagramDocument(view: DocumentView): HTMLElement {
   const source = { format: view.format, source: view.source, title: view.title };
   const place = diagramPlace(source);
-  const drawn = draw(source, place);
+  // The legend shows once the diagram stands drawn, in its corner, as on a page.
+  const legend = diagramLegend(view.outline.legend);
+  const drawn = draw(source, place).then(() => {
+    if (legend !== null) (place.querySelector(".diagram-frame") ?? place).appendChild(legend);
+  });
   const edit = el("button", { type: "button", class: "ui-button diagram-edit", "data-diagram": view.id }, editLabel(view.format));
   const edited = { target: { document: view.id }, id: view.id, title: view.title, source: view.source };
   edit.addEventListener("click", () => openDiagramEditor(edited, () => undefined));

@@ -16,19 +16,25 @@ export function sectionOrder(chosen: string[] | undefined): string[] {
 }
 
 // The order with `name` moved one place towards `by` (-1 up, 1 down) among the
-// sections shown: it goes just before (after) the shown section it passes, and to the
-// very top (bottom) once it passes the first (last) one shown, so that the order
-// written is the one the human sees, the sections not shown keeping their places
-// among the others.
+// sections shown: it goes to the far side of the shown section it passes, so that the
+// order written is the one the human sees. The sections not shown between that one and
+// the next shown keep their places among the others, `name` standing among them where
+// the default order has it: a move and the move back give the order there was, and the
+// default once more where the first move began from it.
 export function movedOrder(order: string[], shown: string[], name: string, by: -1 | 1): string[] {
   const visible = order.filter((entry) => shown.includes(entry));
   const at = visible.indexOf(name);
   const other = visible[at + by];
   if (at < 0 || other === undefined) return order;
   const rest = order.filter((entry) => entry !== name);
-  if (by === -1 && at + by === 0) return [name, ...rest];
-  if (by === 1 && at + by === visible.length - 1) return [...rest, name];
-  const place = rest.indexOf(other) + (by === 1 ? 1 : 0);
+  const hidden = (index: number): boolean => index >= 0 && index < rest.length && !shown.includes(rest[index] ?? "");
+  let start = rest.indexOf(other) + (by === 1 ? 1 : 0);
+  let end = start;
+  if (by === 1) while (hidden(end)) end += 1;
+  else while (hidden(start - 1)) start -= 1;
+  const rank = (entry: string): number => (defaultSections as readonly string[]).indexOf(entry);
+  let place = start;
+  while (place < end && rank(rest[place] ?? "") < rank(name)) place += 1;
   return [...rest.slice(0, place), name, ...rest.slice(place)];
 }
 

@@ -22,7 +22,25 @@ export function drawToc(entries: TocEntry[]): HTMLElement {
   return aside;
 }
 
-// Marks the entry of the last heading above the reading line; the first when none is. A
+// The heading the address names, when the page stands at its end with that heading
+// below the reading line and in the window: a page that cannot scroll further leaves
+// the last headings short of the line, so the one the reader went to is the one read.
+function namedAtTheEnd(links: HTMLAnchorElement[]): HTMLAnchorElement | undefined {
+  const scroller = document.scrollingElement ?? document.documentElement;
+  if (window.location.hash === "" || window.scrollY + window.innerHeight < scroller.scrollHeight - 1) return undefined;
+  let named: string;
+  try {
+    named = decodeURIComponent(window.location.hash.slice(1));
+  } catch {
+    return undefined;
+  }
+  const link = links.find((each) => each.dataset["heading"] === named);
+  const top = document.getElementById(named)?.getBoundingClientRect().top;
+  return link !== undefined && top !== undefined && top > readingLine && top < window.innerHeight ? link : undefined;
+}
+
+// Marks the entry of the last heading above the reading line; the first when none is,
+// and the one the address names where the page's end stops it short of the line. A
 // heading in a part not laid out above the line is above it, unmeasured (partNotLaidOut).
 export function markReading(aside: HTMLElement): void {
   const links = Array.from(aside.querySelectorAll<HTMLAnchorElement>("a[data-heading]"));
@@ -35,6 +53,7 @@ export function markReading(aside: HTMLElement): void {
     if (top <= readingLine) reading = link;
     else break;
   }
+  reading = namedAtTheEnd(links) ?? reading;
   for (const link of links) {
     if (link === reading) link.setAttribute("aria-current", "true");
     else link.removeAttribute("aria-current");
