@@ -45,10 +45,12 @@ std::vector<StepSeen> kept_at_each_size(const std::vector<std::string>& names) {
   return each_size("bar", window_sizes, seen + "}");
 }
 
-TEST(BarAtRestInTheBrowser, ASessionOfThreeBooksKeepsTheBarsFirstHeight) {
-  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+// The review's session with two books more, each a page of headings, and two
+// questions waiting; `part` of the script run on the review page, a page of another
+// book, the review book's page of questions (which the pages draw) and its own address.
+json::value three_books(const std::string& part) {
   ReviewBook review;
-  ASSERT_NO_FATAL_FAILURE(prepare(review, 2));
+  prepare(review, 2);
   std::string other;
   for (const std::string name : {"Temporal", "Design notes"}) {
     const auto folder = review.server.folder(name);
@@ -58,17 +60,34 @@ TEST(BarAtRestInTheBrowser, ASessionOfThreeBooksKeepsTheBarsFirstHeight) {
     if (other.empty()) other = id;
   }
   const std::string book = "/d/" + review.book;
-  auto seen = run_browser_script("bar_at_rest.mjs", {review.server.url, (build_folder() / "screenshots").string(),
-                                                     "review|review-feature-x|" + book + "/p/review-feature-x", "book|index|/d/" + other + "/p/index",
-                                                     "questions|index|" + book + "/p/index", "home|index|" + book});
+  return run_browser_script("bar_at_rest.mjs", {review.server.url, (build_folder() / "screenshots").string(), part,
+                                                "review|review-feature-x|" + book + "/p/review-feature-x", "book|index|/d/" + other + "/p/index",
+                                                "questions|index|" + book + "/p/index", "home|index|" + book});
+}
+
+TEST(BarAtRestInTheBrowser, ASessionOfThreeBooksKeepsTheBarsFirstHeight) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  const auto seen = three_books("bar");
+  if (HasFatalFailure()) return;
   expect_steps(seen, kept_at_each_size({"review", "book", "questions", "home"}));
+}
+
+// Each tab the strip shows is readable, whole or cut short with an ellipsis after a few
+// of its letters, and pressed at its middle; the tab of the page shown is among them, and
+// the others are in the list of every tab.
+TEST(BarAtRestInTheBrowser, TheTabsShownAreReadableAndPressedAtTheirMiddle) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  const auto seen = three_books("tabs");
+  if (HasFatalFailure()) return;
+  const std::string tabs = R"({"unreadable":[],"not_pressed":[],"shown_tab":true,"every_tab":true})";
+  expect_steps(seen, each_size("tabs", window_sizes, R"({"review":)" + tabs + R"(,"book":)" + tabs + R"(,"questions":)" + tabs + R"(,"home":)" + tabs + "}"));
 }
 
 TEST(BarAtRestInTheBrowser, AReviewOfOneBookWithThreeQuestionsKeepsTheBarsFirstHeight) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   ReviewBook review;
   ASSERT_NO_FATAL_FAILURE(prepare(review, 3));
-  auto seen = run_browser_script("bar_at_rest.mjs", {review.server.url, (build_folder() / "screenshots").string(),
+  auto seen = run_browser_script("bar_at_rest.mjs", {review.server.url, (build_folder() / "screenshots").string(), "bar",
                                                      "review|review-feature-x|/d/" + review.book + "/p/review-feature-x"});
   expect_steps(seen, kept_at_each_size({"review"}));
 }

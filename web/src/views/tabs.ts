@@ -103,29 +103,45 @@ export class Tabs {
   }
 }
 
-// The tab of the document shown stands in view in the strip `strip`, which scrolls
-// sideways when the tabs are more than it shows (a phone's top bar shows one or two);
-// the others are reached through the list of every tab (tabs_menu.ts).
+// The strip `strip` shows only tabs that stand whole in it: the tab of the document shown
+// always (its title cut short with an ellipsis where the strip is narrower than it, a
+// phone's top bar), then the others in their order as long as each fits whole beside
+// those; the rest are reached through the list of every tab (tabs_menu.ts). A tab
+// half in the strip, scrolled or squeezed to a letter or two with no ellipsis, could
+// not be read, and a press at its middle landed on what stood beside the strip.
 // Looked at once the strip is laid out, as drawn and whenever its size changes: then
 // its boxes are measured without a layout of their own, before the frame is painted.
 let stripWatch: ResizeObserver | undefined;
+
+function fitTabs(strip: HTMLElement): void {
+  const row = strip.querySelector<HTMLElement>(".tab-bar");
+  if (row === null) return;
+  const all = Array.from(row.querySelectorAll<HTMLElement>(".tab"));
+  // Measured all shown: what each needs whole, at the strip's width now.
+  for (const tab of all) delete tab.dataset["out"];
+  strip.scrollLeft = 0;
+  const room = strip.clientWidth;
+  const gap = parseFloat(getComputedStyle(row).columnGap) || 0;
+  const name = row.querySelector<HTMLElement>(".tab-session");
+  const nameShown = name !== null && name.getClientRects().length > 0;
+  let taken = nameShown ? name.getBoundingClientRect().width + (parseFloat(getComputedStyle(name).marginRight) || 0) + gap : 0;
+  const widths = new Map(all.map((tab) => [tab, Math.ceil(tab.scrollWidth + (tab.getBoundingClientRect().width - tab.clientWidth))]));
+  const chosen = all.find((tab) => tab.getAttribute("aria-selected") === "true");
+  if (chosen !== undefined) taken += Math.min(widths.get(chosen) ?? 0, room);
+  // The room after the last tab (app.css, .tab-bar::after) counts as a gap's.
+  for (const tab of all) {
+    if (tab === chosen) continue;
+    const width = (widths.get(tab) ?? 0) + gap;
+    if (taken + width + 1 <= room) taken += width;
+    else tab.dataset["out"] = "";
+  }
+}
+
 export function keepShownTabInView(strip: HTMLElement): void {
   if (typeof ResizeObserver === "undefined") return;
   stripWatch?.disconnect();
-  stripWatch = new ResizeObserver(() => {
-    const tab = strip.querySelector<HTMLElement>('.tab[aria-selected="true"]');
-    if (tab === null) return;
-    const outer = strip.getBoundingClientRect();
-    const inner = tab.getBoundingClientRect();
-    // The strip scrolls by whole pixels, and a tab as wide as the strip whose place is a
-    // fraction of one would stand cut by up to a pixel where the fraction was dropped:
-    // to the nearest pixel, each edge stands within half of one of its place.
-    if (inner.left < outer.left) strip.scrollLeft = Math.round(strip.scrollLeft + inner.left - outer.left);
-    else if (inner.right > outer.right) strip.scrollLeft = Math.round(strip.scrollLeft + inner.right - outer.right);
-  });
+  stripWatch = new ResizeObserver(() => fitTabs(strip));
   stripWatch.observe(strip);
-  const bar = strip.firstElementChild;
-  if (bar !== null) stripWatch.observe(bar);
 }
 
 // The folders of a path from its end inwards: "/w/a/src" gives "src", "a", "w".
