@@ -113,34 +113,21 @@ export class Tabs {
 // its boxes are measured without a layout of their own, before the frame is painted.
 let stripWatch: ResizeObserver | undefined;
 
-function fitTabs(strip: HTMLElement): void {
-  const row = strip.querySelector<HTMLElement>(".tab-bar");
-  if (row === null) return;
-  const all = Array.from(row.querySelectorAll<HTMLElement>(".tab"));
-  // Measured all shown: what each needs whole, at the strip's width now.
-  for (const tab of all) delete tab.dataset["out"];
-  strip.scrollLeft = 0;
-  const room = strip.clientWidth;
-  const gap = parseFloat(getComputedStyle(row).columnGap) || 0;
-  const name = row.querySelector<HTMLElement>(".tab-session");
-  const nameShown = name !== null && name.getClientRects().length > 0;
-  let taken = nameShown ? name.getBoundingClientRect().width + (parseFloat(getComputedStyle(name).marginRight) || 0) + gap : 0;
-  const widths = new Map(all.map((tab) => [tab, Math.ceil(tab.scrollWidth + (tab.getBoundingClientRect().width - tab.clientWidth))]));
-  const chosen = all.find((tab) => tab.getAttribute("aria-selected") === "true");
-  if (chosen !== undefined) taken += Math.min(widths.get(chosen) ?? 0, room);
-  // The room after the last tab (app.css, .tab-bar::after) counts as a gap's.
-  for (const tab of all) {
-    if (tab === chosen) continue;
-    const width = (widths.get(tab) ?? 0) + gap;
-    if (taken + width + 1 <= room) taken += width;
-    else tab.dataset["out"] = "";
+declare global {
+  interface Window {
+    // Marks the tabs of the strip that stand out of it (index.html, which fits the
+    // tabs the server drew by the same rule in the first frame).
+    zenipFitTabs?: (strip: HTMLElement) => void;
+    // What fits the served strip until the pages draw their own.
+    zenipTabsWatch?: ResizeObserver;
   }
 }
 
 export function keepShownTabInView(strip: HTMLElement): void {
   if (typeof ResizeObserver === "undefined") return;
   stripWatch?.disconnect();
-  stripWatch = new ResizeObserver(() => fitTabs(strip));
+  window.zenipTabsWatch?.disconnect();
+  stripWatch = new ResizeObserver(() => window.zenipFitTabs?.(strip));
   stripWatch.observe(strip);
 }
 
