@@ -123,6 +123,15 @@ declare global {
   }
 }
 
+// Puts the tabs `row` (Tabs.draw) in the strip in place of those it shows, each tab that
+// stood out of it standing out still: the strip is fitted again as it is laid out, and
+// drawn anew with every tab in, it showed them all for that layout.
+export function replaceTabs(strip: HTMLElement, row: HTMLElement): void {
+  const out = new Set(Array.from(strip.querySelectorAll<HTMLElement>(".tab[data-out]"), (tab) => tab.dataset["document"]));
+  for (const tab of row.querySelectorAll<HTMLElement>(".tab")) if (out.has(tab.dataset["document"])) tab.dataset["out"] = "";
+  strip.replaceChildren(row);
+}
+
 export function keepShownTabInView(strip: HTMLElement): void {
   if (typeof ResizeObserver === "undefined") return;
   stripWatch?.disconnect();
