@@ -30,9 +30,16 @@ export function boxDrawn(name: string): void {
   if (firstWords.size === 0) settle();
 }
 
+// The badges the first frame laid the top bar out with (index.html), which keep their
+// room until the pages' own have all come, or the pages' dock stands elsewhere.
+function dropServedBadges(): void {
+  document.querySelector("#top-dock > .float-dock[data-served]")?.remove();
+}
+
 let settled = false;
 void boxesSettled.then(() => {
   settled = true;
+  dropServedBadges();
   const root = document.documentElement;
   delete root.dataset["floatHeld"];
   root.style.removeProperty("--float-dock-held");
@@ -177,6 +184,7 @@ function place(): void {
   if (dock === undefined) return;
   watchContents();
   const where = placeNow();
+  if (where !== "bar") dropServedBadges();
   const head = where === "panel" ? document.querySelector("#conversations > .zc-panel-head") : null;
   if (head !== null) {
     if (dock.previousElementSibling !== head) head.after(dock);

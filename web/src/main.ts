@@ -49,7 +49,7 @@ import { notice } from "./views/page_steps";
 import { firstOpenInTab, keptReading, noteDiagramInTab, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
-import { keepShownTabInView, Tabs } from "./views/tabs";
+import { keepShownTabInView, replaceTabs, Tabs } from "./views/tabs";
 import { offerEveryTab } from "./views/tabs_menu";
 import { sessionHeadParts } from "./views/session_head";
 import { startInApp } from "./desktop/index";
@@ -216,7 +216,7 @@ function drawTabs(): void {
     return;
   }
   delete sessionHead.dataset["served"];
-  tabSlot.replaceChildren(tabs.draw());
+  replaceTabs(tabSlot, tabs.draw());
   offerEveryTab(tabSlot);
   keepShownTabInView(tabSlot);
   sessionHead.replaceChildren(...sessionHeadParts(tabs.session, () => go("/"), () => agents.offerStart()));

@@ -4,9 +4,10 @@
 // as many as they need, so that each stays whole inside the window. Whatever stands
 // under the bar (the conversations' sheet, the drawer, the sticky heads) begins where
 // the bar ends: the bar's height is the pages' `--top` while it holds more than a row.
-// The focus views' switch comes in once a review is drawn, after the bar's first frame:
-// where its choices' full names would not leave that row room for the rest, it names
-// them short, so that its coming never gives the bar a row and pushes the page down.
+// The focus views' switch stands in the bar of a review page the server drew from its
+// first frame (the server knows the flag and the page), else it comes in once a review
+// is drawn: where its choices' full names would not leave that row room for the rest, it
+// names them short, so that it never gives the bar a row and pushes the page down.
 import { boxesSettled, roomHeld } from "./float_dock";
 
 const narrow = window.matchMedia("(max-width: 600px)");
@@ -25,6 +26,8 @@ function fitsOneRow(bar: HTMLElement, dock: HTMLElement | null, whole = false): 
   return window.zenipTopBarFits?.(bar, dock, whole) ?? true;
 }
 
+let settled = false;
+
 export function followTopBarHeight(): void {
   const bar = document.querySelector<HTMLElement>(".top-bar");
   const slot = document.getElementById("top-dock");
@@ -34,8 +37,12 @@ export function followTopBarHeight(): void {
     const dock = slot.querySelector<HTMLElement>(".float-dock");
     const badges = dock !== null && Array.from(dock.children).some(shown);
     const focusSwitch = bar.querySelector(".focus-switch:not([hidden])") !== null;
+    // The short names the first frame gave the switch (index.html, with every badge the
+    // server named) stand until the boxes have spoken: the badges come one by one, and
+    // the names grew long and short again as they came.
+    const servedShort = !settled && bar.dataset["switch"] === "short";
     delete bar.dataset["switch"];
-    if (focusSwitch && !narrow.matches && !fitsOneRow(bar, badges ? dock : null, true)) bar.dataset["switch"] = "short";
+    if (focusSwitch && !narrow.matches && (servedShort || !fitsOneRow(bar, badges ? dock : null, true))) bar.dataset["switch"] = "short";
     const rows = (narrow.matches && (badges || focusSwitch)) || (dock !== null && badges && !fitsOneRow(bar, dock));
     // The rows the first frame reserved (index.html) stand until the boxes have spoken.
     const held = roomHeld() ? parseFloat(root.style.getPropertyValue("--float-bar-held")) || 0 : 0;
@@ -64,6 +71,9 @@ export function followTopBarHeight(): void {
   // The focus views hide the badges (the code alone) and show them again from the root.
   new MutationObserver(follow).observe(root, { attributes: true, attributeFilter: ["data-focus"] });
   narrow.addEventListener("change", follow);
-  void boxesSettled.then(follow);
+  void boxesSettled.then(() => {
+    settled = true;
+    follow();
+  });
   follow();
 }

@@ -74,6 +74,8 @@ Handler document_address_route(WebAssetTable assets) {
       // does a conversation's, which the pages turn into the book's address as they start.
       conversation = known && trimmed_slashes(path).starts_with("c/");
       if (known && (trimmed_slashes(path).empty() || conversation)) home_top = home_top_bar_of(*state, document);
+      // A page the pages draw themselves still has its top bar and its badges' words.
+      if (known && !drawn && path.starts_with("p/")) home_top = page_top_bar_of(*state, document, trimmed_slashes(path.substr(2)));
       if (known && !drawn && !home_top) boxes = floating_boxes_of(*state, document);
     };
     co_await call.runtime->run_blocking(std::move(work));

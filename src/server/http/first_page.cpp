@@ -22,6 +22,7 @@
 #include "server/http/diagram_room.hpp"
 #include "server/http/first_page_html.hpp"
 #include "server/http/first_page_nav.hpp"
+#include "server/http/focus_switch.hpp"
 #include "server/http/part_room.hpp"
 #include "server/http/top_bar_badges.hpp"
 #include "server/http/router.hpp"
@@ -914,6 +915,8 @@ TopBarParts top_bar_with_badges(ServerState& state, const model::Document& docum
     top.boxes += name;
   }
   top.badges = badge_words_json(words);
+  top.review = is_review_page(page);
+  top.focus_switch = top.review && settings::flag_enabled("focus_views");
   return top;
 }
 
@@ -958,6 +961,19 @@ std::optional<TopBarParts> home_top_bar_of(ServerState& state, std::string_view 
     }
     if (key.empty()) return std::nullopt;
     const auto page = get_book_page(state, found->id, key);
+    const auto [session, session_documents] = session_of(state, *found);
+    return top_bar_with_badges(state, *found, session, session_documents, page, open_questions_of(state, found->id));
+  } catch (const Error&) {
+    return std::nullopt;  // the pages say what is wrong in their own words
+  }
+}
+
+std::optional<TopBarParts> page_top_bar_of(ServerState& state, std::string_view document, std::string_view key) {
+  if (key.empty() || key.starts_with("archive/")) return std::nullopt;
+  auto found = find_document_copy(state, document);
+  if (!found || found->format != "book" || found->closed) return std::nullopt;
+  try {
+    const auto page = get_book_page(state, found->id, std::string(key));
     const auto [session, session_documents] = session_of(state, *found);
     return top_bar_with_badges(state, *found, session, session_documents, page, open_questions_of(state, found->id));
   } catch (const Error&) {
@@ -1122,12 +1138,19 @@ void put_top_bar(std::string& out, const TopBarParts& top, std::size_t before, s
       out.erase(end - hidden.size(), hidden.size());
     }
   }
+  // The focus views' switch stands before the theme's, where the pages put it.
+  if (top.focus_switch) {
+    const auto theme = out.find("<button type=\"button\" class=\"ui-button ui-quiet theme-switch\"");
+    if (theme != std::string::npos && theme < before) out.insert(theme, focus_switch_markup());
+  }
   // The root says so to the scripts of the head, which run before the text is read.
   const auto root = out.find("<html");
   if (root != std::string::npos) {
     std::string all(marks);
     all += boxes_mark(top.boxes);
     if (!top.badges.empty()) put_attribute(all, "data-badges", top.badges);
+    if (top.review) all += " data-review=\"\"";
+    if (top.focus_switch) all += " data-focus-views=\"\"";
     out.insert(root + 5, all);
   }
 }

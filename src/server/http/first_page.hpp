@@ -79,6 +79,12 @@ struct TopBarParts {
   // The words of the boxes' badges (top_bar_badges.hpp, badge_words_json): the first
   // frame lays the top bar out with them.
   std::string badges;
+  // The page is a review (front matter `Review: branch` or `pull`): it gives up the
+  // margin beside the text, so the boxes stand in the bar at every width.
+  bool review = false;
+  // The focus views' switch shows (a review with the flag `focus_views` on): the bar
+  // holds it from its first frame (web/src/shortcuts/focus_views.ts draws it alike).
+  bool focus_switch = false;
 };
 
 // The boxes of `session` (none: no session) that will show: what waits for the human
@@ -99,6 +105,9 @@ std::string with_boxes(std::string_view index_html, std::string_view boxes);
 // the pages choose: those of the page they will show, with its boxes and their badges'
 // words; none for a document not open or not a book, or a page that does not load.
 std::optional<TopBarParts> home_top_bar_of(ServerState& state, std::string_view document);
+// The same for the page `key` of the book `document`, for a page's address whose page
+// the pages draw themselves (first_page_of draws none).
+std::optional<TopBarParts> page_top_bar_of(ServerState& state, std::string_view document, std::string_view key);
 // `index_html` with `top` in its top bar and its boxes and badges named on its root, for
 // the book's own address: the first frame lays the bar out as the pages will draw it.
 // `conversation`: a conversation's address, which the pages show as the book's with the

@@ -10,6 +10,7 @@
 #include "model/shared/plugin.hpp"
 #include "server/http/first_page.hpp"
 #include "server/http/first_page_nav.hpp"
+#include "server/http/focus_switch.hpp"
 #include "server/http/top_bar_badges.hpp"
 #include "server/http/web_assets.hpp"
 
@@ -605,6 +606,42 @@ TEST(FirstPage, CarriesTheBadgesWordsOnTheRoot) {
             "<html data-boxes=\"agents\" data-badges=\"{&quot;agents&quot;:&quot;Agents (1)&quot;}\" lang=\"en\"><body><header>"
             "<div id=\"top-book\" class=\"top-book\">BUTTONS</div><div id=\"tabs\" class=\"tabs\">TABS</div>"
             "<button type=\"button\" id=\"tabs-more\"></button></header><div id=\"view\"></div></body></html>");
+}
+
+// A review page gives up the margin (its boxes stand in the bar, the root says so), and
+// with the focus views on its switch stands in the bar before the theme's, as the pages
+// put it, the view of all three chosen.
+TEST(FirstPage, AReviewsBarHoldsTheFocusViewsSwitchFromItsFirstFrame) {
+  model::PageView page;
+  page.entry.properties.push_back({"review", std::string(" Branch ")});
+  EXPECT_TRUE(is_review_page(page));
+  page.entry.properties.back().value = std::vector<std::string>{"pull"};
+  EXPECT_TRUE(is_review_page(page));
+  page.entry.properties.back().value = std::string("later");
+  EXPECT_FALSE(is_review_page(page));
+  EXPECT_FALSE(is_review_page(model::PageView{}));
+
+  const std::string bar = "<html lang=\"en\"><body><header><div id=\"tabs\" class=\"tabs\"></div>"
+                          "<button type=\"button\" class=\"ui-button ui-quiet theme-switch\"></button><p id=\"connection\">live</p></header>"
+                          "<div id=\"view\"></div></body></html>";
+  TopBarParts top;
+  top.review = true;
+  top.focus_switch = true;
+  const auto html = with_top_bar(bar, top);
+  EXPECT_TRUE(html.starts_with("<html data-review=\"\" data-focus-views=\"\" lang=")) << html;
+  const auto at = html.find("<div class=\"focus-switch\" role=\"group\" aria-label=\"Focus\">");
+  ASSERT_NE(at, std::string::npos) << html;
+  EXPECT_LT(at, html.find("theme-switch"));
+  EXPECT_NE(html.find("data-view=\"all\" title=\"Document, conversation and code\" aria-label=\"Document, conversation and code\" "
+                      "aria-pressed=\"true\"><span class=\"focus-long\">Document, conversation and code</span>"
+                      "<span class=\"focus-short\">All</span></button>"),
+            std::string::npos);
+  EXPECT_NE(html.find("data-view=\"code\" title=\"Code alone\" aria-label=\"Code alone\" aria-pressed=\"false\">"), std::string::npos);
+  // Without the flag: no switch, the root still naming the review.
+  top.focus_switch = false;
+  const auto plain = with_top_bar(bar, top);
+  EXPECT_EQ(plain.find("focus-switch"), std::string::npos);
+  EXPECT_TRUE(plain.starts_with("<html data-review=\"\" lang=")) << plain;
 }
 
 TEST(FirstPage, DiagramKeysCountAsTheBrowserCounts) {

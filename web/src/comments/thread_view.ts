@@ -91,7 +91,7 @@ export class ThreadView {
   private statusShown = false;
   private readonly body: HTMLElement;
   private composer: Composer | undefined;
-  // The answers the newest message suggests, above the reply box.
+  // The answers the newest message suggests, above the reply box (inside its foot).
   private readonly suggestions = el("div", { class: "zc-suggestions", hidden: "" });
   private thread: Thread;
   // What each part was last drawn from.
@@ -358,7 +358,11 @@ export class ThreadView {
       onPick: () => this.actions.pick(),
       agents: () => presentAgents(),
     });
-    this.body.append(this.suggestions, this.composer.root);
+    // The suggested answers head the reply box, in its foot that sticks to the panel's
+    // bottom: standing above it in the thread, they scrolled under that foot where the
+    // panel is short (a phone's, below the peek) and could not be pressed.
+    this.composer.root.prepend(this.suggestions);
+    this.body.append(this.composer.root);
     measureReplyBox(this.composer.root);
     return this.composer;
   }

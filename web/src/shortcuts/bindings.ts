@@ -10,7 +10,8 @@ import type { ShortcutAction } from "./catalogue";
 const focusActions: ReadonlySet<ShortcutAction> = new Set(["focus_all", "focus_conversation", "focus_code"]);
 
 const inForce = new Map<ShortcutAction, string>();
-let focusViews = false;
+// Until the settings are read, as the server said where it drew the page's switch.
+let focusViews = typeof document !== "undefined" && document.documentElement.dataset["focusViews"] !== undefined;
 const readings = new Latest();
 
 for (const entry of shortcutCatalogue) if (!focusActions.has(entry.action)) inForce.set(entry.action, entry.keys);

@@ -20,9 +20,12 @@ let tab = "";
 let enabled = false;
 let switchNode: HTMLElement | undefined;
 
-// Code stands beside a conversation while a review is shown or the peek shows a file.
+// Code stands beside a conversation while a review is shown or the peek shows a file;
+// and while the review page the server drew (the root says it is one) waits for the
+// pages to draw it with its review.
 function codeShown(): boolean {
-  return document.querySelector("#page .review, .peek-panel:not([hidden])") !== null;
+  if (document.querySelector("#page .review, .peek-panel:not([hidden])") !== null) return true;
+  return document.documentElement.dataset["review"] !== undefined && document.querySelector("article.page[data-served]") !== null;
 }
 
 function apply(): void {
@@ -61,8 +64,19 @@ export function restoreFocusView(tabKey: string, view: string): void {
   if (tabKey === tab) apply();
 }
 
-// The switch, for the title bar; hidden while the flag is off or no code is shown.
+function choose(button: HTMLButtonElement): void {
+  const view = views.find((known) => known.view === button.dataset["view"])?.view;
+  if (view !== undefined) button.addEventListener("click", () => setFocusView(view));
+}
+
+// The switch, for the title bar; hidden while the flag is off or no code is shown. The
+// one the server drew into the bar of a review page is taken over as it stands.
 export function focusSwitch(): HTMLElement {
+  const served = switchNode === undefined ? document.querySelector<HTMLElement>(".top-bar > .focus-switch") : null;
+  if (served !== null) {
+    switchNode = served;
+    for (const button of served.querySelectorAll<HTMLButtonElement>(".focus-choice")) choose(button);
+  }
   switchNode ??= el(
     "div",
     { class: "focus-switch", role: "group", "aria-label": "Focus", hidden: "" },
@@ -73,7 +87,7 @@ export function focusSwitch(): HTMLElement {
         el("span", { class: "focus-long" }, label),
         el("span", { class: "focus-short" }, short),
       );
-      button.addEventListener("click", () => setFocusView(view));
+      choose(button);
       return button;
     }),
   );

@@ -103,29 +103,41 @@ export class Tabs {
   }
 }
 
-// The tab of the document shown stands in view in the strip `strip`, which scrolls
-// sideways when the tabs are more than it shows (a phone's top bar shows one or two);
-// the others are reached through the list of every tab (tabs_menu.ts).
+// The strip `strip` shows only tabs that stand whole in it: the tab of the document shown
+// always (its title cut short with an ellipsis where the strip is narrower than it, a
+// phone's top bar), then the others in their order as long as each fits whole beside
+// those; the rest are reached through the list of every tab (tabs_menu.ts). A tab
+// half in the strip, scrolled or squeezed to a letter or two with no ellipsis, could
+// not be read, and a press at its middle landed on what stood beside the strip.
 // Looked at once the strip is laid out, as drawn and whenever its size changes: then
 // its boxes are measured without a layout of their own, before the frame is painted.
 let stripWatch: ResizeObserver | undefined;
+
+declare global {
+  interface Window {
+    // Marks the tabs of the strip that stand out of it (index.html, which fits the
+    // tabs the server drew by the same rule in the first frame).
+    zenipFitTabs?: (strip: HTMLElement) => void;
+    // What fits the served strip until the pages draw their own.
+    zenipTabsWatch?: ResizeObserver;
+  }
+}
+
+// Puts the tabs `row` (Tabs.draw) in the strip in place of those it shows, each tab that
+// stood out of it standing out still: the strip is fitted again as it is laid out, and
+// drawn anew with every tab in, it showed them all for that layout.
+export function replaceTabs(strip: HTMLElement, row: HTMLElement): void {
+  const out = new Set(Array.from(strip.querySelectorAll<HTMLElement>(".tab[data-out]"), (tab) => tab.dataset["document"]));
+  for (const tab of row.querySelectorAll<HTMLElement>(".tab")) if (out.has(tab.dataset["document"])) tab.dataset["out"] = "";
+  strip.replaceChildren(row);
+}
+
 export function keepShownTabInView(strip: HTMLElement): void {
   if (typeof ResizeObserver === "undefined") return;
   stripWatch?.disconnect();
-  stripWatch = new ResizeObserver(() => {
-    const tab = strip.querySelector<HTMLElement>('.tab[aria-selected="true"]');
-    if (tab === null) return;
-    const outer = strip.getBoundingClientRect();
-    const inner = tab.getBoundingClientRect();
-    // The strip scrolls by whole pixels, and a tab as wide as the strip whose place is a
-    // fraction of one would stand cut by up to a pixel where the fraction was dropped:
-    // to the nearest pixel, each edge stands within half of one of its place.
-    if (inner.left < outer.left) strip.scrollLeft = Math.round(strip.scrollLeft + inner.left - outer.left);
-    else if (inner.right > outer.right) strip.scrollLeft = Math.round(strip.scrollLeft + inner.right - outer.right);
-  });
+  window.zenipTabsWatch?.disconnect();
+  stripWatch = new ResizeObserver(() => window.zenipFitTabs?.(strip));
   stripWatch.observe(strip);
-  const bar = strip.firstElementChild;
-  if (bar !== null) stripWatch.observe(bar);
 }
 
 // The folders of a path from its end inwards: "/w/a/src" gives "src", "a", "w".

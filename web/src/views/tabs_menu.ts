@@ -1,6 +1,6 @@
 // Every tab of the session within reach however few the strip shows: a narrow top bar
 // (a phone's, or one the search, the badges and the focus views' switch share) leaves
-// room for a tab or two, and the strip scrolls sideways only under a trackpad. The
+// room for a tab or two, and the strip shows only the tabs that fit whole (tabs.ts). The
 // button after the strip (index.html; the server shows it with the page it draws, so
 // the bar keeps its first frame) opens a list of every tab whenever the session has
 // more than one; choosing one goes to its document as its tab does.
