@@ -66,8 +66,8 @@ void adopt_turned_down_pairs(const std::filesystem::path& home) {
       // Only pairs that read back as the same rule (no blanks at their ends, no
       // separator inside, different sides).
       if (dict::parse_rule_line(dict::render_rule(rule)) != rule) continue;
+      // The book's pairs are those it held before: a pair turned down twice is written twice.
       append_dictation_rule(folder, from_book(rule));
-      known.insert(dict::pair_key(rule.heard, rule.correct));
       ++adopted;
     }
     fs::write_file_atomic(folder / "urteile-uebernommen", model::dictation::verdict_time(server_now()));

@@ -52,6 +52,20 @@ TEST(RuleBook, TurnedDownPairsAreAdoptedOnce) {
   EXPECT_EQ(read_text(folder / "regeln.txt"), "known -> pair\nkwestion !> question\n");
 }
 
+// The pairs already in the rule book are those read before the adoption: two turned down
+// verdicts of one new pair each add their line.
+TEST(RuleBook, EachTurnedDownVerdictOfANewPairAddsItsLine) {
+  TempDir home;
+  auto folder = home / "dictation";
+  write_text(folder / "regeln.txt", "known -> pair");
+  write_text(folder / "urteile.jsonl",
+             R"({"heard":"kwestion","correct":"question","score":0.9,"ambiguous":0.8,"taken":false,"asked":true,"at":"x"})" "\n"
+             R"({"heard":"known","correct":"pair","score":0.9,"ambiguous":0.8,"taken":false,"asked":true,"at":"x"})" "\n"
+             R"({"heard":"kwestion","correct":"question","score":0.7,"ambiguous":0.6,"taken":false,"asked":true,"at":"y"})" "\n");
+  server::life::adopt_turned_down_pairs(home.path());
+  EXPECT_EQ(read_text(folder / "regeln.txt"), "known -> pair\nkwestion !> question\nkwestion !> question\n");
+}
+
 TEST(RuleBook, WithoutVerdictsThereIsNoMarker) {
   TempDir home;
   std::filesystem::create_directories(home / "dictation");
