@@ -100,16 +100,32 @@ export async function mermaidSvg(source: string): Promise<string> {
 }
 
 // Mermaid's SVG fills the column and shrinks without end; it is given its own width
-// instead, shrunk to fit the column only down to three quarters of it, where its words
-// are still about 12 px high: a wider diagram scrolls in its frame.
-const leastScale = 0.75;
+// instead. One that fits the column at three fifths of its size or more is shrunk into
+// it whole, as a printed page shrinks a figure: Mermaid's smallest words (14 px) are then
+// still 8.4 px high, and its zoom buttons bring it closer. One that does not fit so
+// shrinks only to three quarters, where its words are about 11 px high, and scrolls
+// sideways in its frame: shrunk further it would still not show whole. Written as one
+// width, so that the choice follows the column as the window changes (for a column
+// narrower than `fitScale` of it the clamp's middle term is its greatest, and the
+// drawing takes `scrollScale` of its width). The server reckons the same room for a
+// diagram it has not seen drawn (src/server/http/diagram_room.cpp).
+const fitScale = 0.6;
+const scrollScale = 0.75;
 function keepReadableSize(svg: Element): void {
   const width = svg.getAttribute("viewBox")?.trim().split(/[\s,]+/)[2];
   const natural = Number(width);
   if (!(svg instanceof SVGSVGElement) || !Number.isFinite(natural) || natural <= 0) return;
   svg.style.maxWidth = "none";
   svg.style.flex = "none";
-  svg.style.width = `clamp(${Math.round(natural * leastScale)}px, 100%, ${Math.round(natural)}px)`;
+  svg.style.width = readableWidth(natural, "100%");
+}
+
+// The CSS width of a drawing `natural` pixels wide in a column `column` wide (a CSS length).
+function readableWidth(natural: number, column: string): string {
+  const whole = Math.round(natural);
+  const least = Math.round(natural * fitScale);
+  const scrolled = Math.round(natural * scrollScale);
+  return `max(min(${column}, ${whole}px), clamp(0px, (${least}px - ${column}) * 1000, ${scrolled}px))`;
 }
 
 async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<void> {
