@@ -7,7 +7,8 @@
 import { keepLabelsReadable } from "./diagram_contrast";
 import { diagramLine, reportedLine } from "./diagram_lines";
 import type { ReportedLine } from "./diagram_lines";
-import { keepHeight, keptHeight } from "./diagram_sizes";
+import { keepHeight, keptHeight, sourceKey } from "./diagram_sizes";
+import { keepLook, keptLook } from "./kept_drawings";
 import { afterPaint } from "./paint";
 import { el } from "./dom";
 import { panZoom } from "./panzoom";
@@ -94,7 +95,9 @@ export async function mermaidSvg(source: string): Promise<string> {
   await mermaid.parse(source);
   counter += 1;
   // Mermaid draws without the document: the SVG comes back as text, nothing is left behind.
-  const svg = (await mermaid.render(`zenip-mermaid-${counter}`, source)).svg;
+  // Its id scopes its style and names its arrowheads: one of another source's, kept from
+  // an earlier page (kept_drawings.ts), never takes the same.
+  const svg = (await mermaid.render(`zenip-mermaid-${sourceKey(source).replace(" ", "-")}-${counter}`, source)).svg;
   drawn.set(key, svg);
   return svg;
 }
@@ -128,18 +131,32 @@ function readableWidth(natural: number, column: string): string {
   return `max(min(${column}, ${whole}px), clamp(0px, (${least}px - ${column}) * 1000, ${scrolled}px))`;
 }
 
+// The drawing inside a kept look (kept_drawings.ts), read as Mermaid's SVG is.
+function keptDrawing(look: string | undefined): Element | undefined {
+  if (look === undefined) return undefined;
+  const parsed = new DOMParser().parseFromString(look, "text/html");
+  const root = parsed.body.querySelector(":scope > .diagram-frame .diagram-canvas > svg");
+  return root === null ? undefined : document.importNode(root, true);
+}
+
 async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<void> {
-  // One not drawn before holds the browser a while: the page's text is seen first.
-  if (!drawn.has(`${currentTheme()}\n${diagram.source}`)) await afterPaint();
-  let svg: string;
-  try {
-    svg = await mermaidSvg(diagram.source);
-  } catch (error) {
-    place.replaceChildren(errorBox(diagram, failureOf(error)));
-    place.dataset["state"] = "error";
-    return;
+  const theme = currentTheme();
+  const kept = drawn.has(`${theme}\n${diagram.source}`);
+  // As this browser drew it last, when kept: drawn at once, with no wait for Mermaid.
+  let node = kept ? undefined : keptDrawing(keptLook(theme, diagram.source));
+  if (node === undefined) {
+    // One not drawn before holds the browser a while: the page's text is seen first.
+    if (!kept) await afterPaint();
+    let svg: string;
+    try {
+      svg = await mermaidSvg(diagram.source);
+    } catch (error) {
+      place.replaceChildren(errorBox(diagram, failureOf(error)));
+      place.dataset["state"] = "error";
+      return;
+    }
+    node = svgNode(svg);
   }
-  const node = svgNode(svg);
   if (node === undefined) {
     place.replaceChildren(errorBox(diagram, { message: "Mermaid drew no SVG" }));
     place.dataset["state"] = "error";
@@ -149,6 +166,8 @@ async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<
   place.replaceChildren(panZoom(node));
   keepLabelsReadable(node);
   place.dataset["state"] = "drawn";
+  // Kept as drawn, before anything marks its parts (a conversation lights a node).
+  if (currentTheme() === theme) keepLook(theme, diagram.source, place.innerHTML);
 }
 
 function drawSvgFile(diagram: DiagramSource, place: HTMLElement): void {
