@@ -10,8 +10,10 @@ import { sourceKey } from "./diagram_sizes";
 
 const prefix = "zenip-diagram-look ";
 const listKey = "zenip-diagram-looks";
-const keptAtMost = 40;
-const charactersAtMost = 1_500_000;
+// Some 1.2 MB at most of the browser's room for the pages' storage (a few megabytes),
+// the rest left to what the pages keep there besides.
+const keptAtMost = 30;
+const charactersAtMost = 600_000;
 const build = import.meta.url;
 
 type Listed = [key: string, characters: number];
