@@ -7,7 +7,8 @@
 # (python3 -m http.server, speaking HTTP/1.1: its connections kept alive). Each page is
 # read until it is still on screen, as bench/support/first_page.mjs says: the first page
 # in a fresh tab and in a cold browser, a reload half way down, a move by the list of
-# pages to the page after it, and the bytes and requests of a cold first page. The zenip server, the file server and Chromium are pinned to
+# pages to the page after it, and the bytes and requests of a cold first page; the pages
+# that draw a diagram also on their own. The zenip server, the file server and Chromium are pinned to
 # the same cores (taskset), the run repeated on each count of cores asked for; prints
 # each figure beside the static site's with the ratio and its goal (first page at most
 # 1.5 times; a reload and a move by the list of pages at most the static site's whole
@@ -17,6 +18,8 @@
 #   ZENIP_BENCH_CORES="2 8"   the counts of cores, each run pinned to that many
 #   ZENIP_BENCH_FROM=0        the first of them (default: the machine's last cores)
 #   ZENIP_BENCH_PAGES=12      how many of the book's 240 pages are read, spread over it
+#   ZENIP_BENCH_DIAGRAM_PAGES=5  how many of its pages that draw a diagram are figured on
+#                             their own (read besides, where not among those above)
 #   ZENIP_BENCH_WIDTH=1400    the window's width
 #   ZENIP_BENCH_RELOADS=3     how many times each page is reloaded half way down
 #   ZENIP_BENCH_SHAPE=real    the book's shape (gen-book.py --shape): "listings" writes it
@@ -47,13 +50,24 @@ web="$here/web"
 book="$home/book"
 site="$home/site"
 python3 "$here/tools/gen-book.py" "$book" 240 --shape "${ZENIP_BENCH_SHAPE:-real}" >/dev/null
-keys=$(node "$here/bench/support/static_site.mjs" "$web" "$book" "$site")
-read -r -a all <<<"$keys"
+{
+  read -r line
+  read -r -a all <<<"$line"
+  read -r line
+  read -r -a drawing <<<"$line"
+} < <(node "$here/bench/support/static_site.mjs" "$web" "$book" "$site")
 # The pages read: spread evenly over the book in reading order, from its home page on,
 # so that short and long pages, folders' home pages and pages deep in folders all come.
 count=${ZENIP_BENCH_PAGES:-12}
 keys=()
 for ((at = 0; at < count && at < ${#all[@]}; at++)); do keys+=("${all[$((at * ${#all[@]} / count))]}"); done
+# The pages that draw a diagram, figured on their own (a median of every page hides the
+# few of them): spread evenly over those the book holds, the warming page left out.
+diagram_count=${ZENIP_BENCH_DIAGRAM_PAGES:-5}
+drawn=()
+for key in "${drawing[@]}"; do [ "$key" != "${all[1]}" ] && drawn+=("$key"); done
+diagram_keys=()
+for ((at = 0; at < diagram_count && at < ${#drawn[@]}; at++)); do diagram_keys+=("${drawn[$((at * ${#drawn[@]} / diagram_count))]}"); done
 
 # The plain file server, on a port of its own choosing, named on its first line; its
 # connections kept alive, as a browser's to any documentation site are.
@@ -82,18 +96,21 @@ id=$("$zenip" --json open "$book" --session first-page --force --no-open |
 url=$(node -p 'JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).url' "$home/runtime.json")
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+# A step reads every page one way: with the pages that draw a diagram besides, it takes
+# longer than a browser test's step may.
+export ZENIP_BROWSER_STEP_LIMIT_MS=${ZENIP_BROWSER_STEP_LIMIT_MS:-1200000}
 # The page the fresh tabs' browser reads first: one just after the first page read.
-figures=$(node "$here/bench/support/first_page.mjs" "$web" "$url" "$id" "$static_url" "${all[1]}" "${keys[@]}")
+figures=$(node "$here/bench/support/first_page.mjs" "$web" "$url" "$id" "$static_url" "${all[1]}" "${keys[@]}" -- "${diagram_keys[@]}")
 
-node - "$ZENIP_BENCH_PINNED" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" "${#keys[@]}" "$figures" <<'EOF'
-const [cpus, loadBefore, loadAfter, count, text] = process.argv.slice(2);
+node - "$ZENIP_BENCH_PINNED" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" "${#keys[@]}" "${#diagram_keys[@]}" "$figures" <<'EOF'
+const [cpus, loadBefore, loadAfter, count, diagramCount, text] = process.argv.slice(2);
 const seen = JSON.parse(text);
 console.log(`cores ${cpus}, load before ${loadBefore}, after ${loadAfter}; ${count} pages of the ${process.env.ZENIP_BENCH_SHAPE ?? "real"}-shaped book, medians`);
 for (const name of ["cold", "tabs", "zenip", "static"]) {
   if (seen[name]?.failed !== undefined) console.log(`${name} failed: ${seen[name].failed}`);
 }
-const ours = seen.zenip ?? {};
-const theirs = seen.static ?? {};
+let ours = seen.zenip ?? {};
+let theirs = seen.static ?? {};
 console.log(`${"".padEnd(28)} ${"zenip".padStart(9)} ${"static".padStart(9)} ${"ratio".padStart(6)}  goal`);
 const row = (name, key, unit, goal) => {
   const mine = ours[`${key}_median`];
@@ -113,5 +130,19 @@ row("  its article: move", "move_article", "ms");
 const kib = (site) => (site.bytes_median / 1024).toFixed(0);
 console.log(`${"bytes of a cold first page".padEnd(28)} ${`${kib(ours)} KiB`.padStart(9)} ${`${kib(theirs)} KiB`.padStart(9)} ${(ours.bytes_median / theirs.bytes_median).toFixed(2).padStart(6)}`);
 console.log(`${"requests of it".padEnd(28)} ${String(ours.requests_median).padStart(9)} ${String(theirs.requests_median).padStart(9)}`);
+// The pages that draw a diagram, on their own: Mermaid is in the browser on both sites.
+ours = seen.zenip_diagrams ?? {};
+theirs = seen.static_diagrams ?? {};
+if (ours.tab_median !== undefined) {
+  console.log(`${diagramCount} pages that draw a diagram, medians`);
+  row("first page, fresh tab", "tab", "ms", 1);
+  row("first page, cold browser", "cold", "ms", 1);
+  row("reload at its diagram", "reload", "ms", 1);
+  row("move by the page list", "move", "ms", 1);
+  row("  its article: fresh tab", "tab_article", "ms");
+  row("  its article: reload", "reload_article", "ms");
+  console.log(`${"bytes of a cold first page".padEnd(28)} ${`${kib(ours)} KiB`.padStart(9)} ${`${kib(theirs)} KiB`.padStart(9)} ${(ours.bytes_median / theirs.bytes_median).toFixed(2).padStart(6)}`);
+  console.log(`${"requests of it".padEnd(28)} ${String(ours.requests_median).padStart(9)} ${String(theirs.requests_median).padStart(9)}`);
+}
 console.log(`every figure: ${JSON.stringify(seen)}`);
 EOF

@@ -7,11 +7,11 @@
 // page in a fresh tab of a browser that has read the site before, the first page in a
 // cold browser (a browser of its own, nothing cached; with the bytes it received and
 // its requests until the page was still), a reload half way down the page (three times,
-// ZENIP_BENCH_RELOADS), and then a
+// ZENIP_BENCH_RELOADS; a page that draws a diagram also at its first diagram), and then a
 // move by the list of pages to the page after it (the tab's first). The two
 // sites take turns, each first by turns. Prints one JSON object: per site and way, the
 // median and every figure. Usage:
-//   node first_page.mjs <web folder> <zenip url> <book id> <static url> <warming page> <page>...
+//   node first_page.mjs <web folder> <zenip url> <book id> <static url> <warming page> <page>... [-- <diagram page>...]
 // (the warming page: one read before the fresh tabs, not among those measured)
 // ZENIP_BENCH_REQUESTS=1 also lists, on stderr, every request of each cold first page as
 // the browser's devtools saw it: when it was sent, its bytes as received, and whether it
@@ -21,7 +21,13 @@ import { Observations, launch, placeReported } from "../../tests/web/browser.mjs
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-const [webFolder, zenipUrl, book, staticUrl, warming, ...pages] = process.argv.slice(2);
+const [webFolder, zenipUrl, book, staticUrl, warming, ...listed] = process.argv.slice(2);
+// The pages after "--" draw a diagram: figured on their own as well, and read besides
+// where they are not among the pages before it.
+const split = listed.indexOf("--");
+const spread = split < 0 ? listed : listed.slice(0, split);
+const drawing = split < 0 ? [] : listed.slice(split + 1);
+const pages = [...spread, ...drawing.filter((key) => !spread.includes(key))];
 const width = Number(process.env.ZENIP_BENCH_WIDTH ?? 1400);
 const viewport = { width, height: 900 };
 const stillFor = 800;
@@ -174,8 +180,14 @@ const addressOf = (site, key) => (site === "zenip" ? `${zenipUrl}/d/${book}/p/${
 
 // Scrolls half way down, waits until zenip holds the place (it notes it a moment after
 // the scroll stops; a static page's browser keeps it itself), reloads: the reload's time.
-const reloadMidPage = async (site, page, key, screen) => {
-  await page.evaluate(() => scrollTo(0, Math.round((document.documentElement.scrollHeight - innerHeight) / 2)));
+// `atDiagram`: at the page's first diagram instead, its top a little under the window's
+// top (the top bar's height on both sites), where its drawing is what the reader waits for.
+const reloadMidPage = async (site, page, key, screen, atDiagram = false) => {
+  await page.evaluate((atDiagram) => {
+    const diagram = atDiagram ? document.querySelector("#view article.page .diagram, article.static-page .mermaid") : null;
+    if (diagram === null) scrollTo(0, Math.round((document.documentElement.scrollHeight - innerHeight) / 2));
+    else scrollTo(0, Math.round(scrollY + diagram.getBoundingClientRect().top - 100));
+  }, atDiagram);
   // Two frames: the parts of a long page that came near are laid out, and the block at the
   // top edge is the one that stays there.
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
@@ -228,10 +240,15 @@ const median = (values) => {
   return sorted.length === 0 ? null : sorted[Math.floor((sorted.length - 1) / 2)];
 };
 const ways = () => ({ cold: [], cold_article: [], bytes: [], requests: [], tab: [], tab_article: [], reload: [], reload_article: [], move: [], move_article: [] });
-const figures = { zenip: ways(), static: ways() };
-const note = (site, way, { screen, article }) => {
-  figures[site][way].push(screen);
-  figures[site][`${way}_article`].push(article);
+const figures = { zenip: ways(), static: ways(), zenip_diagrams: ways(), static_diagrams: ways() };
+// The figures a page's reading adds to: those of the pages spread over the book, those
+// of the pages that draw a diagram, or both.
+const groupsOf = (site, key) => [...(spread.includes(key) ? [site] : []), ...(drawing.includes(key) ? [`${site}_diagrams`] : [])];
+const note = (site, key, way, { screen, article }, groups = groupsOf(site, key)) => {
+  for (const group of groups) {
+    figures[group][way].push(screen);
+    figures[group][`${way}_article`].push(article);
+  }
 };
 const order = (at) => (at % 2 === 0 ? ["static", "zenip"] : ["zenip", "static"]);
 
@@ -249,11 +266,13 @@ await seen.step("cold", async () => {
         const screen = await watchScreen(context, page);
         await page.goto(addressOf(site, key));
         const still = await untilStill(page, "cold", screen);
-        note(site, "cold", still);
+        note(site, key, "cold", still);
         if (sent !== undefined) printRequests(site, key, still.screen, sent);
         const { bytes, requests } = await received(page);
-        figures[site].bytes.push(bytes);
-        figures[site].requests.push(requests);
+        for (const group of groupsOf(site, key)) {
+          figures[group].bytes.push(bytes);
+          figures[group].requests.push(requests);
+        }
       } finally {
         await browser.close();
       }
@@ -281,14 +300,23 @@ await seen.step("tabs", async () => {
         const page = await contexts[site].newPage();
         const screen = await watchScreen(contexts[site], page);
         await page.goto(addressOf(site, key));
-        note(site, "tab", await untilStill(page, "tab", screen));
+        note(site, key, "tab", await untilStill(page, "tab", screen));
         // Each page reloaded more than once: a reload's first paint moves by a whole beat
         // of the display as its readiness crosses one, so one reload a page is a coarse
         // figure.
-        for (let time = 0; time < reloads; time += 1) note(site, "reload", await reloadMidPage(site, page, key, screen));
+        // A page that draws a diagram is reloaded, for the figures of those pages, at its
+        // first diagram (half way down its diagram may stand out of view).
+        if (spread.includes(key)) {
+          for (let time = 0; time < reloads; time += 1) note(site, key, "reload", await reloadMidPage(site, page, key, screen), [site]);
+        }
+        if (drawing.includes(key)) {
+          for (let time = 0; time < reloads; time += 1) {
+            note(site, key, "reload", await reloadMidPage(site, page, key, screen, true), [`${site}_diagrams`]);
+          }
+        }
         // The tab's first move: its code-colouring and drawing of a page by the pages
         // come for the first time.
-        note(site, "move", await moveByList(site, page, screen));
+        note(site, key, "move", await moveByList(site, page, screen));
         await page.close();
       }
     }
@@ -298,7 +326,7 @@ await seen.step("tabs", async () => {
   return figures.zenip.tab.length;
 });
 
-for (const site of ["zenip", "static"]) {
+for (const site of ["zenip", "static", ...(drawing.length > 0 ? ["zenip_diagrams", "static_diagrams"] : [])]) {
   await seen.step(site, async () =>
     Object.fromEntries(Object.entries(figures[site]).flatMap(([name, values]) => [[`${name}_median`, median(values)], [name, values]])),
   );

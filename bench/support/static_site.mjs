@@ -3,7 +3,8 @@
 // extensions), its code coloured ahead of time (highlight.js), its Mermaid diagrams
 // left to Mermaid in the browser (loaded only by pages that hold one, as documentation
 // sites do), a sidebar listing every page, and the very font files the pages use. What
-// it writes is served as it stands by a plain file server.
+// it writes is served as it stands by a plain file server. Prints the pages' keys in
+// reading order on one line, and on a second those of the pages that hold a diagram.
 //   node static_site.mjs <web folder> <book folder> <out folder>
 import { createRequire } from "node:module";
 import { cpSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
@@ -106,9 +107,11 @@ const sidebarOf = (current) => {
   for (; depth >= 0; depth -= 1) html += "</li></ol>";
   return html;
 };
+const drawing = [];
 for (const page of pages) {
   const html = marked.parse(page.body);
   const sidebar = sidebarOf(page.key);
+  if (html.includes('<pre class="mermaid">')) drawing.push(page.key);
   const diagrams = html.includes('<pre class="mermaid">')
     ? `<script type="module">import mermaid from "/mermaid/mermaid.esm.min.mjs"; mermaid.initialize({ startOnLoad: true });</script>`
     : "";
@@ -123,3 +126,4 @@ for (const page of pages) {
   );
 }
 console.log(pages.map((page) => page.key).join(" "));
+console.log(drawing.join(" "));

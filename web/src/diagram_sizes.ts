@@ -18,7 +18,11 @@ function hashOf(text: string): string {
   return (hash >>> 0).toString(36);
 }
 
-const keyOf = (source: string): string => `${window.innerWidth} ${source.length} ${hashOf(source)}`;
+// A diagram's source named without holding it, as the server names it on the page it draws
+// (`data-height-key`).
+export const sourceKey = (source: string): string => `${source.length} ${hashOf(source)}`;
+
+const keyOf = (source: string): string => `${window.innerWidth} ${sourceKey(source)}`;
 
 export function keptHeight(source: string): number | undefined {
   return heights.get(keyOf(source));

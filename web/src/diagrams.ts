@@ -7,7 +7,8 @@
 import { keepLabelsReadable } from "./diagram_contrast";
 import { diagramLine, reportedLine } from "./diagram_lines";
 import type { ReportedLine } from "./diagram_lines";
-import { keepHeight, keptHeight } from "./diagram_sizes";
+import { keepHeight, keptHeight, sourceKey } from "./diagram_sizes";
+import { keepLook, keptLook } from "./kept_drawings";
 import { afterPaint } from "./paint";
 import { el } from "./dom";
 import { panZoom } from "./panzoom";
@@ -94,36 +95,68 @@ export async function mermaidSvg(source: string): Promise<string> {
   await mermaid.parse(source);
   counter += 1;
   // Mermaid draws without the document: the SVG comes back as text, nothing is left behind.
-  const svg = (await mermaid.render(`zenip-mermaid-${counter}`, source)).svg;
+  // Its id scopes its style and names its arrowheads: one of another source's, kept from
+  // an earlier page (kept_drawings.ts), never takes the same.
+  const svg = (await mermaid.render(`zenip-mermaid-${sourceKey(source).replace(" ", "-")}-${counter}`, source)).svg;
   drawn.set(key, svg);
   return svg;
 }
 
 // Mermaid's SVG fills the column and shrinks without end; it is given its own width
-// instead, shrunk to fit the column only down to three quarters of it, where its words
-// are still about 12 px high: a wider diagram scrolls in its frame.
-const leastScale = 0.75;
+// instead. One that fits the column at three fifths of its size or more is shrunk into
+// it whole, as a printed page shrinks a figure: Mermaid's smallest words (14 px) are then
+// still 8.4 px high, and its zoom buttons bring it closer. One that does not fit so
+// shrinks only to three quarters, where its words are about 11 px high, and scrolls
+// sideways in its frame: shrunk further it would still not show whole. Written as one
+// width, so that the choice follows the column as the window changes (for a column
+// narrower than `fitScale` of it the clamp's middle term is its greatest, and the
+// drawing takes `scrollScale` of its width). The server reckons the same room for a
+// diagram it has not seen drawn (src/server/http/diagram_room.cpp).
+const fitScale = 0.6;
+const scrollScale = 0.75;
 function keepReadableSize(svg: Element): void {
   const width = svg.getAttribute("viewBox")?.trim().split(/[\s,]+/)[2];
   const natural = Number(width);
   if (!(svg instanceof SVGSVGElement) || !Number.isFinite(natural) || natural <= 0) return;
   svg.style.maxWidth = "none";
   svg.style.flex = "none";
-  svg.style.width = `clamp(${Math.round(natural * leastScale)}px, 100%, ${Math.round(natural)}px)`;
+  svg.style.width = readableWidth(natural, "100%");
+}
+
+// The CSS width of a drawing `natural` pixels wide in a column `column` wide (a CSS length).
+function readableWidth(natural: number, column: string): string {
+  const whole = Math.round(natural);
+  const least = Math.round(natural * fitScale);
+  const scrolled = Math.round(natural * scrollScale);
+  return `max(min(${column}, ${whole}px), clamp(0px, (${least}px - ${column}) * 1000, ${scrolled}px))`;
+}
+
+// The drawing inside a kept look (kept_drawings.ts), read as Mermaid's SVG is.
+function keptDrawing(look: string | undefined): Element | undefined {
+  if (look === undefined) return undefined;
+  const parsed = new DOMParser().parseFromString(look, "text/html");
+  const root = parsed.body.querySelector(":scope > .diagram-frame .diagram-canvas > svg");
+  return root === null ? undefined : document.importNode(root, true);
 }
 
 async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<void> {
-  // One not drawn before holds the browser a while: the page's text is seen first.
-  if (!drawn.has(`${currentTheme()}\n${diagram.source}`)) await afterPaint();
-  let svg: string;
-  try {
-    svg = await mermaidSvg(diagram.source);
-  } catch (error) {
-    place.replaceChildren(errorBox(diagram, failureOf(error)));
-    place.dataset["state"] = "error";
-    return;
+  const theme = currentTheme();
+  const kept = drawn.has(`${theme}\n${diagram.source}`);
+  // As this browser drew it last, when kept: drawn at once, with no wait for Mermaid.
+  let node = kept ? undefined : keptDrawing(keptLook(theme, diagram.source));
+  if (node === undefined) {
+    // One not drawn before holds the browser a while: the page's text is seen first.
+    if (!kept) await afterPaint();
+    let svg: string;
+    try {
+      svg = await mermaidSvg(diagram.source);
+    } catch (error) {
+      place.replaceChildren(errorBox(diagram, failureOf(error)));
+      place.dataset["state"] = "error";
+      return;
+    }
+    node = svgNode(svg);
   }
-  const node = svgNode(svg);
   if (node === undefined) {
     place.replaceChildren(errorBox(diagram, { message: "Mermaid drew no SVG" }));
     place.dataset["state"] = "error";
@@ -133,6 +166,8 @@ async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<
   place.replaceChildren(panZoom(node));
   keepLabelsReadable(node);
   place.dataset["state"] = "drawn";
+  // Kept as drawn, before anything marks its parts (a conversation lights a node).
+  if (currentTheme() === theme) keepLook(theme, diagram.source, place.innerHTML);
 }
 
 function drawSvgFile(diagram: DiagramSource, place: HTMLElement): void {

@@ -638,7 +638,7 @@ std::optional<DiagramRoom> diagram_room(const model::DiagramEntry& diagram) {
     const int width = static_cast<int>(std::lround(picture.width));
     const int height = static_cast<int>(std::lround(picture.height));
     if (width <= 0 || height <= 0) return std::nullopt;
-    return DiagramRoom{width, height, frame, 0};
+    return DiagramRoom{width, height, frame, 0, 0};
   }
   if (diagram.format != "mermaid" || !diagram.outline.kind) return std::nullopt;
   const auto& kind = *diagram.outline.kind;
@@ -655,7 +655,12 @@ std::optional<DiagramRoom> diagram_room(const model::DiagramEntry& diagram) {
   const int width = static_cast<int>(std::lround(drawing.width));
   const int height = static_cast<int>(std::lround(drawing.height));
   if (width <= 0 || height <= 0) return std::nullopt;
-  return DiagramRoom{width, height, frame + (diagram.outline.legend.empty() ? 0 : legend_row), width * 3 / 4};
+  return DiagramRoom{width, height, frame + (diagram.outline.legend.empty() ? 0 : legend_row), width * 3 / 5, width * 3 / 4};
+}
+
+double drawn_width(const DiagramRoom& room, double column) {
+  if (column >= room.least_width) return std::clamp(column, 0.0, static_cast<double>(room.width));
+  return room.scroll_width;
 }
 
 }  // namespace zenip::server::http

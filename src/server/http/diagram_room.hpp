@@ -8,16 +8,21 @@
 
 namespace zenip::server::http {
 
-// The drawing's natural size in CSS pixels, the narrowest the pages shrink it to with the
-// column (a Mermaid drawing to three quarters of its width, diagrams.ts; an SVG picture
-// as an image shrinks, svg_picture.ts) and the height of the frame about it (its zoom
-// buttons' row, its padding, its legend's row).
+// The drawing's natural size in CSS pixels, the height of the frame about it (its zoom
+// buttons' row, its padding, its legend's row), the narrowest the pages shrink it to
+// with the column and the width it scrolls at in a column narrower than that (a Mermaid
+// drawing to three fifths of its width, scrolling at three quarters, diagrams.ts; an SVG
+// picture shrinks as an image does, without end, svg_picture.ts: both 0).
 struct DiagramRoom {
   int width = 0;
   int height = 0;
   int frame = 0;
   int least_width = 0;
+  int scroll_width = 0;
 };
+
+// The width the drawing takes in a column `column` wide (what the pages' CSS gives it).
+double drawn_width(const DiagramRoom& room, double column);
 
 // Its room, or none for a diagram whose size the outline does not tell.
 std::optional<DiagramRoom> diagram_room(const model::DiagramEntry& diagram);

@@ -352,11 +352,13 @@ bool put_block(std::string& out, const model::PageBlock& block, const std::map<s
     put_attribute(out, "data-height-key", diagram_height_key(diagram.source));
     out += " style=\"min-height: 4rem\">";
     // The room as tall as the drawing will stand: its natural size, shrunk with the
-    // column as the pages shrink the drawing, under its frame's rows.
+    // column as the pages shrink the drawing (the same width as diagrams.ts writes it),
+    // under its frame's rows.
     if (const auto room = diagram_room(diagram)) {
       const auto px = [](int value) { return std::to_string(value) + "px"; };
-      out += "<div class=\"diagram-room\" style=\"box-sizing: content-box; width: clamp(" + px(room->least_width) +
-             ", 100% - 34px, " + px(room->width) + "); aspect-ratio: " + std::to_string(room->width) + " / " +
+      out += "<div class=\"diagram-room\" style=\"box-sizing: content-box; width: max(min(100% - 34px, " + px(room->width) +
+             "), clamp(0px, (" + px(room->least_width) + " - (100% - 34px)) * 1000, " + px(room->scroll_width) +
+             ")); aspect-ratio: " + std::to_string(room->width) + " / " +
              std::to_string(room->height) + "; padding-top: " + px(room->frame) + "\"></div>";
     }
     out += "</div><div class=\"diagram-title\">";

@@ -173,10 +173,9 @@ double pictures(std::string_view html,
 double diagram_height(const model::DiagramEntry* diagram) {
   const auto room = diagram ? diagram_room(*diagram) : std::nullopt;
   if (!room) return diagram_unreckoned + diagram_under;
-  // Drawn at its natural width where the column holds it, else shrunk to the column,
-  // to the least the pages shrink it to (diagram_room.hpp).
-  const double width =
-      std::clamp(column - diagram_padding, static_cast<double>(room->least_width), static_cast<double>(room->width));
+  // Drawn at its natural width where the column holds it, else shrunk to the column, or
+  // at the width it scrolls at where it would be shrunk too far (diagram_room.hpp).
+  const double width = drawn_width(*room, column - diagram_padding);
   return room->height * width / room->width + room->frame + diagram_under;
 }
 
