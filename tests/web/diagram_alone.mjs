@@ -49,7 +49,15 @@ try {
       const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, width, { height });
       const refused = refusals(page);
       try {
-        await page.click(`.tab[href="/d/${diagram}"]`);
+        // The strip shows the tabs that stand whole in it; the others are in the list of
+        // every tab (its "⋯").
+        const tab = page.locator(`.tab[href="/d/${diagram}"]`);
+        if (await tab.isVisible()) {
+          await tab.click();
+        } else {
+          await page.click("#tabs-more");
+          await page.click(`.tabs-menu .tabs-menu-item[href="/d/${diagram}"]`);
+        }
         await drawn(page);
         return { drawn: true, refused };
       } finally {
