@@ -7,13 +7,11 @@
 
 namespace zenip::server {
 
-std::string sized_pictures(std::string_view html, const PictureSizeLookup& sizes) {
+std::vector<OwnPictureTag> own_picture_tags(std::string_view html) {
   constexpr std::string_view open = "<img";
   constexpr std::string_view source = " src=\"";
   constexpr std::string_view ours = "/api/file/";
-  std::string out;
-  out.reserve(html.size() + 64);
-  std::size_t at = 0;
+  std::vector<OwnPictureTag> found;
   for (std::size_t img = html.find(open); img != std::string_view::npos; img = html.find(open, img + open.size())) {
     const std::size_t tag_end = html.find('>', img);
     const std::size_t src = html.find(source, img);
@@ -21,15 +19,25 @@ std::string sized_pictures(std::string_view html, const PictureSizeLookup& sizes
     const std::size_t value = src + source.size();
     const std::size_t value_end = html.find('"', value);
     if (value_end == std::string_view::npos || value_end > tag_end) continue;
-    const std::string_view address = html.substr(value, value_end - value);
-    const std::string_view tag = html.substr(img, tag_end - img);
-    if (!address.starts_with(ours) || tag.find(" width=") != std::string_view::npos || tag.find(" height=") != std::string_view::npos)
-      continue;
-    const auto size = sizes ? sizes(address) : std::nullopt;
+    if (!html.substr(value, value_end - value).starts_with(ours)) continue;
+    found.push_back({img, tag_end, value, value_end});
+  }
+  return found;
+}
+
+std::string sized_pictures(std::string_view html, const PictureSizeLookup& sizes) {
+  constexpr std::string_view open = "<img";
+  std::string out;
+  out.reserve(html.size() + 64);
+  std::size_t at = 0;
+  for (const OwnPictureTag& found : own_picture_tags(html)) {
+    const std::string_view tag = html.substr(found.tag, found.tag_end - found.tag);
+    if (tag.find(" width=") != std::string_view::npos || tag.find(" height=") != std::string_view::npos) continue;
+    const auto size = sizes ? sizes(html.substr(found.source, found.source_end - found.source)) : std::nullopt;
     if (!size) continue;
-    out += html.substr(at, img + open.size() - at);
+    out += html.substr(at, found.tag + open.size() - at);
     out += " width=\"" + std::to_string(size->width) + "\" height=\"" + std::to_string(size->height) + '"';
-    at = img + open.size();
+    at = found.tag + open.size();
   }
   out += html.substr(at);
   return out;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/picture_size.hpp"
 #include "model/documents/document.hpp"
@@ -18,6 +19,17 @@ namespace zenip::server {
 // The size of a picture of the book's own, by its address in a block's HTML
 // ("/api/file/..."): none where it is not known.
 using PictureSizeLookup = std::function<std::optional<PictureSize>(std::string_view address)>;
+
+// Where a tag `<img ... src="/api/file/...">` of the book's own stands in a block's HTML:
+// the tag's `<`, its `>`, and its source's value (without the quotes). A source written
+// otherwise than in double quotes is not found.
+struct OwnPictureTag {
+  std::size_t tag = 0;
+  std::size_t tag_end = 0;
+  std::size_t source = 0;
+  std::size_t source_end = 0;
+};
+std::vector<OwnPictureTag> own_picture_tags(std::string_view html);
 
 // `html` with each `<img>` of the book's own (its source "/api/file/...", written in
 // double quotes) that names neither a width nor a height given the size `sizes` knows.

@@ -297,25 +297,15 @@ void put_uri_component(std::string& out, std::string_view part) {
 // already (picture_sizes.hpp): the browser keeps its room from the first frame.
 std::string versioned_pictures(std::string_view html, std::string_view checksum, const PictureSizeLookup& sizes) {
   const std::string sized = sizes ? sized_pictures(html, sizes) : std::string(html);
-  constexpr std::string_view open = "<img";
-  constexpr std::string_view source = " src=\"";
-  constexpr std::string_view ours = "/api/file/";
   std::string out;
   out.reserve(sized.size() + 64);
   std::size_t at = 0;
-  for (std::size_t img = sized.find(open); img != std::string::npos; img = sized.find(open, img + open.size())) {
-    const std::size_t tag_end = sized.find('>', img);
-    const std::size_t src = sized.find(source, img);
-    if (tag_end == std::string::npos || src == std::string::npos || src > tag_end) continue;
-    const std::size_t value = src + source.size();
-    const std::size_t value_end = sized.find('"', value);
-    if (value_end == std::string::npos || value_end > tag_end) continue;
-    const std::string_view address = std::string_view(sized).substr(value, value_end - value);
-    if (!address.starts_with(ours)) continue;
-    out.append(sized, at, value_end - at);
+  for (const OwnPictureTag& found : own_picture_tags(sized)) {
+    const std::string_view address = std::string_view(sized).substr(found.source, found.source_end - found.source);
+    out.append(sized, at, found.source_end - at);
     out += address.find('?') == std::string_view::npos ? "?v=" : "&amp;v=";
     put_uri_component(out, checksum);
-    at = value_end;
+    at = found.source_end;
   }
   out.append(sized, at);
   return out;
