@@ -61,7 +61,9 @@ server::ServerState& state() {
 }
 
 void BM_AgentControls(benchmark::State& bench) {
-  for (auto _ : bench) benchmark::DoNotOptimize(server::control::agent_controls(state(), "s1", "agent-7"));
+  // The probe herdr would be asked is not what is measured: the answer's own work is.
+  const server::control::BackgroundProbe no_probe = [](const std::string&, const std::string&) {};
+  for (auto _ : bench) benchmark::DoNotOptimize(server::control::agent_controls(state(), "s1", "agent-7", no_probe));
 }
 BENCHMARK(BM_AgentControls)->Unit(benchmark::kMicrosecond);
 
