@@ -2,7 +2,8 @@
 // 900x900 and 390x844, each window a new context: reloaded with Mermaid's script and the
 // pages' script held back (page.route), the page the server drew shows each diagram
 // drawn, where and as large as the pages drew it, from its first frame; let the pages'
-// script come, Mermaid's still held, the pages draw them the same, without Mermaid.
+// script come, Mermaid's still held, the pages draw them the same, without Mermaid; a
+// drawing kept under a diagram's key for another source is drawn anew.
 // Usage: node kept_diagrams.mjs <web folder> <server url> <book id> <screenshots>
 import { join } from "node:path";
 import { Observations, launch, openAt, stepInEachWindow } from "./browser.mjs";
@@ -73,10 +74,36 @@ await stepInEachWindow(browser, seen, "kept", async (width, height) => {
     await drawn(page);
     const pages = await drawings(page);
     await page.screenshot({ path: join(shots, `kept-diagrams-pages-${width}x${height}.png`) });
+    // A drawing kept under the same key for another source (the key's short hash names
+    // both) is not taken for this one: the pages draw the diagram anew with Mermaid.
+    await page.unroute(/\/assets\/mermaid\.[^/]*\.js$/);
+    await page.evaluate(() => {
+      for (let at = 0; at < localStorage.length; at += 1) {
+        const key = localStorage.key(at);
+        if (!key.startsWith("zenip-diagram-look ")) continue;
+        const value = localStorage.getItem(key);
+        const line = value.indexOf("\n");
+        const second = value.indexOf("\n", line + 1);
+        const drawing = value.slice(second + 1).replaceAll("Accepted", "Forged").replaceAll("Caller", "Forged");
+        localStorage.setItem(key, `${value.slice(0, line)}\nanother source\n${drawing}`);
+      }
+    });
+    await page.reload();
+    await page.waitForSelector('#page[data-state="ready"][data-page="flows"]', { timeout: 30000 });
+    await page.waitForFunction(
+      () =>
+        [...document.querySelectorAll("#page .diagram")].every(
+          (place) => place.dataset.state === "drawn" && place.querySelector("svg") !== null && !place.textContent.includes("Forged"),
+        ),
+      null,
+      { timeout: 30000 },
+    ).catch(() => undefined);
+    const forged = await page.$$eval("#page .diagram", (places) => places.filter((place) => place.textContent.includes("Forged")).length);
     return {
       served_as_drawn: same(first, served) ? true : { first, served },
       shown,
       pages_without_mermaid: same(first, pages) ? true : { first, pages },
+      another_sources_drawing_taken: forged,
     };
   } finally {
     await context.close();

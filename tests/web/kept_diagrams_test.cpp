@@ -2,7 +2,7 @@
 // `zenip server run`, at 1400x900, 1280x720, 1920x1080, 900x900 and 390x844: reloaded
 // with Mermaid's script and the pages' script held back, the page the server drew shows
 // them drawn as before, in place, from its first frame; the pages then draw them the same
-// without Mermaid.
+// without Mermaid. A drawing kept under the same key for another source is not taken.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +23,7 @@ TEST(KeptDiagramsInTheBrowser, AReloadShowsTheDiagramsDrawnBeforeWithoutWaitingF
                              "  C->>S: start the operation\n  S-->>C: operation done\n```\n\nAfter the diagrams.\n");
   const std::string book = server.open(folder, "flows");
   auto seen = run_browser_script("kept_diagrams.mjs", {server.url, book, (build_folder() / "screenshots").string()});
-  expect_steps(seen, each_size("kept", window_sizes, R"({"served_as_drawn":true,"shown":true,"pages_without_mermaid":true})"));
+  expect_steps(seen, each_size("kept", window_sizes, R"({"served_as_drawn":true,"shown":true,"pages_without_mermaid":true,"another_sources_drawing_taken":0})"));
 }
 
 }  // namespace

@@ -30,6 +30,15 @@ function listed(): Listed[] {
 
 const keyOf = (theme: string, source: string): string => `${theme} ${sourceKey(source)}`;
 
+// A second name of the source, kept with its drawing: the key's short hash alone could
+// name two sources, and a drawing shown for the other one would stand until the source
+// changed. djb2 over the same code units, beside the key's FNV-1a.
+function checkOf(source: string): string {
+  let hash = 5381;
+  for (let at = 0; at < source.length; at += 1) hash = (Math.imul(hash, 33) + source.charCodeAt(at)) | 0;
+  return (hash >>> 0).toString(36);
+}
+
 // The drawn place's markup (what was inside the `.diagram`) kept for this source in this
 // theme by this build, if any.
 export function keptLook(theme: string, source: string): string | undefined {
@@ -37,7 +46,9 @@ export function keptLook(theme: string, source: string): string | undefined {
     const kept = localStorage.getItem(prefix + keyOf(theme, source));
     if (kept === null) return undefined;
     const line = kept.indexOf("\n");
-    return line > 0 && kept.slice(0, line) === build ? kept.slice(line + 1) : undefined;
+    const second = kept.indexOf("\n", line + 1);
+    if (line <= 0 || second < 0 || kept.slice(0, line) !== build || kept.slice(line + 1, second) !== checkOf(source)) return undefined;
+    return kept.slice(second + 1);
   } catch {
     return undefined;
   }
@@ -45,7 +56,7 @@ export function keptLook(theme: string, source: string): string | undefined {
 
 export function keepLook(theme: string, source: string, markup: string): void {
   const key = keyOf(theme, source);
-  const value = `${build}\n${markup}`;
+  const value = `${build}\n${checkOf(source)}\n${markup}`;
   if (value.length > charactersAtMost / 4) return;
   try {
     if (localStorage.getItem(prefix + key) === value) return;
