@@ -80,7 +80,9 @@ async function firstVisit(width, height, key, late) {
       const faces = await holdBack(page, /\.woff2$/);
       const mermaid = await holdBack(page, /\/assets\/mermaid[^/]*\.js$/);
       await page.goto(`${url}/d/${book}/p/${key}`, { waitUntil: "commit" });
-      // The faces come a second and a half after the load's start, by the page's clock.
+      // The faces come a second and a half after the load's start, by the page's clock:
+      // this wait's length is what is tried, faces later than the second after which the
+      // served page used to show its text in others.
       await page.waitForFunction(() => performance.now() >= 1500, null, { timeout: 30000, polling: 50 });
       faces();
       // Mermaid once the pages have drawn the page themselves.

@@ -92,9 +92,10 @@ TEST_F(TransientWaits, AWaitNamingABroadcastKindGetsTheNextOne) {
   };
   for (const auto& c : cases) {
     std::future<std::string> answer = c.wait();
+    // Caused again on each asking: the wait may not listen yet when it is first caused.
     const bool answered = eventually([&] {
       c.cause();
-      return answer.wait_for(100ms) == std::future_status::ready;
+      return answer.wait_for(0ms) == std::future_status::ready;
     });
     ASSERT_TRUE(answered) << c.kind;
     const std::string text = answer.get();
@@ -113,10 +114,10 @@ TEST_F(TransientWaits, AWaitNamingABroadcastKindGetsTheNextOne) {
 TEST_F(TransientWaits, AListenerWaitIsNotAnsweredByItsOwnJoin) {
   std::future<std::string> answer = wait_by_command({"wait", "--kind", "listeners_changed", "--timeout", "15000"});
   const bool answered = eventually([&] {
-    if (answer.wait_for(100ms) == std::future_status::ready) return true;
+    if (answer.wait_for(0ms) == std::future_status::ready) return true;
     auto other = LineClient::to(server_.home());
     other.call("events.wait", json::object{{"timeout_ms", 0}, {"announce", true}});
-    return answer.wait_for(100ms) == std::future_status::ready;
+    return answer.wait_for(0ms) == std::future_status::ready;
   });
   ASSERT_TRUE(answered);
   const std::string text = answer.get();
