@@ -32,7 +32,7 @@ constexpr std::string_view own_data_names[] = {
     "restore-folder", "result", "review", "reviewer", "role", "rows", "run", "section", "see-through", "seq",
     "served", "served-document", "served-page", "session", "sessions", "setting", "shortcuts", "shown", "side",
     "sign", "sort", "source", "start", "state", "status", "step", "steps", "swatch", "switch", "tab", "tabbing",
-    "task", "template", "term", "theme", "thread", "thread-document", "thread-name", "threads", "token", "tone",
+    "task", "template", "term", "theme", "thread", "thread-document", "thread-name", "threads", "tight", "token", "tone",
     "tool", "touched", "type", "typing", "ui", "url", "value", "view", "widths", "wrap", "zenip-part", "zoom",
 };
 

@@ -83,6 +83,21 @@ TEST(BarAtRestInTheBrowser, TheTabsShownAreReadableAndPressedAtTheirMiddle) {
   expect_steps(seen, each_size("tabs", window_sizes, R"({"review":)" + tabs + R"(,"book":)" + tabs + R"(,"questions":)" + tabs + R"(,"home":)" + tabs + "}"));
 }
 
+// A session of one book, its pages with headings: a phone's bar holds the brand, "Pages",
+// the contents' sign, the one tab, the search, the theme and the connection, and the tab
+// still stands readable in it (it stood cut to its first letter).
+TEST(BarAtRestInTheBrowser, TheOneTabOfACrowdedPhoneBarIsReadable) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", folder, std::filesystem::copy_options::recursive);
+  const std::string book = server.open(folder, "fixture");
+  const auto seen = run_browser_script("bar_at_rest.mjs", {server.url, (build_folder() / "screenshots").string(), "tabs",
+                                                           "home|index|/d/" + book, "page|index|/d/" + book + "/p/index"});
+  const std::string tab = R"({"unreadable":[],"not_pressed":[],"shown_tab":true,"every_tab":true})";
+  expect_steps(seen, each_size("tabs", window_sizes, R"({"home":)" + tab + R"(,"page":)" + tab + "}"));
+}
+
 TEST(BarAtRestInTheBrowser, AReviewOfOneBookWithThreeQuestionsKeepsTheBarsFirstHeight) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   ReviewBook review;
