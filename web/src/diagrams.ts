@@ -33,9 +33,20 @@ export function currentTheme(): "dark" | "light" {
   return document.documentElement.dataset["theme"] === "dark" ? "dark" : "light";
 }
 
-async function loadMermaid(): Promise<MermaidApi> {
+function importMermaid(): Promise<MermaidApi> {
   mermaidPromise ??= import("mermaid").then((module) => module.default);
-  const mermaid = await mermaidPromise;
+  return mermaidPromise;
+}
+
+// Mermaid fetched and evaluated as the pages start, where the page the server drew holds
+// a Mermaid diagram this browser has not kept a drawing of: its many parts come from the
+// cache while the pages wait for their first answers, not after the page is drawn.
+export function fetchMermaidEarly(): void {
+  if (document.querySelector('#view .diagram[data-format="mermaid"]:not(:has(svg))') !== null) void importMermaid().catch(() => undefined);
+}
+
+async function loadMermaid(): Promise<MermaidApi> {
+  const mermaid = await importMermaid();
   const theme = currentTheme();
   if (mermaidTheme !== theme) {
     mermaid.initialize({

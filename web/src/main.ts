@@ -17,7 +17,7 @@ import {
   refreshConversations,
   startConversations,
 } from "./comments/conversations";
-import { forgetDrawings } from "./diagrams";
+import { fetchMermaidEarly, forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
 import { boxDrawn, floatDock } from "./float_dock";
 import { startContentsFit } from "./contents_fit";
@@ -928,6 +928,7 @@ new Channel({
 // thread's address becomes its document's before the place is read.
 startConversations();
 const firstShown = showOrHandOver();
+fetchMermaidEarly();
 startPermissions();
 followEvents();
 startTheme();
