@@ -42,7 +42,8 @@ function importMermaid(): Promise<MermaidApi> {
 // a Mermaid diagram this browser has not kept a drawing of: its many parts come from the
 // cache while the pages wait for their first answers, not after the page is drawn.
 export function fetchMermaidEarly(): void {
-  if (document.querySelector('#view .diagram[data-format="mermaid"]:not(:has(svg))') !== null) void importMermaid().catch(() => undefined);
+  const places = document.querySelectorAll('#view .diagram[data-format="mermaid"]');
+  if (Array.from(places).some((place) => place.querySelector("svg") === null)) void importMermaid().catch(() => undefined);
 }
 
 async function loadMermaid(): Promise<MermaidApi> {
