@@ -123,6 +123,33 @@ try {
       return { ...seenInPage, icon_asked: asked.includes("/favicon.ico"), picture_loaded: asked.filter((path) => path.endsWith("/dot.png")).length, asked_twice: [...twice].sort(), grammars_asked: grammars };
     });
   }
+  // The Latin face of the text held back until the page is laid out without it, as on a
+  // busy machine: the text is then laid out in the next families of its stack meanwhile,
+  // and none of the packages' faces is loaded for its Latin letters (theirs was, the
+  // same file under the package's name).
+  await seen.step("latin_face_late", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    try {
+      let letGo;
+      const held = new Promise((done) => (letGo = done));
+      await context.route(/plus-jakarta-sans-latin-wght-normal[^/]*\.woff2$/, async (route) => {
+        await held;
+        await route.continue();
+      });
+      const page = await context.newPage();
+      await page.goto(`${url}/d/${book}/p/${key}`, { waitUntil: "domcontentloaded" });
+      await untilInPage(page, () => [...document.fonts].some((face) => face.family === "Plus Jakarta Sans Latin" && face.style === "normal" && face.status === "loading"), undefined, { what: "the Latin face asked for" });
+      // Two frames laid out while it is on its way.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      letGo();
+      await ready(page, key);
+      return {
+        other_faces: await page.evaluate(() => [...document.fonts].filter((face) => face.status !== "unloaded" && !face.family.endsWith(" Latin")).map((face) => `${face.family} ${face.style}`)),
+      };
+    } finally {
+      await context.close();
+    }
+  });
   // The server tells of a change in another book while the page starts: a comment
   // added there, heard while the page's first answers (its text and the book's outline)
   // are held back on their way. It changes nothing the page asked, so the outline is

@@ -4,7 +4,7 @@
 // diagram; its diagram's library is asked for beside the pages' script; no icon is
 // asked for; and no face of the font packages but the Latin ones is loaded for a page
 // of Latin text (the pages' own signs, in the top bar, the page list, the diagram's
-// tools and the floating boxes, come from the system's fonts); the book's outline is
+// tools and the floating boxes, come from the system's fonts), its Latin face late too; the book's outline is
 // asked for once, however late the pages' script comes, its conversations listed from
 // the same answer, and what the page asks
 // of the server and the pages' script only once its first frame is on screen; its
@@ -54,6 +54,8 @@ TEST(FirstPageWorkInTheBrowser, TheFirstPageAsksOnlyForWhatItNeedsUntilItIsAtRes
   for (const std::string width : {"1400", "900", "390"}) {
     cases.push_back({"first_page_" + width, R"({"ahead":["index","zed"],"asked_once_at_rest":true,"links_looked_up_at_rest":true,"library_beside_script":true,"other_faces":[],"outline_asked":1,"asked_after_first_paint":true,"icon_asked":false,"picture_loaded":1,"asked_twice":[],"grammars_asked":[]})"});
   }
+  // Its Latin face late, the page's Latin text loads none of the packages' faces.
+  cases.push_back({"latin_face_late", R"({"other_faces":[]})"});
   // A comment in another book, heard while the page's text and outline are on their
   // way, changes nothing the page asks.
   for (const std::string width : {"1400", "900", "390"}) {

@@ -4,9 +4,6 @@
 // faces, sizes and width land on the root element as data attributes and custom
 // properties that the style sheets follow, the rest is asked for by the code that draws.
 import { settingValue } from "./settings/values";
-import "@fontsource-variable/plus-jakarta-sans/index.css";
-import "@fontsource-variable/plus-jakarta-sans/wght-italic.css";
-import "@fontsource-variable/jetbrains-mono/index.css";
 import "./faces.css";
 import "./appearance.css";
 
