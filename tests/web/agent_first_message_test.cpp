@@ -20,33 +20,17 @@ namespace {
 
 TEST(AgentFirstMessageInTheBrowser, AFirstMessageFromTheSessionsPageIsNeverDropped) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  zenip::testing::TempDir scratch;
-  const auto scenario = scratch / "scenario";
-  std::filesystem::create_directories(scenario);
-  std::ofstream(scenario / "w1:p8.json") << R"({"result":{"agent":{"agent":"claude","agent_status":"idle"}}})";
-  std::ofstream(scenario / "w1:p8.screen") << "› ready\n";
-  zenip::testing::ScopedEnv scenario_env("HERDR_SCENARIO", scenario.string());
-  zenip::testing::ScopedEnv log_env("HERDR_LOG", (scenario / "herdr.log").string());
-  zenip::testing::ScopedEnv tools_env("PATH", std::string(ZENIP_FAKES_DIR) + "/agent-tools:" + std::getenv("PATH"));
-  WebServer server;
-  std::ofstream(server.home() / "config.toml")
-      << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-panes/herdr\"\n";
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
-  const std::string book = server.open(book_folder, "fixture");
-  auto attached = attach_with_scenario(server, scenario, "agent", "w1:p8");
-  ASSERT_TRUE(attached.success()) << attached.stderr_text << attached.stdout_text;
-
-  zenip::testing::LineClient client = zenip::testing::LineClient::to(server.home());
-  const auto session = client.call("session.get", json::object{{"target", "fixture"}});
-  ASSERT_TRUE(session.as_object().contains("result")) << json::to_compact(session);
+  AgentOnTheFixtureBook fixture("idle", "› ready\n");
+  ASSERT_TRUE(fixture.attached.success()) << fixture.attached.stderr_text << fixture.attached.stdout_text;
+  const std::string session = fixture.session_id();
+  ASSERT_FALSE(session.empty());
+  zenip::testing::LineClient client = zenip::testing::LineClient::to(fixture.server.home());
   const auto bare = client.call("session.create", json::object{{"name", "bare"}});
   ASSERT_TRUE(bare.as_object().contains("result")) << json::to_compact(bare);
 
   auto seen = run_browser_script("agent_first_message.mjs",
-                                 {server.url, std::string(session.at("result").at("id").as_string()), book,
-                                  std::string(bare.at("result").at("id").as_string()), scenario.string(),
+                                 {fixture.server.url, session, fixture.book, std::string(bare.at("result").at("id").as_string()),
+                                  fixture.scenario.string(),
                                   (build_folder() / "screenshots").string()});
   std::vector<StepSeen> expected;
   for (const auto& size : window_sizes) {

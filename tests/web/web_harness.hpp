@@ -239,6 +239,50 @@ inline process::Result attach_with_scenario(const WebServer& server, const std::
   return process::run(attach);
 }
 
+// The fixture book open in session "fixture" on a server whose herdr is the stand-in of
+// tests/fakes/herdr-panes (its calls logged in the scenario's herdr.log) and whose agent
+// tools are the stand-ins of tests/fakes/agent-tools, with "agent" attached from pane
+// w1:p8, where herdr shows an agent in `status` and the screen `screen`.
+struct AgentOnTheFixtureBook {
+  AgentOnTheFixtureBook(const std::string& status, const std::string& screen)
+      : scenario(scenario_of(scratch / "scenario", status, screen)),
+        scenario_env("HERDR_SCENARIO", scenario.string()),
+        log_env("HERDR_LOG", (scenario / "herdr.log").string()),
+        tools_env("PATH", std::string(ZENIP_FAKES_DIR) + "/agent-tools:" + std::getenv("PATH")) {
+    std::ofstream(server.home() / "config.toml")
+        << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-panes/herdr\"\n";
+    const auto folder = server.folder("book");
+    std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", folder, std::filesystem::copy_options::recursive);
+    book = server.open(folder, "fixture");
+    attached = attach_with_scenario(server, scenario, "agent", "w1:p8");
+  }
+
+  // The session's id, as `session.get` gives it; empty where it gives none.
+  std::string session_id() const {
+    zenip::testing::LineClient client = zenip::testing::LineClient::to(server.home());
+    const auto session = client.call("session.get", json::object{{"target", "fixture"}});
+    const auto* result = session.as_object().if_contains("result");
+    return result == nullptr ? std::string() : std::string(result->at("id").as_string());
+  }
+
+  static std::filesystem::path scenario_of(const std::filesystem::path& folder, const std::string& status, const std::string& screen) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "w1:p8.json") << R"({"result":{"agent":{"agent":"claude","agent_status":")" << status << R"("}}})";
+    std::ofstream(folder / "w1:p8.screen") << screen;
+    return folder;
+  }
+
+  // In this order: the server started after them inherits the stand-ins' settings.
+  zenip::testing::TempDir scratch;
+  const std::filesystem::path scenario;
+  zenip::testing::ScopedEnv scenario_env;
+  zenip::testing::ScopedEnv log_env;
+  zenip::testing::ScopedEnv tools_env;
+  WebServer server;
+  std::string book;
+  process::Result attached;
+};
+
 // A command of an agent through the real command line; `pane` puts it in that herdr
 // pane, none leaves it outside herdr.
 inline process::Command agent_cli(const WebServer& server, std::vector<std::string> argv, const std::string& pane = "") {
